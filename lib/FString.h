@@ -1,0 +1,22 @@
+#pragma once
+// Small text functions: delimited elements, the file name of a path, substitution.
+// Positions are not limited in size: texts of any length work.
+
+#include <QByteArray>
+#include <QString>
+
+namespace mw {
+
+// Element n (0 for the first) of text split at delimiter; "" when there is none.
+QByteArray GetElement(QByteArrayView text, QByteArrayView delimiter, int element);
+QString GetElement(QStringView text, QStringView delimiter, int element);
+
+// The last component of a path. Backslash is the separator; a forward slash counts as one too,
+// so native paths of any platform work.
+QString GetFileName(const QString &path);
+
+// Every occurrence of search replaced, searching again from the start after each replacement.
+// search must not be empty and replacement must not contain it.
+QByteArray Substitute(QByteArrayView text, QByteArrayView search, QByteArrayView replacement);
+
+} // namespace mw

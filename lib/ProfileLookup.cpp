@@ -1,0 +1,139 @@
+#include "ProfileLookup.h"
+
+#include "Messages.h"
+
+#include <QFile>
+
+namespace mw {
+
+namespace {
+
+constexpr qsizetype MaxValue = 254;
+const QByteArray DefaultText = QByteArrayLiteral("NotFound");
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+QByteArrayView trimmed(QByteArrayView v)
+{
+    qsizetype b = 0, e = v.size();
+    while (b < e && isBlank(v[b]))
+        ++b;
+    while (e > b && isBlank(v[e - 1]))
+        --e;
+    return v.sliced(b, e - b);
+}
+
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Walks the lines of the file once and stops as soon as the answer is known.
+class Lookup {
+public:
+    Lookup(QByteArrayView section, QByteArrayView key) : m_section(section), m_key(key) {}
+
+    // False once the answer is known.
+    bool line(QByteArrayView raw)
+    {
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        const QByteArrayView l = trimmed(raw);
+        if (l.isEmpty())
+            return true;
+        if (l.front() == '[') {
+            if (m_inSection)
+                return false; // the first matching section ended without the key
+            QByteArrayView name = l.sliced(1);
+            const qsizetype close = name.indexOf(']');
+            if (close >= 0)
+                name = name.first(close);
+            m_inSection = sameName(name, m_section);
+            return true;
+        }
+        if (!m_inSection)
+            return true;
+        const qsizetype eq = l.indexOf('=');
+        if (eq < 0 || !sameName(trimmed(l.first(eq)), m_key))
+            return true;
+        QByteArrayView value = trimmed(l.sliced(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+            && value.back() == value.front())
+            value = value.sliced(1, value.size() - 2);
+        m_result = value.first(qMin(value.size(), MaxValue)).toByteArray();
+        m_found = true;
+        return false;
+    }
+
+    QByteArray result() const { return m_found ? m_result : DefaultText; }
+
+private:
+    QByteArrayView m_section;
+    QByteArrayView m_key;
+    bool m_inSection = false;
+    bool m_found = false;
+    QByteArray m_result;
+};
+
+QByteArray profileRead(QByteArrayView section, QByteArrayView key, const QString &path)
+{
+    Lookup lookup(section, key);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lookup.result();
+    constexpr qint64 Chunk = 1 << 16;
+    QByteArray pending; // a line that runs past the end of a chunk
+    QByteArray chunk(Chunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), Chunk);
+        if (got <= 0)
+            break;
+        QByteArrayView data(chunk.constData(), got);
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype lf = data.indexOf('\n', start);
+            if (lf < 0)
+                break;
+            QByteArrayView piece = data.sliced(start, lf - start);
+            bool more;
+            if (pending.isEmpty()) {
+                more = lookup.line(piece);
+            } else {
+                pending.append(piece);
+                more = lookup.line(pending);
+                pending.clear();
+            }
+            if (!more)
+                return lookup.result();
+            start = lf + 1;
+        }
+        pending.append(data.sliced(start));
+    }
+    if (!pending.isEmpty())
+        lookup.line(pending);
+    return lookup.result();
+}
+
+} // namespace
+
+QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QString &path,
+                        MessageSink *sink)
+{
+    try {
+        const QByteArray kept = profileRead(section, key, path);
+        return kept == DefaultText ? QByteArray() : kept;
+    } catch (const std::bad_alloc &) {
+        if (sink) {
+            const Error e = err::make(7);
+            sink->showMessage(QStringLiteral("Unexpected error in GetINIString. \n") + e.description
+                                  + QStringLiteral(" (") + errorNumberText(e.number)
+                                  + QLatin1Char(')'),
+                              MessageKind::Error);
+        }
+        return {};
+    }
+}
+
+void FlushINICache(const QString &) {}
+
+} // namespace mw

@@ -1,0 +1,21 @@
+#pragma once
+// Reads one value by section and key from an INI-style file, under the rules of the
+// Windows profile-string functions as the SLT format relies on them.
+
+#include <QByteArray>
+#include <QString>
+
+namespace mw {
+
+class MessageSink;
+
+// The value, or "" when the file, section or key is missing, the value is empty, or it is
+// exactly "NotFound". Values are cut to 254 bytes. Only the first matching section is searched.
+QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QString &path,
+                        MessageSink *sink = nullptr);
+
+// Makes the next lookups in that file see its current content. The lookup reads the file
+// afresh on every call, so there is nothing to discard.
+void FlushINICache(const QString &path);
+
+} // namespace mw

@@ -1,0 +1,39 @@
+#pragma once
+// The per-user settings store. On Windows it is the registry (HKEY_CURRENT_USER\<key path>);
+// elsewhere the per-user configuration file that QSettings uses for the key path.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace mw {
+
+constexpr quint32 HKEY_CURRENT_USER_ROOT = 0x80000001u;
+constexpr quint32 KEY_QUERY_VALUE_ACCESS = 0x0001u;
+constexpr quint32 KEY_ALL_ACCESS_RIGHTS = 0xF003Fu;
+
+// An open key of the store; valid() is false when it could not be opened or created.
+struct SettingsKey {
+    QString location; // where the key's values live; empty when not open
+    bool valid() const { return !location.isEmpty(); }
+};
+
+struct CreateKeyResult {
+    long resultCode = 0; // 0 for success
+    SettingsKey key;
+};
+
+// The value's text, or "" when the key or value is missing or cannot be read.
+QString GetRegStr(const QString &keyPath, const QString &valueName, quint32 rootKey);
+
+// Writes the value, creating the key when needed. Failures go unnoticed.
+void SaveRegStr(const QString &valueName, const QString &value, const QString &keyPath,
+                quint32 rootKey);
+
+// Creates or opens the key.
+CreateKeyResult CreateRegKey(quint32 rootKey, const QString &keyPath, quint32 access);
+
+// Where a key's values live: the registry path on Windows, a configuration file elsewhere.
+// "" when the root is not the current user's.
+QString settingsLocation(quint32 rootKey, const QString &keyPath);
+
+} // namespace mw

@@ -1,0 +1,57 @@
+#include "ColorKeyChannel.h"
+
+#include "Messages.h"
+#include "NumberRules.h"
+
+namespace slt {
+
+ColorKeyChannel::ColorKeyChannel() : m_field("128"), m_spin(128) {}
+
+void ColorKeyChannel::setFieldText(QByteArrayView text)
+{
+    const QByteArray kept = mw::fieldDigits(text);
+    if (kept == m_field)
+        return;
+    m_field = kept;
+    fieldChanged();
+}
+
+void ColorKeyChannel::setValue(int value)
+{
+    if (value < 0 || value > 255)
+        mw::raise(mw::err::InvalidPropertyValue);
+    if (value == m_spin)
+        return;
+    m_spin = value;
+    spinChanged();
+}
+
+void ColorKeyChannel::fieldChanged()
+{
+    if (mw::leadingNumber(m_field).value > 255)
+        setFieldText("255");
+    if (m_field.isEmpty())
+        return;
+    setValue(mw::wholeNumberOf(m_field));
+}
+
+void ColorKeyChannel::spinChanged() { setFieldText(QByteArray::number(m_spin)); }
+
+ColorKeyTake takeFileColorKey(const QByteArray (&elements)[3], ColorKeyChannel (&channels)[3])
+{
+    ColorKeyTake out;
+    mw::RecordingSink sink;
+    out.ok = mw::trapErrors(sink, "ReadColorKeyINI", [&] {
+        for (int i = 0; i < 3; ++i)
+            channels[i].setFieldText(elements[i]);
+        for (int i = 0; i < 3; ++i)
+            channels[i].setValue(mw::wholeNumberOf(elements[i]));
+    });
+    if (!out.ok)
+        out.error = sink.entries.front().text;
+    for (int i = 0; i < 3; ++i)
+        out.fieldTexts[i] = channels[i].fieldText();
+    return out;
+}
+
+} // namespace slt

@@ -1,0 +1,33 @@
+#pragma once
+// Checks a source file before anything is taken from it, and loads a file that passed.
+
+#include "LineList.h"
+
+#include <QString>
+
+namespace mw {
+class MessageSink;
+}
+
+namespace slt {
+
+// The messages of the checks.
+namespace msg {
+inline const char TextureMapNotFound[] = "Error Reading SLT File: TextureMap Not Found";
+inline const char NumberOfLODNotFound[] = "Error Reading SLT File: NumberOfLOD Not Found";
+inline const char InvalidNumberOfLOD[] = "Error Reading SLT File: Invalid NumberOfLOD";
+inline const char InvalidNumberOfLODForLOD1[] = "Error Reading SLT File: Invalid NumberOfLOD for LOD 1";
+inline const char NumberOfSurfacesNotFound[] = "Error Reading SLT File: NumberOfSurfaces Not Found";
+} // namespace msg
+
+// True when the file may be used as the high-detail source; otherwise one message was shown.
+bool ValidateFileLOD0(const QString &path, mw::MessageSink &sink);
+// True when the file may be used as the low-detail source; otherwise one message was shown.
+bool ValidateFileLOD1(const QString &path, mw::MessageSink &sink);
+
+// The whole file into the document.
+void ReadFileLOD0(LineDocument &lstDataLOD0, const QString &path, mw::MessageSink &sink);
+// The file from its exact "[LOD 0]" line on; nothing when it has no such line.
+void ReadFileLOD1(LineDocument &lstDataLOD1, const QString &path, mw::MessageSink &sink);
+
+} // namespace slt

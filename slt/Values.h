@@ -1,0 +1,40 @@
+#pragma once
+// The material and LOD values of a source file, read for the window to show.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace mw {
+class MessageSink;
+}
+
+namespace slt {
+
+namespace msg {
+inline const char NumberOfLODMissing[] = "Error Reading the SLT file";
+inline const char AutoLOD0NotFound[] = "AutoLOD#0 not found.  Using default value...";
+inline const char AutoLOD1NotFound[] = "AutoLOD#1 not found.  Using default value...";
+} // namespace msg
+
+inline const char DefaultAutoLOD0[] = "0.250";
+inline const char DefaultAutoLOD1[] = "0.000";
+
+// The TextureMap value of "Material - 0".
+QByteArray ReadTextureMap(const QString &path);
+
+struct ColorKeyReading {
+    bool present = false;      // false: the file has no colour key
+    QByteArray elements[3];    // red, green, blue texts as they stand in the file
+};
+ColorKeyReading ReadColorKeyINI(const QString &path);
+
+// NumberOfLOD as a whole number ("Error Reading the SLT file" first when it is missing, then 0).
+// nullopt when the procedure ended with a run-time error, which it has reported.
+std::optional<qint32> ReadNumberOfLOD(const QString &path, mw::MessageSink &sink);
+
+// The text for the AutoLOD field `which` (0 or 1): the file's value in three-decimal form,
+// or the default after the "not found" message. A value too large to hold gives "0.000".
+QByteArray ReadAutoLODValue(const QString &path, int which, mw::MessageSink &sink);
+
+} // namespace slt

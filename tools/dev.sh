@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds Meshwright and starts it, or builds it and runs every test.
+# Installs the Debian packages it needs when they are missing.
+#   tools/dev.sh run    build and start the desktop program
+#   tools/dev.sh test   build and run every test
+#   tools/dev.sh cli    build and show the command-line front end's help
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${MESHWRIGHT_BUILD_DIR:-$here/build}
+packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+  cmake --build "$build" --parallel "$(nproc)"
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    configure_and_build
+    exec "$build/app/meshwright"
+    ;;
+  cli)
+    install_missing
+    configure_and_build
+    exec "$build/cli/meshwright-cli" --help
+    ;;
+  test)
+    install_missing
+    configure_and_build
+    # The GUI tests need no display: they run on the offscreen platform.
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+    ;;
+  *)
+    echo "usage: tools/dev.sh run|test|cli" >&2
+    exit 2
+    ;;
+esac
