@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace slt {
@@ -20,8 +21,8 @@ public:
     // Reads a file; raises the file's run-time error when it cannot be read.
     static LineList fromFile(const QString &path);
 
-    qsizetype count() const { return qsizetype(m_items.size()); }
-    bool isEmpty() const { return m_items.empty(); }
+    qsizetype count() const { return m_d ? qsizetype(m_d->items.size()) : 0; }
+    bool isEmpty() const { return count() == 0; }
     QByteArrayView at(qsizetype index) const;
     QByteArray lineAt(qsizetype index) const { return at(index).toByteArray(); }
 
@@ -36,6 +37,12 @@ public:
 
     // Every line followed by CR LF.
     QByteArray toBytes() const;
+
+    // Calls sink(bytes) with the list as written: every line followed by CR LF, in as few pieces
+    // as possible. Lines that still stand as they were read, one after another in a CR LF file,
+    // come as one piece of the source.
+    template <class Sink>
+    void forEachWrittenPiece(Sink &&sink) const;
     QList<QByteArray> toList() const;
 
     friend bool operator==(const LineList &a, const LineList &b);
@@ -43,14 +50,19 @@ public:
 
 private:
     struct Item {
-        qsizetype offset; // into m_source, or -1 - index into m_owned
+        qsizetype offset; // into source, or -1 - index into owned
         qsizetype size;
     };
-    QByteArray m_source;
-    std::vector<QByteArray> m_owned;
-    std::vector<Item> m_items;
+    struct Data {
+        QByteArray source;
+        std::vector<QByteArray> owned;
+        std::vector<Item> items;
+    };
+    // Copies share their lines until one of them is changed.
+    std::shared_ptr<Data> m_d;
 
-    Item own(QByteArray line);
+    Data &detach();
+    Item own(Data &d, QByteArray line);
 };
 
 // A document as loaded from its source file, and its lines as the last save rewrote them.
@@ -71,5 +83,39 @@ private:
     LineList m_loaded;
     LineList m_lines;
 };
+
+template <class Sink>
+void LineList::forEachWrittenPiece(Sink &&sink) const
+{
+    static const QByteArrayView crlf("\r\n", 2);
+    if (!m_d)
+        return;
+    const std::vector<Item> &items = m_d->items;
+    const char *const src = m_d->source.constData();
+    const qsizetype srcSize = m_d->source.size();
+    auto crlfFollows = [&](const Item &it) {
+        const qsizetype end = it.offset + it.size;
+        return end + 2 <= srcSize && src[end] == '\r' && src[end + 1] == '\n';
+    };
+    size_t i = 0;
+    while (i < items.size()) {
+        const Item &first = items[i];
+        if (first.offset >= 0 && crlfFollows(first)) {
+            // Extend the run while the next line starts right after this one's CR LF.
+            qsizetype end = first.offset + first.size + 2;
+            size_t j = i + 1;
+            while (j < items.size() && items[j].offset == end && crlfFollows(items[j])) {
+                end += items[j].size + 2;
+                ++j;
+            }
+            sink(QByteArrayView(src + first.offset, end - first.offset));
+            i = j;
+            continue;
+        }
+        sink(at(qsizetype(i)));
+        sink(crlf);
+        ++i;
+    }
+}
 
 } // namespace slt

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstring>
+#include <memory>
+
 namespace slt {
 
 namespace {
@@ -23,46 +26,44 @@ int openErrorNumber(const QString &path)
     return mw::err::PermissionDenied;
 }
 
-// Collects lines into large blocks, so that a million short lines cost few writes.
+// Collects short pieces into large blocks, so that a million short lines cost few writes.
 class BlockWriter {
 public:
-    explicit BlockWriter(QSaveFile &file) : m_file(file) { m_block.reserve(Block + 4096); }
+    explicit BlockWriter(QSaveFile &file) : m_file(file), m_block(new char[Block]) {}
 
     void write(const LineList &lines)
     {
-        for (qsizetype i = 0, n = lines.count(); i < n; ++i) {
-            const QByteArrayView line = lines.at(i);
-            if (line.size() > Block) {
+        lines.forEachWrittenPiece([this](QByteArrayView piece) {
+            if (m_used + piece.size() > Block)
                 flush();
-                put(line);
-                put(QByteArrayView("\r\n", 2));
-                continue;
+            if (piece.size() >= Block / 4) {
+                put(piece.constData(), piece.size());
+                return;
             }
-            m_block.append(line);
-            m_block.append("\r\n", 2);
-            if (m_block.size() >= Block)
-                flush();
-        }
+            std::memcpy(m_block.get() + m_used, piece.constData(), size_t(piece.size()));
+            m_used += piece.size();
+        });
     }
 
     void flush()
     {
-        if (!m_block.isEmpty())
-            put(m_block);
-        m_block.resize(0);
+        if (m_used > 0)
+            put(m_block.get(), m_used);
+        m_used = 0;
     }
 
 private:
     static constexpr qsizetype Block = 1 << 20;
 
-    void put(QByteArrayView bytes)
+    void put(const char *bytes, qsizetype size)
     {
-        if (m_file.write(bytes.constData(), bytes.size()) != bytes.size())
+        if (m_file.write(bytes, size) != size)
             mw::raise(mw::err::DiskFull);
     }
 
     QSaveFile &m_file;
-    QByteArray m_block;
+    std::unique_ptr<char[]> m_block;
+    qsizetype m_used = 0;
 };
 
 bool writeLists(std::initializer_list<const LineList *> lists, const QString &path,

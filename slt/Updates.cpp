@@ -3,6 +3,8 @@
 #include "FString.h"
 #include "Messages.h"
 
+#include <string_view>
+
 namespace slt {
 
 namespace {
@@ -126,9 +128,10 @@ void UpdateLOD1(LineList &lstDataLOD1, mw::MessageSink &sink)
 {
     mw::trapErrors(sink, "UpdateLOD1", [&] {
         const QByteArrayView search("LOD 0");
+        const std::string_view needle(search.data(), size_t(search.size()));
         for (qsizetype i = 0; i < lstDataLOD1.count(); ++i) {
             const QByteArrayView line = lstDataLOD1.at(i);
-            if (line.indexOf(search) >= 0)
+            if (std::string_view(line.data(), size_t(line.size())).find(needle) != std::string_view::npos)
                 lstDataLOD1.replace(i, mw::Substitute(line, search, "LOD 1"));
         }
     });

@@ -1,0 +1,249 @@
+// mw-gen-slt: writes a deterministic pair of large SLT sources (a LOD 0 and a
+// LOD 1 object) for the benchmark. The same arguments always give the same
+// bytes: the only randomness is std::mt19937, whose output sequence the C++
+// standard fixes, and numbers are formatted with integer arithmetic only.
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: mw-gen-slt [--mb N] [--lod1-mb M] [--seed S] LOD0.slt LOD1.slt\n"
+    "\n"
+    "Writes a LOD 0 source of about N MiB (default 50) and a LOD 1 source of\n"
+    "about M MiB (default N/2), CR LF line ends, same bytes for the same\n"
+    "arguments.\n";
+
+class Generator {
+public:
+    explicit Generator(std::uint32_t seed) : rng_(seed) {}
+
+    // Uniform in [0, n); the tiny modulo bias does not matter here.
+    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(rng_() % n); }
+
+private:
+    std::mt19937 rng_;
+};
+
+void line(std::string &out, const char *text)
+{
+    out += text;
+    out += "\r\n";
+}
+
+void appendUnsigned(std::string &out, std::uint32_t v)
+{
+    char buf[16];
+    int n = 0;
+    do {
+        buf[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n > 0)
+        out += buf[--n];
+}
+
+// A fixed-point number given in millionths, written with six decimals.
+void appendFixed6(std::string &out, std::int32_t micros)
+{
+    if (micros < 0) {
+        out += '-';
+        micros = -micros;
+    }
+    appendUnsigned(out, static_cast<std::uint32_t>(micros / 1000000));
+    out += '.';
+    std::uint32_t frac = static_cast<std::uint32_t>(micros % 1000000);
+    char digits[6];
+    for (int i = 5; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + frac % 10);
+        frac /= 10;
+    }
+    out.append(digits, 6);
+}
+
+void appendKeyIndex(std::string &out, const char *key, std::uint32_t index)
+{
+    out += key;
+    appendUnsigned(out, index);
+    out += '=';
+}
+
+// One surface of the level-of-detail block: a section header naming its level,
+// a few keys (one of them mentioning the level again) and the vertex and face
+// data lines; faces carry their normal.
+void appendSurface(std::string &out, Generator &gen, std::uint32_t surface)
+{
+    const std::uint32_t vertices = 48 + gen.below(160);
+    const std::uint32_t faces = vertices / 2 + gen.below(vertices / 4 + 1);
+
+    out += "[LOD 0 - Surface ";
+    appendUnsigned(out, surface);
+    out += "]\r\n";
+    line(out, "Material=0");
+    out += "Name=LOD 0 surface ";
+    appendUnsigned(out, surface);
+    out += "\r\n";
+    out += "NumberOfVertices=";
+    appendUnsigned(out, vertices);
+    out += "\r\nNumberOfFaces=";
+    appendUnsigned(out, faces);
+    out += "\r\n";
+
+    for (std::uint32_t v = 0; v < vertices; ++v) {
+        // Position in [-50, 50), unit-ish normal components, texture coordinates in [0, 1).
+        appendKeyIndex(out, "Vertex", v);
+        for (int c = 0; c < 3; ++c) {
+            appendFixed6(out, static_cast<std::int32_t>(gen.below(100000000)) - 50000000);
+            out += ',';
+        }
+        for (int c = 0; c < 3; ++c) {
+            appendFixed6(out, static_cast<std::int32_t>(gen.below(2000001)) - 1000000);
+            out += ',';
+        }
+        appendFixed6(out, static_cast<std::int32_t>(gen.below(1000000)));
+        out += ',';
+        appendFixed6(out, static_cast<std::int32_t>(gen.below(1000000)));
+        out += "\r\n";
+    }
+    for (std::uint32_t f = 0; f < faces; ++f) {
+        appendKeyIndex(out, "Face", f);
+        for (int c = 0; c < 3; ++c) {
+            appendUnsigned(out, gen.below(vertices));
+            out += ',';
+        }
+        appendUnsigned(out, gen.below(4)); // smoothing group
+        for (int c = 0; c < 3; ++c) {        // face normal
+            out += ',';
+            appendFixed6(out, static_cast<std::int32_t>(gen.below(2000001)) - 1000000);
+        }
+        out += "\r\n";
+    }
+    // Every few surfaces a remark line that names the level inside the data.
+    if (surface % 8 == 0) {
+        out += "Remark=welded to LOD 0 surface ";
+        appendUnsigned(out, surface + 1);
+        out += " (LOD 0 seam)\r\n";
+    }
+    line(out, "");
+}
+
+std::string makeFile(bool lod0, std::uint64_t targetBytes, std::uint32_t seed)
+{
+    Generator gen(seed);
+
+    std::string body;
+    body.reserve(static_cast<std::size_t>(targetBytes + (1u << 16)));
+    std::uint32_t surfaces = 0;
+    while (body.size() < targetBytes)
+        appendSurface(body, gen, surfaces++);
+
+    std::string head;
+    line(head, "[Object]");
+    line(head, lod0 ? "Name=Crate" : "Name=Crate (low detail)");
+    line(head, "Author=Meshwright benchmark");
+    line(head, "Version=2");
+    line(head, "");
+    line(head, "[Material - 0]");
+    line(head, "TextureMap=crate.tga");
+    if (lod0)
+        line(head, "ColorKey=255,0,255");
+    line(head, "Ambient=0.200000,0.200000,0.200000");
+    line(head, "Diffuse=0.800000,0.800000,0.800000");
+    line(head, "Specular=0.100000,0.100000,0.100000");
+    line(head, "");
+    line(head, "[LOD Information]");
+    line(head, "NumberOfLOD=1");
+    line(head, "");
+    line(head, "[LOD 0]");
+    head += "NumberOfSurfaces=";
+    appendUnsigned(head, surfaces);
+    head += "\r\n";
+    line(head, "");
+    return head + body;
+}
+
+bool writeFile(const char *path, const std::string &data)
+{
+    std::FILE *f = std::fopen(path, "wb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "mw-gen-slt: cannot create %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        std::fprintf(stderr, "mw-gen-slt: cannot write %s: %s\n", path,
+                     std::strerror(written ? errno : writeErrno));
+        return false;
+    }
+    return true;
+}
+
+bool parseNumber(const char *text, double max, double &value)
+{
+    char *end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && errno == 0 && value > 0 && value <= max;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    double mb0 = 50;
+    double mb1 = -1;
+    double seedValue = 20240601;
+    const char *paths[2] = {nullptr, nullptr};
+    int pathCount = 0;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--mb" || arg == "--lod1-mb" || arg == "--seed") {
+            double v = 0;
+            if (i + 1 >= argc || !parseNumber(argv[i + 1], arg == "--seed" ? 4294967295.0 : 4096.0, v)) {
+                std::fprintf(stderr, "mw-gen-slt: %s needs a positive number\n", arg.c_str());
+                return 2;
+            }
+            ++i;
+            (arg == "--mb" ? mb0 : arg == "--lod1-mb" ? mb1 : seedValue) = v;
+            continue;
+        }
+        if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "mw-gen-slt: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+        if (pathCount == 2) {
+            std::fprintf(stderr, "mw-gen-slt: too many file names\n%s", kUsage);
+            return 2;
+        }
+        paths[pathCount++] = argv[i];
+    }
+    if (pathCount != 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (mb1 < 0)
+        mb1 = mb0 / 2;
+
+    const auto seed = static_cast<std::uint32_t>(seedValue);
+    const auto bytes0 = static_cast<std::uint64_t>(mb0 * 1048576.0);
+    const auto bytes1 = static_cast<std::uint64_t>(mb1 * 1048576.0);
+    // Separate streams so that changing one size leaves the other file unchanged.
+    if (!writeFile(paths[0], makeFile(true, bytes0, seed)))
+        return 1;
+    if (!writeFile(paths[1], makeFile(false, bytes1, seed ^ 0x9e3779b9u)))
+        return 1;
+    return 0;
+}
