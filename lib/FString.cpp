@@ -1,5 +1,7 @@
 #include "FString.h"
 
+#include <QRegularExpression>
+
 namespace mw {
 
 namespace {
@@ -33,7 +35,12 @@ QString GetElement(QStringView text, QStringView delimiter, int element)
 QString GetFileName(const QString &path)
 {
     QString work = path;
-    work.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (work.contains(QLatin1Char('/'))) {
+        // A native path: repeated slashes mean one, not the start of a network path.
+        static const QRegularExpression slashes(QStringLiteral("/{2,}"));
+        work.replace(slashes, QStringLiteral("/"));
+        work.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    }
     const QString sep = QStringLiteral("\\");
     if (work.contains(QStringLiteral("\\\\")))
         work = work.mid(2);

@@ -1,0 +1,115 @@
+#pragma once
+// Shared by the core tests: files in a temporary folder, line lists from
+// literals, readable failure output for Qt strings.
+
+#include "LineList.h"
+#include "Messages.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+
+// Printed as C-style escaped text, so CR, LF and NUL stay visible in a failure.
+inline void PrintTo(const QByteArray &bytes, std::ostream *os)
+{
+    *os << '"';
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\r')
+            *os << "\\r";
+        else if (c == '\n')
+            *os << "\\n";
+        else if (c == '"' || c == '\\')
+            *os << '\\' << c;
+        else if (u < 0x20 || u >= 0x7f) {
+            static const char hex[] = "0123456789abcdef";
+            *os << "\\x" << hex[u >> 4] << hex[u & 15];
+        } else
+            *os << c;
+    }
+    *os << '"';
+}
+
+inline void PrintTo(const QString &text, std::ostream *os) { PrintTo(text.toUtf8(), os); }
+
+namespace mwtest {
+
+inline QString dataPath(const char *name)
+{
+    return QStringLiteral(MW_TEST_DATA_DIR) + QLatin1Char('/') + QLatin1String(name);
+}
+
+inline QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return f.readAll();
+}
+
+inline void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A temporary folder that removes itself; files are named relative to it.
+class TempFolder {
+public:
+    TempFolder() { EXPECT_TRUE(m_dir.isValid()); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        const QString p = path(name);
+        writeBytes(p, bytes);
+        return p;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+using Lines = QList<QByteArray>;
+
+inline slt::LineList lineList(const Lines &lines)
+{
+    slt::LineList out;
+    for (const QByteArray &l : lines)
+        out.append(l);
+    return out;
+}
+
+// Each line followed by CR LF, as the program writes them.
+inline QByteArray crlf(const Lines &lines)
+{
+    QByteArray out;
+    for (const QByteArray &l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+inline QStringList texts(const mw::RecordingSink &sink) { return sink.texts(); }
+
+// Parameter names for table-driven tests: letters and digits only.
+inline std::string caseName(const char *name)
+{
+    std::string out;
+    for (const char *p = name; *p; ++p)
+        out += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+    return out;
+}
+
+} // namespace mwtest

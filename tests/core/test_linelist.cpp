@@ -1,0 +1,141 @@
+// Line lists: reading splits at every kind of line end, writing puts CR LF after every line,
+// and every other byte comes through unchanged.
+
+#include "LineList.h"
+#include "MwError.h"
+#include "TestSupport.h"
+
+#include <QDir>
+
+using mwtest::Lines;
+using slt::LineList;
+
+namespace {
+
+// A literal with its NUL bytes.
+template <size_t N>
+QByteArray raw(const char (&s)[N])
+{
+    return QByteArray(s, qsizetype(N - 1));
+}
+
+struct SplitCase {
+    const char *name;
+    QByteArray bytes;
+    Lines lines;
+};
+
+class SplitTable : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitTable, ReadsTheLines)
+{
+    const LineList list = LineList::fromBytes(GetParam().bytes);
+    EXPECT_EQ(list.toList(), GetParam().lines);
+    EXPECT_EQ(list.count(), GetParam().lines.size());
+    // Written again: CR LF after every line, nothing else changed.
+    EXPECT_EQ(list.toBytes(), mwtest::crlf(GetParam().lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitTable,
+    ::testing::Values(SplitCase{"empty_file", "", {}}, SplitCase{"one_line_no_end", "a", {"a"}},
+                      SplitCase{"crlf_at_end_adds_nothing", "a\r\n", {"a"}},
+                      SplitCase{"missing_final_line_end", "a\r\nb", {"a", "b"}},
+                      SplitCase{"lone_cr", "a\rb\r", {"a", "b"}}, SplitCase{"lone_lf", "a\nb\n", {"a", "b"}},
+                      SplitCase{"cr_then_crlf", "a\r\r\nb", {"a", "", "b"}},
+                      SplitCase{"lf_then_cr", "a\n\rb", {"a", "", "b"}},
+                      SplitCase{"lf_cr_at_end", "a\n\r", {"a", ""}},
+                      SplitCase{"only_crlf", "\r\n", {""}}, SplitCase{"only_lf", "\n", {""}},
+                      SplitCase{"only_cr", "\r", {""}},
+                      SplitCase{"empty_lines", "\r\n\r\na\r\n\r\n", {"", "", "a", ""}},
+                      SplitCase{"mixed_ends", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+                      SplitCase{"blanks_and_tabs_kept", "  a \t\r\n\tb  ", {"  a \t", "\tb  "}},
+                      SplitCase{"nul_and_high_bytes_kept", raw("x\0y\xff\x80\r\n\0"), {raw("x\0y\xff\x80"), raw("\0")}}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+TEST(LineList, CrLfFileRoundTripsByteForByte)
+{
+    const QByteArray file = "[Material - 0]\r\nTextureMap=wall.tga\r\n\r\n;  note \t\r\n[LOD 0]\r\n";
+    EXPECT_EQ(LineList::fromBytes(file).toBytes(), file);
+}
+
+TEST(LineList, EditingKeepsOrder)
+{
+    LineList list = LineList::fromBytes("a\r\nb\r\nc\r\nd\r\n");
+    list.replace(1, "B");
+    EXPECT_EQ(list.toList(), (Lines{"a", "B", "c", "d"}));
+    list.insert(0, "z");
+    list.insert(5, "end");
+    EXPECT_EQ(list.toList(), (Lines{"z", "a", "B", "c", "d", "end"}));
+    list.removeAt(3);
+    list.append("tail");
+    EXPECT_EQ(list.toList(), (Lines{"z", "a", "B", "d", "end", "tail"}));
+    list.replace(5, "TAIL");
+    EXPECT_EQ(list.at(5).toByteArray(), QByteArray("TAIL"));
+    list.removeFirst(2);
+    EXPECT_EQ(list.toList(), (Lines{"B", "d", "end", "TAIL"}));
+    EXPECT_EQ(list.lineAt(1), QByteArray("d"));
+    EXPECT_EQ(list.toBytes(), QByteArray("B\r\nd\r\nend\r\nTAIL\r\n"));
+    list.clear();
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(list.toBytes(), QByteArray());
+}
+
+TEST(LineList, EqualityIsByLines)
+{
+    // Lines sliced from a file and lines appended one by one compare by content.
+    EXPECT_EQ(LineList::fromBytes("a\r\n\r\nb"), mwtest::lineList({"a", "", "b"}));
+    EXPECT_NE(LineList::fromBytes("a\r\nb"), mwtest::lineList({"a", "b", ""}));
+    EXPECT_NE(LineList::fromBytes("a\r\nb"), mwtest::lineList({"a", "c"}));
+}
+
+TEST(LineList, CopiesAreIndependent)
+{
+    const LineList original = LineList::fromBytes("a\r\nb\r\nc\r\n");
+    LineList copy = original;
+    copy.replace(0, "A");
+    copy.removeAt(1);
+    copy.append("d");
+    EXPECT_EQ(original.toList(), (Lines{"a", "b", "c"}));
+    EXPECT_EQ(copy.toList(), (Lines{"A", "c", "d"}));
+
+    LineList changedOriginal = LineList::fromBytes("x\ry");
+    const LineList kept = changedOriginal;
+    changedOriginal.insert(0, "w");
+    changedOriginal.clear();
+    EXPECT_EQ(kept.toList(), (Lines{"x", "y"}));
+    EXPECT_TRUE(changedOriginal.isEmpty());
+}
+
+TEST(LineList, FromFile)
+{
+    mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("a.slt"), "one\rtwo\nthree\r\nfour");
+    EXPECT_EQ(LineList::fromFile(path).toList(), (Lines{"one", "two", "three", "four"}));
+
+    try {
+        LineList::fromFile(dir.path(QStringLiteral("missing.slt")));
+        ADD_FAILURE() << "no error for a missing file";
+    } catch (const mw::ErrorException &e) {
+        EXPECT_EQ(e.error().number, mw::err::FileNotFound);
+    }
+    QDir().mkpath(dir.path(QStringLiteral("folder")));
+    EXPECT_THROW(LineList::fromFile(dir.path(QStringLiteral("folder"))), mw::ErrorException);
+}
+
+TEST(LineDocument, RestoreGoesBackToTheLoadedLines)
+{
+    slt::LineDocument doc;
+    doc.load(LineList::fromBytes("a\r\nb\r\n"));
+    doc.lines().replace(0, "A");
+    doc.lines().append("c");
+    EXPECT_EQ(doc.count(), 3);
+    EXPECT_EQ(doc.loaded().toList(), (Lines{"a", "b"}));
+    doc.restore();
+    EXPECT_EQ(doc.lines().toList(), (Lines{"a", "b"}));
+    doc.clear();
+    EXPECT_EQ(doc.count(), 0);
+    EXPECT_TRUE(doc.loaded().isEmpty());
+}
+
+} // namespace

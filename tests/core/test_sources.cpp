@@ -1,0 +1,427 @@
+// Checking and loading source files, and reading their material and LOD values.
+
+#include "ColorKeyChannel.h"
+#include "MwError.h"
+#include "SourceFiles.h"
+#include "TestSupport.h"
+#include "Values.h"
+
+#include <QDir>
+
+using mwtest::Lines;
+
+namespace {
+
+const QByteArray kMaterial = "[Material - 0]\r\nTextureMap=wall.tga\r\n";
+
+QStringList one(const char *message) { return {QString::fromLatin1(message)}; }
+
+// --- Checks -----------------------------------------------------------------------------------
+
+struct CheckCase {
+    const char *name;
+    QByteArray content;
+    bool passes;
+    const char *message; // the one message when it does not pass
+};
+
+void expectCheck(bool (*check)(const QString &, mw::MessageSink &), const CheckCase &c)
+{
+    mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("source.slt"), c.content);
+    mw::RecordingSink sink;
+    EXPECT_EQ(check(path, sink), c.passes);
+    if (c.passes) {
+        EXPECT_TRUE(sink.entries.empty()) << sink.texts().join(QLatin1Char('|')).toStdString();
+    } else {
+        EXPECT_EQ(sink.texts(), one(c.message));
+        ASSERT_EQ(sink.entries.size(), 1u);
+        EXPECT_NE(sink.entries[0].kind, mw::MessageKind::Notice);
+    }
+}
+
+QByteArray lod0WithCount(const char *numberOfLOD)
+{
+    return kMaterial + "[LOD Information]\r\nNumberOfLOD=" + numberOfLOD + "\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n";
+}
+
+class ValidateLOD0Table : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(ValidateLOD0Table, MessagesInOrder) { expectCheck(slt::ValidateFileLOD0, GetParam()); }
+
+using namespace slt::msg;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValidateLOD0Table,
+    ::testing::Values(CheckCase{"empty_file", "", false, TextureMapNotFound},
+                      CheckCase{"neither_value_only_first_message", "[Material - 0]\r\n[LOD Information]\r\n", false,
+                                TextureMapNotFound},
+                      CheckCase{"texture_map_empty", "[Material - 0]\r\nTextureMap=\r\n[LOD Information]\r\nNumberOfLOD=1\r\n",
+                                false, TextureMapNotFound},
+                      CheckCase{"texture_map_NotFound",
+                                "[Material - 0]\r\nTextureMap=NotFound\r\n[LOD Information]\r\nNumberOfLOD=1\r\n", false,
+                                TextureMapNotFound},
+                      CheckCase{"number_of_lod_missing", kMaterial + "[LOD Information]\r\n", false, NumberOfLODNotFound},
+                      CheckCase{"number_of_lod_empty", lod0WithCount(""), false, NumberOfLODNotFound},
+                      CheckCase{"one", lod0WithCount("1"), true, nullptr},
+                      CheckCase{"two", lod0WithCount("2"), true, nullptr},
+                      CheckCase{"two_and_half_is_two", lod0WithCount("2.5"), true, nullptr},
+                      CheckCase{"one_and_half_is_two", lod0WithCount("1.5"), true, nullptr},
+                      CheckCase{"point_six_is_one", lod0WithCount("0.6"), true, nullptr},
+                      CheckCase{"blanks_around", lod0WithCount("  1  "), true, nullptr},
+                      CheckCase{"half_is_zero", lod0WithCount("0.5"), false, InvalidNumberOfLOD},
+                      CheckCase{"zero", lod0WithCount("0"), false, InvalidNumberOfLOD},
+                      CheckCase{"three", lod0WithCount("3"), false, InvalidNumberOfLOD},
+                      CheckCase{"two_point_six_is_three", lod0WithCount("2.6"), false, InvalidNumberOfLOD},
+                      CheckCase{"negative", lod0WithCount("-1"), false, InvalidNumberOfLOD},
+                      CheckCase{"no_leading_number", lod0WithCount("two"), false, InvalidNumberOfLOD},
+                      // Too large for 32 bits: refused with the same message, not silently.
+                      CheckCase{"beyond_32_bits", lod0WithCount("3000000000"), false, InvalidNumberOfLOD},
+                      CheckCase{"beyond_double", lod0WithCount("1E400"), false, InvalidNumberOfLOD}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+QByteArray lod1With(const char *numberOfLOD, bool surfaces, const char *header = "[LOD 0]")
+{
+    QByteArray out = kMaterial + "[LOD Information]\r\nNumberOfLOD=" + numberOfLOD + "\r\n" + header + "\r\n";
+    if (surfaces)
+        out += "NumberOfSurfaces=3\r\n";
+    return out;
+}
+
+class ValidateLOD1Table : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(ValidateLOD1Table, MessagesInOrder) { expectCheck(slt::ValidateFileLOD1, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValidateLOD1Table,
+    ::testing::Values(CheckCase{"one_with_surfaces", lod1With("1", true), true, nullptr},
+                      CheckCase{"empty_file", "", false, TextureMapNotFound},
+                      CheckCase{"texture_map_missing", "[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=3\r\n",
+                                false, TextureMapNotFound},
+                      CheckCase{"number_of_lod_missing", kMaterial + "[LOD 0]\r\nNumberOfSurfaces=3\r\n", false,
+                                NumberOfLODNotFound},
+                      CheckCase{"two_and_half", lod1With("2.5", true), false, InvalidNumberOfLODForLOD1},
+                      CheckCase{"one_and_half", lod1With("1.5", true), false, InvalidNumberOfLODForLOD1},
+                      CheckCase{"half", lod1With("0.5", true), false, InvalidNumberOfLODForLOD1},
+                      CheckCase{"point_six", lod1With("0.6", true), true, nullptr},
+                      CheckCase{"no_leading_number", lod1With("x", true), false, InvalidNumberOfLODForLOD1},
+                      CheckCase{"beyond_32_bits", lod1With("-3000000000", true), false, InvalidNumberOfLODForLOD1},
+                      // Surfaces are not looked at once the count is wrong.
+                      CheckCase{"two_without_surfaces", lod1With("2", false), false, InvalidNumberOfLODForLOD1},
+                      CheckCase{"surfaces_missing", lod1With("1", false), false, NumberOfSurfacesNotFound},
+                      CheckCase{"surfaces_empty", lod1With("1", false) + "NumberOfSurfaces=\r\n", false,
+                                NumberOfSurfacesNotFound},
+                      // The lookup is lenient about the header, the loading is not.
+                      CheckCase{"lower_case_header", lod1With("1", true, "[lod 0]"), true, nullptr},
+                      CheckCase{"header_with_trailing_blank", lod1With("1", true, "[LOD 0] "), true, nullptr}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+TEST(Validate, MissingFileFailsTheFirstStep)
+{
+    mwtest::TempFolder dir;
+    mw::RecordingSink sink;
+    EXPECT_FALSE(slt::ValidateFileLOD0(dir.path(QStringLiteral("missing.slt")), sink));
+    EXPECT_FALSE(slt::ValidateFileLOD1(dir.path(QStringLiteral("missing.slt")), sink));
+    EXPECT_EQ(sink.texts(), QStringList({TextureMapNotFound, TextureMapNotFound}));
+}
+
+// --- Loading ----------------------------------------------------------------------------------
+
+TEST(ReadFileLOD0, LoadsEveryLine)
+{
+    mwtest::TempFolder dir;
+    const QString path =
+        dir.write(QStringLiteral("a.slt"), "[Material - 0]\r\nTextureMap=wall.tga\r\n\r\n[LOD 0]\rA=1\nlast");
+    slt::LineDocument doc;
+    doc.load(mwtest::lineList({"old", "lines"}));
+    mw::RecordingSink sink;
+    slt::ReadFileLOD0(doc, path, sink);
+    const Lines expected{"[Material - 0]", "TextureMap=wall.tga", "", "[LOD 0]", "A=1", "last"};
+    EXPECT_EQ(doc.lines().toList(), expected);
+    EXPECT_EQ(doc.loaded().toList(), expected);
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+TEST(ReadFileLOD0, MissingFileIsReportedAndLeavesTheListEmpty)
+{
+    mwtest::TempFolder dir;
+    slt::LineDocument doc;
+    doc.load(mwtest::lineList({"old"}));
+    mw::RecordingSink sink;
+    slt::ReadFileLOD0(doc, dir.path(QStringLiteral("missing.slt")), sink);
+    EXPECT_EQ(sink.texts(), QStringList({QStringLiteral("Unexpected error in ReadFileLOD0: File not found ( 53)")}));
+    EXPECT_EQ(sink.entries.at(0).kind, mw::MessageKind::Error);
+    EXPECT_EQ(doc.count(), 0);
+
+    // A folder cannot be read, even by root.
+    QDir().mkpath(dir.path(QStringLiteral("folder.slt")));
+    mw::RecordingSink folder;
+    slt::ReadFileLOD0(doc, dir.path(QStringLiteral("folder.slt")), folder);
+    ASSERT_EQ(folder.entries.size(), 1u);
+    EXPECT_TRUE(folder.entries[0].text.startsWith(QStringLiteral("Unexpected error in ReadFileLOD0: ")))
+        << folder.entries[0].text.toStdString();
+}
+
+struct BlockCase {
+    const char *name;
+    QByteArray content;
+    Lines lines;
+};
+
+class ReadFileLOD1Table : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(ReadFileLOD1Table, TakesTheBlockFromTheExactHeader)
+{
+    mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("low.slt"), GetParam().content);
+    slt::LineDocument doc;
+    doc.load(mwtest::lineList({"old"}));
+    mw::RecordingSink sink;
+    slt::ReadFileLOD1(doc, path, sink);
+    EXPECT_EQ(doc.lines().toList(), GetParam().lines);
+    EXPECT_EQ(doc.loaded().toList(), GetParam().lines);
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadFileLOD1Table,
+    ::testing::Values(
+        BlockCase{"block_to_the_end",
+                  kMaterial + "[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n\r\n[LOD 0]\r\n[Other]\r\nX=1",
+                  {"[LOD 0]", "NumberOfSurfaces=1", "", "[LOD 0]", "[Other]", "X=1"}},
+        BlockCase{"header_is_first_line", "[LOD 0]\r\nA=1\r\n", {"[LOD 0]", "A=1"}},
+        BlockCase{"header_only_no_line_end", "x\r\n[LOD 0]", {"[LOD 0]"}},
+        BlockCase{"lone_cr_and_lf", "x\n[LOD 0]\nA\rB", {"[LOD 0]", "A", "B"}},
+        BlockCase{"lower_case_header", kMaterial + "[lod 0]\r\nNumberOfSurfaces=1\r\n", {}},
+        BlockCase{"trailing_blank", kMaterial + "[LOD 0] \r\nNumberOfSurfaces=1\r\n", {}},
+        BlockCase{"leading_blank", kMaterial + " [LOD 0]\r\nNumberOfSurfaces=1\r\n", {}},
+        BlockCase{"other_lod", kMaterial + "[LOD 1]\r\nNumberOfSurfaces=1\r\n", {}}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+TEST(ReadFileLOD1, MissingFileIsReported)
+{
+    mwtest::TempFolder dir;
+    slt::LineDocument doc;
+    mw::RecordingSink sink;
+    slt::ReadFileLOD1(doc, dir.path(QStringLiteral("missing.slt")), sink);
+    EXPECT_EQ(sink.texts(), QStringList({QStringLiteral("Unexpected error in ReadFileLOD1: File not found ( 53)")}));
+    EXPECT_EQ(doc.count(), 0);
+}
+
+// --- Values -----------------------------------------------------------------------------------
+
+TEST(ReadTextureMap, ValueWithoutQuotesAndBlanks)
+{
+    mwtest::TempFolder dir;
+    EXPECT_EQ(slt::ReadTextureMap(dir.write(QStringLiteral("a.slt"), "[Material - 0]\r\nTextureMap = \"my wall.tga\" \r\n")),
+              QByteArray("my wall.tga"));
+    EXPECT_EQ(slt::ReadTextureMap(dir.write(QStringLiteral("b.slt"), "[Material - 0]\r\n")), QByteArray());
+}
+
+struct ColorKeyCase {
+    const char *name;
+    const char *line; // nullptr: no ColorKey line
+    bool present;
+    const char *elements[3];
+};
+
+class ReadColorKeyTable : public ::testing::TestWithParam<ColorKeyCase> {};
+
+TEST_P(ReadColorKeyTable, SplitsTheValue)
+{
+    const ColorKeyCase &c = GetParam();
+    QByteArray content = kMaterial;
+    if (c.line)
+        content += QByteArray(c.line) + "\r\n";
+    mwtest::TempFolder dir;
+    const slt::ColorKeyReading r = slt::ReadColorKeyINI(dir.write(QStringLiteral("a.slt"), content));
+    EXPECT_EQ(r.present, c.present);
+    if (c.present) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(r.elements[i], QByteArray(c.elements[i])) << "channel " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadColorKeyTable,
+    ::testing::Values(ColorKeyCase{"three", "ColorKey=255,128,0", true, {"255", "128", "0"}},
+                      ColorKeyCase{"blanks_kept_inside", "ColorKey= 255 , 128 , 0 ", true, {"255 ", " 128 ", " 0"}},
+                      ColorKeyCase{"two_channels", "ColorKey=255,128", true, {"255", "128", ""}},
+                      ColorKeyCase{"one_channel", "ColorKey=255", true, {"255", "", ""}},
+                      ColorKeyCase{"four_channels", "ColorKey=1,2,3,4", true, {"1", "2", "3"}},
+                      ColorKeyCase{"quoted", "ColorKey=\"1,2,3\"", true, {"1", "2", "3"}},
+                      ColorKeyCase{"missing", nullptr, false, {}},
+                      ColorKeyCase{"empty", "ColorKey=", false, {}}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+TEST(ReadNumberOfLOD, WholeNumbersMessagesAndOverflow)
+{
+    mwtest::TempFolder dir;
+    auto read = [&](const QByteArray &content, mw::RecordingSink &sink) {
+        return slt::ReadNumberOfLOD(dir.write(QStringLiteral("a.slt"), content), sink);
+    };
+    {
+        mw::RecordingSink sink;
+        EXPECT_EQ(read("[LOD Information]\r\nNumberOfLOD=1\r\n", sink), 1);
+        EXPECT_EQ(read("[LOD Information]\r\nNumberOfLOD=2.5\r\n", sink), 2);
+        EXPECT_TRUE(sink.entries.empty());
+    }
+    {
+        // Missing: the message first, then the procedure goes on with 0.
+        mw::RecordingSink sink;
+        EXPECT_EQ(read("[LOD Information]\r\n", sink), 0);
+        EXPECT_EQ(sink.texts(), one(NumberOfLODMissing));
+    }
+    for (const char *big : {"3000000000", "1E400"}) {
+        mw::RecordingSink sink;
+        EXPECT_EQ(read(QByteArray("[LOD Information]\r\nNumberOfLOD=") + big + "\r\n", sink), std::nullopt) << big;
+        EXPECT_EQ(sink.texts(), QStringList({QStringLiteral("Unexpected error in ReadNumberOfLOD: Overflow ( 6)")}));
+    }
+}
+
+struct AutoLODCase {
+    const char *name;
+    const char *line; // nullptr: no AutoLOD line
+    int which;
+    const char *expected;
+    const char *message; // nullptr: none
+};
+
+class AutoLODTable : public ::testing::TestWithParam<AutoLODCase> {};
+
+TEST_P(AutoLODTable, ThreeDecimalFormOrDefault)
+{
+    const AutoLODCase &c = GetParam();
+    QByteArray content = "[LOD Information]\r\nNumberOfLOD=2\r\nUseAutoLOD=T\r\n";
+    if (c.line)
+        content += QByteArray(c.line) + "\r\n";
+    mwtest::TempFolder dir;
+    mw::RecordingSink sink;
+    EXPECT_EQ(slt::ReadAutoLODValue(dir.write(QStringLiteral("a.slt"), content), c.which, sink),
+              QByteArray(c.expected));
+    EXPECT_EQ(sink.texts(), c.message ? one(c.message) : QStringList());
+    for (const auto &e : sink.entries)
+        EXPECT_EQ(e.kind, mw::MessageKind::Notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoLODTable,
+    ::testing::Values(AutoLODCase{"point_three", "AutoLOD#0=0.3", 0, "0.300", nullptr},
+                      AutoLODCase{"half_to_even", "AutoLOD#0=0.0625", 0, "0.062", nullptr},
+                      AutoLODCase{"not_a_number", "AutoLOD#0=far", 0, "0.000", nullptr},
+                      AutoLODCase{"ten", "AutoLOD#1=10", 1, "10.000", nullptr},
+                      AutoLODCase{"negative", "AutoLOD#1=-1", 1, "-1.000", nullptr},
+                      AutoLODCase{"other_key_case", "autolod#1 = 0.5", 1, "0.500", nullptr},
+                      AutoLODCase{"too_large", "AutoLOD#0=1E400", 0, "0.000", nullptr},
+                      AutoLODCase{"missing_first", "AutoLOD#1=0.1", 0, "0.250", AutoLOD0NotFound},
+                      AutoLODCase{"missing_second", "AutoLOD#0=0.1", 1, "0.000", AutoLOD1NotFound},
+                      AutoLODCase{"empty_first", "AutoLOD#0=", 0, "0.250", AutoLOD0NotFound}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// --- Colour key channels ------------------------------------------------------------------------
+
+TEST(ColorKeyChannel, StartsAt128)
+{
+    slt::ColorKeyChannel ch;
+    EXPECT_EQ(ch.fieldText(), QByteArray("128"));
+    EXPECT_EQ(ch.value(), 128);
+}
+
+TEST(ColorKeyChannel, FieldKeepsDigitsAndClamps)
+{
+    const struct {
+        const char *typed;
+        const char *field;
+        int value;
+    } cases[] = {
+        {"200", "200", 200}, {"255", "255", 255}, {"256", "255", 255}, {"300", "255", 255}, {"999", "255", 255},
+        {"1234", "123", 123}, {"a1b2", "12", 12}, {"0", "0", 0},
+        // The value changed, so the spin bar writes it back as plain digits.
+        {"007", "7", 7},
+        // An empty field leaves the value as it was.
+        {"", "", 128}, {"abc", "", 128},
+    };
+    for (const auto &c : cases) {
+        slt::ColorKeyChannel ch;
+        ch.setFieldText(c.typed);
+        EXPECT_EQ(ch.fieldText(), QByteArray(c.field)) << c.typed;
+        EXPECT_EQ(ch.value(), c.value) << c.typed;
+    }
+}
+
+TEST(ColorKeyChannel, LeadingZerosStayWhenTheValueDoesNotChange)
+{
+    slt::ColorKeyChannel ch;
+    ch.setFieldText("7");
+    ch.setFieldText("07");
+    EXPECT_EQ(ch.fieldText(), QByteArray("07"));
+    EXPECT_EQ(ch.value(), 7);
+}
+
+TEST(ColorKeyChannel, SpinBarRefusesOutOfRange)
+{
+    slt::ColorKeyChannel ch;
+    ch.setValue(0);
+    EXPECT_EQ(ch.fieldText(), QByteArray("0"));
+    ch.setValue(255);
+    EXPECT_EQ(ch.fieldText(), QByteArray("255"));
+    for (int bad : {256, -1, 300}) {
+        try {
+            ch.setValue(bad);
+            ADD_FAILURE() << bad << " was taken";
+        } catch (const mw::ErrorException &e) {
+            EXPECT_EQ(e.error().number, mw::err::InvalidPropertyValue);
+        }
+        EXPECT_EQ(ch.value(), 255);
+        EXPECT_EQ(ch.fieldText(), QByteArray("255"));
+    }
+}
+
+struct TakeCase {
+    const char *name;
+    const char *elements[3];
+    int start; // every channel's value before the take
+    const char *fields[3];
+};
+
+class TakeFileColorKeyTable : public ::testing::TestWithParam<TakeCase> {};
+
+TEST_P(TakeFileColorKeyTable, FieldsAsTheWindowTakesThem)
+{
+    const TakeCase &c = GetParam();
+    slt::ColorKeyChannel channels[3];
+    for (auto &ch : channels)
+        ch.setValue(c.start);
+    const QByteArray elements[3] = {c.elements[0], c.elements[1], c.elements[2]};
+    const slt::ColorKeyTake take = slt::takeFileColorKey(elements, channels);
+    EXPECT_TRUE(take.ok) << take.error.toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(take.fieldTexts[i], QByteArray(c.fields[i])) << "channel " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TakeFileColorKeyTable,
+    ::testing::Values(TakeCase{"plain", {"255", "128", "0"}, 128, {"255", "128", "0"}},
+                      TakeCase{"blanks_dropped", {"255", " 128", " 0"}, 128, {"255", "128", "0"}},
+                      // The empty field keeps nothing, then the spin bar moves to 0 and writes "0".
+                      TakeCase{"two_channels", {"255", "128", ""}, 128, {"255", "128", "0"}},
+                      // Already at 0: the spin bar does not move, the field stays empty.
+                      TakeCase{"two_channels_already_zero", {"255", "128", ""}, 0, {"255", "128", ""}},
+                      TakeCase{"non_numeric", {"red", "1", "2"}, 128, {"0", "1", "2"}},
+                      // The field gets "127", then the spin bar the rounded number 13.
+                      TakeCase{"fraction", {"12.7", "1", "2"}, 128, {"13", "1", "2"}}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+TEST(TakeFileColorKey, ChannelOutsideTheRangeIsRefused)
+{
+    for (const char *bad : {"300", "-5", "256"}) {
+        slt::ColorKeyChannel channels[3];
+        const QByteArray elements[3] = {"0", bad, "0"};
+        const slt::ColorKeyTake take = slt::takeFileColorKey(elements, channels);
+        EXPECT_FALSE(take.ok) << bad;
+        EXPECT_EQ(take.error, QStringLiteral("Unexpected error in ReadColorKeyINI: Invalid property value ( 380)"))
+            << bad;
+    }
+}
+
+} // namespace

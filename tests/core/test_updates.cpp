@@ -1,0 +1,194 @@
+// Rewriting the material lines, the LOD information and the LOD 1 block.
+
+#include "TestSupport.h"
+#include "Updates.h"
+
+using mwtest::Lines;
+
+namespace {
+
+TEST(FindKeyword, CapitalsAnywhereNoBlankBeforeEquals)
+{
+    const slt::LineList lines =
+        mwtest::lineList({"TextureMap =a", "[Material - 0]", "  x texturemap=b", "TEXTUREMAP=c"});
+    EXPECT_EQ(slt::findKeyword(lines, "TEXTUREMAP="), 2);
+    EXPECT_EQ(slt::findKeyword(lines, "TEXTUREMAP=", 3), 3);
+    EXPECT_EQ(slt::findKeyword(lines, "COLORKEY="), -1);
+}
+
+// --- TextureMap ---------------------------------------------------------------------------------
+
+struct TextureCase {
+    const char *name;
+    Lines before;
+    const char *textureMap;
+    Lines after;
+    bool message; // "keyword not found"
+};
+
+class TextureMapTable : public ::testing::TestWithParam<TextureCase> {};
+
+TEST_P(TextureMapTable, RewritesTheFirstLine)
+{
+    const TextureCase &c = GetParam();
+    slt::LineList lines = mwtest::lineList(c.before);
+    mw::RecordingSink sink;
+    slt::UpdateTextureMapLOD0(lines, c.textureMap, sink);
+    EXPECT_EQ(lines.toList(), c.after);
+    EXPECT_EQ(sink.texts(),
+              c.message ? QStringList{QString::fromLatin1(slt::msg::TextureMapKeywordNotFound)} : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextureMapTable,
+    ::testing::Values(
+        TextureCase{"plain", {"[Material - 0]", "TextureMap=old.tga", "X=1"}, "new.tga",
+                    {"[Material - 0]", "TextureMap=new.tga", "X=1"}, false},
+        TextureCase{"small_letters_leading_blanks", {"[Material - 0]", "   texturemap=old.tga"}, "new.tga",
+                    {"[Material - 0]", "TextureMap=new.tga"}, false},
+        TextureCase{"after_other_text", {"Note TextureMap=old.tga ; x"}, "new.tga", {"TextureMap=new.tga"}, false},
+        TextureCase{"blank_before_equals", {"[Material - 0]", "TextureMap =old.tga"}, "new.tga",
+                    {"[Material - 0]", "TextureMap =old.tga"}, true},
+        TextureCase{"last_line", {"a", "TextureMap=old.tga"}, "new.tga", {"a", "TextureMap=new.tga"}, false},
+        TextureCase{"only_first_of_two", {"TextureMap=a", "TextureMap=b"}, "new.tga", {"TextureMap=new.tga", "TextureMap=b"},
+                    false},
+        TextureCase{"any_section", {"[Other]", "TextureMap=x", "[Material - 0]", "TextureMap=y"}, "new.tga",
+                    {"[Other]", "TextureMap=new.tga", "[Material - 0]", "TextureMap=y"}, false},
+        TextureCase{"single_blank_name", {"TextureMap=old.tga"}, " ", {"TextureMap= "}, false},
+        TextureCase{"empty_list", {}, "new.tga", {}, true}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// --- ColorKey -----------------------------------------------------------------------------------
+
+struct ColorKeyCase {
+    const char *name;
+    Lines before;
+    int addColorKey;
+    const char *fields[3];
+    Lines after;
+};
+
+class ColorKeyTable : public ::testing::TestWithParam<ColorKeyCase> {};
+
+TEST_P(ColorKeyTable, ReplacesRemovesOrInserts)
+{
+    const ColorKeyCase &c = GetParam();
+    slt::LineList lines = mwtest::lineList(c.before);
+    const QByteArray fields[3] = {c.fields[0], c.fields[1], c.fields[2]};
+    mw::RecordingSink sink;
+    slt::UpdateColorKeyLOD0(lines, c.addColorKey, fields, sink);
+    EXPECT_EQ(lines.toList(), c.after);
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColorKeyTable,
+    ::testing::Values(
+        ColorKeyCase{"replaced", {"TextureMap=a", "colorkey = 1", "ColorKey=0,0,0", "X"}, 1, {"255", "0", "128"},
+                     {"TextureMap=a", "colorkey = 1", "ColorKey=255,0,128", "X"}},
+        ColorKeyCase{"inserted_after_texture_map", {"0", "1", "2", "TextureMap=a", "4", "5"}, 1, {"1", "2", "3"},
+                     {"0", "1", "2", "TextureMap=a", "ColorKey=1,2,3", "4", "5"}},
+        ColorKeyCase{"inserted_at_end", {"[Material - 0]", "TextureMap=a"}, 1, {"1", "2", "3"},
+                     {"[Material - 0]", "TextureMap=a", "ColorKey=1,2,3"}},
+        ColorKeyCase{"last_line_replaced_not_added", {"TextureMap=a", "ColorKey=9,9,9"}, 1, {"1", "2", "3"},
+                     {"TextureMap=a", "ColorKey=1,2,3"}},
+        ColorKeyCase{"greyed_counts_as_ticked", {"TextureMap=a"}, 2, {"1", "2", "3"}, {"TextureMap=a", "ColorKey=1,2,3"}},
+        ColorKeyCase{"texts_as_they_stand", {"ColorKey=0,0,0"}, 1, {"07", " 1", "2 "}, {"ColorKey=07, 1,2 "}},
+        ColorKeyCase{"unticked_removes_first_only", {"a", "ColorKey=1,1,1", "b", "ColorKey=2,2,2"}, 0, {"", "", ""},
+                     {"a", "b", "ColorKey=2,2,2"}},
+        ColorKeyCase{"unticked_nothing_to_remove", {"TextureMap=a", "b"}, 0, {"1", "2", "3"}, {"TextureMap=a", "b"}},
+        ColorKeyCase{"no_lines_to_place_it", {"TextureMap =a", "b"}, 1, {"1", "2", "3"}, {"TextureMap =a", "b"}},
+        ColorKeyCase{"empty_list", {}, 1, {"1", "2", "3"}, {}}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// --- LOD information ------------------------------------------------------------------------------
+
+struct LODInfoCase {
+    const char *name;
+    Lines before;
+    int addLOD1;
+    Lines after;
+};
+
+class LODInformationTable : public ::testing::TestWithParam<LODInfoCase> {};
+
+TEST_P(LODInformationTable, Rewrites)
+{
+    const LODInfoCase &c = GetParam();
+    slt::LineList lines = mwtest::lineList(c.before);
+    mw::RecordingSink sink;
+    slt::UpdateLODInformation(lines, c.addLOD1, "0.250", "0.000", sink);
+    EXPECT_EQ(lines.toList(), c.after);
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LODInformationTable,
+    ::testing::Values(
+        LODInfoCase{"one_lod_at_index_5",
+                    {"[Material - 0]", "TextureMap=a", "", "[LOD Information]", "Foo=1", "NumberOfLOD=1", "Bar=2"},
+                    1,
+                    {"[Material - 0]", "TextureMap=a", "", "[LOD Information]", "Foo=1", "NumberOfLOD=2", "UseAutoLOD=T",
+                     "AutoLOD#0=0.250", "AutoLOD#1=0.000", "Bar=2"}},
+        LODInfoCase{"one_lod_small_letters", {"  numberoflod=1", "x"}, 1,
+                    {"NumberOfLOD=2", "UseAutoLOD=T", "AutoLOD#0=0.250", "AutoLOD#1=0.000", "x"}},
+        LODInfoCase{"one_lod_blank_before_equals", {"NumberOfLOD =1", "x"}, 1, {"NumberOfLOD =1", "x"}},
+        LODInfoCase{"one_lod_existing_lines_stay", {"NumberOfLOD=1", "AutoLOD#0=9"}, 1,
+                    {"NumberOfLOD=2", "UseAutoLOD=T", "AutoLOD#0=0.250", "AutoLOD#1=0.000", "AutoLOD#0=9"}},
+        LODInfoCase{"one_lod_last_line", {"NumberOfLOD=1"}, 1,
+                    {"NumberOfLOD=2", "UseAutoLOD=T", "AutoLOD#0=0.250", "AutoLOD#1=0.000"}},
+        LODInfoCase{"two_lod_both_present", {"NumberOfLOD=2", "UseAutoLOD=T", "AutoLOD#0=0.5", "x", "autolod#1=0.1"}, 2,
+                    {"NumberOfLOD=2", "UseAutoLOD=T", "AutoLOD#0=0.250", "x", "AutoLOD#1=0.000"}},
+        LODInfoCase{"two_lod_none_present", {"[LOD Information]", "NumberOfLOD=2", "UseAutoLOD=T", "[LOD 0]"}, 2,
+                    {"[LOD Information]", "NumberOfLOD=2", "AutoLOD#0=0.250", "AutoLOD#1=0.000", "UseAutoLOD=T",
+                     "[LOD 0]"}},
+        LODInfoCase{"two_lod_only_second", {"NumberOfLOD=2", "UseAutoLOD=T", "AutoLOD#1=0.1"}, 2,
+                    {"NumberOfLOD=2", "AutoLOD#0=0.250", "UseAutoLOD=T", "AutoLOD#1=0.000"}},
+        LODInfoCase{"two_lod_only_first", {"NumberOfLOD=2", "AutoLOD#0=0.4", "UseAutoLOD=T"}, 2,
+                    {"NumberOfLOD=2", "AutoLOD#0=0.250", "AutoLOD#1=0.000", "UseAutoLOD=T"}},
+        LODInfoCase{"two_lod_reversed_order", {"NumberOfLOD=2", "AutoLOD#1=0.1", "AutoLOD#0=0.4"}, 2,
+                    {"NumberOfLOD=2", "AutoLOD#1=0.000", "AutoLOD#0=0.250"}},
+        LODInfoCase{"two_lod_nothing_to_place_them", {"NumberOfLOD =2", "x"}, 2, {"NumberOfLOD =2", "x"}},
+        LODInfoCase{"empty_list", {}, 1, {}}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+TEST(UpdateLODInformation, FieldTextsAsTheyStand)
+{
+    slt::LineList lines = mwtest::lineList({"NumberOfLOD=1"});
+    mw::RecordingSink sink;
+    slt::UpdateLODInformation(lines, 1, "near", "", sink);
+    EXPECT_EQ(lines.toList(), (Lines{"NumberOfLOD=2", "UseAutoLOD=T", "AutoLOD#0=near", "AutoLOD#1="}));
+}
+
+// --- LOD 1 block ----------------------------------------------------------------------------------
+
+TEST(UpdateLOD1, RenamesEveryLOD0)
+{
+    slt::LineList lines =
+        mwtest::lineList({"[LOD 0]", "NumberOfSurfaces=1", "Ref=LOD 0 and LOD 0", "lod 0 stays", "", "[LOD 0 Extra]"});
+    mw::RecordingSink sink;
+    slt::UpdateLOD1(lines, sink);
+    const Lines expected{"[LOD 1]", "NumberOfSurfaces=1", "Ref=LOD 1 and LOD 1", "lod 0 stays", "", "[LOD 1 Extra]"};
+    EXPECT_EQ(lines.toList(), expected);
+    // Nothing left to rename a second time.
+    slt::UpdateLOD1(lines, sink);
+    EXPECT_EQ(lines.toList(), expected);
+    EXPECT_TRUE(sink.entries.empty());
+
+    slt::LineList empty;
+    slt::UpdateLOD1(empty, sink);
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST(UpdateLOD1, LongLineIsRenamedNotEmptied)
+{
+    // An occurrence far beyond 16-bit positions.
+    const QByteArray prefix = "Surface 0=" + QByteArray(40000, '7') + " ";
+    slt::LineList lines = mwtest::lineList({"[LOD 0]", prefix + "LOD 0"});
+    mw::RecordingSink sink;
+    slt::UpdateLOD1(lines, sink);
+    EXPECT_EQ(lines.toList(), (Lines{"[LOD 1]", prefix + "LOD 1"}));
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+} // namespace
