@@ -36,4 +36,8 @@ CreateKeyResult CreateRegKey(quint32 rootKey, const QString &keyPath, quint32 ac
 // "" when the root is not the current user's.
 QString settingsLocation(quint32 rootKey, const QString &keyPath);
 
+// Keeps every key in an INI file under folder instead of the user's own store, on every
+// platform; an empty folder goes back to the user's store. For tests.
+void redirectSettingsStore(const QString &folder);
+
 } // namespace mw

@@ -1,0 +1,15 @@
+#include "modMain.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    // The program reads no arguments of its own; Qt's platform options still apply.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Meshwright"));
+    QApplication::setDesktopFileName(QStringLiteral("meshwright"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/meshwright/meshwright.png")));
+    Main();
+    return app.exec();
+}

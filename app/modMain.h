@@ -1,0 +1,6 @@
+#pragma once
+// Start-up of the desktop program.
+
+// Names the program, restores the default folder (or takes the working folder) and shows the
+// main window, which centres itself and sets its colour key while it loads.
+void Main();

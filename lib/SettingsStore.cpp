@@ -1,0 +1,102 @@
+#include "SettingsStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace mw {
+
+namespace {
+
+QString &redirectFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QSettings::Format storeFormat()
+{
+    return redirectFolder().isEmpty() ? QSettings::NativeFormat : QSettings::IniFormat;
+}
+
+// Windows error codes, so callers see the same results on every platform.
+constexpr long ErrorFileNotFound = 2;
+constexpr long ErrorAccessDenied = 5;
+
+} // namespace
+
+void redirectSettingsStore(const QString &folder) { redirectFolder() = folder; }
+
+QString settingsLocation(quint32 rootKey, const QString &keyPath)
+{
+    if (rootKey != HKEY_CURRENT_USER_ROOT || keyPath.isEmpty())
+        return {};
+    QStringList parts = keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return {};
+    if (!redirectFolder().isEmpty())
+        return QDir(redirectFolder()).filePath(parts.join(QLatin1Char('/')) + QStringLiteral(".ini"));
+#ifdef Q_OS_WIN
+    return QStringLiteral("HKEY_CURRENT_USER\\") + parts.join(QLatin1Char('\\'));
+#else
+    // "Software\Meshwright" is the program's own file in the user's configuration folder.
+    if (parts.size() > 1 && parts.first().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)
+        parts.removeFirst();
+    const QString organization = parts.takeFirst();
+    const QSettings probe(QSettings::NativeFormat, QSettings::UserScope, organization,
+                          parts.join(QLatin1Char('/')));
+    return probe.fileName();
+#endif
+}
+
+QString GetRegStr(const QString &keyPath, const QString &valueName, quint32 rootKey)
+{
+    const QString location = settingsLocation(rootKey, keyPath);
+    if (location.isEmpty())
+        return {};
+#ifdef Q_OS_WIN
+    const bool fileStore = storeFormat() == QSettings::IniFormat;
+#else
+    const bool fileStore = true;
+#endif
+    if (fileStore && !QFileInfo::exists(location))
+        return {};
+    const QSettings store(location, storeFormat());
+    if (store.status() != QSettings::NoError || !store.contains(valueName))
+        return {};
+    return store.value(valueName).toString();
+}
+
+CreateKeyResult CreateRegKey(quint32 rootKey, const QString &keyPath, quint32 access)
+{
+    Q_UNUSED(access);
+    CreateKeyResult result;
+    const QString location = settingsLocation(rootKey, keyPath);
+    if (location.isEmpty()) {
+        result.resultCode = ErrorFileNotFound;
+        return result;
+    }
+#ifdef Q_OS_WIN
+    const bool fileStore = storeFormat() == QSettings::IniFormat;
+#else
+    const bool fileStore = true;
+#endif
+    if (fileStore && !QDir().mkpath(QFileInfo(location).absolutePath())) {
+        result.resultCode = ErrorAccessDenied;
+        return result;
+    }
+    result.key.location = location;
+    return result;
+}
+
+void SaveRegStr(const QString &valueName, const QString &value, const QString &keyPath, quint32 rootKey)
+{
+    const CreateKeyResult created = CreateRegKey(rootKey, keyPath, KEY_ALL_ACCESS_RIGHTS);
+    if (created.resultCode != 0 || !created.key.valid())
+        return;
+    QSettings store(created.key.location, storeFormat());
+    store.setValue(valueName, value);
+    store.sync(); // a failed write goes unnoticed, as it should
+}
+
+} // namespace mw

@@ -1,0 +1,175 @@
+// The Advanced Settings dialog: rewriting a field when it loses the focus, the typing limit,
+// Use Default, OK and the close box, and how it opens.
+
+#include "GuiTest.h"
+
+#include "Centering.h"
+#include "Controls.h"
+#include "frmAdvancedSettings.h"
+#include "frmMeshwright.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <memory>
+
+using namespace guitest;
+using mwui::frmAdvancedSettings;
+
+class TestAdvancedSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_window = std::make_unique<mwui::frmMeshwright>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_dialog = &frmAdvancedSettings::instance();
+        mwui::UseDefaultAutoLOD();
+    }
+    void cleanup()
+    {
+        frmAdvancedSettings::setModalRunnerForTesting({});
+        m_window.reset(); // takes the dialog with it
+        QVERIFY(!frmAdvancedSettings::isLoaded());
+    }
+
+    void looksAndOpening()
+    {
+        QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Advanced Settings"));
+        QCOMPARE(m_dialog->minimumSize(), m_dialog->maximumSize());
+        QVERIFY(!(m_dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(m_dialog->windowFlags() & Qt::WindowCloseButtonHint);
+        QCOMPARE(m_dialog->parentWidget(), m_window.get());
+        QCOMPARE(m_dialog->Frame1->title(), QStringLiteral("LOD Transition Point"));
+        QCOMPARE(m_dialog->lblAutoLOD0->text(), QStringLiteral("AutoLOD#0:"));
+        QCOMPARE(m_dialog->lblAutoLOD1->text(), QStringLiteral("AutoLOD#1:"));
+        QCOMPARE(m_dialog->btnUseDefault->text(), QStringLiteral("Use &Default"));
+        QCOMPARE(m_dialog->btnUseDefault->toolTip(), QStringLiteral("Load Defaults Which Approximate the Stock Objects"));
+        QCOMPARE(m_dialog->OKButton->text(), QStringLiteral("OK"));
+        QCOMPARE(m_dialog->mskAutoLOD0->font().pointSizeF(), 9.75);
+        QStringList chain;
+        for (QWidget *w = m_dialog->OKButton; chain.size() < 5; w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus)
+                chain << w->objectName();
+        QCOMPARE(chain, (QStringList{"OKButton", "btnUseDefault", "mskAutoLOD0", "mskAutoLOD1", "OKButton"}));
+
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(m_dialog->pos().x(), int(mwui::centredEdge(screen.width(), m_dialog->width())));
+
+        // Opened, it has the focus on OK; opened again, it shows what was left.
+        m_dialog->mskAutoLOD1->setText(QStringLiteral("0.125"));
+        QWidget *focused = nullptr;
+        frmAdvancedSettings::setModalRunnerForTesting([&](frmAdvancedSettings &dialog) {
+            QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+            focused = QApplication::focusWidget();
+            QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+        });
+        m_window->btnAdvancedSettings->setEnabled(true);
+        m_window->btnAdvancedSettings->click();
+        QCOMPARE(focused, m_dialog->OKButton);
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_dialog->mskAutoLOD0->text(), QStringLiteral("0.250"));
+        QCOMPARE(m_dialog->mskAutoLOD1->text(), QStringLiteral("0.125"));
+    }
+
+    void rewrittenWhenLeft_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0.3") << "0.3" << "0.300";
+        QTest::newRow(".5") << ".5" << "0.500";
+        QTest::newRow("2") << "2" << "2.000";
+        QTest::newRow("-0.25") << "-0.25" << "-0.250";
+        QTest::newRow("half to even") << "0.0625" << "0.062";
+        QTest::newRow("no number") << "abc" << "0.000";
+        QTest::newRow("too large to hold") << "1e999" << "0.000";
+        QTest::newRow("longer than six, shown whole") << "999999" << "999999.000";
+        QTest::newRow("seventh character refused") << "0.12345" << "0.123";
+    }
+    void rewrittenWhenLeft()
+    {
+        QFETCH(QString, typed);
+        showAndActivate();
+        mwui::AutoLODField *field = m_dialog->mskAutoLOD0;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QVERIFY(field->text().size() <= mwui::AutoLODField::TypedLimit);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTEST(field->text(), "shown");
+        QCOMPARE(QApplication::focusWidget(), m_dialog->mskAutoLOD1);
+        m_dialog->hide();
+    }
+
+    void longProgramTextCanBeShortened()
+    {
+        showAndActivate();
+        mwui::AutoLODField *field = m_dialog->mskAutoLOD1;
+        field->setText(QStringLiteral("1000.000"));
+        QCOMPARE(field->text(), QStringLiteral("1000.000"));
+        field->setFocus();
+        field->end(false);
+        QTest::keyClick(field, Qt::Key_1); // still too long for typing
+        QCOMPARE(field->text(), QStringLiteral("1000.000"));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("1000.00"));
+        m_dialog->hide();
+    }
+
+    void useDefaultAfterTyping()
+    {
+        showAndActivate();
+        m_dialog->mskAutoLOD1->setText(QStringLiteral("0.900"));
+        m_dialog->mskAutoLOD0->setFocus();
+        m_dialog->mskAutoLOD0->selectAll();
+        QTest::keyClicks(m_dialog->mskAutoLOD0, QStringLiteral("0.7"));
+        QTest::mouseClick(m_dialog->btnUseDefault, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), m_dialog->btnUseDefault);
+        QCOMPARE(m_dialog->mskAutoLOD0->text(), QStringLiteral("0.250"));
+        QCOMPARE(m_dialog->mskAutoLOD1->text(), QStringLiteral("0.000"));
+        QVERIFY(m_dialog->isVisible());
+        m_dialog->hide();
+    }
+
+    void okWithoutChangesKeepsTheTexts()
+    {
+        m_dialog->mskAutoLOD0->setText(QStringLiteral("7"));
+        showAndActivate();
+        QCOMPARE(QApplication::focusWidget(), m_dialog->OKButton);
+        QTest::mouseClick(m_dialog->OKButton, Qt::LeftButton);
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_dialog->mskAutoLOD0->text(), QStringLiteral("7"));
+    }
+
+    void closeBoxWorksAsOK()
+    {
+        showAndActivate();
+        QTest::keyClick(m_dialog, Qt::Key_Escape); // neither button answers Escape
+        QVERIFY(m_dialog->isVisible());
+        m_dialog->mskAutoLOD0->setFocus();
+        m_dialog->mskAutoLOD0->selectAll();
+        QTest::keyClicks(m_dialog->mskAutoLOD0, QStringLiteral("0.3"));
+        QVERIFY(m_dialog->close());
+        QVERIFY(!m_dialog->isVisible());
+        QVERIFY(frmAdvancedSettings::isLoaded());
+        QCOMPARE(m_dialog->mskAutoLOD0->text(), QStringLiteral("0.300"));
+        QCOMPARE(m_dialog->mskAutoLOD1->text(), QStringLiteral("0.000"));
+    }
+
+private:
+    void showAndActivate()
+    {
+        m_dialog->show();
+        m_dialog->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), m_dialog);
+    }
+
+    std::unique_ptr<mwui::frmMeshwright> m_window;
+    frmAdvancedSettings *m_dialog = nullptr;
+};
+
+MW_GUI_TEST_MAIN(TestAdvancedSettings)
+#include "tst_advanced.moc"

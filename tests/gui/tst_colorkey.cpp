@@ -1,0 +1,248 @@
+// The colour key editor: fields, spin bars and sliders kept in step, clamping, the swatch,
+// the on/off box, and a file's colour key taken exactly as the window-less model takes it.
+
+#include "GuiTest.h"
+
+#include "ColorKeyChannel.h"
+#include "Controls.h"
+#include "Values.h"
+#include "frmMeshwright.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QSlider>
+#include <memory>
+
+using namespace guitest;
+using mwui::frmMeshwright;
+
+class TestColorKey : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_script = std::make_unique<Script>();
+        m_window = std::make_unique<frmMeshwright>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    void cleanup()
+    {
+        QVERIFY(m_script->unexpected.isEmpty());
+        m_window.reset();
+        m_script.reset();
+    }
+
+    void typing_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("value");
+        QTest::newRow("300") << "" << "300" << "255" << 255;
+        QTest::newRow("256") << "" << "256" << "255" << 255;
+        QTest::newRow("255") << "" << "255" << "255" << 255;
+        QTest::newRow("letters refused") << "" << "4x2" << "42" << 42;
+        QTest::newRow("a fourth digit refused") << "" << "1234" << "123" << 123;
+        // Typed in front of a "7": the value does not change, so the text stays as typed.
+        QTest::newRow("leading zero stays as typed") << "7" << "0" << "07" << 7;
+    }
+    void typing()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        enableRow();
+        DigitField *field = m_window->mskColorKey[0];
+        field->setFocus();
+        if (before.isEmpty()) {
+            field->selectAll();
+        } else {
+            field->setText(before);
+            field->home(false);
+        }
+        QTest::keyClicks(field, typed);
+        QTEST(field->text(), "field");
+        QTEST(m_window->vscrlColorKey[0]->spinValue(), "value");
+        QTEST(m_window->sldColorKey[0]->value(), "value");
+        QFETCH(int, value);
+        QCOMPARE(swatch(), QColor(value, 128, 128));
+    }
+
+    void erasingKeepsTheLastValue()
+    {
+        enableRow();
+        DigitField *field = m_window->mskColorKey[1];
+        field->setText(QStringLiteral("77"));
+        field->setFocus();
+        field->end(false);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(m_window->vscrlColorKey[1]->spinValue(), 7); // "7" was the last value
+        QCOMPARE(m_window->sldColorKey[1]->value(), 7);
+        QCOMPARE(swatch(), QColor(128, 7, 128));
+    }
+
+    void swatchColours_data()
+    {
+        QTest::addColumn<QStringList>("channels");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("red") << QStringList{"255", "0", "0"} << QColor(Qt::red);
+        QTest::newRow("blue") << QStringList{"0", "0", "255"} << QColor(Qt::blue);
+    }
+    void swatchColours()
+    {
+        QFETCH(QStringList, channels);
+        for (int n = 0; n < 3; ++n)
+            m_window->mskColorKey[n]->setText(channels.at(n));
+        QTEST(swatch(), "colour");
+    }
+
+    void spinBarArrows()
+    {
+        enableRow();
+        SpinBar *spin = m_window->vscrlColorKey[2];
+        QCOMPARE(spin->minimum(), 0);
+        QCOMPARE(spin->maximum(), 255);
+        spin->setSpinValue(254);
+        const QPoint upper(spin->width() / 2, 2), lower(spin->width() / 2, spin->height() - 3);
+        QTest::mouseClick(spin, Qt::LeftButton, {}, upper);
+        QCOMPARE(spin->spinValue(), 255);
+        QCOMPARE(m_window->mskColorKey[2]->text(), QStringLiteral("255"));
+        QCOMPARE(m_window->sldColorKey[2]->value(), 255);
+        QTest::mouseClick(spin, Qt::LeftButton, {}, upper);
+        QCOMPARE(spin->spinValue(), 255);
+
+        spin->setSpinValue(1);
+        QTest::mouseClick(spin, Qt::LeftButton, {}, lower);
+        QCOMPARE(spin->spinValue(), 0);
+        QTest::mouseClick(spin, Qt::LeftButton, {}, lower);
+        QCOMPARE(spin->spinValue(), 0);
+        QCOMPARE(m_window->mskColorKey[2]->text(), QStringLiteral("0"));
+
+        spin->setFocus();
+        QTest::keyClick(spin, Qt::Key_Up); // the Up key raises, like the upper arrow
+        QCOMPARE(spin->spinValue(), 1);
+        QCOMPARE(swatch(), QColor(128, 128, 1));
+    }
+
+    void spinBarRefusesOutOfRange()
+    {
+        SpinBar *spin = m_window->vscrlColorKey[0];
+        for (qint64 bad : {qint64(-1), qint64(256), qint64(1) << 40}) {
+            bool refused = false;
+            try {
+                spin->setSpinValue(bad);
+            } catch (const mw::ErrorException &e) {
+                refused = e.error().number == mw::err::InvalidPropertyValue;
+            }
+            QVERIFY(refused);
+            QCOMPARE(spin->spinValue(), 128);
+        }
+    }
+
+    void sliderMovesTheOthers()
+    {
+        enableRow();
+        QSlider *slider = m_window->sldColorKey[0];
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_PageUp);
+        QCOMPARE(slider->value(), 133);
+        QCOMPARE(m_window->mskColorKey[0]->text(), QStringLiteral("133"));
+        QCOMPARE(m_window->vscrlColorKey[0]->spinValue(), 133);
+        QTest::keyClick(slider, Qt::Key_End);
+        QCOMPARE(m_window->mskColorKey[0]->text(), QStringLiteral("255"));
+        QCOMPARE(swatch(), QColor(255, 128, 128));
+    }
+
+    void theBoxSwitchesTheRowWithoutResetting()
+    {
+        enableRow();
+        m_window->mskColorKey[0]->setText(QStringLiteral("9"));
+        QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton);
+        QCOMPARE(mwui::checkValue(m_window->chkAddColorKey), 0);
+        for (QWidget *control : row())
+            QVERIFY2(!ownEnabled(control), qPrintable(control->objectName()));
+        QCOMPARE(m_window->mskColorKey[0]->text(), QStringLiteral("9"));
+        QCOMPARE(swatch(), QColor(9, 128, 128)); // a disabled swatch keeps its colour
+        QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton);
+        for (QWidget *control : row())
+            QVERIFY2(ownEnabled(control), qPrintable(control->objectName()));
+        QCOMPARE(m_window->vscrlColorKey[0]->spinValue(), 9);
+    }
+
+    // The window takes a file's colour key as the command line's model does.
+    void fileColorKey_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("error");
+        const QString refused = QStringLiteral("Unexpected error in ReadColorKeyINI: Invalid property value ( 380)");
+        QTest::newRow("plain") << QByteArray("255,128,0") << QString();
+        QTest::newRow("blanks") << QByteArray("255, 128, 0") << QString();
+        QTest::newRow("fraction") << QByteArray("12.7,3,4") << QString();
+        QTest::newRow("two channels") << QByteArray("1,2") << QString();
+        QTest::newRow("four channels") << QByteArray("1,2,3,4") << QString();
+        QTest::newRow("no numbers") << QByteArray("a,b,c") << QString();
+        QTest::newRow("above 255") << QByteArray("300,20,30") << refused;
+        QTest::newRow("negative") << QByteArray("-5,1,1") << refused;
+        QTest::newRow("too large to hold") << QByteArray("1e999,1,1")
+                                           << QStringLiteral("Unexpected error in ReadColorKeyINI: Overflow ( 6)");
+    }
+    void fileColorKey()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, error);
+        Workspace files;
+        const QString path = files.path(QStringLiteral("key.slt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Material - 0]\r\nTextureMap=a.tga\r\nColorKey=" + value
+                   + "\r\n[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n");
+        file.close();
+
+        slt::ColorKeyChannel channels[3];
+        const slt::ColorKeyTake model = slt::takeFileColorKey(slt::ReadColorKeyINI(path).elements, channels);
+
+        m_script->choose(path);
+        m_window->btnBrowseLOD0->click();
+        QCOMPARE(m_script->messages, error.isEmpty() ? QStringList() : QStringList{error});
+        QCOMPARE(model.ok, error.isEmpty());
+        for (int n = 0; n < 3; ++n) {
+            QCOMPARE(m_window->mskColorKey[n]->text(), QString::fromLatin1(model.fieldTexts[n]));
+            QCOMPARE(m_window->vscrlColorKey[n]->spinValue(), channels[n].value());
+            QCOMPARE(m_window->sldColorKey[n]->value(), channels[n].value());
+        }
+        // A refused channel ends the reading: the box and the row stay as they were.
+        QCOMPARE(mwui::checkValue(m_window->chkAddColorKey), error.isEmpty() ? 1 : 0);
+        QCOMPARE(ownEnabled(m_window->lblShowColor), error.isEmpty());
+    }
+
+private:
+    // As after opening a file with a colour key.
+    void enableRow()
+    {
+        m_window->Frame2->setEnabled(true);
+        m_window->chkAddColorKey->setEnabled(true);
+        mwui::setCheckValue(m_window->chkAddColorKey, 1);
+    }
+    QColor swatch() const { return m_window->lblShowColor->palette().color(QPalette::Window); }
+    QList<QWidget *> row() const
+    {
+        QList<QWidget *> out{m_window->lblColorKey, m_window->lblR, m_window->lblG, m_window->lblB,
+                             m_window->lblShowColor};
+        for (int n = 0; n < 3; ++n)
+            out << m_window->mskColorKey[n] << m_window->vscrlColorKey[n] << m_window->sldColorKey[n];
+        return out;
+    }
+    using DigitField = mwui::DigitField;
+    using SpinBar = mwui::SpinBar;
+
+    std::unique_ptr<Script> m_script;
+    std::unique_ptr<frmMeshwright> m_window;
+};
+
+MW_GUI_TEST_MAIN(TestColorKey)
+#include "tst_colorkey.moc"

@@ -1,0 +1,341 @@
+// The main window as it opens, start-up and shutdown, the remembered folder and help.
+
+#include "GuiTest.h"
+
+#include "Centering.h"
+#include "Controls.h"
+#include "SettingsStore.h"
+#include "frmAdvancedSettings.h"
+#include "frmMeshwright.h"
+#include "modMain.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
+#include <memory>
+
+using namespace guitest;
+using mwui::frmMeshwright;
+
+namespace {
+
+QString captionOf(const QWidget *control)
+{
+    if (auto *button = qobject_cast<const QAbstractButton *>(control))
+        return button->text();
+    if (auto *group = qobject_cast<const QGroupBox *>(control))
+        return group->title();
+    if (auto *label = qobject_cast<const QLabel *>(control))
+        return label->text();
+    if (auto *field = qobject_cast<const QLineEdit *>(control))
+        return field->text();
+    return QString();
+}
+
+const QString SettingsKey = QStringLiteral("Software\\Meshwright");
+
+void forgetDefaultDir()
+{
+    QFile::remove(mw::settingsLocation(mw::HKEY_CURRENT_USER_ROOT, SettingsKey));
+}
+
+QString storedDefaultDir()
+{
+    return mw::GetRegStr(SettingsKey, QStringLiteral("DefaultDir"), mw::HKEY_CURRENT_USER_ROOT);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_exitCodes.clear();
+        setProcessExitForTesting([this](int code) { m_exitCodes << code; });
+        m_window = std::make_unique<frmMeshwright>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        setProcessExitForTesting({});
+        mwui::frmMeshwright::setHelpForTesting(QString(), {});
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    }
+
+    void startState_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<bool>("ownEnabled");
+        QTest::addColumn<bool>("takesInput");
+        const QString none;
+        auto row = [](const char *name, const char *kind, const QString &caption, const QString &tooltip,
+                      bool own, bool input) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind) << caption << tooltip
+                                << own << input;
+        };
+        row("btnViewHelp", "QPushButton", "View &Help", none, true, true);
+        row("chkAddColorKey", "QCheckBox", "Add ColorKey?", none, false, false);
+        row("chkAddLOD1", "QCheckBox", "Add LOD 1?", none, false, false);
+        row("btnAdvancedSettings", "QPushButton", "&Advanced...", "Use Caution With These Settings!!", false, false);
+        row("Frame4", "QGroupBox", "Source SLT File:  LOD 1", none, false, false);
+        row("btnBrowseLOD1", "QPushButton", "Browse", "Browse for your low detail SLT file  (LOD 1)", false, false);
+        row("txtFilePathLOD1", "QLineEdit", none, "Path and File Name of your SLT file  (LOD 1)", false, false);
+        row("btnExit", "QPushButton", "E&xit", none, true, true);
+        row("btnSaveAs", "QPushButton", "&Save As", none, false, false);
+        row("Frame3", "QGroupBox", none, none, true, true);
+        row("Label2", "QLabel", "Ver:  2.0", none, true, true);
+        row("txtTextureMap", "QLineEdit", none, "The Texture Map file name for your object", false, false);
+        row("Frame1", "QGroupBox", "Source SLT File:  LOD 0", none, true, true);
+        row("txtFilePathLOD0", "QLineEdit", none, "Path and File Name of your SLT file  (LOD 0)", false, false);
+        row("btnBrowseLOD0", "QPushButton", "&Browse", "Browse for your high detail SLT file  (LOD 0)", true, true);
+        row("Frame2", "QGroupBox", "LOD 0  Data:", none, false, false);
+        row("btnBrowseTextureMap", "QPushButton", "Browse", "Browse for the TGA Texture Map file for your object",
+            false, false);
+        row("lblShowColor", "QLabel", none, none, false, false);
+        row("lblNumberOfLOD", "QLabel", "Number Of LOD:", none, false, false);
+        row("lblLODnum", "QLabel", none, none, false, false);
+        row("lblColorKey", "QLabel", "ColorKey:", none, false, false);
+        row("lblR", "QLabel", "R", none, false, false);
+        row("lblG", "QLabel", "G", none, false, false);
+        row("lblB", "QLabel", "B", none, false, false);
+        row("lblTextureMap", "QLabel", "TextureMap:", none, false, false);
+        for (const char *n : {"0", "1", "2"}) {
+            const QByteArray field = QByteArray("mskColorKey") + n, spin = QByteArray("vscrlColorKey") + n,
+                             slider = QByteArray("sldColorKey") + n;
+            // Inside the disabled data group: enabled themselves, yet taking no input.
+            QTest::newRow(field) << QString::fromLatin1(field) << "QLineEdit" << "128" << none << true << false;
+            QTest::newRow(spin) << QString::fromLatin1(spin) << "QScrollBar" << none << none << false << false;
+            QTest::newRow(slider) << QString::fromLatin1(slider) << "QSlider" << none << none << true << false;
+        }
+    }
+    void startState()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        auto *control = m_window->findChild<QWidget *>(name);
+        QVERIFY2(control, qPrintable(name));
+        QVERIFY(control->inherits(kind.toLatin1()));
+        QTEST(captionOf(control), "caption");
+        QTEST(control->toolTip(), "tooltip");
+        QTEST(ownEnabled(control), "ownEnabled");
+        QTEST(control->isEnabled(), "takesInput");
+        QVERIFY(control->isVisible());
+    }
+
+    void startValuesAndLooks()
+    {
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Meshwright"));
+        QVERIFY(!m_window->windowIcon().isNull());
+        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+        QVERIFY(!(m_window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(m_window->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(m_window->findChild<mwui::CommonDialog *>(QStringLiteral("CommonDialog1")));
+
+        for (int n = 0; n < 3; ++n) {
+            QCOMPARE(m_window->mskColorKey[n]->text(), QStringLiteral("128"));
+            QCOMPARE(m_window->mskColorKey[n]->maxLength(), 3);
+            QCOMPARE(m_window->vscrlColorKey[n]->spinValue(), 128);
+            QCOMPARE(m_window->sldColorKey[n]->value(), 128);
+            QCOMPARE(m_window->sldColorKey[n]->minimum(), 0);
+            QCOMPARE(m_window->sldColorKey[n]->maximum(), 255);
+            QCOMPARE(m_window->sldColorKey[n]->pageStep(), 5);
+            QCOMPARE(m_window->sldColorKey[n]->singleStep(), 1);
+            QCOMPARE(m_window->mskColorKey[n]->font().family(), QStringLiteral("Arial"));
+            QCOMPARE(m_window->mskColorKey[n]->font().pointSizeF(), 9.75);
+        }
+        // Mid grey from the spin bars' handlers, not the toolkit's background.
+        QCOMPARE(m_window->lblShowColor->palette().color(QPalette::Window), QColor(128, 128, 128));
+        QCOMPARE(m_window->lblShowColor->palette().color(QPalette::Disabled, QPalette::Window), QColor(128, 128, 128));
+        QCOMPARE(m_window->txtTextureMap->font().pointSizeF(), 9.75);
+        QCOMPARE(m_window->Label1->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(m_window->Label1->font().pointSizeF(), 9.0);
+        QCOMPARE(m_window->Label2->font().pointSizeF(), 9.0);
+        const QString credit = m_window->Label1->text();
+        QVERIFY(credit.contains(QStringLiteral("Meshwright")) && credit.contains(QStringLiteral("2026"))
+                && credit.contains(QStringLiteral("the Meshwright authors")));
+        QVERIFY(m_window->txtFilePathLOD0->isReadOnly());
+        QVERIFY(m_window->txtFilePathLOD1->isReadOnly());
+        QCOMPARE(m_window->lstDataLOD0.count(), 0);
+        QCOMPARE(m_window->lstDataLOD1.count(), 0);
+        QCOMPARE(mwui::checkValue(m_window->chkAddLOD1), 0);
+        QCOMPARE(mwui::checkValue(m_window->chkAddColorKey), 0);
+    }
+
+    void tabOrderFollowsTheTable()
+    {
+        const QStringList expected = {
+            "btnBrowseLOD0",  "txtFilePathLOD0",    "txtTextureMap",  "btnBrowseTextureMap", "btnSaveAs",
+            "btnViewHelp",    "btnExit",            "mskColorKey0",   "mskColorKey1",        "mskColorKey2",
+            "btnBrowseLOD1",  "txtFilePathLOD1",    "btnAdvancedSettings", "vscrlColorKey0", "vscrlColorKey1",
+            "vscrlColorKey2", "chkAddLOD1",         "chkAddColorKey", "sldColorKey0",        "sldColorKey1",
+            "sldColorKey2"};
+        QStringList chain;
+        QWidget *start = m_window->btnBrowseLOD0;
+        QWidget *w = start;
+        do {
+            if (w->focusPolicy() & Qt::TabFocus)
+                chain << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w && w != start && chain.size() < 40);
+        QCOMPARE(chain, expected);
+        QCOMPARE(QApplication::focusWidget(), m_window->btnBrowseLOD0);
+    }
+
+    void centring_data()
+    {
+        QTest::addColumn<qint64>("screen");
+        QTest::addColumn<qint64>("window");
+        QTest::addColumn<qint64>("edge");
+        QTest::newRow("fits") << qint64(800) << qint64(582) << qint64(109);
+        QTest::newRow("odd difference, half to even down") << qint64(801) << qint64(600) << qint64(100);
+        QTest::newRow("odd difference, half to even up") << qint64(803) << qint64(600) << qint64(102);
+        QTest::newRow("exactly as wide") << qint64(582) << qint64(582) << qint64(0);
+        QTest::newRow("wider than the screen") << qint64(500) << qint64(582) << qint64(0);
+        QTest::newRow("huge screen") << qint64(4000000000000LL) << qint64(2) << qint64(1999999999999LL);
+    }
+    void centring()
+    {
+        QFETCH(qint64, screen);
+        QFETCH(qint64, window);
+        QTEST(mwui::centredEdge(screen, window), "edge");
+    }
+
+    void windowOpensCentred()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        auto fresh = std::make_unique<frmMeshwright>(); // centred while it loads, before it shows
+        QCOMPARE(fresh->pos().x(), int(mwui::centredEdge(screen.width(), fresh->width())));
+        QCOMPARE(fresh->pos().y(), int(mwui::centredEdge(screen.height(), fresh->height())));
+        fresh->move(0, 0);
+        mwui::CenterFormVertically(*fresh); // one axis only
+        QCOMPARE(fresh->pos().x(), 0);
+        QCOMPARE(fresh->pos().y(), int(mwui::centredEdge(screen.height(), fresh->height())));
+    }
+
+    void exitAndCloseEndTheProgram()
+    {
+        QTest::mouseClick(m_window->btnExit, Qt::LeftButton);
+        QCOMPARE(m_exitCodes, QList<int>{0});
+        QVERIFY(!m_window->isVisible());
+
+        // Closing the window, with the Advanced Settings dialog loaded and hidden, ends it too.
+        m_window->show();
+        mwui::UseDefaultAutoLOD();
+        QVERIFY(mwui::frmAdvancedSettings::isLoaded());
+        QVERIFY(m_window->close());
+        QCOMPARE(m_exitCodes, (QList<int>{0, 0}));
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(!mwui::frmAdvancedSettings::instance().isVisible());
+    }
+
+    void defaultFolderSurvivesARestart()
+    {
+        m_window.reset();
+        forgetDefaultDir();
+        Workspace files;
+        const QString lod0 = files.copy(QStringLiteral("one_lod.slt"), QStringLiteral("art/one_lod.slt"));
+        const QString texture = files.path(QStringLiteral("textures/wood.tga"));
+
+        Main(); // first run: nothing stored, the working folder
+        QCOMPARE(gAppName, QStringLiteral("Meshwright"));
+        QCOMPARE(gDefaultDir, QDir::toNativeSeparators(QDir::currentPath()));
+        std::unique_ptr<frmMeshwright> window(frmMeshwright::instance());
+        QVERIFY(window && window->isVisible());
+
+        Script script;
+        script.choose(lod0).cancel().choose(texture);
+        window->btnBrowseLOD0->click();
+        QCOMPARE(script.requests.at(0).initDir, QDir::toNativeSeparators(QDir::currentPath()));
+        QCOMPARE(gDefaultDir, files.path(QStringLiteral("art")));
+        QCOMPARE(storedDefaultDir(), gDefaultDir);
+
+        window->btnBrowseTextureMap->click(); // cancelled: nothing moves
+        QCOMPARE(script.requests.at(1).initDir, files.path(QStringLiteral("art")));
+        QCOMPARE(storedDefaultDir(), files.path(QStringLiteral("art")));
+
+        window->btnBrowseTextureMap->click(); // a texture elsewhere moves the folder too
+        QCOMPARE(window->txtTextureMap->text(), QStringLiteral("wood.tga"));
+        QCOMPARE(gDefaultDir, files.path(QStringLiteral("textures")));
+        QVERIFY(script.unexpected.isEmpty());
+        window.reset();
+
+        gDefaultDir = QStringLiteral("somewhere else");
+        Main(); // the next run opens where the last one left off
+        window.reset(frmMeshwright::instance());
+        QCOMPARE(gDefaultDir, files.path(QStringLiteral("textures")));
+    }
+
+    void storedFolderIsTakenAsItIs()
+    {
+        m_window.reset();
+        mw::SaveRegStr(QStringLiteral("DefaultDir"), QStringLiteral("/no/such/folder"), SettingsKey,
+                       mw::HKEY_CURRENT_USER_ROOT);
+        Main();
+        std::unique_ptr<frmMeshwright> window(frmMeshwright::instance());
+        QCOMPARE(gDefaultDir, QStringLiteral("/no/such/folder"));
+        forgetDefaultDir();
+    }
+
+    void rootFolderKeepsItsSeparator()
+    {
+        QCOMPARE(mwui::folderOfFile(QStringLiteral("/model.slt")), QDir::toNativeSeparators(QStringLiteral("/")));
+        QCOMPARE(mwui::folderOfFile(QStringLiteral("/art/model.slt")), QDir::toNativeSeparators(QStringLiteral("/art")));
+    }
+
+    void help_data()
+    {
+        QTest::addColumn<bool>("filePresent");
+        QTest::addColumn<bool>("openerStarts");
+        QTest::addColumn<int>("openerCalls");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList failed{QStringLiteral("Error launching help file.")};
+        QTest::newRow("present") << true << true << 1 << QStringList();
+        QTest::newRow("missing") << false << true << 0 << failed;
+        QTest::newRow("no program for it") << true << false << 1 << failed;
+    }
+    void help()
+    {
+        QFETCH(bool, filePresent);
+        QFETCH(bool, openerStarts);
+        Workspace folder;
+        if (filePresent) {
+            QFile file(folder.path(QStringLiteral("Meshwright_Help.html")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<html></html>");
+        }
+        QStringList opened;
+        frmMeshwright::setHelpForTesting(folder.folder(), [&](const QString &path) {
+            opened << path;
+            return openerStarts;
+        });
+        Script script;
+        // Help works before any file is opened, and asks again on every click.
+        QTest::mouseClick(m_window->btnViewHelp, Qt::LeftButton);
+        QTEST(int(opened.size()), "openerCalls");
+        QTEST(script.takeMessages(), "messages");
+        if (!opened.isEmpty())
+            QCOMPARE(opened.first(), folder.path(QStringLiteral("Meshwright_Help.html")));
+        QTest::mouseClick(m_window->btnViewHelp, Qt::LeftButton);
+        QTEST(script.takeMessages(), "messages");
+    }
+
+private:
+    std::unique_ptr<frmMeshwright> m_window;
+    QList<int> m_exitCodes;
+};
+
+MW_GUI_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

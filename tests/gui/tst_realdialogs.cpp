@@ -1,0 +1,138 @@
+// Qt's real message box, file dialog and the real modal Advanced Settings dialog, each found
+// as the active modal window and answered from a timer. A dialog that never shows fails.
+
+#include "GuiTest.h"
+
+#include "frmAdvancedSettings.h"
+#include "frmMeshwright.h"
+#include "Controls.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <memory>
+
+using namespace guitest;
+
+class TestRealDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_files = std::make_unique<Workspace>();
+        m_window = std::make_unique<mwui::frmMeshwright>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        gDefaultDir = m_files->folder();
+    }
+    void cleanup()
+    {
+        mwui::frmMeshwright::setHelpForTesting(QString(), {});
+        m_window.reset();
+        m_files.reset();
+    }
+
+    void messageBox()
+    {
+        mwui::frmMeshwright::setHelpForTesting(m_files->folder(), [](const QString &) { return true; });
+        QString title, text;
+        int icon = -1;
+        QList<QAbstractButton *> buttons;
+        ModalHandler answer([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return;
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->buttons();
+            QTest::keyClick(box, Qt::Key_Enter);
+        });
+        m_window->btnViewHelp->click(); // no help file there
+        QVERIFY(answer.seen());
+        QVERIFY(answer.closedByAction());
+        QCOMPARE(title, QStringLiteral("Meshwright"));
+        QCOMPARE(text, QStringLiteral("Error launching help file."));
+        QCOMPARE(icon, int(QMessageBox::NoIcon));
+        QCOMPARE(buttons.size(), 1);
+    }
+
+    void openFileDialog()
+    {
+        const QString path = m_files->copy(QStringLiteral("one_lod.slt"), QStringLiteral("art/one_lod.slt"));
+        QStringList filters;
+        QString title, selected, folder;
+        ModalHandler answer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            selected = dialog->selectedNameFilter();
+            folder = QDir::toNativeSeparators(dialog->directory().absolutePath());
+            // As a user would: the name typed into the dialog's own field, then Enter.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                return;
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        m_window->btnBrowseLOD0->click();
+        QVERIFY(answer.seen());
+        QVERIFY(answer.closedByAction());
+        QCOMPARE(title, QStringLiteral("Open SLT File (LOD 0)"));
+        QCOMPARE(filters, (QStringList{"SLT File (*.slt)", "All Files (*.*) (*)"}));
+        QCOMPARE(selected, QStringLiteral("SLT File (*.slt)"));
+        QCOMPARE(folder, m_files->folder());
+        QCOMPARE(m_window->txtFilePathLOD0->text(), path);
+        QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("crate.tga"));
+        QCOMPARE(gDefaultDir, m_files->path(QStringLiteral("art")));
+    }
+
+    void cancelledFileDialog()
+    {
+        ModalHandler answer([](QWidget *modal) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal))
+                dialog->reject();
+        });
+        m_window->btnBrowseLOD0->click();
+        QVERIFY(answer.closedByAction());
+        QCOMPARE(m_window->txtFilePathLOD0->text(), QString());
+        QCOMPARE(gDefaultDir, m_files->folder());
+    }
+
+    void modalAdvancedSettings()
+    {
+        mwui::UseDefaultAutoLOD();
+        m_window->btnAdvancedSettings->setEnabled(true);
+        QWidget *focused = nullptr;
+        bool mainWindowBlocked = false;
+        ModalHandler answer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<mwui::frmAdvancedSettings *>(modal);
+            if (!dialog)
+                return;
+            focused = QApplication::focusWidget();
+            mainWindowBlocked = dialog->isModal() && !m_window->isActiveWindow();
+            dialog->mskAutoLOD1->setFocus();
+            dialog->mskAutoLOD1->selectAll();
+            QTest::keyClicks(dialog->mskAutoLOD1, QStringLiteral("0.1"));
+            QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+        });
+        m_window->btnAdvancedSettings->click(); // returns once the dialog is hidden
+        QVERIFY(answer.seen());
+        QVERIFY(answer.closedByAction());
+        QVERIFY(mainWindowBlocked);
+        QCOMPARE(focused, mwui::frmAdvancedSettings::instance().OKButton);
+        QCOMPARE(mwui::frmAdvancedSettings::instance().mskAutoLOD1->text(), QStringLiteral("0.100"));
+        QVERIFY(!mwui::frmAdvancedSettings::instance().isVisible());
+    }
+
+private:
+    std::unique_ptr<Workspace> m_files;
+    std::unique_ptr<mwui::frmMeshwright> m_window;
+};
+
+MW_GUI_TEST_MAIN(TestRealDialogs)
+#include "tst_realdialogs.moc"

@@ -1,0 +1,132 @@
+#include "CommonDialog.h"
+
+#include "MwError.h"
+#include "SettingsStore.h"
+#include "Shell.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
+
+namespace mwui {
+
+namespace {
+
+constexpr int CancelSelected = 32755;
+
+CommonDialog::Handler &handler()
+{
+    static CommonDialog::Handler current;
+    return current;
+}
+
+} // namespace
+
+QStringList qtNameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString &description = parts.at(i);
+        QStringList patterns = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString &pattern : patterns) {
+            pattern = pattern.trimmed();
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        const QString list = QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        // Qt reads the patterns from the last brackets of each filter.
+        if (description.endsWith(list))
+            out << description;
+        else if (description.endsWith(QLatin1Char(' ')))
+            out << description + list;
+        else
+            out << description + QLatin1Char(' ') + list;
+    }
+    return out;
+}
+
+QString folderOfFile(const QString &path)
+{
+    // absolutePath() keeps the separator of a root ("/", "C:/") and drops every other one.
+    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
+
+CommonDialog::CommonDialog(QWidget *owner) : QObject(owner), m_owner(owner)
+{
+    setObjectName(QStringLiteral("CommonDialog1"));
+}
+
+void CommonDialog::ShowOpen() { show(false); }
+void CommonDialog::ShowSave() { show(true); }
+
+void CommonDialog::setHandlerForTesting(Handler replacement) { handler() = std::move(replacement); }
+
+void CommonDialog::show(bool save)
+{
+    QString chosen;
+    if (handler()) {
+        chosen = handler()(FileDialogRequest{DialogTitle, InitDir, Filter, FilterIndex, save, FileName});
+    } else {
+        const QStringList filters = qtNameFilters(Filter);
+        QPointer<QFileDialog> dialog = new QFileDialog(m_owner, DialogTitle, InitDir);
+        dialog->setObjectName(QStringLiteral("FileDialog"));
+        dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog->setNameFilters(filters);
+        if (FilterIndex >= 1 && FilterIndex <= filters.size())
+            dialog->selectNameFilter(filters.at(FilterIndex - 1));
+        if (!FileName.isEmpty())
+            dialog->selectFile(FileName);
+        const bool accepted = dialog->exec() == QDialog::Accepted && dialog
+                              && !dialog->selectedFiles().isEmpty();
+        if (accepted)
+            chosen = dialog->selectedFiles().constFirst();
+        delete dialog;
+    }
+    if (chosen.isEmpty()) {
+        if (CancelError)
+            mw::raise(CancelSelected);
+        FileName.clear();
+        return;
+    }
+    FileName = QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath());
+}
+
+QString ShowFileDialog(QWidget *owner, const QString &title, const QString &initialFolder,
+                       const QString &filter, qint16 filterIndex, qint16 saveFlag,
+                       const QString &initialFileName)
+{
+    // Cancel and every failure, even after a confirmed choice, give "" and change nothing.
+    try {
+        auto *dialog = owner ? owner->findChild<CommonDialog *>(QStringLiteral("CommonDialog1")) : nullptr;
+        if (!dialog)
+            return {};
+        dialog->CancelError = true;
+        dialog->DialogTitle = title;
+        dialog->InitDir = initialFolder;
+        dialog->Filter = filter;
+        dialog->FilterIndex = filterIndex;
+        dialog->FileName = initialFileName;
+        if (saveFlag != 0)
+            dialog->ShowSave();
+        else
+            dialog->ShowOpen();
+        const QString result = dialog->FileName;
+        gDefaultDir = folderOfFile(result);
+        SaveDefaultDir();
+        return result;
+    } catch (...) {
+        return {};
+    }
+}
+
+void SaveDefaultDir()
+{
+    mw::SaveRegStr(QStringLiteral("DefaultDir"), gDefaultDir, QStringLiteral("Software\\") + gAppName,
+                   mw::HKEY_CURRENT_USER_ROOT);
+}
+
+} // namespace mwui

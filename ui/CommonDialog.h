@@ -1,0 +1,76 @@
+#pragma once
+// The window's file dialog and the procedures that every file choice goes through.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace mwui {
+
+inline const char SltFilter[] = "SLT File (*.slt)|*.slt|All Files (*.*) |*.*";
+inline const char TgaFilter[] = "TGA File (*.tga)|*.tga|All Files (*.*) |*.*";
+
+// "Desc|pattern|Desc|pattern" as Qt name filters: "SLT File (*.slt)", "All Files (*.*) (*)".
+// The descriptions stay as given; "*.*" means every file.
+QStringList qtNameFilters(const QString &filter);
+
+// What the program asked a file dialog for, as a test sees it.
+struct FileDialogRequest {
+    QString title;
+    QString initDir;
+    QString filter;
+    int filterIndex = 1;
+    bool save = false;
+    QString fileName;
+};
+
+// The dialog control of the main window, found by its name "CommonDialog1". Its properties are
+// set, then ShowOpen or ShowSave shows Qt's file dialog modally over the owner window.
+class CommonDialog : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool CancelError MEMBER CancelError)
+    Q_PROPERTY(QString DialogTitle MEMBER DialogTitle)
+    Q_PROPERTY(QString InitDir MEMBER InitDir)
+    Q_PROPERTY(QString Filter MEMBER Filter)
+    Q_PROPERTY(int FilterIndex MEMBER FilterIndex)
+    Q_PROPERTY(QString FileName MEMBER FileName)
+public:
+    explicit CommonDialog(QWidget *owner);
+
+    bool CancelError = false;
+    QString DialogTitle;
+    QString InitDir;
+    QString Filter;
+    int FilterIndex = 1;
+    QString FileName; // after a confirmed choice: the file's full path, native separators
+
+    // Raise "Cancel was selected" on Cancel when CancelError is set.
+    void ShowOpen();
+    void ShowSave();
+
+    // Answers the next dialogs without showing them: the path, or "" for Cancel.
+    // An empty function shows the real dialog again.
+    using Handler = std::function<QString(const FileDialogRequest &request)>;
+    static void setHandlerForTesting(Handler handler);
+
+private:
+    void show(bool save);
+    QWidget *m_owner;
+};
+
+// The full path the user confirmed, or "" for Cancel or any failure. A confirmed choice makes
+// its folder the default folder and stores it.
+QString ShowFileDialog(QWidget *owner, const QString &title, const QString &initialFolder,
+                       const QString &filter, qint16 filterIndex, qint16 saveFlag,
+                       const QString &initialFileName);
+
+// Stores gDefaultDir as "DefaultDir" under "Software\" + gAppName.
+void SaveDefaultDir();
+
+// The folder that holds the file at path, native separators; a root keeps its separator.
+QString folderOfFile(const QString &path);
+
+} // namespace mwui

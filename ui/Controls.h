@@ -1,0 +1,84 @@
+#pragma once
+// The few control kinds Qt lacks, made from Qt's own: a spin bar with its highest value at the
+// top, digit fields, a six-character field, and check boxes read as 0, 1 or 2.
+
+#include <QByteArray>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QtGlobal>
+
+class QWidget;
+
+namespace mwui {
+
+// Twips to pixels at the widget's logical dpi (15 twips to a pixel at 96 dpi).
+int twips(const QWidget *reference, int value);
+// Places a control from twip positions, relative to its container.
+void placeTwips(QWidget *control, int left, int top, int width, int height);
+// The toolkit's font at the small size the twip layout was drawn for.
+void useLayoutFont(QWidget *window);
+// Widens a caption that the desktop's font makes longer than its place, so none is cut.
+void fitCaption(QWidget *control);
+
+// 0 unticked, 1 ticked, 2 greyed.
+int checkValue(const QCheckBox *box);
+// Changing the value emits stateChanged, so the box's handler runs before this returns.
+void setCheckValue(QCheckBox *box, int value);
+
+// A check box the user switches between unticked and ticked only; the program may grey it.
+class TwoWayCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override;
+};
+
+// A vertical scroll bar used as up and down arrows: 255 at the top, 0 at the bottom, so the
+// upper arrow (and the Up key) raises the value by one.
+class SpinBar : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit SpinBar(QWidget *parent = nullptr);
+
+    int spinValue() const;
+    // Raises "Invalid property value" for a number outside 0 to 255 and keeps its value;
+    // a different value emits spinValueChanged before this returns, the same value nothing.
+    void setSpinValue(qint64 value);
+
+signals:
+    void spinValueChanged(int value);
+};
+
+// A field of up to three digits. The user can type only digits; a text set by the program
+// keeps only its digits, at most three.
+class DigitField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DigitField(QWidget *parent = nullptr);
+
+    // Setting the text it already shows changes nothing, not even the caret.
+    void setFieldText(QByteArrayView text);
+};
+
+// A free-text field that takes at most six characters from the user, while a longer text set
+// by the program is shown whole. Reports when it loses the focus to another control.
+class AutoLODField : public QLineEdit {
+    Q_OBJECT
+public:
+    static constexpr int TypedLimit = 6;
+    explicit AutoLODField(QWidget *parent = nullptr);
+
+signals:
+    void lostFocus();
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QString m_lastText;
+};
+
+} // namespace mwui

@@ -1,0 +1,34 @@
+#pragma once
+// Every message of the program goes through here: a modal box with only an OK button, no icon
+// and the program's name as title. Tests replace the box to record the texts.
+
+#include "Messages.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace mwui {
+
+class MessageBox {
+public:
+    // Shows the text and waits for OK.
+    static void show(QWidget *parent, const QString &text);
+
+    // Called instead of the real box; an empty function brings the real box back.
+    using Handler = std::function<void(QWidget *parent, const QString &text)>;
+    static void setHandlerForTesting(Handler handler);
+};
+
+// Hands the core's messages to the message box, whatever their kind.
+class WindowMessageSink : public mw::MessageSink {
+public:
+    explicit WindowMessageSink(QWidget *parent) : m_parent(parent) {}
+    void showMessage(const QString &text, mw::MessageKind kind) override;
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace mwui

@@ -1,0 +1,177 @@
+#include "frmAdvancedSettings.h"
+
+#include "Centering.h"
+#include "Controls.h"
+#include "Messages.h"
+#include "NumberRules.h"
+#include "TextCodec.h"
+#include "Values.h"
+#include "frmMeshwright.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace mwui {
+
+namespace {
+
+QPointer<frmAdvancedSettings> &single()
+{
+    static QPointer<frmAdvancedSettings> dialog;
+    return dialog;
+}
+
+frmAdvancedSettings::ModalRunner &modalRunner()
+{
+    static frmAdvancedSettings::ModalRunner runner;
+    return runner;
+}
+
+QFont fieldFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9.75);
+    return font;
+}
+
+} // namespace
+
+frmAdvancedSettings &frmAdvancedSettings::instance()
+{
+    if (!single())
+        single() = new frmAdvancedSettings(frmMeshwright::instance());
+    return *single();
+}
+
+bool frmAdvancedSettings::isLoaded() { return !single().isNull(); }
+
+void frmAdvancedSettings::setModalRunnerForTesting(ModalRunner runner) { modalRunner() = std::move(runner); }
+
+frmAdvancedSettings::frmAdvancedSettings(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("frmAdvancedSettings"));
+    setWindowTitle(QStringLiteral("Advanced Settings"));
+    setFixedSize(twips(this, 3135), twips(this, 2370));
+    useLayoutFont(this);
+
+    Frame1 = new QGroupBox(QStringLiteral("LOD Transition Point"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    placeTwips(Frame1, 240, 120, 2655, 1455);
+
+    lblAutoLOD0 = new QLabel(QStringLiteral("AutoLOD#0:"), Frame1);
+    lblAutoLOD0->setObjectName(QStringLiteral("lblAutoLOD0"));
+    placeTwips(lblAutoLOD0, 360, 480, 975, 255);
+
+    mskAutoLOD0 = new AutoLODField(Frame1);
+    mskAutoLOD0->setObjectName(QStringLiteral("mskAutoLOD0"));
+    mskAutoLOD0->setFont(fieldFont());
+    placeTwips(mskAutoLOD0, 1440, 360, 855, 375);
+
+    lblAutoLOD1 = new QLabel(QStringLiteral("AutoLOD#1:"), Frame1);
+    lblAutoLOD1->setObjectName(QStringLiteral("lblAutoLOD1"));
+    placeTwips(lblAutoLOD1, 360, 960, 975, 255);
+
+    mskAutoLOD1 = new AutoLODField(Frame1);
+    mskAutoLOD1->setObjectName(QStringLiteral("mskAutoLOD1"));
+    mskAutoLOD1->setFont(fieldFont());
+    placeTwips(mskAutoLOD1, 1440, 840, 855, 375);
+
+    btnUseDefault = new QPushButton(QStringLiteral("Use &Default"), this);
+    btnUseDefault->setObjectName(QStringLiteral("btnUseDefault"));
+    btnUseDefault->setToolTip(QStringLiteral("Load Defaults Which Approximate the Stock Objects"));
+    placeTwips(btnUseDefault, 240, 1800, 1215, 375);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    placeTwips(OKButton, 1680, 1800, 1215, 375);
+
+    fitCaption(lblAutoLOD0);
+    fitCaption(lblAutoLOD1);
+
+    // Enter presses the button that has the focus, and no other.
+    for (QPushButton *button : {btnUseDefault, OKButton}) {
+        button->setAutoDefault(true);
+        button->setDefault(false);
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+
+    QWidget::setTabOrder(OKButton, btnUseDefault);
+    QWidget::setTabOrder(btnUseDefault, mskAutoLOD0);
+    QWidget::setTabOrder(mskAutoLOD0, mskAutoLOD1);
+    OKButton->setFocus(); // taken when the dialog first becomes active
+
+    connect(mskAutoLOD0, &AutoLODField::lostFocus, this, [this] { mskAutoLOD_LostFocus(mskAutoLOD0); });
+    connect(mskAutoLOD1, &AutoLODField::lostFocus, this, [this] { mskAutoLOD_LostFocus(mskAutoLOD1); });
+    connect(btnUseDefault, &QPushButton::clicked, this, &frmAdvancedSettings::btnUseDefault_Click);
+    connect(OKButton, &QPushButton::clicked, this, &frmAdvancedSettings::OKButton_Click);
+
+    Form_Load();
+}
+
+void frmAdvancedSettings::Form_Load()
+{
+    CenterFormHorizontally(*this);
+    CenterFormVertically(*this);
+}
+
+void frmAdvancedSettings::mskAutoLOD_LostFocus(AutoLODField *field)
+{
+    // A number too large to hold has no three-decimal form; it reads as no number.
+    const auto form = mw::threeDecimalFormOf(mw::bytesFromText(field->text()));
+    field->setText(mw::textFromBytes(form.value_or(QByteArrayLiteral("0.000"))));
+}
+
+void frmAdvancedSettings::btnUseDefault_Click() { UseDefaultAutoLOD(); }
+
+void frmAdvancedSettings::OKButton_Click() { hide(); }
+
+void frmAdvancedSettings::showModal()
+{
+    OKButton->setFocus(Qt::OtherFocusReason);
+    if (modalRunner()) {
+        show();
+        activateWindow();
+        OKButton->setFocus(Qt::OtherFocusReason);
+        modalRunner()(*this);
+        hide();
+        return;
+    }
+    exec();
+}
+
+void frmAdvancedSettings::closeEvent(QCloseEvent *event)
+{
+    // As OK: a field left by this close is rewritten as if the focus had moved to OK.
+    if (auto *field = qobject_cast<AutoLODField *>(focusWidget()))
+        mskAutoLOD_LostFocus(field);
+    OKButton_Click();
+    event->accept();
+}
+
+void frmAdvancedSettings::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void UseDefaultAutoLOD()
+{
+    mw::MessageSink *sink = frmMeshwright::instance() ? &frmMeshwright::instance()->sink() : nullptr;
+    WindowMessageSink fallback(nullptr);
+    mw::trapErrors(sink ? *sink : fallback, "UseDefaultAutoLOD", [] {
+        frmAdvancedSettings &dialog = frmAdvancedSettings::instance();
+        dialog.mskAutoLOD0->setText(QString::fromLatin1(slt::DefaultAutoLOD0));
+        dialog.mskAutoLOD1->setText(QString::fromLatin1(slt::DefaultAutoLOD1));
+    });
+}
+
+} // namespace mwui

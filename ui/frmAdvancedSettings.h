@@ -1,0 +1,59 @@
+#pragma once
+// The Advanced Settings dialog: the only place the two AutoLOD transition points are kept,
+// as the texts of its two fields.
+
+#include <QDialog>
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace mwui {
+
+class AutoLODField;
+
+class frmAdvancedSettings : public QDialog {
+    Q_OBJECT
+public:
+    // The single instance, created hidden on first use (its Form_Load centres it) and owned by
+    // the main window; it lives until the program ends.
+    static frmAdvancedSettings &instance();
+    // True once the instance exists.
+    static bool isLoaded();
+
+    QGroupBox *Frame1 = nullptr;
+    QLabel *lblAutoLOD0 = nullptr;
+    AutoLODField *mskAutoLOD0 = nullptr;
+    QLabel *lblAutoLOD1 = nullptr;
+    AutoLODField *mskAutoLOD1 = nullptr;
+    QPushButton *btnUseDefault = nullptr;
+    QPushButton *OKButton = nullptr;
+
+    void Form_Load();
+    void mskAutoLOD_LostFocus(AutoLODField *field);
+    void btnUseDefault_Click();
+    void OKButton_Click();
+
+    // Shows the dialog modally, the focus on OK, and returns once it is hidden.
+    void showModal();
+
+    // Runs instead of the modal loop, with the dialog shown; for tests. An empty function
+    // brings the real modal loop back.
+    using ModalRunner = std::function<void(frmAdvancedSettings &dialog)>;
+    static void setModalRunnerForTesting(ModalRunner runner);
+
+protected:
+    // The close box works as OK: the dialog hides and keeps both values.
+    void closeEvent(QCloseEvent *event) override;
+    // Neither button answers Escape.
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    explicit frmAdvancedSettings(QWidget *owner);
+};
+
+// Puts the defaults "0.250" and "0.000" into the two fields.
+void UseDefaultAutoLOD();
+
+} // namespace mwui

@@ -1,0 +1,119 @@
+#pragma once
+// The main window: the whole work flow of the program, and out of sight its two documents.
+
+#include "HelpLauncher.h"
+#include "LineList.h"
+#include "MessageBox.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace mwui {
+
+class CommonDialog;
+class DigitField;
+class SpinBar;
+class TwoWayCheckBox;
+
+class frmMeshwright : public QWidget {
+    Q_OBJECT
+public:
+    // Loading the window runs Form_Load: centred, colour key 128, 128, 128.
+    explicit frmMeshwright(QWidget *parent = nullptr);
+    ~frmMeshwright() override;
+
+    // The program's single main window, or null while there is none.
+    static frmMeshwright *instance();
+
+    // The documents: the LOD 0 source whole, the LOD 1 source from its "[LOD 0]" line on.
+    slt::LineDocument lstDataLOD0;
+    slt::LineDocument lstDataLOD1;
+
+    // Controls, by their names.
+    QPushButton *btnViewHelp = nullptr;
+    QCheckBox *chkAddColorKey = nullptr;
+    TwoWayCheckBox *chkAddLOD1 = nullptr;
+    QPushButton *btnAdvancedSettings = nullptr;
+    QGroupBox *Frame4 = nullptr;
+    QPushButton *btnBrowseLOD1 = nullptr;
+    QLineEdit *txtFilePathLOD1 = nullptr;
+    QPushButton *btnExit = nullptr;
+    QPushButton *btnSaveAs = nullptr;
+    QGroupBox *Frame3 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *txtTextureMap = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QLineEdit *txtFilePathLOD0 = nullptr;
+    QPushButton *btnBrowseLOD0 = nullptr;
+    CommonDialog *CommonDialog1 = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QSlider *sldColorKey[3] = {};
+    SpinBar *vscrlColorKey[3] = {};
+    QPushButton *btnBrowseTextureMap = nullptr;
+    DigitField *mskColorKey[3] = {};
+    QLabel *lblShowColor = nullptr;
+    QLabel *lblNumberOfLOD = nullptr;
+    QLabel *lblLODnum = nullptr;
+    QLabel *lblColorKey = nullptr;
+    QLabel *lblR = nullptr;
+    QLabel *lblG = nullptr;
+    QLabel *lblB = nullptr;
+    QLabel *lblTextureMap = nullptr;
+
+    // Event handlers.
+    void Form_Load();
+    void Form_QueryUnload();
+    void btnExit_Click();
+    void btnBrowseLOD0_Click();
+    void chkAddLOD1_Click();
+    void btnBrowseLOD1_Click();
+    void btnSaveAs_Click();
+    void btnBrowseTextureMap_Click();
+    void btnAdvancedSettings_Click();
+    void btnViewHelp_Click();
+
+    // The colour key editor.
+    void chkAddColorKey_Click();
+    void mskColorKey_Change(int channel);
+    void vscrlColorKey_Change(int channel);
+    void sldColorKey_Scroll(int channel);
+    // Program-side slider setting; the slider's own handler answers only the user.
+    void setSliderValue(int channel, int value);
+    // The swatch: the colour of the three spin bars.
+    void paintColorKeySwatch();
+
+    // A LOD 0 source's values into the window, each change raising its handlers.
+    void ReadTextureMap(const QString &path);
+    void ReadColorKeyINI(const QString &path);
+    void ReadNumberOfLOD(const QString &path);
+    void ReadAutoLODinfo(const QString &path);
+
+    mw::MessageSink &sink() { return m_sink; }
+
+    // Where the help page is looked for and how it is opened; for tests. An empty folder
+    // means the executable's own folder, an empty opener the desktop's default program.
+    static void setHelpForTesting(const QString &folder, mw::FileOpener opener);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void setTabOrder();
+    void setColorKeyRowEnabled(bool enabled);
+
+    WindowMessageSink m_sink{this};
+    int m_programSetsSlider = 0;
+};
+
+// Asks the desktop to open a file with its default program.
+bool openWithDesktop(const QString &path);
+
+} // namespace mwui
