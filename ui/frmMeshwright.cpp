@@ -321,20 +321,16 @@ void frmMeshwright::btnBrowseLOD0_Click()
 void frmMeshwright::chkAddLOD1_Click()
 {
     if (checkValue(chkAddLOD1) == 1) {
-        const QString path = ShowFileDialog(this, QStringLiteral("Open SLT File (LOD 1)"), gDefaultDir,
-                                            QString::fromLatin1(SltFilter), 1, 0, QString());
+        const QString path = chooseLOD1Source();
         if (!path.isEmpty()) {
-            mw::FlushINICache(path);
-            if (slt::ValidateFileLOD1(path, m_sink)) {
-                Frame4->setEnabled(true);
-                btnBrowseLOD1->setEnabled(true);
-                txtFilePathLOD1->setEnabled(true);
-                UseDefaultAutoLOD();
-                btnAdvancedSettings->setEnabled(true);
-                txtFilePathLOD1->setText(path);
-                slt::ReadFileLOD1(lstDataLOD1, path, m_sink);
-                return;
-            }
+            Frame4->setEnabled(true);
+            btnBrowseLOD1->setEnabled(true);
+            txtFilePathLOD1->setEnabled(true);
+            UseDefaultAutoLOD();
+            btnAdvancedSettings->setEnabled(true);
+            txtFilePathLOD1->setText(path);
+            slt::ReadFileLOD1(lstDataLOD1, path, m_sink);
+            return;
         }
         lstDataLOD1.clear();
         setCheckValue(chkAddLOD1, 0); // runs this handler again, for 0
@@ -348,14 +344,20 @@ void frmMeshwright::chkAddLOD1_Click()
     lstDataLOD1.clear();
 }
 
-void frmMeshwright::btnBrowseLOD1_Click()
+QString frmMeshwright::chooseLOD1Source()
 {
     const QString path = ShowFileDialog(this, QStringLiteral("Open SLT File (LOD 1)"), gDefaultDir,
                                         QString::fromLatin1(SltFilter), 1, 0, QString());
     if (path.isEmpty())
-        return;
+        return {};
     mw::FlushINICache(path);
-    if (!slt::ValidateFileLOD1(path, m_sink))
+    return slt::ValidateFileLOD1(path, m_sink) ? path : QString();
+}
+
+void frmMeshwright::btnBrowseLOD1_Click()
+{
+    const QString path = chooseLOD1Source();
+    if (path.isEmpty())
         return;
     txtFilePathLOD1->setText(path);
     slt::ReadFileLOD1(lstDataLOD1, path, m_sink);

@@ -108,6 +108,8 @@ private:
     void buildControls();
     void setTabOrder();
     void setColorKeyRowEnabled(bool enabled);
+    // The LOD 1 file the user picked, once it passed its check; "" for a cancel or a refusal.
+    QString chooseLOD1Source();
 
     WindowMessageSink m_sink{this};
     int m_programSetsSlider = 0;
