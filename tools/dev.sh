@@ -3,7 +3,6 @@
 # Installs the Debian packages it needs when they are missing.
 #   tools/dev.sh run    build and start the desktop program
 #   tools/dev.sh test   build and run every test
-#   tools/dev.sh cli    build and show the command-line front end's help
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,11 +33,6 @@ case "${1:-}" in
     configure_and_build
     exec "$build/app/meshwright"
     ;;
-  cli)
-    install_missing
-    configure_and_build
-    exec "$build/cli/meshwright-cli" --help
-    ;;
   test)
     install_missing
     configure_and_build
@@ -46,7 +40,7 @@ case "${1:-}" in
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
     ;;
   *)
-    echo "usage: tools/dev.sh run|test|cli" >&2
+    echo "usage: tools/dev.sh run|test" >&2
     exit 2
     ;;
 esac
