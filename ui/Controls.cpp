@@ -33,11 +33,20 @@ void useLayoutFont(QWidget *window)
     window->setFont(font);
 }
 
-void fitCaption(QWidget *control)
+void fitCaption(QWidget *control, CaptionGrowth growth)
 {
     const int wanted = control->sizeHint().width();
-    if (wanted > control->width())
-        control->resize(wanted, control->height());
+    if (wanted <= control->width())
+        return;
+    QRect place = control->geometry();
+    if (growth == CaptionGrowth::Leftwards)
+        place.setLeft(place.right() + 1 - wanted);
+    else
+        place.setWidth(wanted);
+    // A caption never runs past its container's edge.
+    if (const QWidget *container = control->parentWidget(); container && place.right() >= container->width())
+        place.moveRight(container->width() - 1);
+    control->setGeometry(place);
 }
 
 int checkValue(const QCheckBox *box)

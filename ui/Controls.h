@@ -18,8 +18,10 @@ int twips(const QWidget *reference, int value);
 void placeTwips(QWidget *control, int left, int top, int width, int height);
 // The toolkit's font at the small size the twip layout was drawn for.
 void useLayoutFont(QWidget *window);
-// Widens a caption that the desktop's font makes longer than its place, so none is cut.
-void fitCaption(QWidget *control);
+// Widens a caption that the desktop's font makes longer than its place, so none is cut:
+// to the right, or to the left where something stands close at its right.
+enum class CaptionGrowth { Rightwards, Leftwards };
+void fitCaption(QWidget *control, CaptionGrowth growth = CaptionGrowth::Rightwards);
 
 // 0 unticked, 1 ticked, 2 greyed.
 int checkValue(const QCheckBox *box);

@@ -235,8 +235,11 @@ void frmMeshwright::buildControls()
     // The texture map field belongs to the window but lies over the data group.
     txtTextureMap->raise();
     for (QWidget *caption : std::initializer_list<QWidget *>{
-             chkAddColorKey, chkAddLOD1, lblNumberOfLOD, lblColorKey, lblTextureMap, Label1, Label2})
+             chkAddColorKey, chkAddLOD1, lblColorKey, lblTextureMap, Label1, Label2})
         fitCaption(caption);
+    // Its value box stands right beside it.
+    lblNumberOfLOD->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fitCaption(lblNumberOfLOD, CaptionGrowth::Leftwards);
 
     connect(btnViewHelp, &QPushButton::clicked, this, &frmMeshwright::btnViewHelp_Click);
     connect(btnExit, &QPushButton::clicked, this, &frmMeshwright::btnExit_Click);
