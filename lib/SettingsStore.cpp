@@ -19,6 +19,16 @@ QSettings::Format storeFormat()
     return redirectFolder().isEmpty() ? QSettings::NativeFormat : QSettings::IniFormat;
 }
 
+// The registry needs no folder; a settings file may not exist yet.
+bool storeIsFile()
+{
+#ifdef Q_OS_WIN
+    return storeFormat() == QSettings::IniFormat;
+#else
+    return true;
+#endif
+}
+
 // Windows error codes, so callers see the same results on every platform.
 constexpr long ErrorFileNotFound = 2;
 constexpr long ErrorAccessDenied = 5;
@@ -54,12 +64,7 @@ QString GetRegStr(const QString &keyPath, const QString &valueName, quint32 root
     const QString location = settingsLocation(rootKey, keyPath);
     if (location.isEmpty())
         return {};
-#ifdef Q_OS_WIN
-    const bool fileStore = storeFormat() == QSettings::IniFormat;
-#else
-    const bool fileStore = true;
-#endif
-    if (fileStore && !QFileInfo::exists(location))
+    if (storeIsFile() && !QFileInfo::exists(location))
         return {};
     const QSettings store(location, storeFormat());
     if (store.status() != QSettings::NoError || !store.contains(valueName))
@@ -76,12 +81,7 @@ CreateKeyResult CreateRegKey(quint32 rootKey, const QString &keyPath, quint32 ac
         result.resultCode = ErrorFileNotFound;
         return result;
     }
-#ifdef Q_OS_WIN
-    const bool fileStore = storeFormat() == QSettings::IniFormat;
-#else
-    const bool fileStore = true;
-#endif
-    if (fileStore && !QDir().mkpath(QFileInfo(location).absolutePath())) {
+    if (storeIsFile() && !QDir().mkpath(QFileInfo(location).absolutePath())) {
         result.resultCode = ErrorAccessDenied;
         return result;
     }

@@ -28,6 +28,7 @@ struct SaveValues {
     QByteArray autoLOD1;     // mskAutoLOD1
 };
 
+// In this order, so a front end can keep its controls in a table.
 enum class InputField { TextureMap, ColorKey0, ColorKey1, ColorKey2 };
 
 struct InputProblem {

@@ -10,9 +10,6 @@ namespace slt {
 
 namespace {
 
-const QByteArray MaterialSection = QByteArrayLiteral("Material - 0");
-const QByteArray LODInfoSection = QByteArrayLiteral("LOD Information");
-
 bool refuse(mw::MessageSink &sink, const char *message)
 {
     sink.showMessage(QString::fromLatin1(message), mw::MessageKind::Refusal);

@@ -11,6 +11,10 @@ class MessageSink;
 
 namespace slt {
 
+// The sections the checks and the value readers look in.
+inline const char MaterialSection[] = "Material - 0";
+inline const char LODInfoSection[] = "LOD Information";
+
 // The messages of the checks.
 namespace msg {
 inline const char TextureMapNotFound[] = "Error Reading SLT File: TextureMap Not Found";

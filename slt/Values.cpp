@@ -4,13 +4,9 @@
 #include "Messages.h"
 #include "NumberRules.h"
 #include "ProfileLookup.h"
+#include "SourceFiles.h"
 
 namespace slt {
-
-namespace {
-const QByteArray MaterialSection = QByteArrayLiteral("Material - 0");
-const QByteArray LODInfoSection = QByteArrayLiteral("LOD Information");
-} // namespace
 
 QByteArray ReadTextureMap(const QString &path)
 {

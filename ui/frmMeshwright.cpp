@@ -377,20 +377,8 @@ void frmMeshwright::btnSaveAs_Click()
 
     if (const auto problem = slt::CheckSaveInputs(values)) {
         MessageBox::show(this, QString::fromLatin1(problem->message));
-        switch (problem->focus) {
-        case slt::InputField::TextureMap:
-            txtTextureMap->setFocus(Qt::OtherFocusReason);
-            break;
-        case slt::InputField::ColorKey0:
-            mskColorKey[0]->setFocus(Qt::OtherFocusReason);
-            break;
-        case slt::InputField::ColorKey1:
-            mskColorKey[1]->setFocus(Qt::OtherFocusReason);
-            break;
-        case slt::InputField::ColorKey2:
-            mskColorKey[2]->setFocus(Qt::OtherFocusReason);
-            break;
-        }
+        QWidget *const focusTargets[] = {txtTextureMap, mskColorKey[0], mskColorKey[1], mskColorKey[2]};
+        focusTargets[int(problem->focus)]->setFocus(Qt::OtherFocusReason);
         return;
     }
 
