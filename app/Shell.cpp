@@ -2,11 +2,12 @@
 
 #include <QApplication>
 #include <QWidget>
+
 #include <cstdio>
 #include <cstdlib>
 
 QString gAppName;
-QString gDefaultDir;
+mw::DefaultFolder &gDefaultDir = mw::DefaultFolder::forProcess();
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
-// The program's two globals and its one way out, shared by start-up and the windows.
+// The program's two globals and its one way out.
+
+#include "SettingsStore.h"
 
 #include <QString>
 #include <functional>
@@ -7,10 +9,9 @@
 // "Meshwright"; the settings live under the key "Software\" + gAppName.
 extern QString gAppName;
 // The folder every file dialog opens in; the folder of the last confirmed choice.
-extern QString gDefaultDir;
+extern mw::DefaultFolder &gDefaultDir;
 
-// The program's name: window and message box titles, the help file's name.
-inline const char ApplicationTitle[] = "Meshwright";
+using mw::ApplicationTitle;
 
 // Hides both windows and ends the process at once: no handler runs afterwards, nothing is
 // saved and nobody is asked. Returns only when a test has replaced the process exit.

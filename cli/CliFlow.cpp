@@ -1,12 +1,8 @@
 #include "CliFlow.h"
 
-#include "ColorKeyChannel.h"
 #include "Messages.h"
 #include "NumberRules.h"
-#include "ProfileLookup.h"
-#include "SaveFlow.h"
-#include "SourceFiles.h"
-#include "Values.h"
+#include "ObjectModel.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -29,8 +25,14 @@ public:
             line = QStringLiteral("note: ") + line;
         else
             m_failed = true;
+        // Every message names the file it is about.
+        if (!m_subject.isEmpty() && !line.contains(m_subject))
+            line = m_subject + QStringLiteral(": ") + line;
         print(line);
     }
+
+    // The file the next messages are about; "" for none.
+    void about(const QString &path) { m_subject = path; }
 
     int refuse(const QString &text)
     {
@@ -48,6 +50,7 @@ private:
     }
 
     std::FILE *m_err;
+    QString m_subject;
     bool m_failed = false;
 };
 
@@ -62,38 +65,6 @@ void printValue(std::FILE *out, const char *name, const QByteArray &value)
 QByteArray joinedColorKey(const QByteArray (&texts)[3])
 {
     return texts[0] + ',' + texts[1] + ',' + texts[2];
-}
-
-// What the window holds after a LOD 0 source was opened.
-struct Opened {
-    slt::SaveValues values;
-    slt::ColorKeyChannel channels[3];
-    slt::ColorKeyReading colorKey;
-    std::optional<slt::ColorKeyTake> take; // set when the file has a colour key
-    qint32 numberOfLOD = 0;
-};
-
-// The reading of a LOD 0 source that passed its check, in the window's order.
-bool openLOD0(const QString &path, Opened &o, PrintingSink &sink)
-{
-    o.values.textureMap = slt::ReadTextureMap(path);
-    o.colorKey = slt::ReadColorKeyINI(path);
-    if (o.colorKey.present) {
-        o.take = slt::takeFileColorKey(o.colorKey.elements, o.channels);
-        o.values.addColorKey = o.take->ok ? 1 : 0;
-        for (int i = 0; i < 3; ++i)
-            o.values.colorKey[i] = o.take->fieldTexts[i];
-    }
-    const std::optional<qint32> n = slt::ReadNumberOfLOD(path, sink);
-    if (!n)
-        return false;
-    o.numberOfLOD = *n;
-    if (*n >= 2) {
-        o.values.addLOD1 = 2;
-        o.values.autoLOD0 = slt::ReadAutoLODValue(path, 0, sink);
-        o.values.autoLOD1 = slt::ReadAutoLODValue(path, 1, sink);
-    }
-    return true;
 }
 
 void addCommonHelp(QCommandLineParser &parser)
@@ -114,25 +85,29 @@ void addCommonHelp(QCommandLineParser &parser)
 
 int info(const QString &path, std::FILE *out, PrintingSink &sink)
 {
-    mw::FlushINICache(path);
-    if (!slt::ValidateFileLOD0(path, sink))
+    sink.about(path);
+    slt::ObjectModel model;
+    if (!model.checkLOD0(path, sink))
         return 1;
-    Opened o;
-    const bool read = openLOD0(path, o, sink);
-    printValue(out, "TextureMap", o.values.textureMap);
-    if (!o.colorKey.present)
+    printValue(out, "TextureMap", model.sourceTextureMap());
+    const slt::ColorKeyReading key = model.sourceColorKey();
+    if (!key.present) {
         std::fprintf(out, "ColorKey: none\n");
-    else if (o.take->ok)
-        printValue(out, "ColorKey", joinedColorKey(o.take->fieldTexts));
-    else {
-        sink.refuse(o.take->error);
-        printValue(out, "ColorKey", joinedColorKey(o.colorKey.elements) + " (refused)");
+    } else {
+        const slt::ColorKeyTake take = slt::takeFileColorKey(key.elements, model.channel);
+        if (take.ok) {
+            printValue(out, "ColorKey", joinedColorKey(take.fieldTexts));
+        } else {
+            sink.refuse(take.error);
+            printValue(out, "ColorKey", joinedColorKey(key.elements) + " (refused)");
+        }
     }
-    if (read) {
-        std::fprintf(out, "NumberOfLOD: %d\n", o.numberOfLOD);
-        if (o.values.addLOD1 == 2) {
-            printValue(out, "AutoLOD#0", o.values.autoLOD0);
-            printValue(out, "AutoLOD#1", o.values.autoLOD1);
+    if (const std::optional<qint32> n = model.readNumberOfLOD(sink)) {
+        std::fprintf(out, "NumberOfLOD: %d\n", *n);
+        if (*n >= 2) {
+            model.readAutoLOD(sink);
+            printValue(out, "AutoLOD#0", model.autoLOD0);
+            printValue(out, "AutoLOD#1", model.autoLOD1);
         }
     }
     return sink.failed() ? 1 : 0;
@@ -237,63 +212,57 @@ int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
             return sink.refuse(QStringLiteral("--autolod takes two transition points, as A0,A1")), 2;
     }
 
-    mw::FlushINICache(lod0Path);
-    if (!slt::ValidateFileLOD0(lod0Path, sink))
-        return 1;
-    Opened o;
-    if (!openLOD0(lod0Path, o, sink))
-        return 1;
-    slt::LineDocument lstDataLOD0, lstDataLOD1;
-    slt::ReadFileLOD0(lstDataLOD0, lod0Path, sink);
-    if (sink.failed())
+    slt::ObjectModel model;
+    sink.about(lod0Path);
+    if (!model.openLOD0(lod0Path, sink) || sink.failed())
         return 1;
 
     if (parser.isSet(lod1Option)) {
         const QString lod1Path = parser.value(lod1Option);
-        if (o.values.addLOD1 == 2)
+        if (!model.canAddLOD1())
             return sink.refuse(QStringLiteral("%1 already holds two levels of detail; no LOD 1 source can be added")
                                    .arg(lod0Path));
-        mw::FlushINICache(lod1Path);
-        if (!slt::ValidateFileLOD1(lod1Path, sink))
+        sink.about(lod1Path);
+        if (!model.checkLOD1(lod1Path, sink))
             return 1;
-        o.values.autoLOD0 = slt::DefaultAutoLOD0;
-        o.values.autoLOD1 = slt::DefaultAutoLOD1;
-        slt::ReadFileLOD1(lstDataLOD1, lod1Path, sink);
+        model.useDefaultAutoLOD();
+        model.loadLOD1(sink);
         if (sink.failed())
             return 1;
-        o.values.addLOD1 = 1;
+        model.addLOD1 = 1;
+        sink.about(lod0Path);
     }
     if (autoTexts) {
-        if (o.values.addLOD1 == 0)
+        if (model.addLOD1 == 0)
             return sink.refuse(QStringLiteral("--autolod needs a second level of detail: add one with --lod1"));
         // As the dialog's fields take a value when they lose the focus.
-        o.values.autoLOD0 = mw::threeDecimalFormOf(autoTexts->at(0).toLatin1()).value_or("0.000");
-        o.values.autoLOD1 = mw::threeDecimalFormOf(autoTexts->at(1).toLatin1()).value_or("0.000");
+        model.autoLOD0 = mw::threeDecimalFormOf(autoTexts->at(0).toLatin1()).value_or("0.000");
+        model.autoLOD1 = mw::threeDecimalFormOf(autoTexts->at(1).toLatin1()).value_or("0.000");
     }
     if (parser.isSet(textureOption))
-        o.values.textureMap = parser.value(textureOption).toLocal8Bit();
+        model.textureMap = slt::textureNameBytes(parser.value(textureOption));
     if (channelTexts) {
-        for (int i = 0; i < 3; ++i) {
-            o.channels[i].setFieldText(channelTexts->at(i).toLatin1());
-            o.values.colorKey[i] = o.channels[i].fieldText();
-        }
-        o.values.addColorKey = 1;
+        for (int i = 0; i < 3; ++i)
+            model.channel[i].setFieldText(channelTexts->at(i).toLatin1());
+        model.addColorKey = 1;
     } else if (parser.isSet(noColorKeyOption)) {
-        o.values.addColorKey = 0;
-    } else if (o.take && !o.take->ok) {
-        return sink.refuse(o.take->error + QStringLiteral(" (choose --colorkey R,G,B or --no-colorkey)"));
+        model.addColorKey = 0;
+    } else if (!model.colorKeyRefusal().isEmpty()) {
+        return sink.refuse(model.colorKeyRefusal() + QStringLiteral(" (choose --colorkey R,G,B or --no-colorkey)"));
     }
 
-    if (const auto problem = slt::CheckSaveInputs(o.values))
+    if (const auto problem = model.checkSaveInputs())
         return sink.refuse(QString::fromLatin1(problem->message));
-    if (!slt::SaveAs(lstDataLOD0, lstDataLOD1, o.values, outPath, sink))
+    model.rewriteForSave(sink);
+    sink.about(outPath);
+    if (!model.writeOutput(outPath, sink))
         return 1;
     if (parser.isSet(verboseOption)) {
-        const char *kind = o.values.addLOD1 == 1   ? "combined two-LOD file"
-                           : o.values.addLOD1 == 2 ? "re-saved two-LOD file"
-                                                   : "single-LOD file";
+        const char *kind = model.addLOD1 == 1   ? "combined two-LOD file"
+                           : model.addLOD1 == 2 ? "re-saved two-LOD file"
+                                                : "single-LOD file";
         std::fprintf(out, "wrote %s: %s, %lld lines\n", QFile::encodeName(outPath).constData(), kind,
-                     static_cast<long long>(lstDataLOD0.count() + lstDataLOD1.count()));
+                     static_cast<long long>(model.lstDataLOD0.count() + model.lstDataLOD1.count()));
     }
     return sink.failed() ? 1 : 0;
 }

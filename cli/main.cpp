@@ -1,11 +1,31 @@
 #include "CliFlow.h"
 
 #include <QCoreApplication>
+#include <QFile>
+
+#include <csignal>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    // A file size limit must fail the write, not kill the program halfway through a save.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("meshwright-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
-    return cli::run(QCoreApplication::arguments(), stdout, stderr);
+    // The arguments as the file system spells names; one that would not come back to the same
+    // bytes cannot name a file reliably.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        const QString decoded = QFile::decodeName(raw);
+        if (QFile::encodeName(decoded) != raw) {
+            std::fprintf(stderr, "meshwright-cli: %s: this name is not valid in the system's encoding; "
+                                 "rename the file or pass a name in that encoding\n",
+                         raw.toPercentEncoding("/.-_ ").constData());
+            return 2;
+        }
+        arguments << decoded;
+    }
+    return cli::run(arguments, stdout, stderr);
 }

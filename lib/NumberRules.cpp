@@ -11,6 +11,45 @@ namespace mw {
 namespace {
 bool isSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The power of ten of the first significant digit of "digits[.digits][e[sign]digits]".
+long long decimalExponent(const char *p, const char *end)
+{
+    long long lead = 0;      // the first significant digit's place, 0 for the units
+    bool significant = false;
+    long long place = 0;     // digits before the point
+    const char *q = p;
+    for (; q < end && isDigit(*q); ++q, ++place)
+        if (!significant && *q != '0') {
+            significant = true;
+            lead = -place; // corrected below once the number of integer digits is known
+        }
+    const long long integerDigits = place;
+    if (significant)
+        lead += integerDigits - 1;
+    if (q < end && *q == '.') {
+        long long after = 0;
+        for (++q; q < end && isDigit(*q); ++q) {
+            ++after;
+            if (!significant && *q != '0') {
+                significant = true;
+                lead = -after;
+            }
+        }
+    }
+    long long exponent = 0;
+    if (q < end && *q == 'e') {
+        ++q;
+        const bool negative = q < end && *q == '-';
+        if (q < end && (*q == '-' || *q == '+'))
+            ++q;
+        for (; q < end && isDigit(*q); ++q)
+            exponent = exponent < 1000000000LL ? exponent * 10 + (*q - '0') : exponent;
+        if (negative)
+            exponent = -exponent;
+    }
+    return significant ? lead + exponent : 0;
+}
 } // namespace
 
 LeadingNumber leadingNumber(QByteArrayView text)
@@ -69,13 +108,12 @@ LeadingNumber leadingNumber(QByteArrayView text)
     double magnitude = 0.0;
     auto r = std::from_chars(first, s.data() + s.size(), magnitude);
     if (r.ec == std::errc::result_out_of_range) {
-        // Tiny magnitudes underflow to zero; only large ones are an overflow.
-        const auto ePos = s.find('e');
-        if (ePos != std::string::npos && s[ePos + 1] == '-') {
-            out.value = 0.0;
-        } else {
+        // Too far from 1 for a double: tiny magnitudes underflow to zero, large ones overflow.
+        if (decimalExponent(first, s.data() + s.size()) > 0) {
             out.overflow = true;
             out.value = HUGE_VAL;
+        } else {
+            out.value = 0.0;
         }
     } else {
         out.value = magnitude;

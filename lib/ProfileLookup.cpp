@@ -1,8 +1,9 @@
 #include "ProfileLookup.h"
 
+#include "FileIO.h"
 #include "Messages.h"
+#include "TextLines.h"
 
-#include <QFile>
 
 namespace mw {
 
@@ -36,8 +37,6 @@ public:
     // False once the answer is known.
     bool line(QByteArrayView raw)
     {
-        if (raw.endsWith('\r'))
-            raw.chop(1);
         const QByteArrayView l = trimmed(raw);
         if (l.isEmpty())
             return true;
@@ -75,43 +74,26 @@ private:
     QByteArray m_result;
 };
 
-QByteArray profileRead(QByteArrayView section, QByteArrayView key, const QString &path)
+QByteArray profileRead(QByteArrayView section, QByteArrayView key, QByteArrayView text)
 {
     Lookup lookup(section, key);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return lookup.result();
-    constexpr qint64 Chunk = 1 << 16;
-    QByteArray pending; // a line that runs past the end of a chunk
-    QByteArray chunk(Chunk, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = file.read(chunk.data(), Chunk);
-        if (got <= 0)
+    for (qsizetype pos = 0; pos < text.size();) {
+        const LineSpan line = lineAt(text, pos);
+        if (!lookup.line(text.sliced(line.begin, line.end - line.begin)))
             break;
-        QByteArrayView data(chunk.constData(), got);
-        qsizetype start = 0;
-        for (;;) {
-            const qsizetype lf = data.indexOf('\n', start);
-            if (lf < 0)
-                break;
-            QByteArrayView piece = data.sliced(start, lf - start);
-            bool more;
-            if (pending.isEmpty()) {
-                more = lookup.line(piece);
-            } else {
-                pending.append(piece);
-                more = lookup.line(pending);
-                pending.clear();
-            }
-            if (!more)
-                return lookup.result();
-            start = lf + 1;
-        }
-        pending.append(data.sliced(start));
+        pos = line.next;
     }
-    if (!pending.isEmpty())
-        lookup.line(pending);
     return lookup.result();
+}
+
+void reportOutOfMemory(MessageSink *sink)
+{
+    if (!sink)
+        return;
+    const Error e = err::make(7);
+    sink->showMessage(QStringLiteral("Unexpected error in GetINIString. \n") + e.description + QStringLiteral(" (")
+                          + errorNumberText(e.number) + QLatin1Char(')'),
+                      MessageKind::Error);
 }
 
 } // namespace
@@ -120,16 +102,22 @@ QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QStrin
                         MessageSink *sink)
 {
     try {
-        const QByteArray kept = profileRead(section, key, path);
+        // A file that cannot be read, or is no regular file, holds no value.
+        const SourceRead read = readSourceFile(path);
+        return GetINIString(section, key, QByteArrayView(read.bytes), sink);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(sink);
+        return {};
+    }
+}
+
+QByteArray GetINIString(QByteArrayView section, QByteArrayView key, QByteArrayView text, MessageSink *sink)
+{
+    try {
+        const QByteArray kept = profileRead(section, key, text);
         return kept == DefaultText ? QByteArray() : kept;
     } catch (const std::bad_alloc &) {
-        if (sink) {
-            const Error e = err::make(7);
-            sink->showMessage(QStringLiteral("Unexpected error in GetINIString. \n") + e.description
-                                  + QStringLiteral(" (") + errorNumberText(e.number)
-                                  + QLatin1Char(')'),
-                              MessageKind::Error);
-        }
+        reportOutOfMemory(sink);
         return {};
     }
 }

@@ -14,6 +14,10 @@ class MessageSink;
 QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QString &path,
                         MessageSink *sink = nullptr);
 
+// The same lookup in a file's text, already read.
+QByteArray GetINIString(QByteArrayView section, QByteArrayView key, QByteArrayView text,
+                        MessageSink *sink = nullptr);
+
 // Makes the next lookups in that file see its current content. The lookup reads the file
 // afresh on every call, so there is nothing to discard.
 void FlushINICache(const QString &path);

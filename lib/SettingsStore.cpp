@@ -100,3 +100,36 @@ void SaveRegStr(const QString &valueName, const QString &value, const QString &k
 }
 
 } // namespace mw
+
+#include <QDir>
+
+namespace mw {
+
+DefaultFolder &DefaultFolder::forProcess()
+{
+    static DefaultFolder folder;
+    return folder;
+}
+
+void DefaultFolder::restore(const QString &applicationName)
+{
+    m_applicationName = applicationName;
+    const QString stored = GetRegStr(QStringLiteral("Software\\") + applicationName, QStringLiteral("DefaultDir"),
+                                     HKEY_CURRENT_USER_ROOT);
+    // A stored folder is taken as it is, even one that no longer exists.
+    m_path = stored.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) : stored;
+}
+
+void DefaultFolder::remember(const QString &folder)
+{
+    m_path = folder;
+    store();
+}
+
+void DefaultFolder::store() const
+{
+    SaveRegStr(QStringLiteral("DefaultDir"), m_path, QStringLiteral("Software\\") + m_applicationName,
+               HKEY_CURRENT_USER_ROOT);
+}
+
+} // namespace mw

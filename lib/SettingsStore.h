@@ -41,3 +41,38 @@ QString settingsLocation(quint32 rootKey, const QString &keyPath);
 void redirectSettingsStore(const QString &folder);
 
 } // namespace mw
+
+namespace mw {
+
+// The program's name: window and message box titles, the help file's name, the settings key.
+inline const char ApplicationTitle[] = "Meshwright";
+
+// The folder every file dialog opens in: the folder of the last confirmed choice, kept in the
+// store as "DefaultDir" under "Software\" + the program's name.
+class DefaultFolder {
+public:
+    // The one the program's windows share.
+    static DefaultFolder &forProcess();
+
+    QString path() const { return m_path; }
+    operator QString() const { return m_path; }
+    // Sets the folder for this run only.
+    DefaultFolder &operator=(const QString &path)
+    {
+        m_path = path;
+        return *this;
+    }
+    friend bool operator==(const DefaultFolder &a, const QString &b) { return a.m_path == b; }
+
+    // The stored folder, or the working folder when none is stored.
+    void restore(const QString &applicationName);
+    // Sets the folder and stores it.
+    void remember(const QString &folder);
+    void store() const;
+
+private:
+    QString m_applicationName = QString::fromLatin1(ApplicationTitle);
+    QString m_path;
+};
+
+} // namespace mw

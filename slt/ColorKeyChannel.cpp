@@ -5,7 +5,7 @@
 
 namespace slt {
 
-ColorKeyChannel::ColorKeyChannel() : m_field("128"), m_spin(128) {}
+ColorKeyChannel::ColorKeyChannel(QObject *parent) : QObject(parent), m_field("128"), m_spin(128) {}
 
 void ColorKeyChannel::setFieldText(QByteArrayView text)
 {
@@ -13,29 +13,24 @@ void ColorKeyChannel::setFieldText(QByteArrayView text)
     if (kept == m_field)
         return;
     m_field = kept;
-    fieldChanged();
-}
-
-void ColorKeyChannel::setValue(int value)
-{
-    if (value < 0 || value > 255)
-        mw::raise(mw::err::InvalidPropertyValue);
-    if (value == m_spin)
-        return;
-    m_spin = value;
-    spinChanged();
-}
-
-void ColorKeyChannel::fieldChanged()
-{
+    emit fieldTextChanged(m_field);
     if (mw::leadingNumber(m_field).value > 255)
-        setFieldText("255");
+        setFieldText("255"); // spreads 255 itself
     if (m_field.isEmpty())
         return;
     setValue(mw::wholeNumberOf(m_field));
 }
 
-void ColorKeyChannel::spinChanged() { setFieldText(QByteArray::number(m_spin)); }
+void ColorKeyChannel::setValue(qint64 value)
+{
+    if (value < 0 || value > 255)
+        mw::raise(mw::err::InvalidPropertyValue);
+    if (value == m_spin)
+        return;
+    m_spin = int(value);
+    emit valueChanged(m_spin);
+    setFieldText(QByteArray::number(m_spin));
+}
 
 ColorKeyTake takeFileColorKey(const QByteArray (&elements)[3], ColorKeyChannel (&channels)[3])
 {

@@ -1,41 +1,47 @@
 #pragma once
-// One colour key channel as the window's field and spin bar keep it, without a window:
-// the front ends that have no window take colour key texts exactly as the window would.
+// One colour key channel: the rules of its digit field and its spin bar, kept in step. The
+// window binds its field, spin bar and slider to a channel; the command line types into one.
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 namespace slt {
 
-class ColorKeyChannel {
+class ColorKeyChannel : public QObject {
+    Q_OBJECT
 public:
     // The state after the window has loaded: "128" and 128.
-    ColorKeyChannel();
+    explicit ColorKeyChannel(QObject *parent = nullptr);
 
     const QByteArray &fieldText() const { return m_field; }
     int value() const { return m_spin; }
 
-    // A text put into the field: it keeps its digits, at most three; above 255 means 255.
+    // A text put into the field: it keeps its digits, at most three; above 255 means 255. An
+    // empty field keeps the last value.
     void setFieldText(QByteArrayView text);
     // A number put into the spin bar; raises "Invalid property value" outside 0 to 255.
-    void setValue(int value);
+    void setValue(qint64 value);
+
+signals:
+    // Each is emitted before the change spreads to the other side, as the window's own change
+    // handlers run nested.
+    void fieldTextChanged(const QByteArray &text);
+    void valueChanged(int value);
 
 private:
-    void fieldChanged();
-    void spinChanged();
-
     QByteArray m_field;
     int m_spin;
 };
 
 struct ColorKeyTake {
     QByteArray fieldTexts[3];
-    bool ok = true;             // false: the window would refuse the file's colour key
+    bool ok = true;             // false: the file's colour key was refused
     QString error;              // the error report when !ok
 };
 
-// What the colour key fields hold after a file's colour key elements were put in, starting
-// from the given channels; mirrors the window's reading of a file's colour key.
+// A file's colour key elements put into the channels: the texts first, then the values, so a
+// channel out of range is refused at its spin bar with its text already in place.
 ColorKeyTake takeFileColorKey(const QByteArray (&elements)[3], ColorKeyChannel (&channels)[3]);
 
 } // namespace slt

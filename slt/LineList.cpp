@@ -1,189 +1,271 @@
 #include "LineList.h"
 
+#include "FString.h"
+#include "FileIO.h"
 #include "MwError.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
 #include <cstring>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace slt {
 
 namespace {
 
-// Large buffers filled once: huge pages spare most of the page faults of a first touch.
-void adviseHugePages(const void *p, size_t bytes)
+char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool holdsKeyword(QByteArrayView line, QByteArrayView keyword)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t Huge = uintptr_t(2) << 20;
-    if (bytes < 4 * Huge)
-        return;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + Huge - 1) & ~(Huge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(Huge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(p);
-    Q_UNUSED(bytes);
-#endif
+    const qsizetype n = keyword.size();
+    for (qsizetype i = 0; i + n <= line.size(); ++i) {
+        qsizetype k = 0;
+        while (k < n && upper(line[i + k]) == keyword[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+// The first place in [from, to) where the text, in capitals, reads keyword; -1 for none.
+// Keywords end in a sign that has no letter case, so that sign is looked for first.
+qsizetype findCapitals(QByteArrayView data, qsizetype from, qsizetype to, QByteArrayView keyword)
+{
+    const qsizetype n = keyword.size();
+    const char last = keyword[n - 1];
+    const bool caseless = upper(last) == last && !(last >= 'A' && last <= 'Z');
+    const char *const p = data.data();
+    qsizetype pos = from + n - 1;
+    while (pos < to) {
+        const char *hit;
+        if (caseless) {
+            hit = static_cast<const char *>(std::memchr(p + pos, last, size_t(to - pos)));
+            if (!hit)
+                return -1;
+        } else {
+            hit = p + pos;
+            if (upper(*hit) != last) {
+                ++pos;
+                continue;
+            }
+        }
+        const qsizetype end = hit - p; // index of the keyword's last byte
+        qsizetype k = 0;
+        while (k < n - 1 && upper(p[end - (n - 1) + k]) == keyword[k])
+            ++k;
+        if (k == n - 1)
+            return end - (n - 1);
+        pos = end + 1;
+    }
+    return -1;
 }
 
 } // namespace
 
-LineList LineList::fromBytes(QByteArray data)
+LineList LineList::fromBytes(QByteArray data, qsizetype begin)
 {
     LineList list;
     list.m_d = std::make_shared<Data>();
     Data &d = *list.m_d;
     d.source = std::move(data);
-    const char *const p = d.source.constData();
-    const qsizetype n = d.source.size();
-    d.items.reserve(size_t(n / 32 + 1));
-    adviseHugePages(d.items.data(), d.items.capacity() * sizeof(Item));
-    auto push = [&](qsizetype from, qsizetype to) { d.items.push_back({from, to - from}); };
-    qsizetype start = 0;
-    while (start < n) {
-        const void *lf = std::memchr(p + start, '\n', size_t(n - start));
-        const qsizetype e = lf ? static_cast<const char *>(lf) - p : n;
-        // Lone CRs inside the stretch up to the LF end lines too.
-        qsizetype s = start;
-        bool pairEnded = false;
-        while (const void *cr = std::memchr(p + s, '\r', size_t(e - s))) {
-            const qsizetype c = static_cast<const char *>(cr) - p;
-            push(s, c);
-            s = c + 1;
-            if (s == e && e < n) { // CR LF is one line end
-                pairEnded = true;
-                break;
-            }
-        }
-        if (e == n) {
-            if (s < n)
-                push(s, n);
-            break;
-        }
-        if (!pairEnded)
-            push(s, e);
-        start = e + 1;
+    const QByteArrayView src(d.source);
+    const qsizetype n = src.size();
+    if (begin >= n)
+        return list;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(src.data());
+    qsizetype cr = 0, lf = 0, pairs = 0;
+    for (qsizetype i = begin; i < n; ++i) {
+        cr += p[i] == '\r';
+        lf += p[i] == '\n';
     }
+    for (qsizetype i = begin; i + 1 < n; ++i)
+        pairs += (p[i] == '\r') & (p[i + 1] == '\n');
+    d.crlfOnly = cr == pairs && lf == pairs;
+    const bool lastEnded = p[n - 1] == '\n' || p[n - 1] == '\r';
+    d.count = cr + lf - pairs + (lastEnded ? 0 : 1);
+    d.pieces.push_back(Piece{begin, n, d.count, -1});
     return list;
 }
 
 LineList LineList::fromFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const QFileInfo info(path);
-        if (!info.exists())
-            mw::raise(info.dir().exists() ? mw::err::FileNotFound : mw::err::PathNotFound);
-        if (info.isDir())
-            mw::raise(mw::err::PathFileAccess);
-        mw::raise(mw::err::PermissionDenied);
-    }
-    // One read into a buffer of the file's size; readAll would grow its buffer step by step.
-    QByteArray data;
-    const qint64 size = file.size();
-    if (size > 0 && !file.isSequential()) {
-        data.resize(size);
-        adviseHugePages(data.constData(), size_t(size));
-        qint64 got = 0;
-        while (got < size) {
-            const qint64 n = file.read(data.data() + got, size - got);
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        data.resize(got);
-    }
-    if (file.error() == QFileDevice::NoError && !file.atEnd())
-        data.append(file.readAll()); // grew while being read, or has no size of its own
-    if (file.error() != QFileDevice::NoError)
-        mw::raise(mw::err::DeviceIO);
-    return fromBytes(std::move(data));
+    mw::SourceRead read = mw::readSourceFile(path);
+    if (read.failure != mw::SourceRead::None)
+        mw::raise(read.error);
+    return fromBytes(std::move(read.bytes));
 }
 
 LineList::Data &LineList::detach()
 {
     if (!m_d)
         m_d = std::make_shared<Data>();
-    else if (m_d.use_count() > 1) {
-        auto copy = std::make_shared<Data>();
-        copy->source = m_d->source;
-        copy->owned = m_d->owned;
-        // Room for the few lines a save inserts, so the first insert does not move everything.
-        copy->items.reserve(m_d->items.size() + 16);
-        adviseHugePages(copy->items.data(), copy->items.capacity() * sizeof(Item));
-        copy->items = m_d->items;
-        m_d = std::move(copy);
-    }
+    else if (m_d.use_count() > 1)
+        m_d = std::make_shared<Data>(*m_d);
+    m_d->cached = false;
     return *m_d;
 }
 
-QByteArrayView LineList::at(qsizetype index) const
+LineList::Position LineList::locate(qsizetype index) const
 {
-    const Item &it = m_d->items.at(size_t(index));
-    if (it.offset >= 0)
-        return QByteArrayView(m_d->source.constData() + it.offset, it.size);
-    return QByteArrayView(m_d->owned[size_t(-1 - it.offset)]);
+    const Data &d = *m_d;
+    Position at;
+    if (d.cached && d.cache.first <= index && index < d.cache.first + d.pieces[d.cache.piece].lines
+        && d.cache.line <= index - d.cache.first) {
+        at = d.cache;
+    } else {
+        if (d.cached && d.cache.first <= index) {
+            at.piece = d.cache.piece;
+            at.first = d.cache.first;
+        }
+        while (index >= at.first + d.pieces[at.piece].lines) {
+            at.first += d.pieces[at.piece].lines;
+            ++at.piece;
+        }
+        at.line = 0;
+        at.offset = d.pieces[at.piece].begin;
+    }
+    if (d.pieces[at.piece].owned < 0) {
+        const QByteArrayView src = sourceView();
+        while (at.line < index - at.first) {
+            at.offset = mw::lineAt(src, at.offset).next;
+            ++at.line;
+        }
+    }
+    d.cache = at;
+    d.cached = true;
+    return at;
 }
 
-LineList::Item LineList::own(Data &d, QByteArray line)
+QByteArray LineList::at(qsizetype index) const
 {
-    const qsizetype size = line.size();
-    d.owned.push_back(std::move(line));
-    return {-qsizetype(d.owned.size()), size};
+    Q_ASSERT(index >= 0 && index < count());
+    const Position at = locate(index);
+    const Piece &piece = m_d->pieces[at.piece];
+    if (piece.owned >= 0)
+        return m_d->owned[size_t(piece.owned)];
+    const mw::LineSpan line = mw::lineAt(sourceView(), at.offset);
+    const QByteArrayView text = sourceView().sliced(line.begin, line.end - line.begin);
+    if (substitutes() && text.contains(QByteArrayView(m_d->search)))
+        return mw::Substitute(text, m_d->search, m_d->replacement);
+    return text.toByteArray();
+}
+
+size_t LineList::splitAt(qsizetype index)
+{
+    Data &d = detach();
+    if (index == d.count) {
+        return d.pieces.size();
+    }
+    const Position at = locate(index);
+    if (at.line == 0)
+        return at.piece;
+    Piece &piece = d.pieces[at.piece];
+    const Piece rest{at.offset, piece.end, piece.lines - at.line, -1};
+    piece.end = at.offset;
+    piece.lines = at.line;
+    d.pieces.insert(d.pieces.begin() + qsizetype(at.piece) + 1, rest);
+    d.cached = false;
+    return at.piece + 1;
 }
 
 void LineList::clear() { m_d.reset(); }
 
-void LineList::append(QByteArray line)
-{
-    Data &d = detach();
-    d.items.push_back(own(d, std::move(line)));
-}
+void LineList::append(QByteArray line) { insert(count(), std::move(line)); }
 
 void LineList::insert(qsizetype index, QByteArray line)
 {
-    Data &d = detach();
-    const Item it = own(d, std::move(line));
-    d.items.insert(d.items.begin() + index, it);
+    const size_t where = splitAt(index);
+    Data &d = *m_d;
+    d.owned.push_back(std::move(line));
+    d.pieces.insert(d.pieces.begin() + qsizetype(where), Piece{0, 0, 1, qsizetype(d.owned.size() - 1)});
+    ++d.count;
+    d.cached = false;
 }
 
 void LineList::removeAt(qsizetype index)
 {
-    Data &d = detach();
-    d.items.erase(d.items.begin() + index);
+    Q_ASSERT(index >= 0 && index < count());
+    const size_t where = splitAt(index);
+    splitAt(index + 1);
+    Data &d = *m_d;
+    d.pieces.erase(d.pieces.begin() + qsizetype(where));
+    --d.count;
+    d.cached = false;
 }
 
 void LineList::replace(qsizetype index, QByteArray line)
 {
-    // The same as inserting before the old line and removing it, without moving the others.
-    Data &d = detach();
-    d.items.at(size_t(index)) = own(d, std::move(line));
+    Q_ASSERT(index >= 0 && index < count());
+    const size_t where = splitAt(index);
+    splitAt(index + 1);
+    Data &d = *m_d;
+    d.owned.push_back(std::move(line));
+    d.pieces[where] = Piece{0, 0, 1, qsizetype(d.owned.size() - 1)};
+    d.cached = false;
 }
 
 void LineList::removeFirst(qsizetype n)
 {
+    if (n <= 0)
+        return;
+    const size_t where = splitAt(n);
+    Data &d = *m_d;
+    d.pieces.erase(d.pieces.begin(), d.pieces.begin() + qsizetype(where));
+    d.count -= n;
+    d.cached = false;
+}
+
+qsizetype LineList::findKeyword(QByteArrayView keyword, qsizetype from) const
+{
+    if (from >= count() || keyword.isEmpty())
+        return -1;
+    const Data &d = *m_d;
+    const QByteArrayView src = sourceView();
+    Position at = locate(from);
+    for (size_t p = at.piece; p < d.pieces.size(); ++p) {
+        const Piece &piece = d.pieces[p];
+        const qsizetype first = at.first;
+        at.first += piece.lines;
+        if (piece.owned >= 0) {
+            if (holdsKeyword(QByteArrayView(d.owned[size_t(piece.owned)]), keyword))
+                return first;
+            continue;
+        }
+        const qsizetype scanFrom = p == at.piece ? at.offset : piece.begin;
+        const qsizetype lineFrom = p == at.piece ? at.line : 0;
+        const qsizetype hit = findCapitals(src, scanFrom, piece.end, keyword);
+        if (hit < 0)
+            continue;
+        const qsizetype start = mw::lineStartOf(src, scanFrom, hit);
+        const qsizetype line = lineFrom + mw::countLineEnds(src, scanFrom, start);
+        d.cache = Position{p, first, line, start};
+        d.cached = true;
+        return first + line;
+    }
+    return -1;
+}
+
+void LineList::substituteInEveryLine(QByteArrayView search, QByteArrayView replacement)
+{
+    Q_ASSERT(search.size() == replacement.size() && !search.isEmpty());
+    if (!m_d)
+        return;
     Data &d = detach();
-    d.items.erase(d.items.begin(), d.items.begin() + n);
+    for (QByteArray &line : d.owned)
+        if (line.contains(search))
+            line = mw::Substitute(line, search, replacement);
+    // Source lines change as they are read and written; a second substitution would have to
+    // see the first one's result, which only one at a time guarantees.
+    if (!d.search.isEmpty() && d.search != search) {
+        Q_ASSERT(false);
+        return;
+    }
+    d.search = search.toByteArray();
+    d.replacement = replacement.toByteArray();
 }
 
 QByteArray LineList::toBytes() const
 {
-    qsizetype total = 0;
-    for (qsizetype i = 0; i < count(); ++i)
-        total += at(i).size() + 2;
     QByteArray out;
-    out.reserve(total);
-    for (qsizetype i = 0; i < count(); ++i) {
-        out.append(at(i));
-        out.append("\r\n", 2);
-    }
+    forEachWrittenPiece([&out](QByteArrayView piece) { out.append(piece); });
     return out;
 }
 
@@ -192,7 +274,7 @@ QList<QByteArray> LineList::toList() const
     QList<QByteArray> out;
     out.reserve(count());
     for (qsizetype i = 0; i < count(); ++i)
-        out.append(at(i).toByteArray());
+        out.append(at(i));
     return out;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // An ordered list of byte lines without line ends: the program's documents.
-// Lines read from a file stay slices of the file's bytes, so a large file costs little more
-// than its own size.
+// A list read from a file is that file's bytes plus the few lines a save changes, so a large file
+// costs little more than its own size, copies share it, and the writer sends unchanged stretches
+// straight from the file's bytes.
+
+#include "TextLines.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -17,14 +20,15 @@ public:
     LineList() = default;
 
     // Splits at CR LF, lone CR and lone LF; a line end at the very end adds no empty line.
-    static LineList fromBytes(QByteArray data);
+    // With begin, the list starts at that line start of data.
+    static LineList fromBytes(QByteArray data, qsizetype begin = 0);
     // Reads a file; raises the file's run-time error when it cannot be read.
     static LineList fromFile(const QString &path);
 
-    qsizetype count() const { return m_d ? qsizetype(m_d->items.size()) : 0; }
+    qsizetype count() const { return m_d ? m_d->count : 0; }
     bool isEmpty() const { return count() == 0; }
-    QByteArrayView at(qsizetype index) const;
-    QByteArray lineAt(qsizetype index) const { return at(index).toByteArray(); }
+    QByteArray at(qsizetype index) const;
+    QByteArray lineAt(qsizetype index) const { return at(index); }
 
     void clear();
     void append(QByteArray line);
@@ -32,37 +36,62 @@ public:
     void removeAt(qsizetype index);
     // Insert at index, then remove the old line that now stands after it.
     void replace(qsizetype index, QByteArray line);
-    // Drops the lines before index.
+    // Drops the first n lines.
     void removeFirst(qsizetype n);
+
+    // The first line from `from` on that, in capitals, contains keyword (capital letters, digits
+    // and signs, no CR or LF); -1 when none does.
+    qsizetype findKeyword(QByteArrayView keyword, qsizetype from = 0) const;
+    // Every occurrence of search in every line becomes replacement, of the same length.
+    void substituteInEveryLine(QByteArrayView search, QByteArrayView replacement);
 
     // Every line followed by CR LF.
     QByteArray toBytes() const;
+    QList<QByteArray> toList() const;
 
-    // Calls sink(bytes) with the list as written: every line followed by CR LF, in as few pieces
-    // as possible. Lines that still stand as they were read, one after another in a CR LF file,
-    // come as one piece of the source.
+    // Calls sink(QByteArrayView) with the list as written: every line followed by CR LF, in as
+    // few pieces as possible; stretches of unchanged lines come as pieces of the source.
     template <class Sink>
     void forEachWrittenPiece(Sink &&sink) const;
-    QList<QByteArray> toList() const;
 
     friend bool operator==(const LineList &a, const LineList &b);
     friend bool operator!=(const LineList &a, const LineList &b) { return !(a == b); }
 
 private:
-    struct Item {
-        qsizetype offset; // into source, or -1 - index into owned
-        qsizetype size;
+    // A run of source lines, whole with their line ends, or one line of the list's own.
+    struct Piece {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        qsizetype lines = 0;
+        qsizetype owned = -1; // index into owned, or -1 for a run of the source
+    };
+    struct Position {
+        size_t piece = 0;
+        qsizetype first = 0;  // index of the piece's first line
+        qsizetype line = 0;   // line within the piece
+        qsizetype offset = 0; // byte where that line starts
     };
     struct Data {
         QByteArray source;
+        bool crlfOnly = true; // every line end in the source is CR LF
+        std::vector<Piece> pieces;
         std::vector<QByteArray> owned;
-        std::vector<Item> items;
+        qsizetype count = 0;
+        QByteArray search, replacement;
+        mutable Position cache;
+        mutable bool cached = false;
     };
     // Copies share their lines until one of them is changed.
     std::shared_ptr<Data> m_d;
 
     Data &detach();
-    Item own(Data &d, QByteArray line);
+    Position locate(qsizetype index) const;
+    // Makes line index the first line of a piece; returns that piece.
+    size_t splitAt(qsizetype index);
+    QByteArrayView sourceView() const { return QByteArrayView(m_d->source); }
+    bool substitutes() const { return m_d && !m_d->search.isEmpty(); }
+    template <class Sink>
+    void sendSource(qsizetype from, qsizetype to, Sink &sink) const;
 };
 
 // A document as loaded from its source file, and its lines as the last save rewrote them.
@@ -75,7 +104,7 @@ public:
 
     void clear();
     void load(LineList lines);
-    // Back to the lines as loaded, before a save rewrites them.
+    // Back to the lines as loaded: drops what the last save changed.
     void restore() { m_lines = m_loaded; }
     qsizetype count() const { return m_lines.count(); }
 
@@ -90,32 +119,45 @@ void LineList::forEachWrittenPiece(Sink &&sink) const
     static const QByteArrayView crlf("\r\n", 2);
     if (!m_d)
         return;
-    const std::vector<Item> &items = m_d->items;
-    const char *const src = m_d->source.constData();
-    const qsizetype srcSize = m_d->source.size();
-    auto crlfFollows = [&](const Item &it) {
-        const qsizetype end = it.offset + it.size;
-        return end + 2 <= srcSize && src[end] == '\r' && src[end + 1] == '\n';
-    };
-    size_t i = 0;
-    while (i < items.size()) {
-        const Item &first = items[i];
-        if (first.offset >= 0 && crlfFollows(first)) {
-            // Extend the run while the next line starts right after this one's CR LF.
-            qsizetype end = first.offset + first.size + 2;
-            size_t j = i + 1;
-            while (j < items.size() && items[j].offset == end && crlfFollows(items[j])) {
-                end += items[j].size + 2;
-                ++j;
+    const QByteArrayView src = sourceView();
+    for (const Piece &p : m_d->pieces) {
+        if (p.owned >= 0) {
+            sink(QByteArrayView(m_d->owned[size_t(p.owned)]));
+            sink(crlf);
+        } else if (m_d->crlfOnly) {
+            sendSource(p.begin, p.end, sink);
+            if (p.end > p.begin && src[p.end - 1] != '\n')
+                sink(crlf); // the last line had no line end
+        } else {
+            for (qsizetype pos = p.begin; pos < p.end;) {
+                const mw::LineSpan line = mw::lineAt(src, pos);
+                sendSource(line.begin, line.end, sink);
+                sink(crlf);
+                pos = line.next;
             }
-            sink(QByteArrayView(src + first.offset, end - first.offset));
-            i = j;
-            continue;
         }
-        sink(at(qsizetype(i)));
-        sink(crlf);
-        ++i;
     }
+}
+
+template <class Sink>
+void LineList::sendSource(qsizetype from, qsizetype to, Sink &sink) const
+{
+    const char *const src = m_d->source.constData();
+    if (substitutes()) {
+        const QByteArrayView search(m_d->search);
+        const QByteArrayView all = sourceView();
+        for (;;) {
+            const qsizetype hit = all.sliced(from, to - from).indexOf(search);
+            if (hit < 0)
+                break;
+            if (hit > 0)
+                sink(QByteArrayView(src + from, hit));
+            sink(QByteArrayView(m_d->replacement));
+            from += hit + search.size();
+        }
+    }
+    if (to > from)
+        sink(QByteArrayView(src + from, to - from));
 }
 
 } // namespace slt

@@ -1,10 +1,10 @@
 #include "Output.h"
 
+#include "FileIO.h"
 #include "Messages.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 #include <memory>
@@ -26,70 +26,50 @@ int openErrorNumber(const QString &path)
     return mw::err::PermissionDenied;
 }
 
-// Collects short pieces into large blocks, so that a million short lines cost few writes.
-class BlockWriter {
-public:
-    explicit BlockWriter(QSaveFile &file) : m_file(file), m_block(new char[Block]) {}
+} // namespace
 
-    void write(const LineList &lines)
-    {
-        lines.forEachWrittenPiece([this](QByteArrayView piece) {
-            if (m_used + piece.size() > Block)
-                flush();
-            if (piece.size() >= Block / 4) {
-                put(piece.constData(), piece.size());
-                return;
-            }
-            std::memcpy(m_block.get() + m_used, piece.constData(), size_t(piece.size()));
-            m_used += piece.size();
-        });
+void BlockWriter::write(QByteArrayView piece)
+{
+    if (m_used + piece.size() > Block)
+        flush();
+    if (piece.size() >= DirectFrom) {
+        // Straight out, after everything that came before it.
+        flush();
+        m_file.write(piece.data(), piece.size());
+        return;
     }
+    std::memcpy(m_block.get() + m_used, piece.data(), size_t(piece.size()));
+    m_used += piece.size();
+}
 
-    void flush()
-    {
-        if (m_used > 0)
-            put(m_block.get(), m_used);
-        m_used = 0;
-    }
+void BlockWriter::flush()
+{
+    if (m_used > 0)
+        m_file.write(m_block.get(), m_used);
+    m_used = 0;
+}
 
-private:
-    static constexpr qsizetype Block = 1 << 20;
+BlockWriter::BlockWriter(mw::DurableFile &file) : m_file(file), m_block(new char[Block]) {}
 
-    void put(const char *bytes, qsizetype size)
-    {
-        if (m_file.write(bytes, size) != size)
-            mw::raise(mw::err::DiskFull);
-    }
-
-    QSaveFile &m_file;
-    std::unique_ptr<char[]> m_block;
-    qsizetype m_used = 0;
-};
-
-bool writeLists(std::initializer_list<const LineList *> lists, const QString &path,
-                mw::MessageSink &sink, const char *procedure)
+bool writeLists(std::initializer_list<const LineList *> lists, const QString &path, mw::MessageSink &sink,
+                const char *procedure)
 {
     bool written = false;
     mw::trapErrors(sink, procedure, [&] {
         const QFileInfo target(path);
-        // Replacing the file whole would slip past a read-only flag; such a file is refused.
-        if (target.exists() && !target.isDir() && !target.isWritable())
-            mw::raise(mw::err::PermissionDenied);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        if (target.isDir() || (!target.exists() && !QFileInfo(target.absolutePath()).isDir()))
             mw::raise(openErrorNumber(path));
+        mw::DurableFile file(path);
+        file.open();
         BlockWriter writer(file);
         for (const LineList *lines : lists)
-            writer.write(*lines);
+            lines->forEachWrittenPiece([&writer](QByteArrayView piece) { writer.write(piece); });
         writer.flush();
-        if (!file.commit())
-            mw::raise(mw::err::DiskFull);
+        file.commit();
         written = true;
     });
     return written;
 }
-
-} // namespace
 
 bool SaveFileLOD0(const LineList &lstDataLOD0, const QString &path, mw::MessageSink &sink)
 {

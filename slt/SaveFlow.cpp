@@ -20,8 +20,8 @@ std::optional<InputProblem> CheckSaveInputs(const SaveValues &values)
     return std::nullopt;
 }
 
-bool SaveAs(LineDocument &lstDataLOD0, LineDocument &lstDataLOD1, const SaveValues &values,
-            const QString &path, mw::MessageSink &sink)
+void RewriteForSave(LineDocument &lstDataLOD0, LineDocument &lstDataLOD1, const SaveValues &values,
+                    mw::MessageSink &sink)
 {
     // Start from the loaded lines, so a repeated save writes what a first save with these values
     // would, instead of stacking a second set of LOD lines on the first.
@@ -32,8 +32,15 @@ bool SaveAs(LineDocument &lstDataLOD0, LineDocument &lstDataLOD1, const SaveValu
     if (values.addLOD1 > 0) {
         UpdateLODInformation(lstDataLOD0.lines(), values.addLOD1, values.autoLOD0, values.autoLOD1, sink);
         UpdateLOD1(lstDataLOD1.lines(), sink);
-        return SaveFileCombined(lstDataLOD0.lines(), lstDataLOD1.lines(), path, sink);
     }
+}
+
+bool SaveAs(LineDocument &lstDataLOD0, LineDocument &lstDataLOD1, const SaveValues &values,
+            const QString &path, mw::MessageSink &sink)
+{
+    RewriteForSave(lstDataLOD0, lstDataLOD1, values, sink);
+    if (values.addLOD1 > 0)
+        return SaveFileCombined(lstDataLOD0.lines(), lstDataLOD1.lines(), path, sink);
     return SaveFileLOD0(lstDataLOD0.lines(), path, sink);
 }
 

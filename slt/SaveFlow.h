@@ -39,6 +39,10 @@ struct InputProblem {
 // The checks made before the save dialog opens.
 std::optional<InputProblem> CheckSaveInputs(const SaveValues &values);
 
+// Rewrites the documents from their loaded lines as a save does, writing nothing.
+void RewriteForSave(LineDocument &lstDataLOD0, LineDocument &lstDataLOD1, const SaveValues &values,
+                    mw::MessageSink &sink);
+
 // Rewrites the documents from their loaded lines and writes the output file: the LOD 0 lines
 // alone (addLOD1 0) or the combined file. True when the file was written.
 bool SaveAs(LineDocument &lstDataLOD0, LineDocument &lstDataLOD1, const SaveValues &values,

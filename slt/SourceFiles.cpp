@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "NumberRules.h"
 #include "ProfileLookup.h"
+#include "TextLines.h"
 
 #include <optional>
 
@@ -10,21 +11,24 @@ namespace slt {
 
 namespace {
 
-bool refuse(mw::MessageSink &sink, const char *message)
+bool refuse(mw::MessageSink &sink, const QString &message)
 {
-    sink.showMessage(QString::fromLatin1(message), mw::MessageKind::Refusal);
+    sink.showMessage(message, mw::MessageKind::Refusal);
     return false;
 }
 
 // The first three checks, shared by both sources. nullopt: passed so far.
-std::optional<bool> checkMaterialAndLOD(const QString &path, mw::MessageSink &sink,
+std::optional<bool> checkMaterialAndLOD(const SourceFile &source, mw::MessageSink &sink,
                                         bool (*acceptable)(qint32), const char *invalidMessage)
 {
-    if (mw::GetINIString(MaterialSection, "TextureMap", path, &sink).isEmpty())
-        return refuse(sink, msg::TextureMapNotFound);
-    const QByteArray lods = mw::GetINIString(LODInfoSection, "NumberOfLOD", path, &sink);
+    // Before any value is looked at: a FIFO or a device is no SLT file, whatever it would yield.
+    if (source.read.failure == mw::SourceRead::NotRegular)
+        return refuse(sink, mw::notRegularFileText(source.path));
+    if (source.value(MaterialSection, "TextureMap", &sink).isEmpty())
+        return refuse(sink, QString::fromLatin1(msg::TextureMapNotFound));
+    const QByteArray lods = source.value(LODInfoSection, "NumberOfLOD", &sink);
     if (lods.isEmpty())
-        return refuse(sink, msg::NumberOfLODNotFound);
+        return refuse(sink, QString::fromLatin1(msg::NumberOfLODNotFound));
     // A number too large for 32 bits is as invalid as any other out-of-range count.
     bool valid = false;
     try {
@@ -33,54 +37,102 @@ std::optional<bool> checkMaterialAndLOD(const QString &path, mw::MessageSink &si
         valid = false;
     }
     if (!valid)
-        return refuse(sink, invalidMessage);
+        return refuse(sink, QString::fromLatin1(invalidMessage));
     return std::nullopt;
 }
 
-void readInto(LineDocument &doc, const QString &path, mw::MessageSink &sink, const char *procedure,
+void readInto(LineDocument &doc, const SourceFile &source, mw::MessageSink &sink, const char *procedure,
               bool fromBlock)
 {
     doc.clear();
     mw::trapErrors(sink, procedure, [&] {
-        LineList lines = LineList::fromFile(path);
+        if (source.read.failure != mw::SourceRead::None)
+            mw::raise(source.read.error);
+        qsizetype begin = 0;
         if (fromBlock) {
-            qsizetype first = 0;
-            while (first < lines.count() && lines.at(first) != QByteArrayView("[LOD 0]"))
-                ++first;
-            lines.removeFirst(first);
+            begin = lodBlockStart(source.text());
+            if (begin < 0)
+                return;
         }
-        doc.load(std::move(lines));
+        doc.load(LineList::fromBytes(source.read.bytes, begin));
     });
 }
 
 } // namespace
 
-bool ValidateFileLOD0(const QString &path, mw::MessageSink &sink)
+SourceFile SourceFile::load(const QString &path)
+{
+    return SourceFile{path, mw::readSourceFile(path)};
+}
+
+QByteArray SourceFile::value(QByteArrayView section, QByteArrayView key, mw::MessageSink *sink) const
+{
+    return mw::GetINIString(section, key, text(), sink);
+}
+
+qsizetype lodBlockStart(QByteArrayView text)
+{
+    const QByteArrayView header("[LOD 0]");
+    for (qsizetype from = 0;;) {
+        const qsizetype hit = text.sliced(from).indexOf(header);
+        if (hit < 0)
+            return -1;
+        const qsizetype at = from + hit;
+        const qsizetype after = at + header.size();
+        const bool startsLine = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
+        const bool endsLine = after == text.size() || text[after] == '\r' || text[after] == '\n';
+        if (startsLine && endsLine)
+            return at;
+        from = at + 1;
+    }
+}
+
+bool ValidateFileLOD0(const SourceFile &source, mw::MessageSink &sink)
 {
     if (auto failed = checkMaterialAndLOD(
-            path, sink, [](qint32 n) { return n >= 1 && n <= 2; }, msg::InvalidNumberOfLOD))
+            source, sink, [](qint32 n) { return n >= 1 && n <= 2; }, msg::InvalidNumberOfLOD))
         return *failed;
     return true;
+}
+
+bool ValidateFileLOD1(const SourceFile &source, mw::MessageSink &sink)
+{
+    if (auto failed = checkMaterialAndLOD(
+            source, sink, [](qint32 n) { return n == 1; }, msg::InvalidNumberOfLODForLOD1))
+        return *failed;
+    if (source.value("LOD 0", "NumberOfSurfaces", &sink).isEmpty())
+        return refuse(sink, QString::fromLatin1(msg::NumberOfSurfacesNotFound));
+    return true;
+}
+
+bool ValidateFileLOD0(const QString &path, mw::MessageSink &sink)
+{
+    return ValidateFileLOD0(SourceFile::load(path), sink);
 }
 
 bool ValidateFileLOD1(const QString &path, mw::MessageSink &sink)
 {
-    if (auto failed = checkMaterialAndLOD(
-            path, sink, [](qint32 n) { return n == 1; }, msg::InvalidNumberOfLODForLOD1))
-        return *failed;
-    if (mw::GetINIString("LOD 0", "NumberOfSurfaces", path, &sink).isEmpty())
-        return refuse(sink, msg::NumberOfSurfacesNotFound);
-    return true;
+    return ValidateFileLOD1(SourceFile::load(path), sink);
+}
+
+void ReadFileLOD0(LineDocument &lstDataLOD0, const SourceFile &source, mw::MessageSink &sink)
+{
+    readInto(lstDataLOD0, source, sink, "ReadFileLOD0", false);
+}
+
+void ReadFileLOD1(LineDocument &lstDataLOD1, const SourceFile &source, mw::MessageSink &sink)
+{
+    readInto(lstDataLOD1, source, sink, "ReadFileLOD1", true);
 }
 
 void ReadFileLOD0(LineDocument &lstDataLOD0, const QString &path, mw::MessageSink &sink)
 {
-    readInto(lstDataLOD0, path, sink, "ReadFileLOD0", false);
+    ReadFileLOD0(lstDataLOD0, SourceFile::load(path), sink);
 }
 
 void ReadFileLOD1(LineDocument &lstDataLOD1, const QString &path, mw::MessageSink &sink)
 {
-    readInto(lstDataLOD1, path, sink, "ReadFileLOD1", true);
+    ReadFileLOD1(lstDataLOD1, SourceFile::load(path), sink);
 }
 
 } // namespace slt

@@ -1,51 +1,25 @@
 #include "Updates.h"
 
-#include "FString.h"
 #include "Messages.h"
 
-#include <string_view>
 
 namespace slt {
 
 namespace {
 
-bool holdsKeyword(QByteArrayView line, QByteArrayView keyword)
+// A line the program writes: a value never carries a line end into the file.
+QByteArray keyLine(const char *key, const QByteArray &value)
 {
-    // Keywords are capitals, so only ASCII letters need folding.
-    const qsizetype n = keyword.size();
-    if (line.size() < n)
-        return false;
-    const char first = keyword[0];
-    for (qsizetype i = 0; i + n <= line.size(); ++i) {
-        char c = line[i];
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-        if (c != first)
-            continue;
-        qsizetype k = 1;
-        for (; k < n; ++k) {
-            char d = line[i + k];
-            if (d >= 'a' && d <= 'z')
-                d = char(d - 'a' + 'A');
-            if (d != keyword[k])
-                break;
-        }
-        if (k == n)
-            return true;
-    }
-    return false;
+    QByteArray line = QByteArray(key) + value;
+    line.removeIf([](char c) { return c == '\r' || c == '\n'; });
+    return line;
 }
-
-QByteArray keyLine(const char *key, const QByteArray &value) { return QByteArray(key) + value; }
 
 } // namespace
 
 qsizetype findKeyword(const LineList &lines, QByteArrayView keyword, qsizetype from)
 {
-    for (qsizetype i = from; i < lines.count(); ++i)
-        if (holdsKeyword(lines.at(i), keyword))
-            return i;
-    return -1;
+    return lines.findKeyword(keyword, from);
 }
 
 void UpdateTextureMapLOD0(LineList &lstDataLOD0, const QByteArray &textureMap, mw::MessageSink &sink)
@@ -97,11 +71,16 @@ void UpdateLODInformation(LineList &lstDataLOD0, int addLOD1, const QByteArray &
             lstDataLOD0.insert(i + 3, a1);
             return;
         }
+        // Every line that holds either key is rewritten until both kinds were seen; the next
+        // line of each kind is looked up once and kept until the scan passes it.
         bool seen0 = false, seen1 = false;
-        for (qsizetype i = 0; i < lstDataLOD0.count() && !(seen0 && seen1); ++i) {
+        qsizetype next0 = findKeyword(lstDataLOD0, "AUTOLOD#0=");
+        qsizetype next1 = findKeyword(lstDataLOD0, "AUTOLOD#1=");
+        while (!(seen0 && seen1) && (next0 >= 0 || next1 >= 0)) {
+            const qsizetype i = next0 < 0 ? next1 : next1 < 0 ? next0 : qMin(next0, next1);
             // Both tests look at the line as it was read.
-            const bool holds0 = holdsKeyword(lstDataLOD0.at(i), "AUTOLOD#0=");
-            const bool holds1 = holdsKeyword(lstDataLOD0.at(i), "AUTOLOD#1=");
+            const bool holds0 = i == next0;
+            const bool holds1 = i == next1;
             if (holds0) {
                 lstDataLOD0.replace(i, a0);
                 seen0 = true;
@@ -110,6 +89,12 @@ void UpdateLODInformation(LineList &lstDataLOD0, int addLOD1, const QByteArray &
                 lstDataLOD0.replace(i, a1);
                 seen1 = true;
             }
+            if (seen0 && seen1)
+                break;
+            if (holds0)
+                next0 = findKeyword(lstDataLOD0, "AUTOLOD#0=", i + 1);
+            if (holds1)
+                next1 = findKeyword(lstDataLOD0, "AUTOLOD#1=", i + 1);
         }
         if (!seen0) {
             const qsizetype n = findKeyword(lstDataLOD0, "NUMBEROFLOD=");
@@ -126,15 +111,7 @@ void UpdateLODInformation(LineList &lstDataLOD0, int addLOD1, const QByteArray &
 
 void UpdateLOD1(LineList &lstDataLOD1, mw::MessageSink &sink)
 {
-    mw::trapErrors(sink, "UpdateLOD1", [&] {
-        const QByteArrayView search("LOD 0");
-        const std::string_view needle(search.data(), size_t(search.size()));
-        for (qsizetype i = 0; i < lstDataLOD1.count(); ++i) {
-            const QByteArrayView line = lstDataLOD1.at(i);
-            if (std::string_view(line.data(), size_t(line.size())).find(needle) != std::string_view::npos)
-                lstDataLOD1.replace(i, mw::Substitute(line, search, "LOD 1"));
-        }
-    });
+    mw::trapErrors(sink, "UpdateLOD1", [&] { lstDataLOD1.substituteInEveryLine("LOD 0", "LOD 1"); });
 }
 
 } // namespace slt

@@ -3,20 +3,16 @@
 #include "FString.h"
 #include "Messages.h"
 #include "NumberRules.h"
-#include "ProfileLookup.h"
 #include "SourceFiles.h"
 
 namespace slt {
 
-QByteArray ReadTextureMap(const QString &path)
-{
-    return mw::GetINIString(MaterialSection, "TextureMap", path);
-}
+QByteArray ReadTextureMap(const SourceFile &source) { return source.value(MaterialSection, "TextureMap"); }
 
-ColorKeyReading ReadColorKeyINI(const QString &path)
+ColorKeyReading ReadColorKeyINI(const SourceFile &source)
 {
     ColorKeyReading out;
-    const QByteArray value = mw::GetINIString(MaterialSection, "ColorKey", path);
+    const QByteArray value = source.value(MaterialSection, "ColorKey");
     if (value.isEmpty())
         return out;
     out.present = true;
@@ -25,11 +21,11 @@ ColorKeyReading ReadColorKeyINI(const QString &path)
     return out;
 }
 
-std::optional<qint32> ReadNumberOfLOD(const QString &path, mw::MessageSink &sink)
+std::optional<qint32> ReadNumberOfLOD(const SourceFile &source, mw::MessageSink &sink)
 {
     std::optional<qint32> n;
     mw::trapErrors(sink, "ReadNumberOfLOD", [&] {
-        const QByteArray value = mw::GetINIString(LODInfoSection, "NumberOfLOD", path, &sink);
+        const QByteArray value = source.value(LODInfoSection, "NumberOfLOD", &sink);
         if (value.isEmpty())
             sink.showMessage(QString::fromLatin1(msg::NumberOfLODMissing), mw::MessageKind::Notice);
         n = mw::wholeNumberOf(value);
@@ -37,10 +33,10 @@ std::optional<qint32> ReadNumberOfLOD(const QString &path, mw::MessageSink &sink
     return n;
 }
 
-QByteArray ReadAutoLODValue(const QString &path, int which, mw::MessageSink &sink)
+QByteArray ReadAutoLODValue(const SourceFile &source, int which, mw::MessageSink &sink)
 {
     const QByteArray key = which == 0 ? QByteArrayLiteral("AutoLOD#0") : QByteArrayLiteral("AutoLOD#1");
-    const QByteArray value = mw::GetINIString(LODInfoSection, key, path, &sink);
+    const QByteArray value = source.value(LODInfoSection, key, &sink);
     if (value.isEmpty()) {
         sink.showMessage(QString::fromLatin1(which == 0 ? msg::AutoLOD0NotFound : msg::AutoLOD1NotFound),
                          mw::MessageKind::Notice);
@@ -48,6 +44,21 @@ QByteArray ReadAutoLODValue(const QString &path, int which, mw::MessageSink &sin
     }
     // A number too large to hold reads as no number at all.
     return mw::threeDecimalFormOf(value).value_or(QByteArrayLiteral("0.000"));
+}
+
+} // namespace slt
+
+namespace slt {
+
+QByteArray ReadTextureMap(const QString &path) { return ReadTextureMap(SourceFile::load(path)); }
+ColorKeyReading ReadColorKeyINI(const QString &path) { return ReadColorKeyINI(SourceFile::load(path)); }
+std::optional<qint32> ReadNumberOfLOD(const QString &path, mw::MessageSink &sink)
+{
+    return ReadNumberOfLOD(SourceFile::load(path), sink);
+}
+QByteArray ReadAutoLODValue(const QString &path, int which, mw::MessageSink &sink)
+{
+    return ReadAutoLODValue(SourceFile::load(path), which, sink);
 }
 
 } // namespace slt

@@ -20,21 +20,27 @@ inline const char AutoLOD1NotFound[] = "AutoLOD#1 not found.  Using default valu
 inline const char DefaultAutoLOD0[] = "0.250";
 inline const char DefaultAutoLOD1[] = "0.000";
 
+struct SourceFile;
+
 // The TextureMap value of "Material - 0".
+QByteArray ReadTextureMap(const SourceFile &source);
 QByteArray ReadTextureMap(const QString &path);
 
 struct ColorKeyReading {
     bool present = false;      // false: the file has no colour key
     QByteArray elements[3];    // red, green, blue texts as they stand in the file
 };
+ColorKeyReading ReadColorKeyINI(const SourceFile &source);
 ColorKeyReading ReadColorKeyINI(const QString &path);
 
 // NumberOfLOD as a whole number ("Error Reading the SLT file" first when it is missing, then 0).
 // nullopt when the procedure ended with a run-time error, which it has reported.
+std::optional<qint32> ReadNumberOfLOD(const SourceFile &source, mw::MessageSink &sink);
 std::optional<qint32> ReadNumberOfLOD(const QString &path, mw::MessageSink &sink);
 
 // The text for the AutoLOD field `which` (0 or 1): the file's value in three-decimal form,
 // or the default after the "not found" message. A value too large to hold gives "0.000".
+QByteArray ReadAutoLODValue(const SourceFile &source, int which, mw::MessageSink &sink);
 QByteArray ReadAutoLODValue(const QString &path, int which, mw::MessageSink &sink);
 
 } // namespace slt

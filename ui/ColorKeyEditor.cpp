@@ -1,8 +1,9 @@
 // The colour key editor of the main window: per channel a digit field, a spin bar and a
-// slider kept in step, and the swatch painted from the spin bars.
+// slider, bound to the model's channel, which keeps them in step; the swatch painted from the
+// spin bars.
 //
-// Every chain ends by itself: after the first handler has spread a new value, each further
-// setting meets the value already there and raises nothing.
+// Every chain ends by itself: after a channel has spread a new value, each further setting
+// meets the value already there and raises nothing.
 
 #include "Controls.h"
 #include "NumberRules.h"
@@ -13,6 +14,28 @@
 #include <QSlider>
 
 namespace mwui {
+
+void frmMeshwright::bindColorKeyChannels()
+{
+    for (int n = 0; n < 3; ++n) {
+        slt::ColorKeyChannel &channel = m_model.channel[n];
+        connect(&channel, &slt::ColorKeyChannel::fieldTextChanged, this,
+                [this, n](const QByteArray &text) { mskColorKey[n]->setFieldText(text); });
+        connect(&channel, &slt::ColorKeyChannel::valueChanged, this, [this, n](int value) {
+            guarded("vscrlColorKey_Change", [&] { vscrlColorKey[n]->setSpinValue(value); });
+            setSliderValue(n, value);
+            paintColorKeySwatch();
+        });
+        connect(mskColorKey[n], &QLineEdit::textChanged, this,
+                [this, n] { guarded("mskColorKey_Change", [&] { mskColorKey_Change(n); }); });
+        connect(vscrlColorKey[n], &SpinBar::spinValueChanged, this,
+                [this, n] { guarded("vscrlColorKey_Change", [&] { vscrlColorKey_Change(n); }); });
+        connect(sldColorKey[n], &QSlider::valueChanged, this, [this, n] {
+            if (m_programSetsSlider == 0)
+                guarded("sldColorKey_Scroll", [&] { sldColorKey_Scroll(n); });
+        });
+    }
+}
 
 void frmMeshwright::chkAddColorKey_Click() { setColorKeyRowEnabled(checkValue(chkAddColorKey) != 0); }
 
@@ -28,31 +51,17 @@ void frmMeshwright::setColorKeyRowEnabled(bool enabled)
 
 void frmMeshwright::mskColorKey_Change(int channel)
 {
-    DigitField *field = mskColorKey[channel];
-    if (mw::leadingNumber(mw::bytesFromText(field->text())).value > 255)
-        field->setFieldText("255"); // runs this handler once more, which finds 255
-    if (field->text().isEmpty())
-        return; // an empty field keeps the channel's last value everywhere else
-    const qint32 value = mw::wholeNumberOf(mw::bytesFromText(field->text()));
-    vscrlColorKey[channel]->setSpinValue(value);
-    setSliderValue(channel, value);
-    paintColorKeySwatch();
+    m_model.channel[channel].setFieldText(mw::bytesFromText(mskColorKey[channel]->text()));
 }
 
 void frmMeshwright::vscrlColorKey_Change(int channel)
 {
-    const int value = vscrlColorKey[channel]->spinValue();
-    mskColorKey[channel]->setFieldText(QByteArray::number(value));
-    setSliderValue(channel, value);
-    paintColorKeySwatch();
+    m_model.channel[channel].setValue(vscrlColorKey[channel]->spinValue());
 }
 
 void frmMeshwright::sldColorKey_Scroll(int channel)
 {
-    const int value = sldColorKey[channel]->value();
-    mskColorKey[channel]->setFieldText(QByteArray::number(value));
-    vscrlColorKey[channel]->setSpinValue(value);
-    paintColorKeySwatch();
+    m_model.channel[channel].setValue(sldColorKey[channel]->value());
 }
 
 void frmMeshwright::setSliderValue(int channel, int value)

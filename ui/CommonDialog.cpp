@@ -2,7 +2,6 @@
 
 #include "MwError.h"
 #include "SettingsStore.h"
-#include "Shell.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -54,7 +53,8 @@ QString folderOfFile(const QString &path)
     return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
 
-CommonDialog::CommonDialog(QWidget *owner) : QObject(owner), m_owner(owner)
+CommonDialog::CommonDialog(QWidget *owner, mw::DefaultFolder &defaultFolder)
+    : QObject(owner), m_owner(owner), m_defaultFolder(defaultFolder)
 {
     setObjectName(QStringLiteral("CommonDialog1"));
 }
@@ -115,18 +115,11 @@ QString ShowFileDialog(QWidget *owner, const QString &title, const QString &init
         else
             dialog->ShowOpen();
         const QString result = dialog->FileName;
-        gDefaultDir = folderOfFile(result);
-        SaveDefaultDir();
+        dialog->defaultFolder().remember(folderOfFile(result));
         return result;
     } catch (...) {
         return {};
     }
-}
-
-void SaveDefaultDir()
-{
-    mw::SaveRegStr(QStringLiteral("DefaultDir"), gDefaultDir, QStringLiteral("Software\\") + gAppName,
-                   mw::HKEY_CURRENT_USER_ROOT);
 }
 
 } // namespace mwui

@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace mw {
+class DefaultFolder;
+}
+
 namespace mwui {
 
 inline const char SltFilter[] = "SLT File (*.slt)|*.slt|All Files (*.*) |*.*";
@@ -38,7 +42,9 @@ class CommonDialog : public QObject {
     Q_PROPERTY(int FilterIndex MEMBER FilterIndex)
     Q_PROPERTY(QString FileName MEMBER FileName)
 public:
-    explicit CommonDialog(QWidget *owner);
+    // A confirmed choice's folder becomes defaultFolder and is stored.
+    CommonDialog(QWidget *owner, mw::DefaultFolder &defaultFolder);
+    mw::DefaultFolder &defaultFolder() const { return m_defaultFolder; }
 
     bool CancelError = false;
     QString DialogTitle;
@@ -59,6 +65,7 @@ public:
 private:
     void show(bool save);
     QWidget *m_owner;
+    mw::DefaultFolder &m_defaultFolder;
 };
 
 // The full path the user confirmed, or "" for Cancel or any failure. A confirmed choice makes
@@ -66,9 +73,6 @@ private:
 QString ShowFileDialog(QWidget *owner, const QString &title, const QString &initialFolder,
                        const QString &filter, qint16 filterIndex, qint16 saveFlag,
                        const QString &initialFileName);
-
-// Stores gDefaultDir as "DefaultDir" under "Software\" + gAppName.
-void SaveDefaultDir();
 
 // The folder that holds the file at path, native separators; a root keeps its separator.
 QString folderOfFile(const QString &path);

@@ -1,6 +1,6 @@
 #include "MessageBox.h"
 
-#include "Shell.h"
+#include "SettingsStore.h"
 
 #include <QMessageBox>
 
@@ -20,7 +20,7 @@ void MessageBox::show(QWidget *parent, const QString &text)
         handler()(parent, text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ApplicationTitle), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(mw::ApplicationTitle), text, QMessageBox::Ok,
                     parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);

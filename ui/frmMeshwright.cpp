@@ -8,7 +8,6 @@
 #include "NumberRules.h"
 #include "ProfileLookup.h"
 #include "SaveFlow.h"
-#include "Shell.h"
 #include "SourceFiles.h"
 #include "TextCodec.h"
 #include "Values.h"
@@ -113,13 +112,16 @@ void frmMeshwright::setHelpForTesting(const QString &folder, mw::FileOpener open
 
 bool openWithDesktop(const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
-frmMeshwright::frmMeshwright(QWidget *parent)
+frmMeshwright::frmMeshwright(mw::DefaultFolder &defaultFolder, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      lstDataLOD0(m_model.lstDataLOD0),
+      lstDataLOD1(m_model.lstDataLOD1),
+      m_defaultFolder(defaultFolder)
 {
     single() = this;
     setObjectName(QStringLiteral("frmMeshwright"));
-    setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    setWindowTitle(QString::fromLatin1(mw::ApplicationTitle));
     setWindowIcon(QIcon(QStringLiteral(":/meshwright/meshwright.png")));
     setFixedSize(twips(this, 8730), twips(this, 4635));
     useLayoutFont(this);
@@ -178,7 +180,7 @@ void frmMeshwright::buildControls()
     btnBrowseLOD0 = button(Frame1, "btnBrowseLOD0", QStringLiteral("&Browse"),
                            QStringLiteral("Browse for your high detail SLT file  (LOD 0)"), 120, 360, 1095, 375);
 
-    CommonDialog1 = new CommonDialog(this);
+    CommonDialog1 = new CommonDialog(this, m_defaultFolder);
 
     Frame2 = frame(this, "Frame2", QStringLiteral("LOD 0  Data:"), 120, 1200, 7095, 1695);
     Frame2->setEnabled(false);
@@ -241,24 +243,23 @@ void frmMeshwright::buildControls()
     lblNumberOfLOD->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fitCaption(lblNumberOfLOD, CaptionGrowth::Leftwards);
 
-    connect(btnViewHelp, &QPushButton::clicked, this, &frmMeshwright::btnViewHelp_Click);
-    connect(btnExit, &QPushButton::clicked, this, &frmMeshwright::btnExit_Click);
-    connect(btnBrowseLOD0, &QPushButton::clicked, this, &frmMeshwright::btnBrowseLOD0_Click);
-    connect(btnBrowseLOD1, &QPushButton::clicked, this, &frmMeshwright::btnBrowseLOD1_Click);
-    connect(btnSaveAs, &QPushButton::clicked, this, &frmMeshwright::btnSaveAs_Click);
-    connect(btnBrowseTextureMap, &QPushButton::clicked, this, &frmMeshwright::btnBrowseTextureMap_Click);
-    connect(btnAdvancedSettings, &QPushButton::clicked, this, &frmMeshwright::btnAdvancedSettings_Click);
+    // Handlers that Qt calls never let a run-time error into Qt.
+    auto on = [this](auto *sender, auto signal, const char *name, void (frmMeshwright::*handler)()) {
+        connect(sender, signal, this, [this, name, handler] { guarded(name, [&] { (this->*handler)(); }); });
+    };
+    on(btnViewHelp, &QPushButton::clicked, "btnViewHelp_Click", &frmMeshwright::btnViewHelp_Click);
+    on(btnExit, &QPushButton::clicked, "btnExit_Click", &frmMeshwright::btnExit_Click);
+    on(btnBrowseLOD0, &QPushButton::clicked, "btnBrowseLOD0_Click", &frmMeshwright::btnBrowseLOD0_Click);
+    on(btnBrowseLOD1, &QPushButton::clicked, "btnBrowseLOD1_Click", &frmMeshwright::btnBrowseLOD1_Click);
+    on(btnSaveAs, &QPushButton::clicked, "btnSaveAs_Click", &frmMeshwright::btnSaveAs_Click);
+    on(btnBrowseTextureMap, &QPushButton::clicked, "btnBrowseTextureMap_Click",
+       &frmMeshwright::btnBrowseTextureMap_Click);
+    on(btnAdvancedSettings, &QPushButton::clicked, "btnAdvancedSettings_Click",
+       &frmMeshwright::btnAdvancedSettings_Click);
     // Check boxes, fields and spin bars answer every change of value, the program's too.
-    connect(chkAddLOD1, &QCheckBox::stateChanged, this, &frmMeshwright::chkAddLOD1_Click);
-    connect(chkAddColorKey, &QCheckBox::stateChanged, this, &frmMeshwright::chkAddColorKey_Click);
-    for (int n = 0; n < 3; ++n) {
-        connect(mskColorKey[n], &QLineEdit::textChanged, this, [this, n] { mskColorKey_Change(n); });
-        connect(vscrlColorKey[n], &SpinBar::spinValueChanged, this, [this, n] { vscrlColorKey_Change(n); });
-        connect(sldColorKey[n], &QSlider::valueChanged, this, [this, n] {
-            if (m_programSetsSlider == 0)
-                sldColorKey_Scroll(n);
-        });
-    }
+    on(chkAddLOD1, &QCheckBox::stateChanged, "chkAddLOD1_Click", &frmMeshwright::chkAddLOD1_Click);
+    on(chkAddColorKey, &QCheckBox::stateChanged, "chkAddColorKey_Click", &frmMeshwright::chkAddColorKey_Click);
+    bindColorKeyChannels();
 }
 
 void frmMeshwright::setTabOrder()
@@ -286,6 +287,7 @@ void frmMeshwright::Form_Load()
         spin->setSpinValue(128);
     for (int n = 0; n < 3; ++n)
         setSliderValue(n, 128);
+    paintColorKeySwatch();
 }
 
 void frmMeshwright::closeEvent(QCloseEvent *event)
@@ -294,20 +296,18 @@ void frmMeshwright::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void frmMeshwright::Form_QueryUnload() { EndProgram(); }
+void frmMeshwright::Form_QueryUnload() { emit quitRequested(); }
 
-void frmMeshwright::btnExit_Click() { EndProgram(); }
+void frmMeshwright::btnExit_Click() { emit quitRequested(); }
 
 void frmMeshwright::btnBrowseLOD0_Click()
 {
-    const QString path = ShowFileDialog(this, QStringLiteral("Open SLT File (LOD 0)"), gDefaultDir,
+    const QString path = ShowFileDialog(this, QStringLiteral("Open SLT File (LOD 0)"), m_defaultFolder,
                                         QString::fromLatin1(SltFilter), 1, 0, QString());
     if (path.isEmpty())
         return;
-    mw::FlushINICache(path);
-    if (!slt::ValidateFileLOD0(path, m_sink))
+    if (!m_model.checkLOD0(path, m_sink))
         return;
-    lstDataLOD1.clear();
     setCheckValue(chkAddLOD1, 0); // drops a LOD 1 source through its handler
     chkAddLOD1->setEnabled(false);
     for (QWidget *control : std::initializer_list<QWidget *>{
@@ -318,7 +318,7 @@ void frmMeshwright::btnBrowseLOD0_Click()
     ReadTextureMap(path);
     ReadColorKeyINI(path);
     ReadNumberOfLOD(path);
-    slt::ReadFileLOD0(lstDataLOD0, path, m_sink);
+    m_model.loadLOD0(m_sink);
 }
 
 void frmMeshwright::chkAddLOD1_Click()
@@ -332,10 +332,10 @@ void frmMeshwright::chkAddLOD1_Click()
             UseDefaultAutoLOD();
             btnAdvancedSettings->setEnabled(true);
             txtFilePathLOD1->setText(path);
-            slt::ReadFileLOD1(lstDataLOD1, path, m_sink);
+            m_model.loadLOD1(m_sink);
             return;
         }
-        lstDataLOD1.clear();
+        m_model.dropLOD1();
         setCheckValue(chkAddLOD1, 0); // runs this handler again, for 0
         return;
     }
@@ -344,17 +344,16 @@ void frmMeshwright::chkAddLOD1_Click()
     txtFilePathLOD1->setEnabled(false);
     btnAdvancedSettings->setEnabled(false);
     txtFilePathLOD1->setText(QString());
-    lstDataLOD1.clear();
+    m_model.dropLOD1();
 }
 
 QString frmMeshwright::chooseLOD1Source()
 {
-    const QString path = ShowFileDialog(this, QStringLiteral("Open SLT File (LOD 1)"), gDefaultDir,
+    const QString path = ShowFileDialog(this, QStringLiteral("Open SLT File (LOD 1)"), m_defaultFolder,
                                         QString::fromLatin1(SltFilter), 1, 0, QString());
     if (path.isEmpty())
         return {};
-    mw::FlushINICache(path);
-    return slt::ValidateFileLOD1(path, m_sink) ? path : QString();
+    return m_model.checkLOD1(path, m_sink) ? path : QString();
 }
 
 void frmMeshwright::btnBrowseLOD1_Click()
@@ -363,41 +362,38 @@ void frmMeshwright::btnBrowseLOD1_Click()
     if (path.isEmpty())
         return;
     txtFilePathLOD1->setText(path);
-    slt::ReadFileLOD1(lstDataLOD1, path, m_sink);
+    m_model.loadLOD1(m_sink);
 }
 
 void frmMeshwright::btnSaveAs_Click()
 {
-    slt::SaveValues values;
-    values.textureMap = bytesOf(txtTextureMap);
-    values.addColorKey = checkValue(chkAddColorKey);
-    for (int n = 0; n < 3; ++n)
-        values.colorKey[n] = bytesOf(mskColorKey[n]);
-    values.addLOD1 = checkValue(chkAddLOD1);
+    m_model.textureMap = slt::textureNameBytes(txtTextureMap->text());
+    m_model.addColorKey = checkValue(chkAddColorKey);
+    m_model.addLOD1 = checkValue(chkAddLOD1);
 
-    if (const auto problem = slt::CheckSaveInputs(values)) {
+    if (const auto problem = m_model.checkSaveInputs()) {
         MessageBox::show(this, QString::fromLatin1(problem->message));
         QWidget *const focusTargets[] = {txtTextureMap, mskColorKey[0], mskColorKey[1], mskColorKey[2]};
         focusTargets[int(problem->focus)]->setFocus(Qt::OtherFocusReason);
         return;
     }
 
-    const QString path = ShowFileDialog(this, QStringLiteral("Save SLT File As..."), gDefaultDir,
+    const QString path = ShowFileDialog(this, QStringLiteral("Save SLT File As..."), m_defaultFolder,
                                         QString::fromLatin1(SltFilter), 1, -1, QString());
     if (path.isEmpty())
         return;
     // The transition points matter only to a two-LOD file; only then is the dialog reached.
-    if (values.addLOD1 > 0) {
+    if (m_model.addLOD1 > 0) {
         frmAdvancedSettings &dialog = frmAdvancedSettings::instance();
-        values.autoLOD0 = bytesOf(dialog.mskAutoLOD0);
-        values.autoLOD1 = bytesOf(dialog.mskAutoLOD1);
+        m_model.autoLOD0 = bytesOf(dialog.mskAutoLOD0);
+        m_model.autoLOD1 = bytesOf(dialog.mskAutoLOD1);
     }
-    slt::SaveAs(lstDataLOD0, lstDataLOD1, values, path, m_sink);
+    m_model.saveAs(path, m_sink);
 }
 
 void frmMeshwright::btnBrowseTextureMap_Click()
 {
-    const QString path = ShowFileDialog(this, QStringLiteral("Open TGA File"), gDefaultDir,
+    const QString path = ShowFileDialog(this, QStringLiteral("Open TGA File"), m_defaultFolder,
                                         QString::fromLatin1(TgaFilter), 1, 0, QString());
     if (path.isEmpty())
         return;
@@ -413,7 +409,7 @@ void frmMeshwright::btnViewHelp_Click()
     const QString folder = hooks.folder.isEmpty()
                                ? QDir::toNativeSeparators(QCoreApplication::applicationDirPath())
                                : hooks.folder;
-    mw::LaunchHelpFile(folder, QString::fromLatin1(ApplicationTitle),
+    mw::LaunchHelpFile(folder, QString::fromLatin1(mw::ApplicationTitle),
                        hooks.opener ? hooks.opener : mw::FileOpener(openWithDesktop), m_sink);
 }
 
@@ -421,27 +417,25 @@ void frmMeshwright::ReadTextureMap(const QString &path)
 {
     mw::trapErrors(m_sink, "ReadTextureMap", [&] {
         txtTextureMap->setText(QString());
-        txtTextureMap->setText(mw::textFromBytes(slt::ReadTextureMap(path)));
+        txtTextureMap->setText(mw::textFromBytes(m_model.sourceTextureMap()));
     });
 }
 
-void frmMeshwright::ReadColorKeyINI(const QString &path)
+void frmMeshwright::ReadColorKeyINI(const QString &)
 {
     mw::trapErrors(m_sink, "ReadColorKeyINI", [&] {
-        const slt::ColorKeyReading reading = slt::ReadColorKeyINI(path);
+        const slt::ColorKeyReading reading = m_model.sourceColorKey();
         if (!reading.present) {
             setColorKeyRowEnabled(false);
             setCheckValue(chkAddColorKey, 0); // the channels keep their values
             return;
         }
-        // Texts first, then the spin bars: a channel out of range is refused at its spin bar
-        // and ends the reading there, with its text already in place.
-        for (int n = 0; n < 3; ++n)
-            mskColorKey[n]->setFieldText(reading.elements[n]);
-        for (int n = 0; n < 3; ++n)
-            vscrlColorKey[n]->setSpinValue(mw::wholeNumberOf(reading.elements[n]));
-        for (int n = 0; n < 3; ++n)
-            setSliderValue(n, vscrlColorKey[n]->spinValue());
+        // The controls follow the channels; a refused channel ends the reading there.
+        const slt::ColorKeyTake take = slt::takeFileColorKey(reading.elements, m_model.channel);
+        if (!take.ok) {
+            m_sink.showMessage(take.error, mw::MessageKind::Error);
+            return;
+        }
         setColorKeyRowEnabled(true);
         setCheckValue(chkAddColorKey, 1);
     });
@@ -449,7 +443,7 @@ void frmMeshwright::ReadColorKeyINI(const QString &path)
 
 void frmMeshwright::ReadNumberOfLOD(const QString &path)
 {
-    const std::optional<qint32> number = slt::ReadNumberOfLOD(path, m_sink);
+    const std::optional<qint32> number = m_model.readNumberOfLOD(m_sink);
     if (!number)
         return; // reported by the reading
     mw::trapErrors(m_sink, "ReadNumberOfLOD", [&] {
@@ -466,12 +460,13 @@ void frmMeshwright::ReadNumberOfLOD(const QString &path)
     });
 }
 
-void frmMeshwright::ReadAutoLODinfo(const QString &path)
+void frmMeshwright::ReadAutoLODinfo(const QString &)
 {
     mw::trapErrors(m_sink, "ReadAutoLODinfo", [&] {
         frmAdvancedSettings &dialog = frmAdvancedSettings::instance();
-        dialog.mskAutoLOD0->setText(mw::textFromBytes(slt::ReadAutoLODValue(path, 0, m_sink)));
-        dialog.mskAutoLOD1->setText(mw::textFromBytes(slt::ReadAutoLODValue(path, 1, m_sink)));
+        m_model.readAutoLOD(m_sink);
+        dialog.mskAutoLOD0->setText(mw::textFromBytes(m_model.autoLOD0));
+        dialog.mskAutoLOD1->setText(mw::textFromBytes(m_model.autoLOD1));
     });
 }
 

@@ -4,6 +4,8 @@
 #include "HelpLauncher.h"
 #include "LineList.h"
 #include "MessageBox.h"
+#include "ObjectModel.h"
+#include "SettingsStore.h"
 
 #include <QWidget>
 
@@ -24,16 +26,20 @@ class TwoWayCheckBox;
 class frmMeshwright : public QWidget {
     Q_OBJECT
 public:
-    // Loading the window runs Form_Load: centred, colour key 128, 128, 128.
-    explicit frmMeshwright(QWidget *parent = nullptr);
+    // Loading the window runs Form_Load: centred, colour key 128, 128, 128. The file dialogs
+    // open in defaultFolder and store every confirmed choice's folder there.
+    explicit frmMeshwright(mw::DefaultFolder &defaultFolder = mw::DefaultFolder::forProcess(),
+                           QWidget *parent = nullptr);
     ~frmMeshwright() override;
 
     // The program's single main window, or null while there is none.
     static frmMeshwright *instance();
 
-    // The documents: the LOD 0 source whole, the LOD 1 source from its "[LOD 0]" line on.
-    slt::LineDocument lstDataLOD0;
-    slt::LineDocument lstDataLOD1;
+    // The object being finished, and its documents: the LOD 0 source whole, the LOD 1 source
+    // from its "[LOD 0]" line on.
+    slt::ObjectModel &model() { return m_model; }
+    slt::LineDocument &lstDataLOD0;
+    slt::LineDocument &lstDataLOD1;
 
     // Controls, by their names.
     QPushButton *btnViewHelp = nullptr;
@@ -101,6 +107,10 @@ public:
     // means the executable's own folder, an empty opener the desktop's default program.
     static void setHelpForTesting(const QString &folder, mw::FileOpener opener);
 
+signals:
+    // Exit and every way of closing the window: the program is to end now.
+    void quitRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -111,6 +121,16 @@ private:
     // The LOD 1 file the user picked, once it passed its check; "" for a cancel or a refusal.
     QString chooseLOD1Source();
 
+    void bindColorKeyChannels();
+    // Runs a handler that Qt calls; a run-time error is reported, never thrown into Qt.
+    template <class Handler>
+    void guarded(const char *name, Handler &&handler)
+    {
+        mw::trapErrors(m_sink, name, std::forward<Handler>(handler));
+    }
+
+    slt::ObjectModel m_model;
+    mw::DefaultFolder &m_defaultFolder;
     WindowMessageSink m_sink{this};
     int m_programSetsSlider = 0;
 };

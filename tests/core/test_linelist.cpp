@@ -71,7 +71,7 @@ TEST(LineList, EditingKeepsOrder)
     list.append("tail");
     EXPECT_EQ(list.toList(), (Lines{"z", "a", "B", "d", "end", "tail"}));
     list.replace(5, "TAIL");
-    EXPECT_EQ(list.at(5).toByteArray(), QByteArray("TAIL"));
+    EXPECT_EQ(list.at(5), QByteArray("TAIL"));
     list.removeFirst(2);
     EXPECT_EQ(list.toList(), (Lines{"B", "d", "end", "TAIL"}));
     EXPECT_EQ(list.lineAt(1), QByteArray("d"));

@@ -60,6 +60,8 @@ private slots:
         m_exitCodes.clear();
         setProcessExitForTesting([this](int code) { m_exitCodes << code; });
         m_window = std::make_unique<frmMeshwright>();
+        // As start-up connects it.
+        QObject::connect(m_window.get(), &frmMeshwright::quitRequested, [] { EndProgram(); });
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }

@@ -1,0 +1,301 @@
+#include "FileIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mw {
+
+namespace {
+
+constexpr qint64 MaxSourceSize = qint64(1) << 34; // 16 GiB: more is no SLT file
+
+int errorNumberFor(int errnum)
+{
+    switch (errnum) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return err::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return err::PermissionDenied;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+        return err::PathNotFound;
+    case EIO:
+        return err::DeviceIO;
+    default:
+        return err::PathFileAccess;
+    }
+}
+
+// The reason each number stands for already; any other is worth naming.
+bool isPlainReason(int number, int errnum)
+{
+    return (number == err::DiskFull && errnum == ENOSPC) || (number == err::PermissionDenied && errnum == EACCES)
+           || (number == err::PathNotFound && errnum == ENOENT) || (number == err::DeviceIO && errnum == EIO);
+}
+
+[[noreturn]] void raiseErrno(int errnum) { raise(errorFromErrno(errnum)); }
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray &path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+// The file a path names, through any symbolic links, so a save through a link replaces the
+// file it points at and keeps the link.
+QByteArray resolvedTarget(const QByteArray &path)
+{
+    QByteArray current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(current.constData(), link.data(), size_t(link.size()));
+        if (n <= 0)
+            return current;
+        link.truncate(n);
+        current = link.startsWith('/') ? link : folderOf(current) + '/' + link;
+    }
+    raiseErrno(ELOOP);
+}
+
+bool writeAll(int fd, const char *data, qsizetype size, int &errnum)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(qMin<qsizetype>(size, qsizetype(1) << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            errnum = errno;
+            return false;
+        }
+        if (n == 0) {
+            errnum = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+Error errorFromErrno(int errnum)
+{
+    Error e = err::make(errorNumberFor(errnum));
+    if (!isPlainReason(e.number, errnum))
+        e.description += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errnum));
+    return e;
+}
+
+QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
+
+QString notRegularFileText(const QString &path)
+{
+    return QStringLiteral("Error Reading SLT File: %1 is not a regular file").arg(path);
+}
+
+SourceRead readSourceFile(const QString &path)
+{
+    SourceRead out;
+    // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
+    int fd;
+    do
+        fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        out.failure = SourceRead::CannotOpen;
+        const int errnum = errno;
+        out.error = errnum == ENOENT && QFileInfo(path).dir().exists() ? err::make(err::FileNotFound)
+                                                                         : errorFromErrno(errnum);
+        return out;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        out.failure = SourceRead::ReadFailed;
+        out.error = errorFromErrno(errno);
+        ::close(fd);
+        return out;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        out.failure = SourceRead::NotRegular;
+        out.error = err::make(err::PathFileAccess);
+        ::close(fd);
+        return out;
+    }
+    if (st.st_size > MaxSourceSize) {
+        out.failure = SourceRead::TooLarge;
+        out.error = err::make(7);
+        ::close(fd);
+        return out;
+    }
+    out.size = st.st_size;
+    out.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    // One buffer of the file's size; a file that grew meanwhile is read on to its end.
+    QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            if (data.size() >= MaxSourceSize) {
+                out.failure = SourceRead::TooLarge;
+                out.error = err::make(7);
+                ::close(fd);
+                return out;
+            }
+            data.resize(data.size() + 65536);
+        }
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            out.failure = SourceRead::ReadFailed;
+            out.error = errorFromErrno(errno);
+            ::close(fd);
+            return out;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    data.truncate(got);
+    out.bytes = std::move(data);
+    return out;
+}
+
+DurableFile::DurableFile(const QString &target) : m_target(nativePath(target)) {}
+
+DurableFile::DurableFile(int descriptor) : m_fd(descriptor), m_ownsFd(false) {}
+
+DurableFile::~DurableFile() { discard(); }
+
+void DurableFile::open()
+{
+    if (!m_ownsFd)
+        return;
+    m_target = resolvedTarget(m_target);
+    struct stat st;
+    if (::stat(m_target.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            raise(err::make(err::PathFileAccess));
+        // Replacing the file whole would slip past its read-only flag: refuse as writing would.
+        if (::access(m_target.constData(), W_OK) != 0)
+            raiseErrno(errno);
+        m_replacing = true;
+        m_mode = st.st_mode & 07777;
+        m_uid = st.st_uid;
+        m_gid = st.st_gid;
+    } else if (errno != ENOENT) {
+        raiseErrno(errno);
+    }
+    // A short name of its own beside the target, so that even a target whose name is at the
+    // length limit can be replaced.
+    const QByteArray folder = folderOf(m_target);
+    const QByteArray stem = nameOf(m_target).left(32);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray suffix = QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        m_temp = folder + "/." + stem + ".mw-" + suffix;
+        // 0666 lets the umask decide a new file's mode, as for any other new file.
+        m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
+            break;
+        if (errno != EEXIST && errno != EINTR) {
+            const int errnum = errno;
+            m_temp.clear();
+            raiseErrno(errnum);
+        }
+    }
+    if (m_fd < 0) {
+        m_temp.clear();
+        raiseErrno(EEXIST);
+    }
+    if (m_replacing) {
+        // Owner and group first: changing them clears set-id bits that the mode then restores.
+        struct stat mine;
+        if (::fstat(m_fd, &mine) != 0)
+            raiseErrno(errno);
+        if ((mine.st_uid != m_uid || mine.st_gid != m_gid) && ::fchown(m_fd, m_uid, m_gid) != 0) {
+            Error e = err::make(err::PermissionDenied);
+            e.description += QStringLiteral(": the file belongs to another user or group, and a replaced "
+                                            "file would change who may read it");
+            raise(e);
+        }
+        if (::fchmod(m_fd, m_mode) != 0)
+            raiseErrno(errno);
+    }
+}
+
+void DurableFile::write(const char *data, qsizetype size)
+{
+    int errnum = 0;
+    if (!writeAll(m_fd, data, size, errnum))
+        raiseErrno(errnum);
+}
+
+void DurableFile::commit()
+{
+    if (!m_ownsFd) {
+        m_committed = true;
+        return;
+    }
+    if (::fdatasync(m_fd) != 0)
+        raiseErrno(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        raiseErrno(errno);
+    if (::rename(m_temp.constData(), m_target.constData()) != 0)
+        raiseErrno(errno);
+    m_temp.clear();
+    m_committed = true;
+    // The new name on disk too. Some file systems cannot sync a folder; that is no failure.
+    const int dir = ::open(folderOf(m_target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        const int synced = ::fsync(dir);
+        const int errnum = errno;
+        ::close(dir);
+        if (synced != 0 && errnum != EINVAL && errnum != EROFS)
+            raiseErrno(errnum);
+    }
+}
+
+void DurableFile::discard()
+{
+    if (!m_ownsFd)
+        return;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.isEmpty()) {
+        ::unlink(m_temp.constData());
+        m_temp.clear();
+    }
+}
+
+} // namespace mw
