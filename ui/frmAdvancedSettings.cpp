@@ -156,11 +156,17 @@ void frmAdvancedSettings::closeEvent(QCloseEvent *event)
 
 void frmAdvancedSettings::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    // Escape presses nothing; Enter only the button that has the focus, which answers it itself.
+    // A dialog would otherwise press its first button for an Enter typed in a field.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
         event->accept();
         return;
+    default:
+        QDialog::keyPressEvent(event);
     }
-    QDialog::keyPressEvent(event);
 }
 
 void UseDefaultAutoLOD()

@@ -46,7 +46,7 @@ public:
 protected:
     // The close box works as OK: the dialog hides and keeps both values.
     void closeEvent(QCloseEvent *event) override;
-    // Neither button answers Escape.
+    // Neither button answers Escape, nor Enter typed in a field.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -129,6 +129,41 @@ private slots:
         QVERIFY(!mwui::frmAdvancedSettings::instance().isVisible());
     }
 
+    // Return typed in a field presses no button, so the values typed stay; Return on a button
+    // presses that button.
+    void returnInAFieldPressesNoButton()
+    {
+        mwui::UseDefaultAutoLOD();
+        m_window->btnAdvancedSettings->setEnabled(true);
+        bool openAfterReturn = false;
+        QString afterReturn[2];
+        ModalHandler answer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<mwui::frmAdvancedSettings *>(modal);
+            if (!dialog)
+                return;
+            dialog->mskAutoLOD1->setFocus();
+            dialog->mskAutoLOD1->selectAll();
+            QTest::keyClicks(dialog->mskAutoLOD1, QStringLiteral("0.5"));
+            QTest::mouseClick(dialog->mskAutoLOD0, Qt::LeftButton);
+            dialog->mskAutoLOD0->selectAll();
+            QTest::keyClicks(dialog->mskAutoLOD0, QStringLiteral("0.6"));
+            QTest::keyClick(dialog->mskAutoLOD0, Qt::Key_Return);
+            openAfterReturn = dialog->isVisible();
+            afterReturn[0] = dialog->mskAutoLOD0->text();
+            afterReturn[1] = dialog->mskAutoLOD1->text();
+            dialog->OKButton->setFocus();
+            QTest::keyClick(dialog->OKButton, Qt::Key_Return);
+        });
+        m_window->btnAdvancedSettings->click();
+        QVERIFY(answer.seen());
+        QVERIFY(answer.closedByAction());
+        QVERIFY(openAfterReturn);
+        QCOMPARE(afterReturn[0], QStringLiteral("0.6"));
+        QCOMPARE(afterReturn[1], QStringLiteral("0.500"));
+        QCOMPARE(mwui::frmAdvancedSettings::instance().mskAutoLOD0->text(), QStringLiteral("0.600"));
+        QCOMPARE(mwui::frmAdvancedSettings::instance().mskAutoLOD1->text(), QStringLiteral("0.500"));
+    }
+
 private:
     std::unique_ptr<Workspace> m_files;
     std::unique_ptr<mwui::frmMeshwright> m_window;
