@@ -3,13 +3,18 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
-    // The program reads no arguments of its own; Qt's platform options still apply.
+    // A file size limit must fail a save's write, not end the program halfway through it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Qt takes its own options (-platform and the like) out of the arguments; an SLT file named
+    // after them is opened at start.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meshwright"));
     QApplication::setDesktopFileName(QStringLiteral("meshwright"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/meshwright/meshwright.png")));
-    Main();
+    Main(QApplication::arguments().mid(1));
     return app.exec();
 }

@@ -4,8 +4,9 @@
 #include "frmMeshwright.h"
 
 #include <QObject>
+#include <QStringList>
 
-void Main()
+void Main(const QStringList &files)
 {
     gAppName = QString::fromLatin1(ApplicationTitle);
     gDefaultDir.restore(gAppName);
@@ -14,4 +15,7 @@ void Main()
     auto *window = new mwui::frmMeshwright(gDefaultDir);
     QObject::connect(window, &mwui::frmMeshwright::quitRequested, [] { EndProgram(); });
     window->show();
+    // A file named at start opens as one picked with Browse.
+    if (!files.isEmpty())
+        window->openFile(files.constFirst());
 }

@@ -3,4 +3,6 @@
 
 // Names the program, restores the default folder (or takes the working folder) and shows the
 // main window, which centres itself and sets its colour key while it loads.
-void Main();
+// A file given opens as the LOD 0 source, through the same checks as Browse.
+#include <QStringList>
+void Main(const QStringList &files = {});

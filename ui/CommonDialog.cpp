@@ -64,11 +64,28 @@ void CommonDialog::ShowSave() { show(true); }
 
 void CommonDialog::setHandlerForTesting(Handler replacement) { handler() = std::move(replacement); }
 
+QString withFilterSuffix(const QString &path, const QString &filter, int filterIndex)
+{
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const int at = (filterIndex - 1) * 2 + 1;
+    if (at < 1 || at >= parts.size())
+        return path;
+    const QString pattern = parts.at(at).split(QLatin1Char(';')).constFirst().trimmed();
+    // "*.slt" has an extension to give; "*.*" and "*" have none.
+    if (!pattern.startsWith(QLatin1String("*.")) || pattern.size() < 3 || pattern.mid(2).contains(QLatin1Char('*')))
+        return path;
+    return path + pattern.mid(1);
+}
+
 void CommonDialog::show(bool save)
 {
     QString chosen;
     if (handler()) {
         chosen = handler()(FileDialogRequest{DialogTitle, InitDir, Filter, FilterIndex, save, FileName});
+        if (save)
+            chosen = withFilterSuffix(chosen, Filter, FilterIndex);
     } else {
         const QStringList filters = qtNameFilters(Filter);
         QPointer<QFileDialog> dialog = new QFileDialog(m_owner, DialogTitle, InitDir);
@@ -76,6 +93,18 @@ void CommonDialog::show(bool save)
         dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog->setNameFilters(filters);
+        if (save) {
+            // A name typed without an extension gets the chosen filter's, which would otherwise
+            // hide the file it names; the dialog then asks about replacing that very file.
+            auto followFilter = [dialog, filters, this](const QString &selected) {
+                const int index = int(filters.indexOf(selected)) + 1;
+                const QString suffix = withFilterSuffix(QStringLiteral("x"), Filter, index).mid(2);
+                dialog->setDefaultSuffix(suffix);
+            };
+            connect(dialog, &QFileDialog::filterSelected, dialog, followFilter);
+            if (FilterIndex >= 1 && FilterIndex <= filters.size())
+                followFilter(filters.at(FilterIndex - 1));
+        }
         if (FilterIndex >= 1 && FilterIndex <= filters.size())
             dialog->selectNameFilter(filters.at(FilterIndex - 1));
         if (!FileName.isEmpty())

@@ -14,6 +14,12 @@
 #include "frmAdvancedSettings.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QShortcut>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -127,6 +133,8 @@ frmMeshwright::frmMeshwright(mw::DefaultFolder &defaultFolder, QWidget *parent)
     useLayoutFont(this);
     buildControls();
     setTabOrder();
+    addStandardKeys();
+    setAcceptDrops(true);
     Form_Load();
 }
 
@@ -262,6 +270,35 @@ void frmMeshwright::buildControls()
     bindColorKeyChannels();
 }
 
+void frmMeshwright::addStandardKeys()
+{
+    // Beside the access keys: each presses its button, so a disabled button ignores it.
+    const std::pair<QKeySequence, QPushButton *> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_O), btnBrowseLOD0},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), btnSaveAs},
+        {QKeySequence(Qt::Key_F1), btnViewHelp},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), btnExit},
+    };
+    for (const auto &[sequence, target] : keys) {
+        auto *shortcut = new QShortcut(sequence, this);
+        QPushButton *const pressed = target;
+        connect(shortcut, &QShortcut::activated, pressed, [pressed] {
+            if (pressed->isEnabled() && pressed->isVisibleTo(pressed->window()))
+                pressed->click();
+        });
+    }
+    auto *texture = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    connect(texture, &QShortcut::activated, this, &frmMeshwright::textureViewRequested);
+}
+
+void frmMeshwright::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Show &Texture"), QKeySequence(Qt::CTRL | Qt::Key_T), this,
+                   &frmMeshwright::textureViewRequested);
+    menu.exec(event->globalPos());
+}
+
 void frmMeshwright::setTabOrder()
 {
     const std::vector<QWidget *> order = {
@@ -306,6 +343,11 @@ void frmMeshwright::btnBrowseLOD0_Click()
                                         QString::fromLatin1(SltFilter), 1, 0, QString());
     if (path.isEmpty())
         return;
+    openLOD0Source(path);
+}
+
+void frmMeshwright::openLOD0Source(const QString &path)
+{
     if (!m_model.checkLOD0(path, m_sink))
         return;
     setCheckValue(chkAddLOD1, 0); // drops a LOD 1 source through its handler
@@ -319,6 +361,14 @@ void frmMeshwright::btnBrowseLOD0_Click()
     ReadColorKeyINI(path);
     ReadNumberOfLOD(path);
     m_model.loadLOD0(m_sink);
+    emit lod0SourceChanged(path);
+}
+
+void frmMeshwright::openFile(const QString &path)
+{
+    const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    m_defaultFolder.remember(folderOfFile(file));
+    openLOD0Source(file);
 }
 
 void frmMeshwright::chkAddLOD1_Click()
@@ -349,6 +399,10 @@ void frmMeshwright::chkAddLOD1_Click()
 
 QString frmMeshwright::chooseLOD1Source()
 {
+    if (!m_droppedLOD1.isEmpty()) {
+        const QString dropped = std::exchange(m_droppedLOD1, QString());
+        return m_model.checkLOD1(dropped, m_sink) ? dropped : QString();
+    }
     const QString path = ShowFileDialog(this, QStringLiteral("Open SLT File (LOD 1)"), m_defaultFolder,
                                         QString::fromLatin1(SltFilter), 1, 0, QString());
     if (path.isEmpty())
@@ -378,8 +432,10 @@ void frmMeshwright::btnSaveAs_Click()
         return;
     }
 
+    // The LOD 0 source's own name to start from.
+    const QString suggested = QFileInfo(txtFilePathLOD0->text()).fileName();
     const QString path = ShowFileDialog(this, QStringLiteral("Save SLT File As..."), m_defaultFolder,
-                                        QString::fromLatin1(SltFilter), 1, -1, QString());
+                                        QString::fromLatin1(SltFilter), 1, -1, suggested);
     if (path.isEmpty())
         return;
     // The transition points matter only to a two-LOD file; only then is the dialog reached.
@@ -397,8 +453,77 @@ void frmMeshwright::btnBrowseTextureMap_Click()
                                         QString::fromLatin1(TgaFilter), 1, 0, QString());
     if (path.isEmpty())
         return;
+    useTextureFile(path);
+}
+
+void frmMeshwright::useTextureFile(const QString &path)
+{
+    m_browsedTextureFolder = QFileInfo(path).absolutePath();
     // The name as the file system spells it, so the saved line names the file byte for byte.
     txtTextureMap->setText(mw::textFromBytes(QFile::encodeName(mw::GetFileName(path))));
+    emit textureFolderChanged(m_browsedTextureFolder);
+}
+
+namespace {
+
+enum class DropKind { None, Slt, Tga };
+
+DropKind dropKind(const QMimeData *mime, QString *path)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().constFirst().isLocalFile())
+        return DropKind::None;
+    const QString file = mime->urls().constFirst().toLocalFile();
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (path)
+        *path = file;
+    if (suffix == QLatin1String("slt"))
+        return DropKind::Slt;
+    if (suffix == QLatin1String("tga"))
+        return DropKind::Tga;
+    return DropKind::None;
+}
+
+} // namespace
+
+bool frmMeshwright::canTakeLOD1() const { return chkAddLOD1->isEnabled() && checkValue(chkAddLOD1) != 2; }
+
+void frmMeshwright::dragEnterEvent(QDragEnterEvent *event)
+{
+    const DropKind kind = dropKind(event->mimeData(), nullptr);
+    if (kind == DropKind::Slt || (kind == DropKind::Tga && txtTextureMap->isEnabled()))
+        event->acceptProposedAction();
+}
+
+void frmMeshwright::dragMoveEvent(QDragMoveEvent *event) { event->acceptProposedAction(); }
+
+void frmMeshwright::dropEvent(QDropEvent *event)
+{
+    QString path;
+    const DropKind kind = dropKind(event->mimeData(), &path);
+    if (kind == DropKind::None)
+        return;
+    event->acceptProposedAction();
+    const QPoint at = event->position().toPoint();
+    guarded("dropEvent", [&] {
+        if (kind == DropKind::Tga) {
+            if (txtTextureMap->isEnabled())
+                useTextureFile(path);
+            return;
+        }
+        const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        if (Frame4->geometry().contains(at) && canTakeLOD1()) {
+            // The same checks as a file picked for "Add LOD 1?".
+            m_defaultFolder.remember(folderOfFile(file));
+            m_droppedLOD1 = file;
+            if (checkValue(chkAddLOD1) == 1)
+                btnBrowseLOD1_Click();
+            else
+                setCheckValue(chkAddLOD1, 1);
+            m_droppedLOD1.clear();
+            return;
+        }
+        openFile(file);
+    });
 }
 
 void frmMeshwright::btnAdvancedSettings_Click() { frmAdvancedSettings::instance().showModal(); }

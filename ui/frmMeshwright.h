@@ -73,6 +73,13 @@ public:
     QLabel *lblB = nullptr;
     QLabel *lblTextureMap = nullptr;
 
+    // Opens a file as the LOD 0 source through the checks of Browse, as for a file named at
+    // start or dropped on the window; its folder becomes the default folder.
+    void openFile(const QString &path);
+
+    // The folder of the TGA last picked with Browse or dropped in this run; "" for none.
+    QString browsedTextureFolder() const { return m_browsedTextureFolder; }
+
     // Event handlers.
     void Form_Load();
     void Form_QueryUnload();
@@ -110,9 +117,19 @@ public:
 signals:
     // Exit and every way of closing the window: the program is to end now.
     void quitRequested();
+    // Ctrl+T or the window's context menu.
+    void textureViewRequested();
+    void lod0SourceChanged(const QString &path);
+    void textureFolderChanged(const QString &folder);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    // An SLT file dropped opens as LOD 0, or on the LOD 1 frame is added as LOD 1; a TGA file
+    // sets the texture map name.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildControls();
@@ -122,6 +139,10 @@ private:
     QString chooseLOD1Source();
 
     void bindColorKeyChannels();
+    void addStandardKeys();
+    void openLOD0Source(const QString &path);
+    void useTextureFile(const QString &path);
+    bool canTakeLOD1() const;
     // Runs a handler that Qt calls; a run-time error is reported, never thrown into Qt.
     template <class Handler>
     void guarded(const char *name, Handler &&handler)
@@ -133,6 +154,8 @@ private:
     mw::DefaultFolder &m_defaultFolder;
     WindowMessageSink m_sink{this};
     int m_programSetsSlider = 0;
+    QString m_droppedLOD1;
+    QString m_browsedTextureFolder;
 };
 
 // Asks the desktop to open a file with its default program.

@@ -1,0 +1,150 @@
+// What a desktop user expects beside the form: files dropped on the window, a file named at
+// start, the standard keys, and a save name that gets its extension.
+
+#include "GuiTest.h"
+
+#include "Controls.h"
+#include "frmMeshwright.h"
+#include "modMain.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+#include <memory>
+
+using namespace guitest;
+using mwui::frmMeshwright;
+
+class TestConveniences : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_files = std::make_unique<Workspace>();
+        m_script = std::make_unique<Script>();
+        m_window = std::make_unique<frmMeshwright>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        gDefaultDir = m_files->folder();
+    }
+    void cleanup()
+    {
+        QVERIFY2(m_script->unexpected.isEmpty(), qPrintable(m_script->unexpected.join(", ")));
+        QVERIFY2(m_script->answers.empty(), "a scripted file dialog was never shown");
+        m_window.reset();
+        m_script.reset();
+        m_files.reset();
+    }
+
+    // Dropped where it lands: an SLT file on the window opens as LOD 0, on the LOD 1 frame it is
+    // added as LOD 1, both through the checks and messages of Browse.
+    void droppedFiles()
+    {
+        const QString refused = m_files->copy(QStringLiteral("no_texture.slt"));
+        QVERIFY(drop(refused, QPoint(10, 10)));
+        QCOMPARE(m_script->takeMessages(), QStringList{"Error Reading SLT File: TextureMap Not Found"});
+        QCOMPARE(m_window->txtFilePathLOD0->text(), QString());
+
+        const QString lod0 = m_files->copy(QStringLiteral("one_lod.slt"), QStringLiteral("art/one_lod.slt"));
+        QVERIFY(drop(lod0, QPoint(10, 10)));
+        QVERIFY(m_script->messages.isEmpty());
+        QCOMPARE(m_window->txtFilePathLOD0->text(), lod0);
+        QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("crate.tga"));
+        QCOMPARE(gDefaultDir, m_files->path(QStringLiteral("art")));
+
+        const QString lod1 = m_files->copy(QStringLiteral("lod1.slt"));
+        QVERIFY(drop(lod1, m_window->Frame4->geometry().center()));
+        QVERIFY(m_script->messages.isEmpty());
+        QCOMPARE(mwui::checkValue(m_window->chkAddLOD1), 1);
+        QCOMPARE(m_window->txtFilePathLOD1->text(), lod1);
+        QVERIFY(!m_window->lstDataLOD1.lines().isEmpty());
+        QVERIFY(m_script->requests.empty()); // no file dialog on the way
+
+        const QString tga = m_files->path(QStringLiteral("textures/wood.tga"));
+        QDir().mkpath(QFileInfo(tga).absolutePath());
+        QFile(tga).open(QIODevice::WriteOnly);
+        QVERIFY(drop(tga, QPoint(10, 10)));
+        QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("wood.tga"));
+        QCOMPARE(m_window->browsedTextureFolder(), QFileInfo(tga).absolutePath());
+
+        QVERIFY(!drop(m_files->copy(QStringLiteral("one_lod.slt"), QStringLiteral("notes.txt")), QPoint(10, 10)));
+    }
+
+    void fileNamedAtStart()
+    {
+        m_window.reset();
+        const QString refused = m_files->copy(QStringLiteral("three_lod.slt"));
+        Main({refused});
+        std::unique_ptr<frmMeshwright> window(frmMeshwright::instance());
+        QCOMPARE(m_script->takeMessages(), QStringList{"Error Reading SLT File: Invalid NumberOfLOD"});
+        window.reset();
+
+        const QString path = m_files->copy(QStringLiteral("two_lod.slt"));
+        Main({path});
+        window.reset(frmMeshwright::instance());
+        QCOMPARE(window->txtFilePathLOD0->text(), path);
+        QCOMPARE(mwui::checkValue(window->chkAddLOD1), 2);
+    }
+
+    void standardKeys()
+    {
+        m_script->cancel();
+        QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(m_script->requests.size(), size_t(1));
+        QCOMPARE(m_script->requests.back().title, QStringLiteral("Open SLT File (LOD 0)"));
+        // Save As is not ready yet: its key does nothing either.
+        QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_script->requests.size(), size_t(1));
+
+        int quits = 0;
+        connect(m_window.get(), &frmMeshwright::quitRequested, this, [&] { ++quits; });
+        QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quits, 1);
+    }
+
+    void saveNameGetsTheFilterExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "crate_final" << "crate_final.slt";
+        QTest::newRow("own extension") << "crate.final" << "crate.final";
+        QTest::newRow("slt") << "crate.slt" << "crate.slt";
+    }
+    void saveNameGetsTheFilterExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
+        m_window->btnBrowseLOD0->click();
+        m_script->choose(m_files->path(typed));
+        m_window->btnSaveAs->click();
+        QCOMPARE(m_script->requests.back().fileName, QStringLiteral("one_lod.slt")); // suggested
+        QVERIFY(QFile::exists(m_files->path(written)));
+    }
+
+private:
+    // Drags the file over the window and drops it at pos; true when the window took it.
+    bool drop(const QString &path, QPoint pos)
+    {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &dropped);
+        return dropped.isAccepted();
+    }
+
+    std::unique_ptr<Workspace> m_files;
+    std::unique_ptr<Script> m_script;
+    std::unique_ptr<frmMeshwright> m_window;
+};
+
+MW_GUI_TEST_MAIN(TestConveniences)
+#include "tst_conveniences.moc"
