@@ -576,6 +576,9 @@ void TextureView::watch(const slt::TextureLookup &lookup)
         wanted << QDir::fromNativeSeparators(folder);
     if (lookup.found())
         wanted << QDir::fromNativeSeparators(lookup.path);
+    // A folder that does not exist cannot be watched; it is looked in again on the next edit.
+    wanted.erase(std::remove_if(wanted.begin(), wanted.end(), [](const QString &p) { return !QFileInfo::exists(p); }),
+                 wanted.end());
     QStringList current = m_fileWatcher->files() + m_fileWatcher->directories();
     QStringList sortedWanted = wanted;
     current.sort();
@@ -606,6 +609,7 @@ void TextureView::showMessage(const QString &text)
     m_stack->setCurrentWidget(m_messageLabel);
     m_texelLabel->clear();
     updateTexts();
+    zoomControlsChanged();
     emit updated();
 }
 
@@ -832,8 +836,10 @@ void TextureView::zoomControlsChanged()
 {
     m_zoomBox->setCurrentIndex(m_zoomIndex + 1);
     const double now = zoomFactor();
-    m_zoomInButton->setEnabled(now < kZoomFactors[kZoomCount - 1] - 1e-9);
-    m_zoomOutButton->setEnabled(now > kZoomFactors[0] + 1e-9);
+    const bool shown = m_shown.has_value();
+    m_zoomBox->setEnabled(shown);
+    m_zoomInButton->setEnabled(shown && now < kZoomFactors[kZoomCount - 1] - 1e-9);
+    m_zoomOutButton->setEnabled(shown && now > kZoomFactors[0] + 1e-9);
 }
 
 QPoint TextureView::viewportPointOfTexel(int x, int y) const { return m_canvas->viewportPointOfTexel(x, y); }

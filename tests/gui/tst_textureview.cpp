@@ -8,7 +8,9 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -207,11 +209,19 @@ private slots:
         QTest::mouseClick(viewport, Qt::LeftButton, {}, m_view->viewportPointOfTexel(0, 0) - QPoint(6, 6));
         QCOMPARE(picked.count(), 2);
 
+        // Hovering: sent straight to the viewport, since QTest::mouseMove goes through the
+        // cursor position, which a busy machine delivers late.
         auto *info = m_view->findChild<QLabel *>(QStringLiteral("lblTexelInfo"));
-        QTest::mouseMove(viewport, m_view->viewportPointOfTexel(2, 1));
-        QTRY_COMPARE(info->text(), QStringLiteral("x 2, y 1: 255, 0, 255"));
-        QTest::mouseMove(viewport, m_view->viewportPointOfTexel(1, 0));
-        QTRY_COMPARE(info->text(), QStringLiteral("x 1, y 0: 250, 5, 255"));
+        const auto hover = [&](const QPoint &at) {
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        };
+        hover(m_view->viewportPointOfTexel(2, 1));
+        QCOMPARE(info->text(), QStringLiteral("x 2, y 1: 255, 0, 255"));
+        hover(m_view->viewportPointOfTexel(1, 0));
+        QCOMPARE(info->text(), QStringLiteral("x 1, y 0: 250, 5, 255"));
+        hover(m_view->viewportPointOfTexel(0, 0) - QPoint(6, 6));
+        QCOMPARE(info->text(), QString());
     }
 
     void missingTextureSaysWhereItLooked()
@@ -341,6 +351,31 @@ private slots:
                         Qt::ControlModifier);
         QVERIFY(!m_view->isVisible());
         QCOMPARE(visibility.count(), 3);
+    }
+
+    void placedBesideTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("nearRightEdge");
+        QTest::newRow("room on the right") << false;
+        QTest::newRow("room only on the left") << true;
+    }
+    void placedBesideTheMainWindow()
+    {
+        QFETCH(bool, nearRightEdge);
+        const QRect screen = m_view->screen()->availableGeometry();
+        QWidget owner;
+        owner.setGeometry(nearRightEdge ? screen.right() + 1 - 250 : screen.left() + 100, screen.top() + 50, 200, 150);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        m_view->resize(300, 200);
+        m_view->placeBeside(&owner);
+        const QRect placed = m_view->frameGeometry();
+        const QRect by = owner.frameGeometry();
+        if (nearRightEdge)
+            QCOMPARE(placed.right() + 1, by.left());
+        else
+            QCOMPARE(placed.left(), by.right() + 1);
+        QCOMPARE(placed.top(), by.top());
     }
 
     void looks()
