@@ -114,17 +114,6 @@ ColorKeyCounts countColorKey(const TextureImage &image, int r, int g, int b,
 // The same over texels laid out as in TextureImage.
 ColorKeyCounts countColorKey(const unsigned char *rgba, qint64 texelCount, int r, int g, int b, int tolerance);
 
-// Whether a texel's colour is the key, a near miss within the tolerance, or neither.
-enum class KeyMatch { None, Near, Exact };
-inline KeyMatch matchColorKey(int r, int g, int b, int kr, int kg, int kb, int tolerance)
-{
-    const int dr = r > kr ? r - kr : kr - r;
-    const int dg = g > kg ? g - kg : kg - g;
-    const int db = b > kb ? b - kb : kb - b;
-    const int d = dr > dg ? (dr > db ? dr : db) : (dg > db ? dg : db);
-    return d == 0 ? KeyMatch::Exact : d <= tolerance ? KeyMatch::Near : KeyMatch::None;
-}
-
 // "3,412" for 3412.
 QString groupedNumber(qint64 n);
 // "3,412 texels are the colour key; 57 are within 8 of it" (a count of 1 reads "1 texel is",

@@ -353,8 +353,8 @@ void TextureView::buildControls()
 
     m_stack = new QStackedWidget(this);
     m_canvas = new TextureCanvas(m_stack);
-    m_canvas->setToolTip(QStringLiteral("Click a texel to take its colour as the colour key. The mouse wheel zooms; "
-                                        "the arrow keys scroll."));
+    m_canvas->setToolTip(QStringLiteral("Click a texel to take its colour as the colour key. The mouse wheel zooms, "
+                                        "the arrow keys scroll, F5 reads the file again, Escape closes."));
     m_canvas->onHover = [this](const QPoint &texel) { pointerAt(texel); };
     m_canvas->onClick = [this](const QPoint &texel) { picked(texel); };
     m_canvas->onWheel = [this](int steps, const QPoint &at) {
