@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -76,8 +77,11 @@ TextureLookup findTexture(QByteArrayView textureMap, const QString &lod0SourcePa
     QStringList folders;
     if (!lod0SourcePath.isEmpty())
         folders << QFileInfo(QDir::fromNativeSeparators(lod0SourcePath)).absolutePath();
-    if (!browsedFolder.isEmpty())
-        folders << QFileInfo(QDir::fromNativeSeparators(browsedFolder)).absoluteFilePath();
+    if (!browsedFolder.isEmpty()) {
+        // Given the picked file itself rather than its folder, its folder is meant.
+        const QFileInfo browsed(QDir::fromNativeSeparators(browsedFolder));
+        folders << (browsed.isFile() ? browsed.absolutePath() : browsed.absoluteFilePath());
+    }
     for (const QString &folder : folders) {
         const QString native = nativeFolder(folder);
         if (out.searched.contains(native))
@@ -163,6 +167,8 @@ TextureLoad decodeTga(QByteArrayView bytes)
     constexpr int HeaderBytes = 18;
     if (bytes.size() < HeaderBytes)
         return undecodable(QStringLiteral("the file is too short to be a TGA image"));
+    if (bytes.size() > std::numeric_limits<int>::max())
+        return undecodable(QStringLiteral("the file is too large to decode"));
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
     const int idLength = data[0];
     const int colorMapType = data[1];

@@ -338,7 +338,14 @@ TextureView::TextureView(QWidget *parent) : QWidget(parent, Qt::Tool)
     resize(560, 520);
 }
 
-TextureView::~TextureView() = default;
+TextureView::~TextureView()
+{
+    // The canvas outlives this part of the window by a moment; it must not call back into it.
+    m_canvas->onHover = nullptr;
+    m_canvas->onClick = nullptr;
+    m_canvas->onWheel = nullptr;
+    m_canvas->onResize = nullptr;
+}
 
 void TextureView::buildControls()
 {
@@ -349,6 +356,8 @@ void TextureView::buildControls()
     m_fileLabel->setToolTip(QStringLiteral("The texture file shown and how it stores its texels"));
     m_fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_fileLabel->setWordWrap(true);
+    // A long path must not widen the window.
+    m_fileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_fileLabel);
 
     m_stack = new QStackedWidget(this);
@@ -392,6 +401,7 @@ void TextureView::buildControls()
     m_messageLabel->setWordWrap(true);
     m_messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_messageLabel->setMargin(16);
+    m_messageLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_stack->addWidget(m_messageLabel);
     layout->addWidget(m_stack, 1);
 
@@ -529,6 +539,8 @@ void TextureView::placeBeside(const QWidget *window)
 void TextureView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (event->spontaneous())
+        return; // brought back from the task bar: nothing was hidden from the program
     if (m_stale)
         refresh();
     if (m_keyStale)
@@ -539,7 +551,8 @@ void TextureView::showEvent(QShowEvent *event)
 void TextureView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    emit visibilityChanged(false);
+    if (!event->spontaneous())
+        emit visibilityChanged(false);
 }
 
 // --- Finding and decoding ---------------------------------------------------------------------------
