@@ -1,0 +1,392 @@
+// The object's texture: decoding every TGA kind, refusing what is not one, reading only regular
+// files, finding the file beside the LOD 0 source, and counting colour key texels.
+
+#include "TestSupport.h"
+#include "Texture.h"
+#include "TgaWriter.h"
+
+#include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+using namespace tgatest;
+
+namespace {
+
+// Values a 5-bit channel keeps exactly, so one fixture serves every kind.
+constexpr std::uint8_t kLevels[] = {0, 65, 131, 197, 255};
+
+// 5 x 3 texels, no two rows alike, with a run of three equal texels for the run-length packets
+// and two texels with alpha below 255.
+Texels fixture(bool grey)
+{
+    Texels t(5, 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            Rgba &c = t.at(x, y);
+            c.r = kLevels[x];
+            c.g = grey ? c.r : kLevels[(x + y) % 5];
+            c.b = grey ? c.r : kLevels[(x + 2 * y) % 5];
+        }
+    }
+    t.at(2, 1) = t.at(3, 1) = t.at(1, 1);
+    t.at(4, 0).a = 0;
+    t.at(0, 2).a = 100;
+    return t;
+}
+
+struct KindCase {
+    const char *name;
+    Layout layout;
+    bool rle;
+    bool top;
+    bool right = false;
+};
+
+class DecodeKinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(DecodeKinds, TexelsComeOutTopRowFirstAsRgba)
+{
+    const KindCase &c = GetParam();
+    const bool grey = c.layout == Layout::Grey8;
+    const Texels in = fixture(grey);
+    TgaOptions o;
+    o.layout = c.layout;
+    o.rle = c.rle;
+    o.topOrigin = c.top;
+    o.rightOrigin = c.right;
+    o.id = "fixture";
+    o.footer = c.rle; // a TGA 2.0 footer after the data changes nothing
+
+    const slt::TextureLoad load = slt::decodeTga(writeTga(in, o));
+    ASSERT_TRUE(load.ok()) << load.error.toStdString();
+    const slt::TextureImage &img = *load.image;
+    ASSERT_EQ(img.width, 5);
+    ASSERT_EQ(img.height, 3);
+    EXPECT_EQ(img.format.imageType, imageType(o));
+    EXPECT_EQ(img.format.bitsPerTexel, texelBits(c.layout));
+    EXPECT_EQ(img.format.topOrigin, c.top);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const Rgba &want = in.at(x, y);
+            const unsigned char *got = img.texel(x, y);
+            // Only 32-bit texels carry alpha; the others are opaque.
+            const int alpha = c.layout == Layout::TrueColor32 ? want.a : 255;
+            EXPECT_EQ((std::vector<int>{got[0], got[1], got[2], got[3]}),
+                      (std::vector<int>{want.r, want.g, want.b, alpha}))
+                << "texel " << x << ", " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllKinds, DecodeKinds,
+    ::testing::Values(KindCase{"type1_mapped_bottom", Layout::ColorMapped, false, false},
+                      KindCase{"type1_mapped_top", Layout::ColorMapped, false, true},
+                      KindCase{"type9_mapped_rle_bottom", Layout::ColorMapped, true, false},
+                      KindCase{"type9_mapped_rle_top", Layout::ColorMapped, true, true},
+                      KindCase{"type2_16_bottom", Layout::TrueColor16, false, false},
+                      KindCase{"type2_16_top", Layout::TrueColor16, false, true},
+                      KindCase{"type10_16_rle_bottom", Layout::TrueColor16, true, false},
+                      KindCase{"type2_24_bottom", Layout::TrueColor24, false, false},
+                      KindCase{"type2_24_top", Layout::TrueColor24, false, true},
+                      KindCase{"type10_24_rle_bottom", Layout::TrueColor24, true, false},
+                      KindCase{"type10_24_rle_top", Layout::TrueColor24, true, true},
+                      KindCase{"type2_32_bottom", Layout::TrueColor32, false, false},
+                      KindCase{"type2_32_top", Layout::TrueColor32, false, true},
+                      KindCase{"type10_32_rle_bottom", Layout::TrueColor32, true, false},
+                      KindCase{"type10_32_rle_top", Layout::TrueColor32, true, true},
+                      KindCase{"type3_grey_bottom", Layout::Grey8, false, false},
+                      KindCase{"type3_grey_top", Layout::Grey8, false, true},
+                      KindCase{"type11_grey_rle_bottom", Layout::Grey8, true, false},
+                      KindCase{"type11_grey_rle_top", Layout::Grey8, true, true},
+                      KindCase{"type2_24_top_right", Layout::TrueColor24, false, true, true},
+                      KindCase{"type10_32_rle_bottom_right", Layout::TrueColor32, true, false, true}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// --- What is refused --------------------------------------------------------------------------------
+
+QByteArray header(int colorMapType, int type, int width, int height, int bits)
+{
+    Texels one(1, 1);
+    TgaOptions o;
+    QByteArray h = writeTga(one, o).left(18);
+    h[1] = char(colorMapType);
+    h[2] = char(type);
+    h[12] = char(width & 0xff);
+    h[13] = char(width >> 8);
+    h[14] = char(height & 0xff);
+    h[15] = char(height >> 8);
+    h[16] = char(bits);
+    return h;
+}
+
+struct RefusedCase {
+    const char *name;
+    QByteArray bytes;
+    const char *reason;
+};
+
+class Refused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, WithItsReason)
+{
+    const slt::TextureLoad load = slt::decodeTga(GetParam().bytes);
+    EXPECT_FALSE(load.ok());
+    EXPECT_EQ(load.failure, slt::TextureFailure::NotDecodable);
+    EXPECT_EQ(load.error, QString::fromLatin1(GetParam().reason));
+}
+
+Texels plain(int w, int h) { return Texels(w, h, Rgba{10, 20, 30, 255}); }
+
+QByteArray chopped(QByteArray bytes, int n)
+{
+    bytes.chop(n);
+    return bytes;
+}
+
+// Distinct texels, so the run-length data is all raw packets and cutting it cuts texels.
+QByteArray rleNoise()
+{
+    Texels t(16, 16);
+    for (int i = 0; i < 256; ++i)
+        t.rgba[std::size_t(i)] = Rgba{std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 255};
+    TgaOptions o;
+    o.rle = true;
+    return writeTga(t, o);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refused,
+    ::testing::Values(
+        RefusedCase{"png_signature", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, '\0'), "it is not a TGA image"},
+        RefusedCase{"text", "TextureMap=crate.tga\r\nColorKey=255,0,255\r\n", "it is not a TGA image"},
+        RefusedCase{"too_short", QByteArray(17, '\0'), "the file is too short to be a TGA image"},
+        RefusedCase{"no_image", header(0, 0, 4, 4, 24), "the TGA file holds no image"},
+        RefusedCase{"no_texels", header(0, 2, 0, 4, 24), "the image has no texels (0 x 4)"},
+        RefusedCase{"odd_depth", header(0, 2, 4, 4, 12) + QByteArray(64, '\0'),
+                    "12 bits per texel do not fit a TGA image of type 2"},
+        RefusedCase{"mapped_without_map", header(0, 1, 4, 4, 8) + QByteArray(16, '\0'),
+                    "the colour-mapped TGA image has no colour map"},
+        RefusedCase{"truncated_plain", chopped(writeTga(plain(8, 8)), 1), "the file ends before its image data does"},
+        RefusedCase{"truncated_rle", chopped(rleNoise(), 40), "the file ends before its image data does"},
+        RefusedCase{"truncated_header_only", header(0, 10, 64, 64, 32), "the file ends before its image data does"},
+        // Refused from the header alone, before anything that size is allocated.
+        RefusedCase{"side_too_long", header(0, 10, 20000, 2, 32),
+                    "the image is 20000 x 2 texels; at most 16384 on a side and 67,108,864 in all are read"},
+        RefusedCase{"too_many_texels", header(0, 10, 16384, 4097, 32),
+                    "the image is 16384 x 4097 texels; at most 16384 on a side and 67,108,864 in all are read"}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+TEST(ReadTexture, MissingFileNamesFileAndReason)
+{
+    mwtest::TempFolder dir;
+    const QString path = dir.path(QStringLiteral("gone.tga"));
+    const slt::TextureLoad load = slt::loadTexture(path);
+    EXPECT_EQ(load.failure, slt::TextureFailure::Unreadable);
+    EXPECT_TRUE(load.error.startsWith(path + QStringLiteral(" cannot be read: "))) << load.error.toStdString();
+}
+
+TEST(ReadTexture, DecodeFailureNamesTheFile)
+{
+    mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("crate.tga"), "not an image at all, only some text");
+    const slt::TextureLoad load = slt::loadTexture(path);
+    EXPECT_EQ(load.failure, slt::TextureFailure::NotDecodable);
+    EXPECT_EQ(load.error, path + QStringLiteral(" cannot be decoded: it is not a TGA image"));
+}
+
+TEST(ReadTexture, GoodFileDecodes)
+{
+    mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("crate.tga"), writeTga(plain(3, 2)));
+    const slt::TextureLoad load = slt::loadTexture(path);
+    ASSERT_TRUE(load.ok()) << load.error.toStdString();
+    EXPECT_EQ(load.image->texelCount(), 6);
+    EXPECT_EQ(load.image->texel(2, 1)[2], 30);
+}
+
+TEST(ReadTexture, FolderRefusedAsNotAFile)
+{
+    mwtest::TempFolder dir;
+    const QString path = dir.path(QStringLiteral("crate.tga"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    const slt::TextureLoad load = slt::loadTexture(path);
+    EXPECT_EQ(load.failure, slt::TextureFailure::NotRegularFile);
+    EXPECT_EQ(load.error, path + QStringLiteral(" is a folder, not a file"));
+}
+
+TEST(ReadTexture, OverSizeLimitRefusedUnread)
+{
+    mwtest::TempFolder dir;
+    const QString path = dir.path(QStringLiteral("huge.tga"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(slt::MaxTextureFileBytes + 1)); // sparse: takes no room on disk
+    f.close();
+    const slt::TextureLoad load = slt::loadTexture(path);
+    EXPECT_EQ(load.failure, slt::TextureFailure::TooLarge);
+    EXPECT_EQ(load.error, path + QStringLiteral(" is larger than 256 MiB (268,435,457 bytes); a texture file that "
+                                                "large is not read"));
+}
+
+#ifdef Q_OS_UNIX
+// A FIFO with no writer would block a plain open or read for ever; it must be refused at once.
+TEST(ReadTexture, FifoRefusedWithoutWaiting)
+{
+    mwtest::TempFolder dir;
+    const QString path = dir.path(QStringLiteral("crate.tga"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const slt::TextureLoad load = slt::loadTexture(path);
+    EXPECT_EQ(load.failure, slt::TextureFailure::NotRegularFile);
+    EXPECT_EQ(load.error, path + QStringLiteral(" is a named pipe (FIFO), not a file"));
+}
+
+TEST(ReadTexture, DeviceRefused)
+{
+    const slt::TextureLoad load = slt::loadTexture(QStringLiteral("/dev/zero"));
+    EXPECT_EQ(load.failure, slt::TextureFailure::NotRegularFile);
+    EXPECT_EQ(load.error, QStringLiteral("/dev/zero is a device, not a file"));
+}
+#endif
+
+// --- Finding the file ---------------------------------------------------------------------------
+
+class FindTexture : public ::testing::Test {
+protected:
+    QString folder(const char *name)
+    {
+        const QString p = dir.path(QLatin1String(name));
+        QDir().mkpath(p);
+        return QDir::toNativeSeparators(p);
+    }
+    QString put(const char *folderName, const char *file)
+    {
+        folder(folderName);
+        return QDir::toNativeSeparators(dir.write(QLatin1String(folderName) + QLatin1Char('/') + QLatin1String(file), "x"));
+    }
+    QString lod0Source() { return QDir::toNativeSeparators(folder("model") + QStringLiteral("/crate.slt")); }
+
+    mwtest::TempFolder dir;
+};
+
+TEST_F(FindTexture, BesideTheLod0SourceFirst)
+{
+    const QString beside = put("model", "crate.tga");
+    put("picked", "crate.tga");
+    const slt::TextureLookup found = slt::findTexture("crate.tga", lod0Source(), folder("picked"));
+    EXPECT_EQ(found.path, beside);
+    EXPECT_EQ(found.searched, QStringList{folder("model")});
+}
+
+TEST_F(FindTexture, ThenInTheBrowsedFolder)
+{
+    const QString picked = put("picked", "crate.tga");
+    const slt::TextureLookup found = slt::findTexture("crate.tga", lod0Source(), folder("picked"));
+    EXPECT_EQ(found.path, picked);
+    EXPECT_EQ(found.searched, (QStringList{folder("model"), folder("picked")}));
+}
+
+TEST_F(FindTexture, NameIgnoringCaseWhenNoExactOne)
+{
+    const QString upper = put("model", "CRATE.TGA");
+    EXPECT_EQ(slt::findTexture("Crate.tga", lod0Source()).path, upper);
+    // A case-insensitive match beside the source beats an exact one in the browsed folder.
+    put("picked", "Crate.tga");
+    EXPECT_EQ(slt::findTexture("Crate.tga", lod0Source(), folder("picked")).path, upper);
+}
+
+TEST_F(FindTexture, ExactNameBeatsOtherCase)
+{
+    put("model", "CRATE.tga");
+    const QString exact = put("model", "crate.TGA");
+    put("model", "Crate.tga");
+    EXPECT_EQ(slt::findTexture("crate.TGA", lod0Source()).path, exact);
+}
+
+TEST_F(FindTexture, OnlyTheLastPartOfTheNameCounts)
+{
+    const QString beside = put("model", "crate.tga");
+    for (const char *name : {"textures\\crate.tga", "C:\\game\\art\\crate.tga", "art/crate.tga", "C:crate.tga"})
+        EXPECT_EQ(slt::findTexture(name, lod0Source()).path, beside) << name;
+}
+
+TEST_F(FindTexture, NotFoundSaysWhereItLooked)
+{
+    const slt::TextureLookup lookup = slt::findTexture("textures\\crate.tga", lod0Source(), folder("picked"));
+    EXPECT_FALSE(lookup.found());
+    EXPECT_EQ(slt::textureNotFoundText(lookup),
+              QStringLiteral("crate.tga was not found in %1 or %2").arg(folder("model"), folder("picked")));
+    // The browsed folder being the source's own is looked in once.
+    const slt::TextureLookup once = slt::findTexture("crate.tga", lod0Source(), folder("model"));
+    EXPECT_EQ(slt::textureNotFoundText(once), QStringLiteral("crate.tga was not found in %1").arg(folder("model")));
+}
+
+TEST_F(FindTexture, NothingToLookFor)
+{
+    for (const char *name : {"", "textures\\", ".."}) {
+        const slt::TextureLookup lookup = slt::findTexture(name, lod0Source());
+        EXPECT_TRUE(lookup.fileName.isEmpty()) << name;
+        EXPECT_TRUE(lookup.searched.isEmpty()) << name;
+        EXPECT_EQ(slt::textureNotFoundText(lookup), QStringLiteral("The texture map names no file"));
+    }
+    EXPECT_EQ(slt::textureNotFoundText(slt::findTexture("crate.tga", QString())),
+              QStringLiteral("crate.tga was not looked for: no LOD 0 source is open"));
+}
+
+// --- Counting -------------------------------------------------------------------------------------
+
+TEST(CountColorKey, ExactAndNearAtTheBoundaries)
+{
+    const int t = 8;
+    // The key 100, 150, 200 and texels at each distance, on one channel and on all three.
+    const std::vector<Rgba> texels = {
+        {100, 150, 200, 255}, {100, 150, 200, 0},                           // exact, whatever the alpha
+        {108, 150, 200, 255}, {100, 142, 200, 255}, {92, 158, 208, 255},    // at t: near
+        {109, 150, 200, 255}, {100, 150, 191, 255}, {108, 158, 209, 255},   // t + 1 on one channel: neither
+        {101, 150, 200, 255},                                              // 1 off: near
+    };
+    Texels img(int(texels.size()), 1);
+    img.rgba = texels;
+    const slt::TextureLoad load = slt::decodeTga(writeTga(img, [] {
+        TgaOptions o;
+        o.layout = Layout::TrueColor32;
+        return o;
+    }()));
+    ASSERT_TRUE(load.ok());
+
+    const slt::ColorKeyCounts counts = slt::countColorKey(*load.image, 100, 150, 200, t);
+    EXPECT_EQ(counts.exact, 2);
+    EXPECT_EQ(counts.near, 4);
+    EXPECT_EQ(slt::countColorKey(*load.image, 100, 150, 200, 0).near, 0);
+    const slt::ColorKeyCounts wide = slt::countColorKey(*load.image, 100, 150, 200, 9);
+    EXPECT_EQ(wide.exact, 2);
+    EXPECT_EQ(wide.near, 7);
+    EXPECT_EQ(slt::countColorKey(*load.image, 0, 0, 0).exact, 0);
+}
+
+TEST(CountColorKey, KeyAtTheEndsOfTheRange)
+{
+    Texels img(4, 1);
+    img.rgba = {{255, 0, 255, 255}, {250, 5, 255, 255}, {247, 0, 255, 255}, {255, 9, 255, 255}};
+    const slt::TextureLoad load = slt::decodeTga(writeTga(img));
+    ASSERT_TRUE(load.ok());
+    const slt::ColorKeyCounts counts = slt::countColorKey(*load.image, 255, 0, 255);
+    EXPECT_EQ(counts.exact, 1);
+    EXPECT_EQ(counts.near, 2);
+}
+
+TEST(CountColorKey, Texts)
+{
+    EXPECT_EQ(slt::groupedNumber(0), QStringLiteral("0"));
+    EXPECT_EQ(slt::groupedNumber(999), QStringLiteral("999"));
+    EXPECT_EQ(slt::groupedNumber(1000), QStringLiteral("1,000"));
+    EXPECT_EQ(slt::groupedNumber(16777216), QStringLiteral("16,777,216"));
+    EXPECT_EQ(slt::colorKeyCountsText({3412, 57}, 8), QStringLiteral("3,412 texels are the colour key; 57 are within 8 of it"));
+    EXPECT_EQ(slt::colorKeyCountsText({0, 0}, 0), QStringLiteral("0 texels are the colour key; 0 are within 0 of it"));
+    EXPECT_EQ(slt::colorKeyCountsText({1, 1}, 12), QStringLiteral("1 texel is the colour key; 1 is within 12 of it"));
+}
+
+} // namespace

@@ -1,0 +1,414 @@
+// The texture view: what it draws for key texels and near misses, its counts, the eyedropper,
+// the texts for a texture it cannot show, zoom keys, closing, and following the file.
+
+#include "GuiTest.h"
+
+#include "TextureView.h"
+#include "TgaWriter.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QWheelEvent>
+#include <memory>
+
+using namespace guitest;
+using mwui::TextureView;
+using tgatest::Rgba;
+using tgatest::Texels;
+
+namespace {
+
+const QRgb kKey = qRgb(255, 0, 255);
+const Rgba kKeyTexel{255, 0, 255, 255};
+
+// 4 x 2 texels against the key 255, 0, 255 at tolerance 8: three equal to it, two within 8
+// (one of them exactly 8 off), one 9 off, two far.
+Texels keyFixture()
+{
+    Texels t(4, 2);
+    t.at(0, 0) = kKeyTexel;
+    t.at(1, 0) = {250, 5, 255, 255};
+    t.at(2, 0) = {10, 20, 30, 255};
+    t.at(3, 0) = kKeyTexel;
+    t.at(0, 1) = {255, 0, 247, 255};
+    t.at(1, 1) = {0, 128, 0, 255};
+    t.at(2, 1) = kKeyTexel;
+    t.at(3, 1) = {255, 9, 255, 255};
+    return t;
+}
+
+QByteArray tgaOf(const Texels &t, tgatest::Layout layout = tgatest::Layout::TrueColor24, bool rle = false)
+{
+    tgatest::TgaOptions o;
+    o.layout = layout;
+    o.rle = rle;
+    return tgatest::writeTga(t, o);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The checkerboard square a pixel of the texture at (px, py) from its top left corner falls on.
+QRgb checkerAt(int px, int py)
+{
+    return ((px / mwui::CheckerSquare + py / mwui::CheckerSquare) % 2) ? mwui::CheckerDark : mwui::CheckerLight;
+}
+
+} // namespace
+
+class TestTextureView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_lod0 = m_folder->filePath(QStringLiteral("crate.slt"));
+        writeFile(texturePath(), tgaOf(keyFixture()));
+        m_view = std::make_unique<TextureView>();
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+    void cleanup() { m_view.reset(); }
+
+    // The drawing on its own, into an image: checkerboard through the key texels, the near
+    // miss colour on texels within the tolerance, the rest as they are.
+    void renderingIntoAnImage()
+    {
+        const slt::TextureLoad load = slt::decodeTga(tgaOf(keyFixture()));
+        QVERIFY(load.ok());
+        const int s = 8;
+        const QRgb near = mwui::nearMissColor(kKey).rgb();
+        QCOMPARE(near, qRgb(0, 255, 0));
+        const QImage keyed = mwui::keyedTexture(*load.image, true, kKey, 8);
+        QImage canvas(40, 24, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        {
+            QPainter p(&canvas);
+            mwui::paintKeyedTexture(p, keyed, QRectF(4, 4, 4 * s, 2 * s));
+        }
+        const auto at = [&](int x, int y) { return canvas.pixel(4 + x * s + s / 2, 4 + y * s + s / 2); };
+        QCOMPARE(at(0, 0), checkerAt(s / 2, s / 2));
+        QCOMPARE(at(3, 0), checkerAt(3 * s + s / 2, s / 2));
+        QCOMPARE(at(2, 1), checkerAt(2 * s + s / 2, s + s / 2));
+        QVERIFY(at(3, 0) != at(0, 0)); // both squares of the checkerboard show
+        QCOMPARE(at(1, 0), near);
+        QCOMPARE(at(0, 1), near);
+        QCOMPARE(at(2, 0), qRgb(10, 20, 30));
+        QCOMPARE(at(3, 1), qRgb(255, 9, 255));
+        // Nearest neighbour: every pixel of a texel alike, up to its edges.
+        QCOMPARE(canvas.pixel(4 + 2 * s, 4), qRgb(10, 20, 30));
+        QCOMPARE(canvas.pixel(4 + 3 * s - 1, 4 + s - 1), qRgb(10, 20, 30));
+        QCOMPARE(canvas.pixel(3, 3), qRgb(0, 0, 0)); // nothing outside the target
+
+        // Key off: every texel in its own colour.
+        const QImage plain = mwui::keyedTexture(*load.image, false, kKey, 8);
+        QCOMPARE(plain.pixel(0, 0), kKey);
+        QCOMPARE(plain.pixel(1, 0), qRgb(250, 5, 255));
+    }
+
+    void nearMissColorIsFarFromTheKey_data()
+    {
+        QTest::addColumn<QRgb>("key");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("magenta key") << qRgb(255, 0, 255) << "lime green";
+        QTest::newRow("lime key") << qRgb(0, 255, 0) << "magenta";
+        QTest::newRow("black key") << qRgb(0, 0, 0) << "magenta";
+        QTest::newRow("white key") << qRgb(255, 255, 255) << "lime green";
+        QTest::newRow("blue key") << qRgb(0, 0, 255) << "yellow";
+    }
+    void nearMissColorIsFarFromTheKey()
+    {
+        QFETCH(QRgb, key);
+        QTEST(mwui::nearMissColorName(key), "name");
+    }
+
+    void keyTexelsShowTheCheckerboardAndNearMissesAreHighlighted()
+    {
+        showFixture();
+        m_view->setZoom(8);
+        const QImage shot = m_view->canvasViewport()->grab().toImage();
+        const QPoint origin = m_view->viewportPointOfTexel(0, 0) - QPoint(4, 4);
+        const auto at = [&](int x, int y) { return shot.pixel(m_view->viewportPointOfTexel(x, y)) | 0xff000000; };
+        const auto checker = [&](int x, int y) {
+            const QPoint p = m_view->viewportPointOfTexel(x, y) - origin;
+            return checkerAt(p.x(), p.y());
+        };
+        QCOMPARE(at(0, 0), checker(0, 0));
+        QCOMPARE(at(3, 0), checker(3, 0));
+        QCOMPARE(at(2, 1), checker(2, 1));
+        QCOMPARE(at(1, 0), qRgb(0, 255, 0));
+        QCOMPARE(at(0, 1), qRgb(0, 255, 0));
+        QCOMPARE(at(3, 1), qRgb(255, 9, 255));
+        QCOMPARE(at(1, 1), qRgb(0, 128, 0));
+        QCOMPARE(counts()->text(), QStringLiteral("3 texels are the colour key; 2 are within 8 of it"));
+        QVERIFY(m_view->findChild<QLabel *>(QStringLiteral("lblNearMissLegend"))->text().contains("lime green"));
+    }
+
+    void toleranceChangesTheCounts()
+    {
+        showFixture();
+        auto *tolerance = m_view->findChild<QSpinBox *>(QStringLiteral("spnTolerance"));
+        QVERIFY(tolerance);
+        QCOMPARE(tolerance->value(), 8);
+        QCOMPARE(tolerance->minimum(), 0);
+        QCOMPARE(tolerance->maximum(), 255);
+        tolerance->setValue(7);
+        QTRY_COMPARE(counts()->text(), QStringLiteral("3 texels are the colour key; 1 is within 7 of it"));
+        tolerance->setFocus();
+        tolerance->selectAll();
+        QTest::keyClicks(tolerance, QStringLiteral("9"));
+        QTRY_COMPARE(counts()->text(), QStringLiteral("3 texels are the colour key; 3 are within 9 of it"));
+        QCOMPARE(m_view->counts()->near, 3);
+        tolerance->setValue(0);
+        QTRY_COMPARE(counts()->text(), QStringLiteral("3 texels are the colour key; 0 are within 0 of it"));
+        // The texel 9 off is near at 9 and drawn so; at 0 it is itself again.
+        m_view->setZoom(8);
+        QCOMPARE(m_view->canvasViewport()->grab().toImage().pixel(m_view->viewportPointOfTexel(3, 1)) | 0xff000000,
+                 qRgb(255, 9, 255));
+    }
+
+    void colorKeyFollowed()
+    {
+        showFixture();
+        m_view->setColorKey(false, 255, 0, 255);
+        QTRY_COMPARE(counts()->text(), QStringLiteral("Colour key off"));
+        QVERIFY(!m_view->counts());
+        m_view->setZoom(8);
+        QCOMPARE(m_view->canvasViewport()->grab().toImage().pixel(m_view->viewportPointOfTexel(0, 0)) | 0xff000000,
+                 kKey);
+        m_view->setColorKey(true, 0, 128, 0);
+        QTRY_COMPARE(counts()->text(), QStringLiteral("1 texel is the colour key; 0 are within 8 of it"));
+        // Out of range channels are clamped, not wrapped.
+        m_view->setColorKey(true, 300, -4, 300);
+        QTRY_COMPARE(counts()->text(), QStringLiteral("3 texels are the colour key; 2 are within 8 of it"));
+    }
+
+    void clickPicksTheTexelAndHoverShowsIt()
+    {
+        showFixture();
+        m_view->setZoom(8);
+        QSignalSpy picked(m_view.get(), &TextureView::texelPicked);
+        QWidget *viewport = m_view->canvasViewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, m_view->viewportPointOfTexel(1, 0));
+        QCOMPARE(picked.count(), 1);
+        QCOMPARE(picked.at(0), (QList<QVariant>{250, 5, 255}));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, m_view->viewportPointOfTexel(3, 1));
+        QCOMPARE(picked.at(1), (QList<QVariant>{255, 9, 255}));
+        // Off the texture nothing is picked.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, m_view->viewportPointOfTexel(0, 0) - QPoint(6, 6));
+        QCOMPARE(picked.count(), 2);
+
+        // Hovering: sent straight to the viewport, since QTest::mouseMove goes through the
+        // cursor position, which a busy machine delivers late.
+        auto *info = m_view->findChild<QLabel *>(QStringLiteral("lblTexelInfo"));
+        const auto hover = [&](const QPoint &at) {
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        };
+        hover(m_view->viewportPointOfTexel(2, 1));
+        QCOMPARE(info->text(), QStringLiteral("x 2, y 1: 255, 0, 255"));
+        hover(m_view->viewportPointOfTexel(1, 0));
+        QCOMPARE(info->text(), QStringLiteral("x 1, y 0: 250, 5, 255"));
+        hover(m_view->viewportPointOfTexel(0, 0) - QPoint(6, 6));
+        QCOMPARE(info->text(), QString());
+    }
+
+    void missingTextureSaysWhereItLooked()
+    {
+        QTemporaryDir picked;
+        m_view->setTexture("textures\\gone.tga", m_lod0, picked.path());
+        const QString text = QStringLiteral("gone.tga was not found in %1 or %2")
+                                 .arg(QDir::toNativeSeparators(m_folder->path()), QDir::toNativeSeparators(picked.path()));
+        QTRY_COMPARE(message()->text(), text);
+        QVERIFY(message()->isVisible());
+        QVERIFY(!m_view->hasTexture());
+        QCOMPARE(counts()->text(), QString());
+    }
+
+    void undecodableTextureSaysWhy()
+    {
+        writeFile(m_folder->filePath(QStringLiteral("notes.tga")), "these are notes, not a texture");
+        m_view->setTexture("notes.tga", m_lod0, QString());
+        QTRY_COMPARE(message()->text(),
+                     QDir::toNativeSeparators(m_folder->filePath(QStringLiteral("notes.tga")))
+                         + QStringLiteral(" cannot be decoded: it is not a TGA image"));
+        QVERIFY(message()->isVisible());
+    }
+
+    void foundInTheBrowsedFolderIgnoringCase()
+    {
+        QTemporaryDir picked;
+        Texels small(2, 1, kKeyTexel);
+        writeFile(QDir(picked.path()).filePath(QStringLiteral("CRATE2.TGA")), tgaOf(small, tgatest::Layout::ColorMapped, true));
+        m_view->setColorKey(true, 255, 0, 255);
+        m_view->setTexture("art\\crate2.tga", m_lod0, picked.path());
+        QTRY_COMPARE(counts()->text(), QStringLiteral("2 texels are the colour key; 0 are within 8 of it"));
+        QCOMPARE(m_view->texturePath(), QDir::toNativeSeparators(QDir(picked.path()).filePath(QStringLiteral("CRATE2.TGA"))));
+    }
+
+    void decodesAgainOnlyWhenTheFileChanged()
+    {
+        showFixture();
+        m_view->setTexture("crate.tga", m_lod0, QString());
+        QVERIFY(!m_view->isReading());
+        m_view->setTexture("CRATE.TGA", m_lod0, QString()); // resolves to the same file
+        QVERIFY(!m_view->isReading());
+
+        Texels bigger(6, 1, kKeyTexel);
+        writeFile(texturePath(), tgaOf(bigger));
+        m_view->setTexture("crate.tga", m_lod0, QString());
+        QTRY_COMPARE(counts()->text(), QStringLiteral("6 texels are the colour key; 0 are within 8 of it"));
+    }
+
+    void changeOnDiskIsPickedUp()
+    {
+        showFixture();
+        Texels other(5, 1, Rgba{250, 0, 255, 255});
+        writeFile(texturePath(), tgaOf(other, tgatest::Layout::TrueColor32, true));
+        QTRY_COMPARE(counts()->text(), QStringLiteral("0 texels are the colour key; 5 are within 8 of it"));
+    }
+
+    // A texture asked for and replaced before it was shown never shows.
+    void onlyTheNewestTextureShows()
+    {
+        m_view->setColorKey(true, 255, 0, 255);
+        Texels other(7, 1, kKeyTexel);
+        writeFile(m_folder->filePath(QStringLiteral("other.tga")), tgaOf(other));
+        QSignalSpy updated(m_view.get(), &TextureView::updated);
+        m_view->setTexture("crate.tga", m_lod0, QString());
+        m_view->setTexture("other.tga", m_lod0, QString());
+        QTRY_COMPARE(counts()->text(), QStringLiteral("7 texels are the colour key; 0 are within 8 of it"));
+        QCOMPARE(updated.count(), 1);
+        QVERIFY(m_view->texturePath().endsWith(QStringLiteral("other.tga")));
+    }
+
+    void hiddenViewWaitsUntilShown()
+    {
+        m_view->hide();
+        m_view->setColorKey(true, 255, 0, 255);
+        m_view->setTexture("crate.tga", m_lod0, QString());
+        QVERIFY(!m_view->isReading());
+        QVERIFY(!m_view->hasTexture());
+        m_view->show();
+        QTRY_COMPARE(counts()->text(), QStringLiteral("3 texels are the colour key; 2 are within 8 of it"));
+    }
+
+    void zoomKeysAndWheel()
+    {
+        showFixture();
+        auto *zoom = m_view->findChild<QComboBox *>(QStringLiteral("cboZoom"));
+        QVERIFY(m_view->isFitting());
+        QCOMPARE(zoom->currentText(), QStringLiteral("Fit"));
+        QTest::keyClick(m_view.get(), Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(zoom->currentText(), QStringLiteral("1:1"));
+        QTest::keyClick(m_view.get(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(zoom->currentText(), QStringLiteral("2:1"));
+        QTest::keyClick(m_view.get(), Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(zoom->currentText(), QStringLiteral("4:1"));
+        QTest::keyClick(m_view.get(), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(m_view->zoomFactor(), 2.0);
+        QTest::keyClick(m_view.get(), Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(m_view->isFitting());
+
+        QWidget *viewport = m_view->canvasViewport();
+        const QPoint at = m_view->viewportPointOfTexel(1, 1);
+        const double fitted = m_view->zoomFactor();
+        QWheelEvent down(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -QWheelEvent::DefaultDeltasPerStep),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &down);
+        QVERIFY(m_view->zoomFactor() < fitted);
+        QVERIFY(!m_view->isFitting());
+        // Zooming in at a texel keeps that texel under the pointer.
+        m_view->setZoom(8);
+        const QPoint under = m_view->viewportPointOfTexel(1, 1);
+        QWheelEvent up(under, viewport->mapToGlobal(under), QPoint(), QPoint(0, QWheelEvent::DefaultDeltasPerStep),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &up);
+        QCOMPARE(m_view->zoomFactor(), 16.0);
+        QVERIFY((m_view->viewportPointOfTexel(1, 1) - under).manhattanLength() <= 8);
+    }
+
+    void escapeAndCtrlWClose()
+    {
+        QSignalSpy visibility(m_view.get(), &TextureView::visibilityChanged);
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QVERIFY(!m_view->isVisible());
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->findChild<QSpinBox *>(QStringLiteral("spnTolerance"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_view.get(), Qt::Key_W,
+                        Qt::ControlModifier);
+        QVERIFY(!m_view->isVisible());
+        QCOMPARE(visibility.count(), 3);
+    }
+
+    void placedBesideTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("nearRightEdge");
+        QTest::newRow("room on the right") << false;
+        QTest::newRow("room only on the left") << true;
+    }
+    void placedBesideTheMainWindow()
+    {
+        QFETCH(bool, nearRightEdge);
+        const QRect screen = m_view->screen()->availableGeometry();
+        QWidget owner;
+        owner.setGeometry(nearRightEdge ? screen.right() + 1 - 250 : screen.left() + 100, screen.top() + 50, 200, 150);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        m_view->resize(300, 200);
+        m_view->placeBeside(&owner);
+        const QRect placed = m_view->frameGeometry();
+        const QRect by = owner.frameGeometry();
+        if (nearRightEdge)
+            QCOMPARE(placed.right() + 1, by.left());
+        else
+            QCOMPARE(placed.left(), by.right() + 1);
+        QCOMPARE(placed.top(), by.top());
+    }
+
+    void looks()
+    {
+        QCOMPARE(m_view->objectName(), QStringLiteral("frmTextureView"));
+        QCOMPARE(m_view->windowTitle(), QStringLiteral("Texture"));
+        QVERIFY(m_view->windowFlags() & Qt::Tool);
+        const QList<QWidget *> controls = m_view->findChildren<QWidget *>();
+        for (QWidget *w : controls) {
+            if (w->objectName().startsWith(QLatin1String("lbl")) || w->objectName().startsWith(QLatin1String("spn"))
+                || w->objectName().startsWith(QLatin1String("cbo")) || w->objectName().startsWith(QLatin1String("btn"))
+                || w->objectName() == QLatin1String("texCanvas"))
+                QVERIFY2(!w->toolTip().isEmpty(), qPrintable(w->objectName()));
+        }
+    }
+
+private:
+    QString texturePath() const { return m_folder->filePath(QStringLiteral("crate.tga")); }
+    QLabel *counts() const { return m_view->findChild<QLabel *>(QStringLiteral("lblTextureCounts")); }
+    QLabel *message() const { return m_view->findChild<QLabel *>(QStringLiteral("lblTextureMessage")); }
+
+    void showFixture()
+    {
+        m_view->setColorKey(true, 255, 0, 255);
+        m_view->setTexture("crate.tga", m_lod0, QString());
+        QTRY_COMPARE(counts()->text(), QStringLiteral("3 texels are the colour key; 2 are within 8 of it"));
+        QVERIFY(m_view->hasTexture());
+    }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_lod0;
+    std::unique_ptr<TextureView> m_view;
+};
+
+MW_GUI_TEST_MAIN(TestTextureView)
+#include "tst_textureview.moc"
