@@ -11,6 +11,7 @@
 #include "SourceFiles.h"
 #include "TextCodec.h"
 #include "Values.h"
+#include "TextureView.h"
 #include "frmAdvancedSettings.h"
 
 #include <QCloseEvent>
@@ -136,6 +137,7 @@ frmMeshwright::frmMeshwright(mw::DefaultFolder &defaultFolder, QWidget *parent)
     addStandardKeys();
     setAcceptDrops(true);
     Form_Load();
+    bindTextureView();
 }
 
 frmMeshwright::~frmMeshwright() = default;
@@ -268,6 +270,48 @@ void frmMeshwright::buildControls()
     on(chkAddLOD1, &QCheckBox::stateChanged, "chkAddLOD1_Click", &frmMeshwright::chkAddLOD1_Click);
     on(chkAddColorKey, &QCheckBox::stateChanged, "chkAddColorKey_Click", &frmMeshwright::chkAddColorKey_Click);
     bindColorKeyChannels();
+}
+
+void frmMeshwright::bindTextureView()
+{
+    m_textureView = new TextureView(this);
+    auto follow = [this] {
+        m_textureView->setTexture(slt::textureNameBytes(txtTextureMap->text()), txtFilePathLOD0->text(),
+                                  m_browsedTextureFolder);
+    };
+    connect(txtTextureMap, &QLineEdit::textChanged, m_textureView, follow);
+    connect(this, &frmMeshwright::lod0SourceChanged, m_textureView, follow);
+    connect(this, &frmMeshwright::textureFolderChanged, m_textureView, follow);
+    auto key = [this] {
+        m_textureView->setColorKey(checkValue(chkAddColorKey) != 0, m_model.channel[0].value(),
+                                   m_model.channel[1].value(), m_model.channel[2].value());
+    };
+    connect(chkAddColorKey, &QCheckBox::stateChanged, m_textureView, key);
+    for (const slt::ColorKeyChannel &channel : m_model.channel)
+        connect(&channel, &slt::ColorKeyChannel::valueChanged, m_textureView, key);
+    connect(m_textureView, &TextureView::texelPicked, this,
+            [this](int r, int g, int b) { guarded("texelPicked", [&] { pickColorKey(r, g, b); }); });
+    connect(this, &frmMeshwright::textureViewRequested, this, &frmMeshwright::showTextureView);
+    key();
+}
+
+void frmMeshwright::showTextureView()
+{
+    if (!m_textureView->isVisible())
+        m_textureView->placeBeside(this);
+    m_textureView->show();
+    m_textureView->raise();
+    m_textureView->activateWindow();
+}
+
+void frmMeshwright::pickColorKey(int r, int g, int b)
+{
+    // As if the three channels were typed: fields, spin bars, sliders and swatch follow.
+    const int picked[3] = {r, g, b};
+    for (int n = 0; n < 3; ++n)
+        mskColorKey[n]->setFieldText(QByteArray::number(picked[n]));
+    if (chkAddColorKey->isEnabled() && checkValue(chkAddColorKey) == 0)
+        setCheckValue(chkAddColorKey, 1);
 }
 
 void frmMeshwright::addStandardKeys()

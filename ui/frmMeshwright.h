@@ -21,6 +21,7 @@ namespace mwui {
 class CommonDialog;
 class DigitField;
 class SpinBar;
+class TextureView;
 class TwoWayCheckBox;
 
 class frmMeshwright : public QWidget {
@@ -110,6 +111,12 @@ public:
 
     mw::MessageSink &sink() { return m_sink; }
 
+    // The texture the TextureMap field names, with the colour key applied; Ctrl+T shows it.
+    TextureView *textureView() const { return m_textureView; }
+    void showTextureView();
+    // A texel's colour as the colour key, through the same path as typing the three channels.
+    void pickColorKey(int r, int g, int b);
+
     // Where the help page is looked for and how it is opened; for tests. An empty folder
     // means the executable's own folder, an empty opener the desktop's default program.
     static void setHelpForTesting(const QString &folder, mw::FileOpener opener);
@@ -140,6 +147,7 @@ private:
 
     void bindColorKeyChannels();
     void addStandardKeys();
+    void bindTextureView();
     void openLOD0Source(const QString &path);
     void useTextureFile(const QString &path);
     bool canTakeLOD1() const;
@@ -155,6 +163,7 @@ private:
     WindowMessageSink m_sink{this};
     int m_programSetsSlider = 0;
     QString m_droppedLOD1;
+    TextureView *m_textureView = nullptr;
     QString m_browsedTextureFolder;
 };
 

@@ -4,6 +4,8 @@
 #include "GuiTest.h"
 
 #include "Controls.h"
+#include "TextureView.h"
+#include "TgaWriter.h"
 #include "frmMeshwright.h"
 #include "modMain.h"
 
@@ -12,6 +14,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSlider>
+#include <QLabel>
 #include <QUrl>
 #include <memory>
 
@@ -124,6 +128,39 @@ private slots:
         m_window->btnSaveAs->click();
         QCOMPARE(m_script->requests.back().fileName, QStringLiteral("one_lod.slt")); // suggested
         QVERIFY(QFile::exists(m_files->path(written)));
+    }
+
+    // A texel clicked in the texture view becomes the colour key as if typed, and switches the
+    // colour key on.
+    void eyedropperSetsEveryControl()
+    {
+        const QString lod0 = m_files->copy(QStringLiteral("one_lod.slt")); // names crate.tga
+        tgatest::Texels texels(2, 2, tgatest::Rgba{10, 20, 30});
+        texels.at(1, 0) = tgatest::Rgba{200, 100, 50};
+        QFile tga(m_files->path(QStringLiteral("crate.tga")));
+        QVERIFY(tga.open(QIODevice::WriteOnly));
+        tga.write(tgatest::writeTga(texels));
+        tga.close();
+        m_script->choose(lod0);
+        m_window->btnBrowseLOD0->click();
+        QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton); // off
+        QCOMPARE(mwui::checkValue(m_window->chkAddColorKey), 0);
+
+        QTest::keyClick(m_window.get(), Qt::Key_T, Qt::ControlModifier);
+        mwui::TextureView *view = m_window->textureView();
+        QVERIFY(view->isVisible());
+        QTRY_VERIFY(view->hasTexture());
+        QTest::mouseClick(view->canvasViewport(), Qt::LeftButton, {}, view->viewportPointOfTexel(1, 0));
+
+        QCOMPARE(mwui::checkValue(m_window->chkAddColorKey), 1);
+        const int expected[3] = {200, 100, 50};
+        for (int n = 0; n < 3; ++n) {
+            QCOMPARE(m_window->mskColorKey[n]->text(), QString::number(expected[n]));
+            QCOMPARE(m_window->vscrlColorKey[n]->spinValue(), expected[n]);
+            QCOMPARE(m_window->sldColorKey[n]->value(), expected[n]);
+        }
+        QCOMPARE(m_window->lblShowColor->palette().color(QPalette::Window), QColor(200, 100, 50));
+        view->close();
     }
 
 private:
