@@ -1,0 +1,126 @@
+// mw-floor: the least a durable save of a file can cost. Copies SOURCE to a new
+// file beside TARGET through one fixed buffer, checking every write, flushes it
+// to disk, gives it the replaced target's mode, renames it over TARGET and
+// flushes the folder: the same steps meshwright-cli takes for its output, with
+// no document work at all.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The writer's own block size.
+constexpr size_t BufferSize = size_t(1) << 20;
+
+const char *const program = "mw-floor";
+
+int fail(const char *what, const char *path)
+{
+    std::fprintf(stderr, "%s: %s %s: %s\n", program, what, path, std::strerror(errno));
+    return 1;
+}
+
+int write_all(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "Usage: mw-floor SOURCE TARGET\n"
+                             "Replaces TARGET durably with the bytes of SOURCE.\n");
+        return 2;
+    }
+    const char *source = argv[1];
+    const char *target = argv[2];
+
+    char folder[4096];
+    const char *slash = std::strrchr(target, '/');
+    const char *name = slash ? slash + 1 : target;
+    if (!slash)
+        std::strcpy(folder, ".");
+    else if (slash == target)
+        std::strcpy(folder, "/");
+    else if (size_t(slash - target) < sizeof folder)
+        std::snprintf(folder, sizeof folder, "%.*s", int(slash - target), target);
+    else {
+        std::fprintf(stderr, "%s: path too long\n", program);
+        return 2;
+    }
+    char temp[4096 + 64];
+    std::snprintf(temp, sizeof temp, "%s/.%.32s.floor-%ld", folder, name, long(getpid()));
+
+    struct stat old;
+    const int replacing = stat(target, &old) == 0;
+
+    const int in = open(source, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return fail("cannot open", source);
+    const int out = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0)
+        return fail("cannot create", temp);
+    if (replacing && fchmod(out, mode_t(old.st_mode & 07777)) != 0) {
+        unlink(temp);
+        return fail("cannot set the mode of", temp);
+    }
+
+    const std::unique_ptr<char[]> buffer(new char[BufferSize]);
+    for (;;) {
+        const ssize_t n = read(in, buffer.get(), BufferSize);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            unlink(temp);
+            return fail("cannot read", source);
+        }
+        if (n == 0)
+            break;
+        if (write_all(out, buffer.get(), size_t(n)) != 0) {
+            unlink(temp);
+            return fail("cannot write", temp);
+        }
+    }
+    close(in);
+
+    if (fdatasync(out) != 0) {
+        unlink(temp);
+        return fail("cannot flush", temp);
+    }
+    if (close(out) != 0) {
+        unlink(temp);
+        return fail("cannot close", temp);
+    }
+    if (rename(temp, target) != 0) {
+        unlink(temp);
+        return fail("cannot rename over", target);
+    }
+    const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return fail("cannot open", folder);
+    if (fsync(dir) != 0 && errno != EINVAL && errno != EROFS)
+        return fail("cannot flush", folder);
+    close(dir);
+    return 0;
+}
