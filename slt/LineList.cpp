@@ -71,13 +71,24 @@ LineList LineList::fromBytes(QByteArray data, qsizetype begin)
     if (begin >= n)
         return list;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(src.data());
+    // One pass with byte-wide counters in blocks they cannot overflow, which vectorises well.
     qsizetype cr = 0, lf = 0, pairs = 0;
-    for (qsizetype i = begin; i < n; ++i) {
-        cr += p[i] == '\r';
-        lf += p[i] == '\n';
+    const qsizetype last = n - 1;
+    for (qsizetype i = begin; i < last;) {
+        const qsizetype end = qMin(last, i + 255);
+        unsigned char c = 0, l = 0, pr = 0;
+        for (; i < end; ++i) {
+            const unsigned char isCr = p[i] == '\r';
+            c += isCr;
+            l += p[i] == '\n';
+            pr += isCr & (p[i + 1] == '\n');
+        }
+        cr += c;
+        lf += l;
+        pairs += pr;
     }
-    for (qsizetype i = begin; i + 1 < n; ++i)
-        pairs += (p[i] == '\r') & (p[i + 1] == '\n');
+    cr += p[last] == '\r';
+    lf += p[last] == '\n';
     d.crlfOnly = cr == pairs && lf == pairs;
     const bool lastEnded = p[n - 1] == '\n' || p[n - 1] == '\r';
     d.count = cr + lf - pairs + (lastEnded ? 0 : 1);

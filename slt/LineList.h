@@ -10,6 +10,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -144,16 +145,16 @@ void LineList::sendSource(qsizetype from, qsizetype to, Sink &sink) const
 {
     const char *const src = m_d->source.constData();
     if (substitutes()) {
-        const QByteArrayView search(m_d->search);
-        const QByteArrayView all = sourceView();
+        const QByteArray &search = m_d->search;
         for (;;) {
-            const qsizetype hit = all.sliced(from, to - from).indexOf(search);
-            if (hit < 0)
+            const void *hit = ::memmem(src + from, size_t(to - from), search.constData(), size_t(search.size()));
+            if (!hit)
                 break;
-            if (hit > 0)
-                sink(QByteArrayView(src + from, hit));
+            const qsizetype at = static_cast<const char *>(hit) - src;
+            if (at > from)
+                sink(QByteArrayView(src + from, at - from));
             sink(QByteArrayView(m_d->replacement));
-            from += hit + search.size();
+            from = at + search.size();
         }
     }
     if (to > from)
