@@ -7,6 +7,11 @@
 
 namespace slt {
 
+QByteArray autoLODFieldText(QByteArrayView text)
+{
+    return mw::threeDecimalFormOf(text).value_or(QByteArrayLiteral("0.000"));
+}
+
 QByteArray ReadTextureMap(const SourceFile &source) { return source.value(MaterialSection, "TextureMap"); }
 
 ColorKeyReading ReadColorKeyINI(const SourceFile &source)
@@ -42,8 +47,7 @@ QByteArray ReadAutoLODValue(const SourceFile &source, int which, mw::MessageSink
                          mw::MessageKind::Notice);
         return which == 0 ? QByteArray(DefaultAutoLOD0) : QByteArray(DefaultAutoLOD1);
     }
-    // A number too large to hold reads as no number at all.
-    return mw::threeDecimalFormOf(value).value_or(QByteArrayLiteral("0.000"));
+    return autoLODFieldText(value);
 }
 
 } // namespace slt

@@ -22,6 +22,10 @@ inline const char DefaultAutoLOD1[] = "0.000";
 
 struct SourceFile;
 
+// An AutoLOD value as its field holds it: the three-decimal form of the text's leading number;
+// a number too large to hold reads as no number at all, "0.000".
+QByteArray autoLODFieldText(QByteArrayView text);
+
 // The TextureMap value of "Material - 0".
 QByteArray ReadTextureMap(const SourceFile &source);
 QByteArray ReadTextureMap(const QString &path);

@@ -13,8 +13,6 @@ namespace mwui {
 
 namespace {
 
-constexpr int CancelSelected = 32755;
-
 CommonDialog::Handler &handler()
 {
     static CommonDialog::Handler current;
@@ -59,8 +57,8 @@ CommonDialog::CommonDialog(QWidget *owner, mw::DefaultFolder &defaultFolder)
     setObjectName(QStringLiteral("CommonDialog1"));
 }
 
-void CommonDialog::ShowOpen() { show(false); }
-void CommonDialog::ShowSave() { show(true); }
+bool CommonDialog::ShowOpen() { return show(false); }
+bool CommonDialog::ShowSave() { return show(true); }
 
 void CommonDialog::setHandlerForTesting(Handler replacement) { handler() = std::move(replacement); }
 
@@ -79,7 +77,7 @@ QString withFilterSuffix(const QString &path, const QString &filter, int filterI
     return path + pattern.mid(1);
 }
 
-void CommonDialog::show(bool save)
+bool CommonDialog::show(bool save)
 {
     QString chosen;
     if (handler()) {
@@ -116,33 +114,30 @@ void CommonDialog::show(bool save)
         delete dialog;
     }
     if (chosen.isEmpty()) {
-        if (CancelError)
-            mw::raise(CancelSelected);
         FileName.clear();
-        return;
+        return false;
     }
     FileName = QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath());
+    return true;
 }
 
 QString ShowFileDialog(QWidget *owner, const QString &title, const QString &initialFolder,
                        const QString &filter, qint16 filterIndex, qint16 saveFlag,
                        const QString &initialFileName)
 {
-    // Cancel and every failure, even after a confirmed choice, give "" and change nothing.
+    // Cancel gives "", and so does every failure, even after a confirmed choice; nothing changes.
     try {
         auto *dialog = owner ? owner->findChild<CommonDialog *>(QStringLiteral("CommonDialog1")) : nullptr;
         if (!dialog)
             return {};
-        dialog->CancelError = true;
         dialog->DialogTitle = title;
         dialog->InitDir = initialFolder;
         dialog->Filter = filter;
         dialog->FilterIndex = filterIndex;
         dialog->FileName = initialFileName;
-        if (saveFlag != 0)
-            dialog->ShowSave();
-        else
-            dialog->ShowOpen();
+        const bool chosen = saveFlag != 0 ? dialog->ShowSave() : dialog->ShowOpen();
+        if (!chosen)
+            return {};
         const QString result = dialog->FileName;
         dialog->defaultFolder().remember(folderOfFile(result));
         return result;

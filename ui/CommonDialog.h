@@ -35,7 +35,6 @@ struct FileDialogRequest {
 // set, then ShowOpen or ShowSave shows Qt's file dialog modally over the owner window.
 class CommonDialog : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool CancelError MEMBER CancelError)
     Q_PROPERTY(QString DialogTitle MEMBER DialogTitle)
     Q_PROPERTY(QString InitDir MEMBER InitDir)
     Q_PROPERTY(QString Filter MEMBER Filter)
@@ -46,16 +45,15 @@ public:
     CommonDialog(QWidget *owner, mw::DefaultFolder &defaultFolder);
     mw::DefaultFolder &defaultFolder() const { return m_defaultFolder; }
 
-    bool CancelError = false;
     QString DialogTitle;
     QString InitDir;
     QString Filter;
     int FilterIndex = 1;
     QString FileName; // after a confirmed choice: the file's full path, native separators
 
-    // Raise "Cancel was selected" on Cancel when CancelError is set.
-    void ShowOpen();
-    void ShowSave();
+    // False for Cancel: FileName is then "".
+    bool ShowOpen();
+    bool ShowSave();
 
     // Answers the next dialogs without showing them: the path, or "" for Cancel.
     // An empty function shows the real dialog again.
@@ -63,7 +61,7 @@ public:
     static void setHandlerForTesting(Handler handler);
 
 private:
-    void show(bool save);
+    bool show(bool save);
     QWidget *m_owner;
     mw::DefaultFolder &m_defaultFolder;
 };

@@ -122,9 +122,7 @@ void frmAdvancedSettings::Form_Load()
 
 void frmAdvancedSettings::mskAutoLOD_LostFocus(AutoLODField *field)
 {
-    // A number too large to hold has no three-decimal form; it reads as no number.
-    const auto form = mw::threeDecimalFormOf(mw::bytesFromText(field->text()));
-    field->setText(mw::textFromBytes(form.value_or(QByteArrayLiteral("0.000"))));
+    field->setText(mw::textFromBytes(slt::autoLODFieldText(mw::bytesFromText(field->text()))));
 }
 
 void frmAdvancedSettings::btnUseDefault_Click() { UseDefaultAutoLOD(); }
