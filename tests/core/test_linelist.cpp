@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <random>
+
 using mwtest::Lines;
 using slt::LineList;
 
@@ -136,6 +138,105 @@ TEST(LineDocument, RestoreGoesBackToTheLoadedLines)
     doc.clear();
     EXPECT_EQ(doc.count(), 0);
     EXPECT_TRUE(doc.loaded().isEmpty());
+}
+
+// The document keeps only the source and its edits; a plain list of lines says what it must
+// hold. Random sources and random edits, compared after every step.
+TEST(LineList, EditsMatchAPlainListOfLines)
+{
+    std::mt19937 random(20261218);
+    const char alphabet[] = {'a', 'b', '=', ' ', '0', 'L', 'O', 'D', 'k', 'E', 'Y', '\r', '\n'};
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto splitPlain = [](const QByteArray &data, qsizetype begin) {
+        Lines out;
+        QByteArray line;
+        for (qsizetype i = begin; i < data.size(); ++i) {
+            const char c = data[i];
+            if (c == '\r' || c == '\n') {
+                out << line;
+                line.clear();
+                if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
+                    ++i;
+            } else {
+                line += c;
+            }
+        }
+        if (!line.isEmpty())
+            out << line;
+        return out;
+    };
+    auto upper = [](QByteArray text) { return text.toUpper(); };
+    for (int round = 0; round < 400; ++round) {
+        QByteArray data;
+        const int size = pick(200);
+        for (int i = 0; i < size; ++i)
+            data += alphabet[pick(int(sizeof alphabet))];
+        // Start at a line start, as a LOD 1 block does.
+        qsizetype begin = 0;
+        if (pick(4) == 0) {
+            const qsizetype end = data.indexOf('\n');
+            begin = end < 0 ? 0 : end + 1;
+        }
+        LineList list = LineList::fromBytes(data, begin);
+        Lines plain = splitPlain(data, begin);
+        const LineList loaded = list;
+        const Lines loadedPlain = plain;
+        bool substituted = false;
+        for (int step = 0; step < 12; ++step) {
+            const int n = int(plain.size());
+            switch (pick(6)) {
+            case 0:
+                if (n > 0) {
+                    const int i = pick(n);
+                    list.replace(i, "r" + QByteArray::number(step));
+                    plain[i] = "r" + QByteArray::number(step);
+                }
+                break;
+            case 1: {
+                const int i = pick(n + 1);
+                list.insert(i, "i" + QByteArray::number(step));
+                plain.insert(i, "i" + QByteArray::number(step));
+                break;
+            }
+            case 2:
+                if (n > 0) {
+                    const int i = pick(n);
+                    list.removeAt(i);
+                    plain.removeAt(i);
+                }
+                break;
+            case 3: {
+                const int from = pick(n + 1);
+                qsizetype expected = -1;
+                for (int i = from; i < n && expected < 0; ++i)
+                    if (upper(plain[i]).contains("KEY="))
+                        expected = i;
+                ASSERT_EQ(list.findKeyword("KEY=", from), expected) << round << "/" << step;
+                break;
+            }
+            case 4:
+                if (!substituted) {
+                    list.substituteInEveryLine("LOD 0", "LOD 1");
+                    for (QByteArray &line : plain)
+                        line.replace("LOD 0", "LOD 1");
+                    substituted = true;
+                }
+                break;
+            default:
+                if (n > 0) {
+                    const int k = pick(n) / 2;
+                    list.removeFirst(k);
+                    plain.remove(0, k);
+                }
+                break;
+            }
+            ASSERT_EQ(list.count(), plain.size()) << round << "/" << step;
+            ASSERT_EQ(list.toList(), plain) << round << "/" << step;
+            ASSERT_EQ(list.toBytes(), mwtest::crlf(plain)) << round << "/" << step;
+        }
+        // Copies share the source but never each other's edits.
+        EXPECT_EQ(loaded.toList(), loadedPlain);
+    }
 }
 
 } // namespace
