@@ -68,6 +68,7 @@ private slots:
         m_window.reset();
         setProcessExitForTesting({});
         mwui::frmMeshwright::setHelpForTesting(QString(), {});
+        mwui::setFrameMarginsForTesting({});
         for (const QWidget *window : QApplication::topLevelWidgets())
             QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
     }
@@ -223,6 +224,41 @@ private slots:
         mwui::CenterFormVertically(*fresh); // one axis only
         QCOMPARE(fresh->pos().x(), 0);
         QCOMPARE(fresh->pos().y(), int(mwui::centredEdge(screen.height(), fresh->height())));
+    }
+
+    // Centred on its own size while it loads; once the window manager has framed it, again on
+    // the size with the frame, on the axes asked for and only once: a window moved afterwards
+    // stays where it was put.
+    void windowCentredAgainOnceFramed()
+    {
+        const QMargins frame(4, 24, 4, 4); // borders and a title bar, drawn once it shows
+        mwui::setFrameMarginsForTesting([frame](const QWidget &window) {
+            return window.isVisible() ? frame : QMargins();
+        });
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const auto centred = [&](const QWidget &window, const QMargins &margins) {
+            const QSize outer = window.size().grownBy(margins);
+            return QPoint(int(mwui::centredEdge(screen.width(), outer.width())),
+                          int(mwui::centredEdge(screen.height(), outer.height())));
+        };
+
+        auto fresh = std::make_unique<frmMeshwright>();
+        QCOMPARE(fresh->pos(), centred(*fresh, QMargins()));
+        fresh->show();
+        QTRY_COMPARE(fresh->pos(), centred(*fresh, frame));
+        fresh->move(10, 20);
+        fresh->hide();
+        fresh->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(fresh->pos(), QPoint(10, 20));
+
+        QWidget other;
+        other.resize(300, 200);
+        other.move(5, 5);
+        mwui::CenterFormVertically(other);
+        other.show();
+        QTRY_COMPARE(other.pos().y(), centred(other, frame).y());
+        QCOMPARE(other.pos().x(), 5);
     }
 
     void exitAndCloseEndTheProgram()
