@@ -4,6 +4,7 @@
 #include "CommonDialog.h"
 #include "Controls.h"
 #include "FString.h"
+#include "HelpWindow.h"
 #include "Messages.h"
 #include "NumberRules.h"
 #include "ProfileLookup.h"
@@ -413,8 +414,7 @@ void frmMeshwright::btnViewHelp_Click()
     const QString folder = hooks.folder.isEmpty()
                                ? QDir::toNativeSeparators(QCoreApplication::applicationDirPath())
                                : hooks.folder;
-    mw::LaunchHelpFile(folder, QString::fromLatin1(ApplicationTitle),
-                       hooks.opener ? hooks.opener : mw::FileOpener(openWithDesktop), m_sink);
+    ViewHelp(this, folder, QString::fromLatin1(ApplicationTitle), hooks.opener, m_sink);
 }
 
 void frmMeshwright::ReadTextureMap(const QString &path)

@@ -335,37 +335,50 @@ private slots:
     {
         QTest::addColumn<bool>("filePresent");
         QTest::addColumn<bool>("openerStarts");
-        QTest::addColumn<int>("openerCalls");
-        QTest::addColumn<QStringList>("messages");
-        const QStringList failed{QStringLiteral("Error launching help file.")};
-        QTest::newRow("present") << true << true << 1 << QStringList();
-        QTest::newRow("missing") << false << true << 0 << failed;
-        QTest::newRow("no program for it") << true << false << 1 << failed;
+        QTest::addColumn<bool>("failureMessage");
+        QTest::addColumn<bool>("ownWindow");
+        QTest::newRow("present") << true << true << false << false;
+        QTest::newRow("missing") << false << true << true << false;
+        QTest::newRow("no program for it") << true << false << false << true;
     }
     void help()
     {
         QFETCH(bool, filePresent);
         QFETCH(bool, openerStarts);
+        QFETCH(bool, failureMessage);
+        QFETCH(bool, ownWindow);
         Workspace folder;
+        const QString page = folder.path(QStringLiteral("Meshwright_Help.html"));
         if (filePresent) {
-            QFile file(folder.path(QStringLiteral("Meshwright_Help.html")));
+            QFile file(page);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("<html></html>");
+            file.write("<html><body>Help</body></html>");
         }
         QStringList opened;
         frmMeshwright::setHelpForTesting(folder.folder(), [&](const QString &path) {
             opened << path;
             return openerStarts;
         });
+        // The sentence, then every place the page was looked for.
+        const QString installed = QDir::toNativeSeparators(
+            QDir::cleanPath(folder.folder() + QStringLiteral("/../share/doc/meshwright/Meshwright_Help.html")));
+        const QStringList messages = failureMessage
+                                         ? QStringList{QStringLiteral("Error launching help file.\n") + page
+                                                       + QLatin1Char('\n') + installed}
+                                         : QStringList();
         Script script;
         // Help works before any file is opened, and asks again on every click.
-        QTest::mouseClick(m_window->btnViewHelp, Qt::LeftButton);
-        QTEST(int(opened.size()), "openerCalls");
-        QTEST(script.takeMessages(), "messages");
+        for (int click = 1; click <= 2; ++click) {
+            QTest::mouseClick(m_window->btnViewHelp, Qt::LeftButton);
+            QCOMPARE(int(opened.size()), click * int(filePresent));
+            QCOMPARE(script.takeMessages(), messages);
+            QWidget *help = m_window->findChild<QWidget *>(QStringLiteral("frmHelp"));
+            QCOMPARE(help && help->isVisible(), ownWindow);
+            if (help)
+                help->close();
+        }
         if (!opened.isEmpty())
-            QCOMPARE(opened.first(), folder.path(QStringLiteral("Meshwright_Help.html")));
-        QTest::mouseClick(m_window->btnViewHelp, Qt::LeftButton);
-        QTEST(script.takeMessages(), "messages");
+            QCOMPARE(opened.first(), page);
     }
 
 private:
