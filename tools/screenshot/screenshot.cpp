@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
     options.addPositionalArgument(QStringLiteral("out"), QStringLiteral("The PNG file to write."));
     options.addPositionalArgument(QStringLiteral("lod0"), QStringLiteral("The SLT file to open as LOD 0."));
     const QCommandLineOption windowOption(QStringLiteral("window"),
-                                          QStringLiteral("main (default) or advanced."), QStringLiteral("name"),
+                                          QStringLiteral("main (default), advanced or help."), QStringLiteral("name"),
                                           QStringLiteral("main"));
     const QCommandLineOption focusOption(QStringLiteral("focus"),
                                          QStringLiteral("The objectName of the control to give the focus."),
@@ -92,7 +92,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption desktopOption(QStringLiteral("desktop"),
                                            QStringLiteral("Also write the whole screen to this PNG file."),
                                            QStringLiteral("png"));
-    options.addOptions({windowOption, focusOption, desktopOption});
+    const QCommandLineOption helpOption(QStringLiteral("help-folder"),
+                                        QStringLiteral("For --window help: the folder that holds the help page."),
+                                        QStringLiteral("folder"));
+    options.addOptions({windowOption, focusOption, desktopOption, helpOption});
     options.process(app);
     const QStringList arguments = options.positionalArguments();
     if (arguments.size() != 2)
@@ -141,6 +144,16 @@ int main(int argc, char *argv[])
     } else if (which == QLatin1String("advanced")) {
         mwui::frmAdvancedSettings::setModalRunnerForTesting([&](mwui::frmAdvancedSettings &dialog) { pictures(&dialog); });
         mwui::frmAdvancedSettings::instance().showModal();
+    } else if (which == QLatin1String("help")) {
+        // The program's own help window, as on a desktop without a program for the page.
+        mwui::frmMeshwright::setHelpForTesting(options.value(helpOption), [](const QString &) { return false; });
+        window->btnViewHelp->click();
+        auto *help = window->findChild<QWidget *>(QStringLiteral("frmHelp"));
+        if (!help) {
+            std::fprintf(stderr, "meshwright-screenshot: the help window did not open\n");
+            return 1;
+        }
+        pictures(help);
     } else {
         std::fprintf(stderr, "meshwright-screenshot: no window %s\n", qPrintable(which));
         return 2;
