@@ -4,12 +4,18 @@
 #include "GuiTest.h"
 
 #include "HelpWindow.h"
+#include "MwError.h"
+#include "SaveFlow.h"
+#include "SourceFiles.h"
+#include "Updates.h"
+#include "Values.h"
 #include "frmMeshwright.h"
 
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <memory>
 
 using namespace guitest;
@@ -132,6 +138,37 @@ private slots:
         bool failed = false;
         QVERIFY(!mwui::startLauncher(QStringLiteral("/nonexistent/launcher"), {}, [&] { failed = true; }));
         QVERIFY(!failed); // the caller hears it from the result
+    }
+
+    // The page as built: the program's version filled in, and every message the program can
+    // show listed with what to do about it.
+    void pageExplainsEveryMessage()
+    {
+        QFile file(QStringLiteral(MW_BUILT_HELP_PAGE));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray html = file.readAll();
+        QVERIFY2(!html.contains('@'), "a placeholder was left unfilled");
+        QTextDocument page;
+        page.setHtml(QString::fromUtf8(html));
+        // As shown: a non-breaking space reads as a space, and so does the end of a block.
+        const QString text = page.toPlainText().replace(QChar(0xa0), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QVERIFY(text.contains(QStringLiteral("Meshwright " MW_VERSION_TEXT)));
+
+        QStringList messages;
+        for (const char *message :
+             {slt::msg::TextureMapNotFound, slt::msg::NumberOfLODNotFound, slt::msg::InvalidNumberOfLOD,
+              slt::msg::InvalidNumberOfLODForLOD1, slt::msg::NumberOfSurfacesNotFound, slt::msg::NumberOfLODMissing,
+              slt::msg::AutoLOD0NotFound, slt::msg::AutoLOD1NotFound, slt::msg::EnterTextureMap,
+              slt::msg::CompleteColorKey, slt::msg::TextureMapKeywordNotFound, "Error launching help file.",
+              "Unexpected error in", "GetINIString"})
+            messages << QString::fromLatin1(message);
+        for (int number : {mw::err::Overflow, 7, mw::err::FileNotFound, mw::err::DeviceIO, mw::err::DiskFull,
+                           mw::err::PermissionDenied, mw::err::PathFileAccess, mw::err::PathNotFound,
+                           mw::err::InvalidPropertyValue})
+            messages << mw::err::make(number).description + QStringLiteral(" (") + mw::errorNumberText(number);
+        messages << mw::err::make(1).description; // any other number
+        for (const QString &message : messages)
+            QVERIFY2(text.contains(message), qPrintable(message));
     }
 
 private:
