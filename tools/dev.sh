@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds Meshwright and starts it, or builds it and runs every test.
+# Builds Meshwright and starts it, runs every test or makes the Debian package.
 # Installs the Debian packages it needs when they are missing.
-#   tools/dev.sh run    build and start the desktop program
-#   tools/dev.sh test   build and run every test
+#   tools/dev.sh run      build and start the desktop program
+#   tools/dev.sh test     build and run every test
+#   tools/dev.sh package  build and make the Debian package in the build folder
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${MESHWRIGHT_BUILD_DIR:-$here/build}
-packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time)
+# dpkg-dev and file: the Debian package's library dependencies and stripping.
+packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file)
 
 install_missing() {
   local missing=()
@@ -39,8 +41,13 @@ case "${1:-}" in
     # The GUI tests need no display: they run on the offscreen platform.
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
     ;;
+  package)
+    install_missing
+    configure_and_build
+    (cd "$build" && cpack -G DEB)
+    ;;
   *)
-    echo "usage: tools/dev.sh run|test" >&2
+    echo "usage: tools/dev.sh run|test|package" >&2
     exit 2
     ;;
 esac

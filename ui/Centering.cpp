@@ -1,6 +1,8 @@
 #include "Centering.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -19,17 +21,10 @@ qint64 centredEdge(qint64 screenSize, qint64 windowSize)
 
 namespace {
 
-// The window with its frame and title bar; before the window is first shown the frame is
-// not known yet and the window's own size stands in for it.
-QSize outerSize(const QWidget &window)
+FrameMarginsSource &marginsSource()
 {
-    const QSize frame = window.frameGeometry().size();
-    return frame.isValid() && !frame.isEmpty() ? frame : window.size();
-}
-
-const QScreen *primaryScreen()
-{
-    return QGuiApplication::primaryScreen();
+    static FrameMarginsSource source;
+    return source;
 }
 
 int toPosition(qint64 edge)
@@ -37,32 +32,104 @@ int toPosition(qint64 edge)
     return int(std::clamp<qint64>(edge, INT_MIN / 2, INT_MAX / 2));
 }
 
+// Moves the window's outer edge on the given axes; the window manager's frame counts once known.
+void centre(QWidget &window, Qt::Orientations axes)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QMargins frame = windowFrameMargins(window);
+    const QSize outer = window.size().grownBy(frame);
+    QPoint place = window.pos();
+    if (axes & Qt::Horizontal)
+        place.setX(toPosition(area.left() + centredEdge(area.width(), outer.width())));
+    if (axes & Qt::Vertical)
+        place.setY(toPosition(area.top() + centredEdge(area.height(), outer.height())));
+    window.move(place);
+}
+
+// Centres the window again once the window manager has put its frame around it; it does so
+// once, then goes away, so a window the user moves later stays where it was put.
+class CentreWhenFramed : public QObject {
+public:
+    CentreWhenFramed(QWidget &window, Qt::Orientations axes) : QObject(&window), m_window(&window), m_axes(axes)
+    {
+        setObjectName(QLatin1String(Name));
+        window.installEventFilter(this);
+    }
+
+    static void add(QWidget &window, Qt::Orientations axes)
+    {
+        // By name: the class has no meta-object of its own for findChild to tell it by.
+        auto *pending = dynamic_cast<CentreWhenFramed *>(
+            window.findChild<QObject *>(QLatin1String(Name), Qt::FindDirectChildrenOnly));
+        if (pending)
+            pending->m_axes |= axes;
+        else
+            new CentreWhenFramed(window, axes);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window || m_done)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+            break;
+        default:
+            return false;
+        }
+        if (!m_window->isVisible() || windowFrameMargins(*m_window).isNull())
+            return false;
+        m_done = true;
+        m_window->removeEventFilter(this);
+        try {
+            centre(*m_window, m_axes);
+        } catch (...) {
+        }
+        deleteLater();
+        return false;
+    }
+
+private:
+    static constexpr char Name[] = "mwCentreWhenFramed";
+    QPointer<QWidget> m_window;
+    Qt::Orientations m_axes;
+    bool m_done = false;
+};
+
+void centreOnAxis(QWidget &window, Qt::Orientation axis)
+{
+    try {
+        centre(window, axis);
+        if (windowFrameMargins(window).isNull())
+            CentreWhenFramed::add(window, axis);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
-void CenterFormHorizontally(QWidget &window)
+QMargins windowFrameMargins(const QWidget &window)
 {
-    try {
-        const QScreen *screen = primaryScreen();
-        if (!screen)
-            return;
-        const QRect area = screen->geometry();
-        const qint64 left = area.left() + centredEdge(area.width(), outerSize(window).width());
-        window.move(toPosition(left), window.pos().y());
-    } catch (...) {
-    }
+    if (marginsSource())
+        return marginsSource()(window);
+    if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
+        return {};
+    const QRect inner = window.geometry(), outer = window.frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
 }
 
-void CenterFormVertically(QWidget &window)
-{
-    try {
-        const QScreen *screen = primaryScreen();
-        if (!screen)
-            return;
-        const QRect area = screen->geometry();
-        const qint64 top = area.top() + centredEdge(area.height(), outerSize(window).height());
-        window.move(window.pos().x(), toPosition(top));
-    } catch (...) {
-    }
-}
+void setFrameMarginsForTesting(FrameMarginsSource source) { marginsSource() = std::move(source); }
+
+void CenterFormHorizontally(QWidget &window) { centreOnAxis(window, Qt::Horizontal); }
+
+void CenterFormVertically(QWidget &window) { centreOnAxis(window, Qt::Vertical); }
 
 } // namespace mwui

@@ -16,8 +16,12 @@ namespace mwui {
 int twips(const QWidget *reference, int value);
 // Places a control from twip positions, relative to its container.
 void placeTwips(QWidget *control, int left, int top, int width, int height);
-// The toolkit's font at the small size the twip layout was drawn for.
+// The toolkit's font at the small size the twip layout was drawn for, and group boxes drawn as
+// that layout expects: the top line through the middle of the caption, so controls placed just
+// below the caption sit inside the box whatever the style.
 void useLayoutFont(QWidget *window);
+// The group box's top line, from the box's top: half the caption's height.
+int groupFrameTop(const QWidget *box);
 // Widens a caption that the desktop's font makes longer than its place, so none is cut:
 // to the right, or to the left where something stands close at its right.
 enum class CaptionGrowth { Rightwards, Leftwards };
@@ -29,6 +33,8 @@ int checkValue(const QCheckBox *box);
 void setCheckValue(QCheckBox *box, int value);
 
 // A check box the user switches between unticked and ticked only; the program may grey it.
+// Greyed shows a greyed tick (ticked, but not the user's to change), not the style's
+// "partly" mark.
 class TwoWayCheckBox : public QCheckBox {
     Q_OBJECT
 public:
@@ -36,10 +42,12 @@ public:
 
 protected:
     void nextCheckState() override;
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A vertical scroll bar used as up and down arrows: 255 at the top, 0 at the bottom, so the
-// upper arrow (and the Up key) raises the value by one.
+// upper arrow (and the Up key) raises the value by one. Only the two arrows are drawn, with a
+// focus mark when it has the focus.
 class SpinBar : public QScrollBar {
     Q_OBJECT
 public:
@@ -52,6 +60,9 @@ public:
 
 signals:
     void spinValueChanged(int value);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A field of up to three digits. The user can type only digits; a text set by the program

@@ -4,6 +4,7 @@
 #include "CommonDialog.h"
 #include "Controls.h"
 #include "FString.h"
+#include "HelpWindow.h"
 #include "Messages.h"
 #include "NumberRules.h"
 #include "ProfileLookup.h"
@@ -116,8 +117,6 @@ void frmMeshwright::setHelpForTesting(const QString &folder, mw::FileOpener open
 {
     helpHooks() = HelpHooks{folder, std::move(opener)};
 }
-
-bool openWithDesktop(const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 frmMeshwright::frmMeshwright(mw::DefaultFolder &defaultFolder, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -578,8 +577,7 @@ void frmMeshwright::btnViewHelp_Click()
     const QString folder = hooks.folder.isEmpty()
                                ? QDir::toNativeSeparators(QCoreApplication::applicationDirPath())
                                : hooks.folder;
-    mw::LaunchHelpFile(folder, QString::fromLatin1(mw::ApplicationTitle),
-                       hooks.opener ? hooks.opener : mw::FileOpener(openWithDesktop), m_sink);
+    ViewHelp(this, folder, QString::fromLatin1(mw::ApplicationTitle), hooks.opener, m_sink);
 }
 
 void frmMeshwright::ReadTextureMap(const QString &path)

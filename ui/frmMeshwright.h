@@ -167,7 +167,5 @@ private:
     QString m_browsedTextureFolder;
 };
 
-// Asks the desktop to open a file with its default program.
-bool openWithDesktop(const QString &path);
 
 } // namespace mwui

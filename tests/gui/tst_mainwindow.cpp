@@ -70,6 +70,7 @@ private slots:
         m_window.reset();
         setProcessExitForTesting({});
         mwui::frmMeshwright::setHelpForTesting(QString(), {});
+        mwui::setFrameMarginsForTesting({});
         for (const QWidget *window : QApplication::topLevelWidgets())
             QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
     }
@@ -227,6 +228,41 @@ private slots:
         QCOMPARE(fresh->pos().y(), int(mwui::centredEdge(screen.height(), fresh->height())));
     }
 
+    // Centred on its own size while it loads; once the window manager has framed it, again on
+    // the size with the frame, on the axes asked for and only once: a window moved afterwards
+    // stays where it was put.
+    void windowCentredAgainOnceFramed()
+    {
+        const QMargins frame(4, 24, 4, 4); // borders and a title bar, drawn once it shows
+        mwui::setFrameMarginsForTesting([frame](const QWidget &window) {
+            return window.isVisible() ? frame : QMargins();
+        });
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const auto centred = [&](const QWidget &window, const QMargins &margins) {
+            const QSize outer = window.size().grownBy(margins);
+            return QPoint(int(mwui::centredEdge(screen.width(), outer.width())),
+                          int(mwui::centredEdge(screen.height(), outer.height())));
+        };
+
+        auto fresh = std::make_unique<frmMeshwright>();
+        QCOMPARE(fresh->pos(), centred(*fresh, QMargins()));
+        fresh->show();
+        QTRY_COMPARE(fresh->pos(), centred(*fresh, frame));
+        fresh->move(10, 20);
+        fresh->hide();
+        fresh->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(fresh->pos(), QPoint(10, 20));
+
+        QWidget other;
+        other.resize(300, 200);
+        other.move(5, 5);
+        mwui::CenterFormVertically(other);
+        other.show();
+        QTRY_COMPARE(other.pos().y(), centred(other, frame).y());
+        QCOMPARE(other.pos().x(), 5);
+    }
+
     void exitAndCloseEndTheProgram()
     {
         QTest::mouseClick(m_window->btnExit, Qt::LeftButton);
@@ -301,37 +337,50 @@ private slots:
     {
         QTest::addColumn<bool>("filePresent");
         QTest::addColumn<bool>("openerStarts");
-        QTest::addColumn<int>("openerCalls");
-        QTest::addColumn<QStringList>("messages");
-        const QStringList failed{QStringLiteral("Error launching help file.")};
-        QTest::newRow("present") << true << true << 1 << QStringList();
-        QTest::newRow("missing") << false << true << 0 << failed;
-        QTest::newRow("no program for it") << true << false << 1 << failed;
+        QTest::addColumn<bool>("failureMessage");
+        QTest::addColumn<bool>("ownWindow");
+        QTest::newRow("present") << true << true << false << false;
+        QTest::newRow("missing") << false << true << true << false;
+        QTest::newRow("no program for it") << true << false << false << true;
     }
     void help()
     {
         QFETCH(bool, filePresent);
         QFETCH(bool, openerStarts);
+        QFETCH(bool, failureMessage);
+        QFETCH(bool, ownWindow);
         Workspace folder;
+        const QString page = folder.path(QStringLiteral("Meshwright_Help.html"));
         if (filePresent) {
-            QFile file(folder.path(QStringLiteral("Meshwright_Help.html")));
+            QFile file(page);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("<html></html>");
+            file.write("<html><body>Help</body></html>");
         }
         QStringList opened;
         frmMeshwright::setHelpForTesting(folder.folder(), [&](const QString &path) {
             opened << path;
             return openerStarts;
         });
+        // The sentence, then every place the page was looked for.
+        const QString installed = QDir::toNativeSeparators(
+            QDir::cleanPath(folder.folder() + QStringLiteral("/../share/doc/meshwright/Meshwright_Help.html")));
+        const QStringList messages = failureMessage
+                                         ? QStringList{QStringLiteral("Error launching help file.\n") + page
+                                                       + QLatin1Char('\n') + installed}
+                                         : QStringList();
         Script script;
         // Help works before any file is opened, and asks again on every click.
-        QTest::mouseClick(m_window->btnViewHelp, Qt::LeftButton);
-        QTEST(int(opened.size()), "openerCalls");
-        QTEST(script.takeMessages(), "messages");
+        for (int click = 1; click <= 2; ++click) {
+            QTest::mouseClick(m_window->btnViewHelp, Qt::LeftButton);
+            QCOMPARE(int(opened.size()), click * int(filePresent));
+            QCOMPARE(script.takeMessages(), messages);
+            QWidget *help = m_window->findChild<QWidget *>(QStringLiteral("frmHelp"));
+            QCOMPARE(help && help->isVisible(), ownWindow);
+            if (help)
+                help->close();
+        }
         if (!opened.isEmpty())
-            QCOMPARE(opened.first(), folder.path(QStringLiteral("Meshwright_Help.html")));
-        QTest::mouseClick(m_window->btnViewHelp, Qt::LeftButton);
-        QTEST(script.takeMessages(), "messages");
+            QCOMPARE(opened.first(), page);
     }
 
 private:

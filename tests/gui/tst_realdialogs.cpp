@@ -54,7 +54,8 @@ private slots:
         QVERIFY(answer.seen());
         QVERIFY(answer.closedByAction());
         QCOMPARE(title, QStringLiteral("Meshwright"));
-        QCOMPARE(text, QStringLiteral("Error launching help file."));
+        QVERIFY2(text.startsWith(QStringLiteral("Error launching help file.\n")), qPrintable(text));
+        QVERIFY2(text.contains(m_files->folder()), qPrintable(text)); // where it was looked for
         QCOMPARE(icon, int(QMessageBox::NoIcon));
         QCOMPARE(buttons.size(), 1);
     }

@@ -1,0 +1,179 @@
+// The help page in the program's own window when the desktop cannot open it, the installed
+// layout, and the desktop launcher that gives up after it started.
+
+#include "GuiTest.h"
+
+#include "HelpWindow.h"
+#include "MwError.h"
+#include "SaveFlow.h"
+#include "SourceFiles.h"
+#include "Updates.h"
+#include "Values.h"
+#include "frmMeshwright.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <memory>
+
+using namespace guitest;
+using mwui::frmMeshwright;
+
+namespace {
+
+void writePage(const QString &path, const QByteArray &html)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(html);
+}
+
+const QByteArray Page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Crate Help \xc2\xb7 2.0</title></head>"
+                        "<body><h1>Finishing a crate</h1><p>Press <b>Browse</b>.</p></body></html>";
+
+} // namespace
+
+class TestHelp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_window = std::make_unique<frmMeshwright>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup()
+    {
+        frmMeshwright::setHelpForTesting(QString(), {});
+        m_window.reset();
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    }
+
+    // No program for the page: it opens in a window of the program's own, which is not modal,
+    // closes with Escape and comes back on the next click.
+    void desktopCannotOpenItShowsOwnWindow()
+    {
+        Workspace folder;
+        writePage(folder.path(QStringLiteral("Meshwright_Help.html")), Page);
+        frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
+        Script script;
+        m_window->btnViewHelp->click();
+        QVERIFY(script.takeMessages().isEmpty());
+
+        auto *help = m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp"));
+        QVERIFY(help);
+        QVERIFY(help->isWindow());
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->windowTitle(), QStringLiteral("Meshwright Help"));
+        QCOMPARE(help->windowModality(), Qt::NonModal);
+        QCOMPARE(help->documentTitle(), QString::fromUtf8("Crate Help \xc2\xb7 2.0"));
+        QVERIFY(help->toPlainText().contains(QStringLiteral("Finishing a crate")));
+        QVERIFY(m_window->isEnabled()); // the main window goes on working beside it
+
+        QTest::keyClick(help, Qt::Key_Escape);
+        QVERIFY(!help->isVisible());
+        m_window->btnViewHelp->click();
+        QCOMPARE(m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp")), help);
+        QVERIFY(help->isVisible());
+    }
+
+    // An installed program has no page beside it: the one in share/doc/meshwright is used.
+    void installedLayoutFound()
+    {
+        Workspace root;
+        const QString bin = root.path(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        const QString installed = root.path(QStringLiteral("share/doc/meshwright/Meshwright_Help.html"));
+        writePage(installed, Page);
+        QStringList opened;
+        frmMeshwright::setHelpForTesting(bin, [&](const QString &path) {
+            opened << path;
+            return false;
+        });
+        Script script;
+        m_window->btnViewHelp->click();
+        QCOMPARE(opened, QStringList{installed});
+        QVERIFY(script.takeMessages().isEmpty());
+        auto *help = qobject_cast<mwui::HelpWindow *>(m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp")));
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->pagePath(), installed);
+    }
+
+    void unreadablePageIsNotShown()
+    {
+        Workspace folder;
+        QVERIFY(!mwui::HelpWindow::showPage(m_window.get(), folder.path(QStringLiteral("gone.html"))));
+        QVERIFY(!mwui::HelpWindow::of(m_window.get()));
+    }
+
+    // The desktop's launcher reports its failure only when it ends; that failure, and no
+    // success, brings the program's own window.
+    void launcherEndingInFailure_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("failure");
+        QTest::newRow("gives up") << QStringLiteral("false") << true;
+        QTest::newRow("opened it") << QStringLiteral("true") << false;
+    }
+    void launcherEndingInFailure()
+    {
+        QFETCH(QString, program);
+        const QString path = QStandardPaths::findExecutable(program);
+        if (path.isEmpty())
+            QSKIP("no such program here");
+        bool failed = false;
+        QPointer<QProcess> launch = mwui::startLauncher(path, {QStringLiteral("page.html")}, [&] { failed = true; });
+        QVERIFY(launch);
+        QTRY_VERIFY(launch.isNull()); // ended and cleared away
+        QTEST(failed, "failure");
+    }
+
+    void launcherThatCannotStart()
+    {
+        bool failed = false;
+        QVERIFY(!mwui::startLauncher(QStringLiteral("/nonexistent/launcher"), {}, [&] { failed = true; }));
+        QVERIFY(!failed); // the caller hears it from the result
+    }
+
+    // The page as built: the program's version filled in, and every message the program can
+    // show listed with what to do about it.
+    void pageExplainsEveryMessage()
+    {
+        QFile file(QStringLiteral(MW_BUILT_HELP_PAGE));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray html = file.readAll();
+        QVERIFY2(!html.contains('@'), "a placeholder was left unfilled");
+        QTextDocument page;
+        page.setHtml(QString::fromUtf8(html));
+        // As shown: a non-breaking space reads as a space, and so does the end of a block.
+        const QString text = page.toPlainText().replace(QChar(0xa0), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QVERIFY(text.contains(QStringLiteral("Meshwright " MW_VERSION_TEXT)));
+
+        QStringList messages;
+        for (const char *message :
+             {slt::msg::TextureMapNotFound, slt::msg::NumberOfLODNotFound, slt::msg::InvalidNumberOfLOD,
+              slt::msg::InvalidNumberOfLODForLOD1, slt::msg::NumberOfSurfacesNotFound, slt::msg::NumberOfLODMissing,
+              slt::msg::AutoLOD0NotFound, slt::msg::AutoLOD1NotFound, slt::msg::EnterTextureMap,
+              slt::msg::CompleteColorKey, slt::msg::TextureMapKeywordNotFound, "Error launching help file.",
+              "Unexpected error in", "GetINIString"})
+            messages << QString::fromLatin1(message);
+        for (int number : {mw::err::Overflow, 7, mw::err::FileNotFound, mw::err::DeviceIO, mw::err::DiskFull,
+                           mw::err::PermissionDenied, mw::err::PathFileAccess, mw::err::PathNotFound,
+                           mw::err::InvalidPropertyValue})
+            messages << mw::err::make(number).description + QStringLiteral(" (") + mw::errorNumberText(number);
+        messages << mw::err::make(1).description; // any other number
+        for (const QString &message : messages)
+            QVERIFY2(text.contains(message), qPrintable(message));
+    }
+
+private:
+    std::unique_ptr<frmMeshwright> m_window;
+};
+
+MW_GUI_TEST_MAIN(TestHelp)
+#include "tst_help.moc"

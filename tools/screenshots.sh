@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Takes the pictures of the windows for the documentation: builds what is missing, starts a
+# virtual X server at 96 dpi with the openbox window manager, opens a small object in the real
+# program and writes docs/screenshot-*.png. Installs the Debian packages it needs when they are
+# missing. Nothing of the user's settings is read or changed.
+#   tools/screenshots.sh
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${MESHWRIGHT_BUILD_DIR:-$here/build}
+docs=$here/docs
+fixture=$here/tools/screenshot/crate.slt
+packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev xvfb openbox)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+install_missing
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$build" --parallel "$(nproc)" --target meshwright meshwright-screenshot
+shot=$build/tools/meshwright-screenshot
+
+# A display number nobody uses.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+  display=$((display + 1))
+done
+
+# A fixed place when free, so the pictures show the same path from run to run.
+work=/tmp/meshwright-screenshots
+mkdir "$work" 2>/dev/null || work=$(mktemp -d)
+xvfb_pid=
+wm_pid=
+cleanup() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb ":$display" -screen 0 1280x800x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -e "/tmp/.X11-unix/X$display" ] && break
+  sleep 0.1
+done
+[ -e "/tmp/.X11-unix/X$display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+
+# A home of its own: the window manager's default look, no settings of the user's.
+export DISPLAY=":$display" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+export XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
+unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+sleep 1 # the program waits for its frame as well
+
+mkdir -p "$docs" "$build/screenshots" "$work/Objects"
+cp "$fixture" "$work/Objects/crate.slt"
+# The main window with the object loaded; the whole screen beside it in the build folder, to
+# check that the window is centred with its frame.
+"$shot" "$docs/screenshot-main.png" "$work/Objects/crate.slt" --desktop "$build/screenshots/desktop-main.png"
+
+# --- Second picture: the texture view window -----------------------------------------------
+# Goes here once the window exists: open it over the loaded object, with the colour key on,
+# and write "$docs/screenshot-texture.png" (a TGA for the fixture lies beside it).
+# --------------------------------------------------------------------------------------------
+
+echo "Wrote $docs/screenshot-main.png (whole screen: $build/screenshots/)"
