@@ -7,7 +7,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${MESHWRIGHT_BUILD_DIR:-$here/build}
-packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev)
+packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev strace)
 
 install_missing() {
   local missing=()

@@ -134,6 +134,8 @@ struct FaultCase {
     const char *description;
 };
 
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
+
 class InjectedFaultTable : public CliBinaryTest, public ::testing::WithParamInterface<FaultCase> {
 protected:
     void SetUp() override

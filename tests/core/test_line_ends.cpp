@@ -27,6 +27,8 @@ struct LineEndCase {
     QByteArray expected;    // the file a save writes with the values as read
 };
 
+void PrintTo(const LineEndCase &c, std::ostream *os) { *os << c.name; }
+
 class LineEndTable : public ::testing::TestWithParam<LineEndCase> {};
 
 TEST_P(LineEndTable, SavedAgainAndAgainAsTheSameLines)

@@ -60,6 +60,8 @@ struct RangeCase {
     double value; // when it does not overflow
 };
 
+void PrintTo(const RangeCase &c, std::ostream *os) { *os << c.name; }
+
 class NumberRangeTable : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(NumberRangeTable, OverflowOrValue)

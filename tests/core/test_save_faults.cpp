@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -107,6 +108,8 @@ struct FullCase {
     bool written;
 };
 
+void PrintTo(const FullCase &c, std::ostream *os) { *os << c.name; }
+
 class FullFileSystemTable : public ::testing::TestWithParam<FullCase> {};
 
 TEST_P(FullFileSystemTable, RunsOutOfSpace)
@@ -156,6 +159,8 @@ struct LimitCase {
     qsizetype output;
     bool written;
 };
+
+void PrintTo(const LimitCase &c, std::ostream *os) { *os << c.name; }
 
 class FileSizeLimitTable : public ::testing::TestWithParam<LimitCase> {};
 
@@ -240,6 +245,14 @@ std::optional<std::string> asUser(uid_t uid, gid_t gid, Body body)
     return got;
 }
 
+// "0644": modes read as people write them.
+std::string octal(unsigned mode)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04o", mode);
+    return text;
+}
+
 struct Stat {
     unsigned mode = 0;
     unsigned uid = 0;
@@ -264,6 +277,8 @@ struct OwnerCase {
     unsigned uid, gid, mode;
 };
 
+void PrintTo(const OwnerCase &c, std::ostream *os) { *os << c.name; }
+
 class KeepsOwnerTable : public ::testing::TestWithParam<OwnerCase> {};
 
 // A replaced file keeps who may read and write it; set-id bits survive the change of owner.
@@ -282,7 +297,7 @@ TEST_P(KeepsOwnerTable, ReplacedFileKeepsModeOwnerAndGroup)
     const Stat after = statOf(target);
     EXPECT_EQ(after.uid, c.uid);
     EXPECT_EQ(after.gid, c.gid);
-    EXPECT_EQ(after.mode, c.mode) << std::oct << after.mode;
+    EXPECT_EQ(octal(after.mode), octal(c.mode));
     EXPECT_EQ(entriesOf(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("out.slt")});
 }
 
@@ -302,6 +317,8 @@ struct UserCase {
     unsigned folderMode;
     const char *description; // nullptr: written
 };
+
+void PrintTo(const UserCase &c, std::ostream *os) { *os << c.name; }
 
 class AsAnotherUserTable : public ::testing::TestWithParam<UserCase> {};
 
@@ -342,7 +359,7 @@ TEST_P(AsAnotherUserTable, SaveAsAnOrdinaryUser)
         EXPECT_EQ(mwtest::readBytes(target), QByteArray("new\r\n"));
         const Stat after = statOf(target);
         EXPECT_EQ(after.uid, c.uid);
-        EXPECT_EQ(after.mode, c.mode) << std::oct << after.mode;
+        EXPECT_EQ(octal(after.mode), octal(c.mode));
         EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("out.slt")});
         return;
     }
@@ -353,7 +370,7 @@ TEST_P(AsAnotherUserTable, SaveAsAnOrdinaryUser)
         const Stat after = statOf(target);
         EXPECT_EQ(after.uid, c.uid);
         EXPECT_EQ(after.gid, c.gid);
-        EXPECT_EQ(after.mode, c.mode);
+        EXPECT_EQ(octal(after.mode), octal(c.mode));
     }
 }
 
@@ -363,7 +380,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UserCase{"own_read_only_file", true, kNobody, kNobody, 0444, 0777, "Permission denied ( 70)"},
                       UserCase{"file_of_another_user", true, 12345, 12345, 0666, 0777, kOtherOwner},
                       UserCase{"own_file_of_another_group", true, kNobody, 23456, 0666, 0777, kOtherOwner},
-                      UserCase{"new_file_in_a_read_only_folder", false, 0, 0, 0, 0555, "Permission denied ( 70)"}),
+                      UserCase{"new_file_in_a_read_only_folder", false, 0, 0, 0, 0555, "Permission denied ( 70)"},
+                      // Writable, but the folder is not: the file cannot be replaced, so it is kept.
+                      UserCase{"own_writable_file_in_a_read_only_folder", true, kNobody, kNobody, 0644, 0555,
+                               "Permission denied ( 70)"}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // The read-only refusal as it is without root, when the test runs as an ordinary user.
@@ -378,7 +398,7 @@ TEST(SaveFaults, ReadOnlyTargetWithoutRoot)
     EXPECT_FALSE(r.written);
     EXPECT_EQ(r.messages, QStringList{report("SaveFileLOD0", QStringLiteral("Permission denied ( 70)"))});
     EXPECT_EQ(mwtest::readBytes(target), kOld);
-    EXPECT_EQ(statOf(target).mode, 0444u);
+    EXPECT_EQ(octal(statOf(target).mode), "0444");
     EXPECT_EQ(entriesOf(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("out.slt")});
 }
 
@@ -430,6 +450,8 @@ struct FlagCase {
     int flag;
     bool targetExists;
 };
+
+void PrintTo(const FlagCase &c, std::ostream *os) { *os << c.name; }
 
 class InodeFlagTable : public ::testing::TestWithParam<FlagCase> {};
 
@@ -496,6 +518,8 @@ struct LinkCase {
     const char *file; // the file the links end at, relative to the temporary folder; nullptr: none
     bool fileExists;
 };
+
+void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.name; }
 
 class SymbolicLinkTable : public ::testing::TestWithParam<LinkCase> {};
 

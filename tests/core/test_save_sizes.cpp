@@ -51,6 +51,8 @@ struct PieceCase {
     std::vector<qsizetype> sizes;
 };
 
+void PrintTo(const PieceCase &c, std::ostream *os) { *os << c.name; }
+
 class BlockWriterTable : public ::testing::TestWithParam<PieceCase> {};
 
 // A piece that goes out by itself must follow everything buffered before it.
@@ -188,6 +190,8 @@ struct SizeCase {
     std::string name;
 };
 
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.name; }
+
 class WrittenSizeTable : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(WrittenSizeTable, EveryByteInPlace)
@@ -251,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, WrittenSizeTable, ::testing::ValuesIn(sizeC
 QByteArray surfaces(const char *lineEnd)
 {
     QByteArray out;
-    for (int i = 0; i < 15000; ++i)
+    for (int i = 0; i < 16000; ++i)
         out += "Surface " + QByteArray::number(i) + "=" + QByteArray::number(i % 977) + " "
                + QByteArray::number(i % 13) + " 2 ; LOD 0 mesh" + lineEnd;
     return out;
@@ -268,6 +272,8 @@ struct UnchangedCase {
     QByteArray source;
     QByteArray expected;
 };
+
+void PrintTo(const UnchangedCase &c, std::ostream *os) { *os << c.name; }
 
 class UnchangedSaveTable : public ::testing::TestWithParam<UnchangedCase> {};
 
