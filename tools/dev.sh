@@ -8,8 +8,9 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${MESHWRIGHT_BUILD_DIR:-$here/build}
-# dpkg-dev and file: the Debian package's library dependencies and stripping.
-packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file)
+# dpkg-dev and file: the Debian package's library dependencies and stripping; strace: the
+# tests that inject write and sync failures.
+packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file strace)
 
 install_missing() {
   local missing=()

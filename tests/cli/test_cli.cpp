@@ -3,11 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <initializer_list>
+#include <sys/stat.h>
 
 namespace {
 
@@ -165,6 +167,88 @@ TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.constData();
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
         EXPECT_FALSE(QFile::exists(o));
+    }
+}
+
+TEST_F(CliTest, UnchangedHalfMebibyteFileComesBackAsItWas)
+{
+    // The rewritten TextureMap and ColorKey lines are buffered ahead of the long stretch after them.
+    QByteArray source = "[Material - 0]\r\nTextureMap=crate.tga\r\nColorKey=255,0,255\r\n"
+                        "[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=9\r\n";
+    for (int i = 0; source.size() < (1 << 19); ++i)
+        source += "Surface " + QByteArray::number(i) + "=0 " + QByteArray::number(i % 31) + " 2\r\n";
+    const QString path = write("big.slt", source);
+    const CliResult r = runCli({"build", path, "-o", out()});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const QByteArray written = readAll(out());
+    EXPECT_EQ(written.size(), source.size());
+    EXPECT_TRUE(written == source);
+}
+
+// A FIFO, devices and a folder as either source: refused at once, nothing written.
+TEST_F(CliTest, SourcesThatAreNotRegularFilesAreRefused)
+{
+    const QString fifo = dir.filePath(QStringLiteral("fifo.slt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.slt"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList sources{fifo, folder};
+    for (const char *device : {"/dev/zero", "/dev/urandom"})
+        if (QFileInfo::exists(QLatin1String(device)))
+            sources << QLatin1String(device);
+    const QString o = out("never.slt");
+    for (const QString &source : sources) {
+        const QByteArray message = "Error Reading SLT File: " + QFile::encodeName(source) + " is not a regular file";
+        const QList<QStringList> commands{
+            {"build", source, "-o", o},
+            {"info", source},
+            {"build", data("crate_lod0.slt"), "--lod1", source, "-o", o},
+        };
+        for (const QStringList &args : commands) {
+            SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+            const CliResult r = runCli(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "meshwright-cli: " + message + "\n");
+            EXPECT_EQ(r.out, QByteArray());
+            EXPECT_FALSE(QFile::exists(o));
+        }
+    }
+}
+
+// Every refusal and note names the file it is about.
+TEST_F(CliTest, EveryMessageNamesItsFile)
+{
+    const QString noTexture = write("no_texture.slt", "[Material - 0]\r\nShininess=1\r\n[LOD Information]\r\nNumberOfLOD=1\r\n");
+    const QString badCount = write("bad_count.slt", "[Material - 0]\r\nTextureMap=t.tga\r\n[LOD Information]\r\nNumberOfLOD=7\r\n");
+    const QString noKeyword = write("no_keyword.slt", "[Material - 0]\r\nTextureMap =t.tga\r\n[LOD Information]\r\nNumberOfLOD=1\r\n");
+    const QString noAutoLOD = write("no_autolod.slt", "[Material - 0]\r\nTextureMap=t.tga\r\n[LOD Information]\r\nNumberOfLOD=2\r\nAutoLOD#0=0.5\r\n");
+    const QString missingFolder = dir.filePath(QStringLiteral("no/such/dir/x.slt"));
+    const struct {
+        const char *name;
+        QStringList args;
+        int status;
+        QString subject;
+        const char *message;
+    } cases[] = {
+        {"missing texture key", {"build", noTexture, "-o", out()}, 1, noTexture, "TextureMap Not Found"},
+        {"invalid NumberOfLOD", {"info", badCount}, 1, badCount, "Invalid NumberOfLOD"},
+        {"invalid LOD 1 source", {"build", data("crate_lod0.slt"), "--lod1", badCount, "-o", out()}, 1, badCount,
+         "Invalid NumberOfLOD for LOD 1"},
+        {"output folder missing", {"build", data("crate_lod0.slt"), "-o", missingFolder}, 1, missingFolder,
+         "Path not found ( 76)"},
+        {"note: no TextureMap keyword", {"build", noKeyword, "-o", out(), "--texture", "x.tga"}, 0, noKeyword,
+         "note: "},
+        {"note: AutoLOD default", {"info", noAutoLOD}, 0, noAutoLOD, "note: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.constData();
+        const QList<QByteArray> lines = r.err.trimmed().split('\n');
+        ASSERT_FALSE(r.err.isEmpty());
+        for (const QByteArray &line : lines)
+            EXPECT_TRUE(line.contains(QFile::encodeName(c.subject))) << line.constData();
     }
 }
 

@@ -15,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <initializer_list>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <sys/resource.h>
 
 // Printed as C-style escaped text, so CR, LF and NUL stay visible in a failure.
 inline void PrintTo(const QByteArray &bytes, std::ostream *os)
@@ -102,6 +105,59 @@ inline QByteArray crlf(const Lines &lines)
 }
 
 inline QStringList texts(const mw::RecordingSink &sink) { return sink.texts(); }
+
+// Everything in a folder, hidden files included: a save must leave no temporary file behind.
+inline QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// Writes beyond a small size fail as on a full disk, for root too. Nothing can be printed to a
+// file while the limit holds.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lower = m_old;
+        lower.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+// Where two byte strings first differ, so that a failure does not print megabytes.
+inline ::testing::AssertionResult sameBytes(const QByteArray &actual, const QByteArray &expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    const qsizetype n = qMin(actual.size(), expected.size());
+    qsizetype i = 0;
+    while (i < n && actual[i] == expected[i])
+        ++i;
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "sizes " << actual.size() << " and " << expected.size() << ", first difference at byte " << i
+            << ": ";
+    std::ostringstream near;
+    PrintTo(actual.mid(qMax<qsizetype>(0, i - 16), 48), &near);
+    near << " instead of ";
+    PrintTo(expected.mid(qMax<qsizetype>(0, i - 16), 48), &near);
+    return failure << near.str();
+}
 
 // Parameter names for table-driven tests: letters and digits only.
 inline std::string caseName(const char *name)

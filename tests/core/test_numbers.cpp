@@ -51,6 +51,50 @@ TEST(LeadingNumber, TooLargeForADouble)
     EXPECT_FALSE(mw::leadingNumber("1E300").overflow);
 }
 
+// Far from 1 in either direction: a magnitude above the largest double overflows, one below the
+// smallest is 0, however the digits and the exponent share the power of ten.
+struct RangeCase {
+    const char *name;
+    QByteArray text;
+    bool overflow;
+    double value; // when it does not overflow
+};
+
+void PrintTo(const RangeCase &c, std::ostream *os) { *os << c.name; }
+
+class NumberRangeTable : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(NumberRangeTable, OverflowOrValue)
+{
+    const RangeCase &c = GetParam();
+    const mw::LeadingNumber n = mw::leadingNumber(c.text);
+    EXPECT_EQ(n.overflow, c.overflow);
+    if (!c.overflow)
+        EXPECT_DOUBLE_EQ(n.value, c.value);
+}
+
+const QByteArray k400Zeros(400, '0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberRangeTable,
+    ::testing::Values(RangeCase{"one_400_zeros_e_minus_1", "1" + k400Zeros + "e-1", true, 0},
+                      RangeCase{"point_400_zeros_one", "0." + k400Zeros + "1", false, 0},
+                      RangeCase{"negative_point_400_zeros_one", "-0." + k400Zeros + "1", false, 0},
+                      RangeCase{"one_e_minus_400", "1e-400", false, 0},
+                      RangeCase{"one_e_400", "1e400", true, 0},
+                      RangeCase{"one_400_zeros_e_minus_400", "1" + k400Zeros + "e-400", false, 1},
+                      RangeCase{"point_400_zeros_one_e_800", "0." + k400Zeros + "1e800", true, 0},
+                      RangeCase{"point_400_zeros_one_e_400", "0." + k400Zeros + "1e400", false, 0.1},
+                      RangeCase{"zeros_before_one", "000" + k400Zeros + "1", false, 1},
+                      RangeCase{"zero_with_a_huge_exponent", "0.000e999999", false, 0},
+                      RangeCase{"largest_double", "1.7976931348623157e308", false, 1.7976931348623157e308},
+                      RangeCase{"beyond_the_largest_double", "1.8e308", true, 0},
+                      RangeCase{"exponent_beyond_any_integer", "1e99999999999999999999", true, 0},
+                      RangeCase{"negative_exponent_beyond_any_integer", "1e-99999999999999999999", false, 0},
+                      RangeCase{"d_exponent", "1D400", true, 0},
+                      RangeCase{"blanks_in_the_exponent", "1E 4 00", true, 0}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
 struct RoundCase {
     const char *name;
     double value;

@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using mwtest::Lines;
@@ -183,30 +181,6 @@ TEST(SaveFailure, ReadOnlyTargetIsKept)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-// Writes beyond a small size fail as on a full disk, for root too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lower = m_old;
-        lower.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &lower) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
-
 TEST(SaveFailure, DiskFullKeepsTheExistingFile)
 {
     mwtest::TempFolder dir;
@@ -221,7 +195,7 @@ TEST(SaveFailure, DiskFullKeepsTheExistingFile)
     bool combinedWritten = true;
     {
         // Nothing is printed while the limit holds: a failure report could not be written either.
-        FileSizeLimit limit(64 * 1024);
+        mwtest::FileSizeLimit limit(64 * 1024);
         ASSERT_TRUE(limit.ok());
         singleWritten = slt::SaveFileLOD0(lod0, path, single);
         combinedWritten = slt::SaveFileCombined(lod0, mwtest::lineList({"[LOD 1]"}), path, combined);

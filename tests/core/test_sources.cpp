@@ -2,11 +2,16 @@
 
 #include "ColorKeyChannel.h"
 #include "MwError.h"
+#include "ObjectModel.h"
+#include "ProfileLookup.h"
 #include "SourceFiles.h"
 #include "TestSupport.h"
 #include "Values.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 using mwtest::Lines;
 
@@ -123,6 +128,82 @@ TEST(Validate, MissingFileFailsTheFirstStep)
     EXPECT_FALSE(slt::ValidateFileLOD0(dir.path(QStringLiteral("missing.slt")), sink));
     EXPECT_FALSE(slt::ValidateFileLOD1(dir.path(QStringLiteral("missing.slt")), sink));
     EXPECT_EQ(sink.texts(), QStringList({TextureMapNotFound, TextureMapNotFound}));
+}
+
+// --- Sources that are not regular files --------------------------------------------------------
+
+// A FIFO, devices and a folder: refused at once with the path in the message, never read, so a
+// FIFO cannot block and a device cannot run on. A FIFO that blocked would hang this test.
+std::vector<QString> notRegularFiles(const mwtest::TempFolder &dir)
+{
+    std::vector<QString> out;
+    const QString fifo = dir.path(QStringLiteral("fifo.slt"));
+    EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    out.push_back(fifo);
+    const QString folder = dir.path(QStringLiteral("folder.slt"));
+    QDir().mkpath(folder);
+    out.push_back(folder);
+    for (const char *device : {"/dev/zero", "/dev/urandom"})
+        if (QFileInfo::exists(QLatin1String(device)))
+            out.push_back(QLatin1String(device));
+    const QString link = dir.path(QStringLiteral("link.slt"));
+    QFile::link(QStringLiteral("/dev/zero"), link);
+    out.push_back(link);
+    return out;
+}
+
+QStringList notRegularText(const QString &path)
+{
+    return {QStringLiteral("Error Reading SLT File: ") + path + QStringLiteral(" is not a regular file")};
+}
+
+TEST(NotRegularSource, RefusedByTheChecks)
+{
+    mwtest::TempFolder dir;
+    for (const QString &path : notRegularFiles(dir)) {
+        SCOPED_TRACE(path.toStdString());
+        mw::RecordingSink lod0;
+        EXPECT_FALSE(slt::ValidateFileLOD0(path, lod0));
+        EXPECT_EQ(lod0.texts(), notRegularText(path));
+        ASSERT_EQ(lod0.entries.size(), 1u);
+        EXPECT_EQ(lod0.entries[0].kind, mw::MessageKind::Refusal);
+        mw::RecordingSink lod1;
+        EXPECT_FALSE(slt::ValidateFileLOD1(path, lod1));
+        EXPECT_EQ(lod1.texts(), notRegularText(path));
+        // The lookup finds nothing and the reader reports an error; neither waits.
+        EXPECT_EQ(mw::GetINIString("Material - 0", "TextureMap", path), QByteArray());
+        slt::LineDocument doc;
+        mw::RecordingSink read;
+        slt::ReadFileLOD0(doc, path, read);
+        EXPECT_EQ(doc.count(), 0);
+        EXPECT_EQ(read.entries.size(), 1u);
+    }
+}
+
+TEST(NotRegularSource, RefusedByTheModelWhichStaysAsItWas)
+{
+    mwtest::TempFolder dir;
+    for (const QString &path : notRegularFiles(dir)) {
+        SCOPED_TRACE(path.toStdString());
+        slt::ObjectModel fresh;
+        mw::RecordingSink sink;
+        EXPECT_FALSE(fresh.checkLOD0(path, sink));
+        EXPECT_FALSE(fresh.openLOD0(path, sink));
+        EXPECT_EQ(sink.texts(), notRegularText(path) + notRegularText(path));
+        EXPECT_FALSE(fresh.hasLOD0());
+
+        slt::ObjectModel model;
+        mw::RecordingSink opening;
+        ASSERT_TRUE(model.openLOD0(mwtest::dataPath("lod0.slt"), opening));
+        const qsizetype lines = model.lstDataLOD0.count();
+        mw::RecordingSink second;
+        EXPECT_FALSE(model.checkLOD1(path, second));
+        EXPECT_EQ(second.texts(), notRegularText(path));
+        EXPECT_FALSE(model.hasLOD1Source());
+        EXPECT_FALSE(model.checkLOD0(path, second));
+        EXPECT_EQ(model.lod0Source().path, mwtest::dataPath("lod0.slt"));
+        EXPECT_EQ(model.lstDataLOD0.count(), lines);
+    }
 }
 
 // --- Loading ----------------------------------------------------------------------------------

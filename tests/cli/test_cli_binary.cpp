@@ -1,0 +1,217 @@
+// The built meshwright-cli as a user runs it: with argument bytes that are no valid name, and
+// under system call faults injected by strace, which fail the save where a real disk would.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+const QByteArray Program = QByteArrayLiteral(MW_CLI_BINARY);
+
+QByteArray readAll(const QByteArray &path)
+{
+    QFile f(QFile::decodeName(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct Outcome {
+    int status = -1; // the exit status; -1 when it did not exit normally
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs argv as given, byte for byte; standard output and error are caught in files.
+Outcome spawn(const std::vector<QByteArray> &argv)
+{
+    QTemporaryDir io;
+    const QByteArray outPath = QFile::encodeName(io.filePath(QStringLiteral("out")));
+    const QByteArray errPath = QFile::encodeName(io.filePath(QStringLiteral("err")));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char *> args;
+    for (const QByteArray &a : argv)
+        args.push_back(const_cast<char *>(a.constData()));
+    args.push_back(nullptr);
+    Outcome run;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << argv[0].constData();
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    run.out = readAll(outPath);
+    run.err = readAll(errPath);
+    return run;
+}
+
+const QByteArray kOld = "[Material - 0]\r\nTextureMap=keep.tga\r\n[LOD Information]\r\nNumberOfLOD=1\r\n";
+
+class CliBinaryTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QByteArray path(const QByteArray &name) const { return QFile::encodeName(dir.path()) + '/' + name; }
+    QByteArray write(const QByteArray &name, const QByteArray &bytes) const
+    {
+        const QByteArray p = path(name);
+        QFile f(QFile::decodeName(p));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return p;
+    }
+};
+
+QByteArray source(qsizetype atLeast)
+{
+    QByteArray out = "[Material - 0]\r\nTextureMap=crate.tga\r\n[LOD Information]\r\nNumberOfLOD=1\r\n"
+                     "[LOD 0]\r\nNumberOfSurfaces=9\r\n";
+    for (int i = 0; out.size() < atLeast; ++i)
+        out += "Surface " + QByteArray::number(i) + "=0 1 2\r\n";
+    return out;
+}
+
+// --- Names that are not valid in the system's encoding ----------------------------------------
+
+TEST_F(CliBinaryTest, OutputNameThatIsNoValidNameIsRefused)
+{
+    const QByteArray src = write("src.slt", source(100));
+    const Outcome r = spawn({Program, "build", src, "-o", path("out\xff.slt")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("out%FF.slt: this name is not valid in the system's encoding")) << r.err.constData();
+    EXPECT_EQ(r.err.count('\n'), 1);
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("src.slt")});
+}
+
+TEST_F(CliBinaryTest, SourceNameThatIsNoValidNameIsRefused)
+{
+    const QByteArray src = write("src\xfe.slt", source(100));
+    const Outcome r = spawn({Program, "build", src, "-o", path("out.slt")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("src%FE.slt: this name is not valid in the system's encoding")) << r.err.constData();
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(path("out.slt"))));
+}
+
+// --- Faults injected into the save ------------------------------------------------------------
+
+QByteArray stracePath()
+{
+    return QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("strace")));
+}
+
+struct FaultCase {
+    const char *name;
+    const char *syscalls;
+    const char *inject;
+    qsizetype size; // of the source, and about that of the output
+    const char *description;
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
+
+class InjectedFaultTable : public CliBinaryTest, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    void SetUp() override
+    {
+        strace = stracePath();
+        if (strace.isEmpty())
+            GTEST_SKIP() << "strace is not installed (tools/dev.sh installs it)";
+        const Outcome probe = spawn({strace, "-f", "-o", "/dev/null", Program, "--version"});
+        if (probe.status != 0)
+            GTEST_SKIP() << "strace cannot trace here (is ptrace permitted?): " << probe.err.constData();
+    }
+    QByteArray strace;
+};
+
+// The save fails where the disk failed: the old file stays as it was and no temporary file is
+// left, and the message gives the file and the reason.
+TEST_P(InjectedFaultTable, SaveFailsAndKeepsTheOldFile)
+{
+    const FaultCase &c = GetParam();
+    QTemporaryDir logDir;
+    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+    const QByteArray src = write("src.slt", source(c.size));
+    const QByteArray out = write("out.slt", kOld);
+    const QStringList before = entriesOf(dir.path());
+
+    const Outcome r = spawn({strace, "-f", "-y", "-o", log, "-e", QByteArray("trace=") + c.syscalls, "-e",
+                         QByteArray("inject=") + c.inject, Program, "build", src, "--texture", "wall.tga", "-o", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "meshwright-cli: " + out + ": Unexpected error in SaveFileLOD0: " + c.description + "\n");
+    EXPECT_EQ(readAll(out), kOld);
+    EXPECT_EQ(entriesOf(dir.path()), before);
+    // The fault hit the save's own temporary file, not something else.
+    const QByteArray trace = readAll(log);
+    bool hitTheTemporaryFile = false;
+    for (const QByteArray &line : trace.split('\n'))
+        hitTheTemporaryFile |= line.contains("(INJECTED)") && line.contains(".out.slt.mw-");
+    EXPECT_TRUE(hitTheTemporaryFile) << trace.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strace, InjectedFaultTable,
+    ::testing::Values(
+        FaultCase{"data_sync_fails", "fdatasync", "fdatasync:error=EIO", 1000, "Device I/O error ( 57)"},
+        FaultCase{"first_write_fails", "write", "write:error=EIO:when=1", 1000, "Device I/O error ( 57)"},
+        // The buffered head goes first, then the long stretch of the source that fails.
+        FaultCase{"long_write_fails", "write", "write:error=EIO:when=2", 3 << 20, "Device I/O error ( 57)"},
+        FaultCase{"disk_full_in_a_long_write", "write", "write:error=ENOSPC:when=2", 3 << 20, "Disk full ( 61)"},
+        FaultCase{"quota_exceeded", "write", "write:error=EDQUOT:when=1", 1000, "Disk full: Disk quota exceeded ( 61)"},
+        FaultCase{"mode_cannot_be_kept", "fchmod", "fchmod:error=EPERM", 1000,
+                  "Permission denied: Operation not permitted ( 70)"},
+        FaultCase{"rename_fails", "rename,renameat,renameat2", "rename,renameat,renameat2:error=EXDEV", 1000,
+                  "Path/File access error: Invalid cross-device link ( 75)"}),
+    [](const auto &info) {
+        std::string out;
+        for (const char *p = info.param.name; *p; ++p)
+            out += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return out;
+    });
+
+// Once the new file has its name, a failed sync of the folder is still reported: the name may
+// not have reached the disk. The target is then the whole new file, never a part of it.
+TEST_F(CliBinaryTest, FailedFolderSyncIsReported)
+{
+    const QByteArray strace = stracePath();
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed (tools/dev.sh installs it)";
+    if (spawn({strace, "-f", "-o", "/dev/null", Program, "--version"}).status != 0)
+        GTEST_SKIP() << "strace cannot trace here (is ptrace permitted?)";
+    const QByteArray src = write("src.slt", source(1000));
+    const QByteArray out = write("out.slt", kOld);
+    const Outcome r = spawn({strace, "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO", Program,
+                         "build", src, "-o", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "meshwright-cli: " + out + ": Unexpected error in SaveFileLOD0: Device I/O error ( 57)\n");
+    EXPECT_EQ(readAll(out), source(1000));
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("out.slt"), QStringLiteral("src.slt")}));
+}
+
+} // namespace

@@ -1,0 +1,582 @@
+// Saves that meet real faults: a full file system, a file size limit, read-only, append-only
+// and immutable files and folders, other users' files, names at the length limit, symbolic
+// links. Each failure is reported with its reason, keeps the old file byte for byte and leaves
+// no temporary file; each success keeps what the old file had to keep.
+
+#include "Output.h"
+#include "TestSupport.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <optional>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using mwtest::entriesOf;
+
+namespace {
+
+const QByteArray kOld = "[Material - 0]\r\nTextureMap=keep.tga\r\n[LOD Information]\r\nNumberOfLOD=1\r\n";
+
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+
+std::string reason(int errnum) { return std::strerror(errnum); }
+
+// Lines written as exactly `size` bytes, with source stretches between edited lines.
+slt::LineList linesOfSize(qsizetype size)
+{
+    QByteArray source;
+    for (int i = 0; source.size() + 40 < size; ++i)
+        source += "Surface " + QByteArray::number(i) + "=0 1 2 3\r\n";
+    source += QByteArray(size - source.size() - 2, 'z') + "\r\n";
+    slt::LineList lines = slt::LineList::fromBytes(source);
+    const QByteArray second = lines.at(1);
+    lines.replace(1, QByteArray(second.size(), 'r'));
+    EXPECT_EQ(lines.toBytes().size(), size);
+    return lines;
+}
+
+struct SaveResult {
+    bool written;
+    QStringList messages;
+};
+
+SaveResult save(const slt::LineList &lines, const QString &path, bool combined = false)
+{
+    mw::RecordingSink sink;
+    const bool written = combined ? slt::SaveFileCombined(lines, slt::LineList(), path, sink)
+                                  : slt::SaveFileLOD0(lines, path, sink);
+    return {written, sink.texts()};
+}
+
+QString report(const char *procedure, const QString &description)
+{
+    return QStringLiteral("Unexpected error in %1: %2").arg(QLatin1String(procedure), description);
+}
+
+// --- A full file system -----------------------------------------------------------------------
+
+// A small tmpfs of its own, unmounted again at the end.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const QString &where, const char *size) : m_where(native(where))
+    {
+        QDir().mkpath(where);
+        const QByteArray options = QByteArray("size=") + size;
+        if (::mount("tmpfs", m_where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0)
+            m_mounted = true;
+        else
+            m_error = errno;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_where.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+    bool mounted() const { return m_mounted; }
+    int error() const { return m_error; }
+
+    qint64 freeBytes() const
+    {
+        struct statvfs st;
+        return ::statvfs(m_where.constData(), &st) == 0 ? qint64(st.f_bavail) * qint64(st.f_frsize) : -1;
+    }
+
+private:
+    QByteArray m_where;
+    bool m_mounted = false;
+    int m_error = 0;
+};
+
+struct FullCase {
+    const char *name;
+    qint64 free;     // bytes left free when the save starts
+    qsizetype output;
+    bool combined;
+    bool written;
+};
+
+void PrintTo(const FullCase &c, std::ostream *os) { *os << c.name; }
+
+class FullFileSystemTable : public ::testing::TestWithParam<FullCase> {};
+
+TEST_P(FullFileSystemTable, RunsOutOfSpace)
+{
+    const FullCase &c = GetParam();
+    mwtest::TempFolder dir;
+    const QString mountPoint = dir.path(QStringLiteral("small"));
+    SmallFileSystem fs(mountPoint, "64k");
+    if (!fs.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root and the right to mount): " << reason(fs.error());
+    const QString target = mountPoint + QStringLiteral("/out.slt");
+    mwtest::writeBytes(target, kOld);
+    // Fill the rest, so that exactly c.free bytes are left.
+    const qint64 fill = fs.freeBytes() - c.free;
+    ASSERT_GE(fill, 0);
+    mwtest::writeBytes(mountPoint + QStringLiteral("/filler"), QByteArray(fill, 'f'));
+    ASSERT_EQ(fs.freeBytes(), c.free);
+
+    const slt::LineList lines = linesOfSize(c.output);
+    const SaveResult r = save(lines, target, c.combined);
+    const QStringList entries{QStringLiteral("filler"), QStringLiteral("out.slt")};
+    EXPECT_EQ(entriesOf(mountPoint), entries);
+    if (c.written) {
+        EXPECT_TRUE(r.written);
+        EXPECT_TRUE(mwtest::sameBytes(mwtest::readBytes(target), lines.toBytes()));
+        return;
+    }
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.messages,
+              QStringList{report(c.combined ? "SaveFileCombined" : "SaveFileLOD0", QStringLiteral("Disk full ( 61)"))});
+    EXPECT_EQ(mwtest::readBytes(target), kOld);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tmpfs, FullFileSystemTable,
+    ::testing::Values(FullCase{"small_output", 8 * 1024, 12 * 1024, false, false},
+                      FullCase{"full_one_byte_before_the_end", 48 * 1024, 48 * 1024 + 1, true, false},
+                      // The same room holds an output of its own size: the fault above is real.
+                      FullCase{"exactly_fits", 48 * 1024, 48 * 1024, false, true}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// --- A file size limit ------------------------------------------------------------------------
+
+struct LimitCase {
+    const char *name;
+    rlim_t limit;
+    qsizetype output;
+    bool written;
+};
+
+void PrintTo(const LimitCase &c, std::ostream *os) { *os << c.name; }
+
+class FileSizeLimitTable : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(FileSizeLimitTable, StopsTheSave)
+{
+    const LimitCase &c = GetParam();
+    mwtest::TempFolder dir;
+    const QString target = dir.write(QStringLiteral("out.slt"), kOld);
+    const slt::LineList lines = linesOfSize(c.output);
+    SaveResult r;
+    {
+        mwtest::FileSizeLimit limit(c.limit);
+        ASSERT_TRUE(limit.ok());
+        r = save(lines, target);
+    }
+    EXPECT_EQ(entriesOf(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("out.slt")});
+    if (c.written) {
+        EXPECT_TRUE(r.written) << r.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(mwtest::sameBytes(mwtest::readBytes(target), lines.toBytes()));
+        return;
+    }
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.messages, QStringList{report("SaveFileLOD0", QStringLiteral("Disk full: ")
+                                                                 + QString::fromLocal8Bit(reason(EFBIG).c_str())
+                                                                 + QStringLiteral(" ( 61)"))});
+    EXPECT_EQ(mwtest::readBytes(target), kOld);
+}
+
+constexpr qsizetype Block = slt::BlockWriter::Block;
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, FileSizeLimitTable,
+    ::testing::Values(LimitCase{"small_one_byte_over", 4096, 4097, false},
+                      LimitCase{"small_at_the_limit", 4096, 4096, true},
+                      LimitCase{"large_stopped_in_a_long_piece", rlim_t(Block + Block / 4 + 17), 3 * Block, false},
+                      LimitCase{"large_one_byte_over", rlim_t(2 * Block + 5), 2 * Block + 6, false},
+                      LimitCase{"large_at_the_limit", rlim_t(2 * Block + 5), 2 * Block + 5, true}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// --- Other users, owners, modes ---------------------------------------------------------------
+
+bool isRoot() { return ::geteuid() == 0; }
+
+// Runs body in a child that acts as uid:gid, and returns what it printed; nullopt when the
+// child could not become that user.
+template <class Body>
+std::optional<std::string> asUser(uid_t uid, gid_t gid, Body body)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        std::string out = "\x01";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0)
+            out = body();
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t n = ::write(pipeFds[1], out.data() + done, out.size() - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string got;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0)
+        got.append(buf, size_t(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (got == "\x01")
+        return std::nullopt;
+    return got;
+}
+
+// "0644": modes read as people write them.
+std::string octal(unsigned mode)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04o", mode);
+    return text;
+}
+
+struct Stat {
+    unsigned mode = 0;
+    unsigned uid = 0;
+    unsigned gid = 0;
+};
+
+Stat statOf(const QString &path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(native(path).constData(), &st), 0) << path.toStdString();
+    return {unsigned(st.st_mode & 07777), unsigned(st.st_uid), unsigned(st.st_gid)};
+}
+
+void setOwnerAndMode(const QString &path, unsigned uid, unsigned gid, unsigned mode)
+{
+    ASSERT_EQ(::chown(native(path).constData(), uid, gid), 0) << reason(errno);
+    ASSERT_EQ(::chmod(native(path).constData(), mode), 0) << reason(errno);
+}
+
+struct OwnerCase {
+    const char *name;
+    unsigned uid, gid, mode;
+};
+
+void PrintTo(const OwnerCase &c, std::ostream *os) { *os << c.name; }
+
+class KeepsOwnerTable : public ::testing::TestWithParam<OwnerCase> {};
+
+// A replaced file keeps who may read and write it; set-id bits survive the change of owner.
+TEST_P(KeepsOwnerTable, ReplacedFileKeepsModeOwnerAndGroup)
+{
+    if (!isRoot())
+        GTEST_SKIP() << "needs root to give the file to another user";
+    const OwnerCase &c = GetParam();
+    mwtest::TempFolder dir;
+    const QString target = dir.write(QStringLiteral("out.slt"), kOld);
+    setOwnerAndMode(target, c.uid, c.gid, c.mode);
+    const slt::LineList lines = mwtest::lineList({"new", "lines"});
+    const SaveResult r = save(lines, target);
+    EXPECT_TRUE(r.written) << r.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(mwtest::readBytes(target), QByteArray("new\r\nlines\r\n"));
+    const Stat after = statOf(target);
+    EXPECT_EQ(after.uid, c.uid);
+    EXPECT_EQ(after.gid, c.gid);
+    EXPECT_EQ(octal(after.mode), octal(c.mode));
+    EXPECT_EQ(entriesOf(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("out.slt")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, KeepsOwnerTable,
+    ::testing::Values(OwnerCase{"other_user_0640", 12345, 23456, 0640}, OwnerCase{"other_user_0444", 12345, 23456, 0444},
+                      OwnerCase{"other_user_0600", 12345, 23456, 0600},
+                      // Read-only for root too: root may replace it, and it stays read-only.
+                      OwnerCase{"root_read_only", 0, 0, 0444},
+                      OwnerCase{"set_user_id", 12345, 23456, 04755}, OwnerCase{"set_group_id", 12345, 23456, 02750}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+struct UserCase {
+    const char *name;
+    bool exists;
+    unsigned uid, gid, mode; // of the existing target
+    unsigned folderMode;
+    const char *description; // nullptr: written
+};
+
+void PrintTo(const UserCase &c, std::ostream *os) { *os << c.name; }
+
+class AsAnotherUserTable : public ::testing::TestWithParam<UserCase> {};
+
+constexpr unsigned kNobody = 65534;
+const char kOtherOwner[] = "Permission denied: the file belongs to another user or group, and a replaced file would "
+                           "change who may read it ( 70)";
+
+// What an ordinary user may and may not replace in a folder that everybody may write to.
+TEST_P(AsAnotherUserTable, SaveAsAnOrdinaryUser)
+{
+    if (!isRoot())
+        GTEST_SKIP() << "needs root to set up files of several users";
+    const UserCase &c = GetParam();
+    mwtest::TempFolder dir;
+    ASSERT_EQ(::chmod(native(dir.path(QString())).constData(), 0711), 0);
+    const QString folder = dir.path(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chown(native(folder).constData(), kNobody, kNobody), 0);
+    const QString target = folder + QStringLiteral("/out.slt");
+    if (c.exists) {
+        mwtest::writeBytes(target, kOld);
+        setOwnerAndMode(target, c.uid, c.gid, c.mode);
+    }
+    ASSERT_EQ(::chmod(native(folder).constData(), c.folderMode), 0);
+    const QStringList before = entriesOf(folder);
+
+    const slt::LineList lines = mwtest::lineList({"new"});
+    const std::optional<std::string> got = asUser(kNobody, kNobody, [&] {
+        const SaveResult r = save(lines, target);
+        return std::string(r.written ? "written" : "refused") + "|" + r.messages.join(QLatin1Char('|')).toStdString();
+    });
+    ::chmod(native(folder).constData(), 0755);
+    if (!got)
+        GTEST_SKIP() << "cannot act as user " << kNobody;
+
+    if (!c.description) {
+        EXPECT_EQ(*got, "written|");
+        EXPECT_EQ(mwtest::readBytes(target), QByteArray("new\r\n"));
+        const Stat after = statOf(target);
+        EXPECT_EQ(after.uid, c.uid);
+        EXPECT_EQ(octal(after.mode), octal(c.mode));
+        EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("out.slt")});
+        return;
+    }
+    EXPECT_EQ(*got, "refused|" + report("SaveFileLOD0", QLatin1String(c.description)).toStdString());
+    EXPECT_EQ(entriesOf(folder), before);
+    if (c.exists) {
+        EXPECT_EQ(mwtest::readBytes(target), kOld);
+        const Stat after = statOf(target);
+        EXPECT_EQ(after.uid, c.uid);
+        EXPECT_EQ(after.gid, c.gid);
+        EXPECT_EQ(octal(after.mode), octal(c.mode));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, AsAnotherUserTable,
+    ::testing::Values(UserCase{"own_file", true, kNobody, kNobody, 0640, 0777, nullptr},
+                      UserCase{"own_read_only_file", true, kNobody, kNobody, 0444, 0777, "Permission denied ( 70)"},
+                      UserCase{"file_of_another_user", true, 12345, 12345, 0666, 0777, kOtherOwner},
+                      UserCase{"own_file_of_another_group", true, kNobody, 23456, 0666, 0777, kOtherOwner},
+                      UserCase{"new_file_in_a_read_only_folder", false, 0, 0, 0, 0555, "Permission denied ( 70)"},
+                      // Writable, but the folder is not: the file cannot be replaced, so it is kept.
+                      UserCase{"own_writable_file_in_a_read_only_folder", true, kNobody, kNobody, 0644, 0555,
+                               "Permission denied ( 70)"}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// The read-only refusal as it is without root, when the test runs as an ordinary user.
+TEST(SaveFaults, ReadOnlyTargetWithoutRoot)
+{
+    if (isRoot())
+        GTEST_SKIP() << "root may write read-only files; SaveAsAnOrdinaryUser covers this as root";
+    mwtest::TempFolder dir;
+    const QString target = dir.write(QStringLiteral("out.slt"), kOld);
+    ASSERT_EQ(::chmod(native(target).constData(), 0444), 0);
+    const SaveResult r = save(mwtest::lineList({"new"}), target);
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.messages, QStringList{report("SaveFileLOD0", QStringLiteral("Permission denied ( 70)"))});
+    EXPECT_EQ(mwtest::readBytes(target), kOld);
+    EXPECT_EQ(octal(statOf(target).mode), "0444");
+    EXPECT_EQ(entriesOf(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("out.slt")});
+}
+
+// --- Append-only and immutable ----------------------------------------------------------------
+
+// Sets an inode flag (as chattr does) and clears it again at the end.
+class InodeFlag {
+public:
+    InodeFlag(const QString &path, int flag) : m_path(native(path)), m_flag(flag)
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= flag;
+            m_set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        m_error = m_set ? 0 : errno;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~InodeFlag()
+    {
+        if (!m_set)
+            return;
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~m_flag;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    InodeFlag(const InodeFlag &) = delete;
+    InodeFlag &operator=(const InodeFlag &) = delete;
+    bool set() const { return m_set; }
+    int error() const { return m_error; }
+
+private:
+    QByteArray m_path;
+    int m_flag;
+    bool m_set = false;
+    int m_error = 0;
+};
+
+struct FlagCase {
+    const char *name;
+    bool onFolder;
+    int flag;
+    bool targetExists;
+};
+
+void PrintTo(const FlagCase &c, std::ostream *os) { *os << c.name; }
+
+class InodeFlagTable : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(InodeFlagTable, RefusedWithTheReason)
+{
+    const FlagCase &c = GetParam();
+    mwtest::TempFolder dir;
+    const QString folder = dir.path(QStringLiteral("flagged"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/out.slt");
+    if (c.targetExists)
+        mwtest::writeBytes(target, kOld);
+    const QStringList before = entriesOf(folder);
+    InodeFlag flag(c.onFolder ? folder : target, c.flag);
+    if (!flag.set())
+        GTEST_SKIP() << "cannot set the inode flag here (needs root and a file system that has it, such as "
+                        "ext4): "
+                     << reason(flag.error());
+
+    const SaveResult r = save(mwtest::lineList({"new"}), target);
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.messages, QStringList{report("SaveFileLOD0", QStringLiteral("Permission denied: ")
+                                                                 + QString::fromLocal8Bit(reason(EPERM).c_str())
+                                                                 + QStringLiteral(" ( 70)"))});
+    EXPECT_EQ(entriesOf(folder), before);
+    if (c.targetExists)
+        EXPECT_EQ(mwtest::readBytes(target), kOld);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, InodeFlagTable,
+    ::testing::Values(FlagCase{"append_only_target", false, FS_APPEND_FL, true},
+                      FlagCase{"immutable_target", false, FS_IMMUTABLE_FL, true},
+                      FlagCase{"immutable_folder", true, FS_IMMUTABLE_FL, true},
+                      FlagCase{"new_file_in_an_immutable_folder", true, FS_IMMUTABLE_FL, false}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// --- Names and links --------------------------------------------------------------------------
+
+TEST(SaveFaults, TargetWithANameAtTheLengthLimit)
+{
+    mwtest::TempFolder dir;
+    const QString folder = dir.path(QStringLiteral("names"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString accented = QString(127, QChar(0xe9)) + QStringLiteral("x"); // 255 bytes in UTF-8
+    for (const QString &name : {QString(250, QLatin1Char('n')), QString(254, QLatin1Char('n')),
+                                QString(255, QLatin1Char('n')), accented}) {
+        SCOPED_TRACE(native(name).size());
+        ASSERT_LE(native(name).size(), 255);
+        const QString target = folder + QLatin1Char('/') + name;
+        mwtest::writeBytes(target, kOld);
+        const SaveResult r = save(mwtest::lineList({"new"}), target);
+        EXPECT_TRUE(r.written) << r.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(mwtest::readBytes(target), QByteArray("new\r\n"));
+        EXPECT_EQ(entriesOf(folder), QStringList{name});
+        QFile::remove(target);
+    }
+}
+
+struct LinkCase {
+    const char *name;
+    // Links as name -> text, made in this order in the folder "links"; the save goes to the first.
+    std::vector<std::pair<const char *, const char *>> links;
+    const char *file; // the file the links end at, relative to the temporary folder; nullptr: none
+    bool fileExists;
+};
+
+void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.name; }
+
+class SymbolicLinkTable : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(SymbolicLinkTable, ReplacesTheFileAndKeepsTheLink)
+{
+    const LinkCase &c = GetParam();
+    mwtest::TempFolder dir;
+    const QString links = dir.path(QStringLiteral("links"));
+    const QString files = dir.path(QStringLiteral("files"));
+    ASSERT_TRUE(QDir().mkpath(links));
+    ASSERT_TRUE(QDir().mkpath(files));
+    const QString file = c.file ? dir.path(QLatin1String(c.file)) : QString();
+    if (c.fileExists)
+        mwtest::writeBytes(file, kOld);
+    for (const auto &[name, text] : c.links) {
+        QByteArray linkText = text;
+        linkText.replace("@", native(dir.path(QString())));
+        ASSERT_EQ(::symlink(linkText.constData(), native(links + QLatin1Char('/') + QLatin1String(name)).constData()), 0);
+    }
+    const QStringList linksBefore = entriesOf(links);
+    const QStringList filesBefore = entriesOf(files);
+    const QString through = links + QLatin1Char('/') + QLatin1String(c.links.front().first);
+
+    const SaveResult r = save(mwtest::lineList({"new"}), through);
+    for (const auto &[name, text] : c.links) {
+        const QFileInfo link(links + QLatin1Char('/') + QLatin1String(name));
+        EXPECT_TRUE(link.isSymLink()) << name;
+    }
+    if (!c.file) {
+        // A loop of links names no file.
+        EXPECT_FALSE(r.written);
+        EXPECT_EQ(r.messages, QStringList{report("SaveFileLOD0", QStringLiteral("Path not found: ")
+                                                                     + QString::fromLocal8Bit(reason(ELOOP).c_str())
+                                                                     + QStringLiteral(" ( 76)"))});
+        EXPECT_EQ(entriesOf(links), linksBefore);
+        EXPECT_EQ(entriesOf(files), filesBefore);
+        return;
+    }
+    EXPECT_TRUE(r.written) << r.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(mwtest::readBytes(file), QByteArray("new\r\n"));
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    // Nothing else beside the links or the file: the new file only where none was.
+    QStringList filesAfter = filesBefore;
+    if (!c.fileExists)
+        filesAfter << QFileInfo(file).fileName();
+    EXPECT_EQ(entriesOf(links), linksBefore);
+    EXPECT_EQ(entriesOf(files), filesAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SymbolicLinkTable,
+    ::testing::Values(LinkCase{"absolute", {{"out.slt", "@/files/real.slt"}}, "files/real.slt", true},
+                      LinkCase{"relative_into_another_folder", {{"out.slt", "../files/real.slt"}}, "files/real.slt", true},
+                      LinkCase{"relative_same_folder", {{"out.slt", "real.slt"}}, "links/real.slt", true},
+                      LinkCase{"chain", {{"out.slt", "step.slt"}, {"step.slt", "../files/real.slt"}}, "files/real.slt", true},
+                      LinkCase{"dangling", {{"out.slt", "../files/new.slt"}}, "files/new.slt", false},
+                      LinkCase{"loop", {{"out.slt", "back.slt"}, {"back.slt", "out.slt"}}, nullptr, false}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+} // namespace
