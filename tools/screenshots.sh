@@ -75,9 +75,7 @@ cp "$fixture" "$work/Objects/crate.slt"
 # check that the window is centred with its frame.
 "$shot" "$docs/screenshot-main.png" "$work/Objects/crate.slt" --desktop "$build/screenshots/desktop-main.png"
 
-# --- Second picture: the texture view window -----------------------------------------------
-# Goes here once the window exists: open it over the loaded object, with the colour key on,
-# and write "$docs/screenshot-texture.png" (a TGA for the fixture lies beside it).
-# --------------------------------------------------------------------------------------------
-
-echo "Wrote $docs/screenshot-main.png (whole screen: $build/screenshots/)"
+# The texture view over the same object, with its colour key on: key texels transparent over the
+# checkerboard, the smoothed fringe highlighted.
+"$shot" "$docs/screenshot-texture.png" "$work/Objects/crate.slt" --window texture \
+  --write-texture "$work/Objects/crate.tga"

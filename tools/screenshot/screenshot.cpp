@@ -5,12 +5,14 @@
 #include "CommonDialog.h"
 #include "Shell.h"
 #include "frmAdvancedSettings.h"
+#include "TextureView.h"
 #include "frmMeshwright.h"
 #include "modMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
@@ -69,6 +71,40 @@ bool grabFramed(QWidget *window, const QString &path)
     return save(screen->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height()), path);
 }
 
+// A 64 x 64 crate on a magenta colour key, with a fringe of near-magenta texels where an artist's
+// smoothing left them: what the texture view is for. Uncompressed 24-bit, bottom row first.
+bool writeCrateTexture(const QString &path)
+{
+    constexpr int Side = 64;
+    QByteArray tga(18, '\0');
+    tga[2] = 2; // true-colour
+    tga[12] = char(Side);
+    tga[14] = char(Side);
+    tga[16] = 24;
+    for (int y = Side - 1; y >= 0; --y) {
+        for (int x = 0; x < Side; ++x) {
+            int r = 255, g = 0, b = 255;
+            const bool inside = x >= 8 && x < 56 && y >= 8 && y < 56;
+            const bool edge = (x == 7 || x == 56 || y == 7 || y == 56) && x >= 7 && x <= 56 && y >= 7 && y <= 56;
+            if (inside) {
+                const bool plank = (y / 8) % 2 == 0;
+                const bool brace = x - 8 == y - 8 || x - 8 == 47 - (y - 8) || x < 12 || x >= 52 || y < 12 || y >= 52;
+                r = brace ? 120 : plank ? 176 : 160;
+                g = brace ? 72 : plank ? 124 : 110;
+                b = brace ? 32 : plank ? 70 : 60;
+            } else if (edge) {
+                r = 250, g = 5, b = 248; // within 8 of the key
+            }
+            tga.append(char(b)).append(char(g)).append(char(r));
+        }
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(tga) == tga.size() && file.flush())
+        return true;
+    std::fprintf(stderr, "meshwright-screenshot: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -84,7 +120,7 @@ int main(int argc, char *argv[])
     options.addPositionalArgument(QStringLiteral("out"), QStringLiteral("The PNG file to write."));
     options.addPositionalArgument(QStringLiteral("lod0"), QStringLiteral("The SLT file to open as LOD 0."));
     const QCommandLineOption windowOption(QStringLiteral("window"),
-                                          QStringLiteral("main (default), advanced or help."), QStringLiteral("name"),
+                                          QStringLiteral("main (default), advanced, help or texture."), QStringLiteral("name"),
                                           QStringLiteral("main"));
     const QCommandLineOption focusOption(QStringLiteral("focus"),
                                          QStringLiteral("The objectName of the control to give the focus."),
@@ -95,12 +131,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption helpOption(QStringLiteral("help-folder"),
                                         QStringLiteral("For --window help: the folder that holds the help page."),
                                         QStringLiteral("folder"));
-    options.addOptions({windowOption, focusOption, desktopOption, helpOption});
+    const QCommandLineOption textureOption(QStringLiteral("write-texture"),
+                                           QStringLiteral("First write a small crate texture (TGA) to this file."),
+                                           QStringLiteral("tga"));
+    options.addOptions({windowOption, focusOption, desktopOption, helpOption, textureOption});
     options.process(app);
     const QStringList arguments = options.positionalArguments();
     if (arguments.size() != 2)
         options.showHelp(2);
     const QString out = arguments.at(0), lod0 = arguments.at(1);
+    if (options.isSet(textureOption) && !writeCrateTexture(options.value(textureOption)))
+        return 1;
 
     // The Browse button's file dialog, answered once with the file.
     bool answered = false;
@@ -154,6 +195,18 @@ int main(int argc, char *argv[])
             return 1;
         }
         pictures(help);
+    } else if (which == QLatin1String("texture")) {
+        window->showTextureView();
+        mwui::TextureView *view = window->textureView();
+        QElapsedTimer clock;
+        clock.start();
+        while (!view->hasTexture() && clock.elapsed() < 5000)
+            settle(50);
+        if (!view->hasTexture()) {
+            std::fprintf(stderr, "meshwright-screenshot: the texture view shows no texture\n");
+            return 1;
+        }
+        pictures(view);
     } else {
         std::fprintf(stderr, "meshwright-screenshot: no window %s\n", qPrintable(which));
         return 2;
