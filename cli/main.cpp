@@ -1,4 +1,5 @@
 #include "CliFlow.h"
+#include "mw_version.h"
 
 #include <QCoreApplication>
 
@@ -6,6 +7,6 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("meshwright-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MW_VERSION_TEXT));
     return cli::run(QCoreApplication::arguments(), stdout, stderr);
 }
