@@ -69,8 +69,9 @@ private slots:
         m_window.reset();
         setProcessExitForTesting({});
         mwui::frmMeshwright::setHelpForTesting(QString(), {});
-        for (const QWidget *window : QApplication::topLevelWidgets())
-            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+        // The program itself must hide every window; whatever it left is closed, then reported.
+        const QStringList leftOpen = closeLeftovers();
+        QVERIFY2(leftOpen.isEmpty(), qPrintable(leftOpen.join(", ")));
     }
 
     void startState_data()
