@@ -50,6 +50,7 @@ for t in "${targets[@]}"; do
   echo "== fuzz_$t for ${seconds}s"
   if "$exe" "${options[@]}" "$work/corpus" "$seeds" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#') # -fork prints no stats
     echo "   passed: ${runs:-?} inputs, corpus $(find "$work/corpus" -type f | wc -l) files"
     passed=$((passed + 1))
   else
