@@ -1,4 +1,5 @@
 #include "modMain.h"
+#include "mw_version.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     // after them is opened at start.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meshwright"));
+    QApplication::setApplicationVersion(QStringLiteral(MW_VERSION_TEXT));
     QApplication::setDesktopFileName(QStringLiteral("meshwright"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/meshwright/meshwright.png")));
     Main(QApplication::arguments().mid(1));

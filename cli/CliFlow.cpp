@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "NumberRules.h"
 #include "ObjectModel.h"
+#include "mw_version.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -163,7 +164,7 @@ int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         return 0;
     }
     if (parser.isSet(QStringLiteral("version"))) {
-        std::fprintf(out, "meshwright-cli 2.0\n");
+        std::fprintf(out, "meshwright-cli " MW_VERSION_TEXT "\n");
         return 0;
     }
     const QStringList pos = parser.positionalArguments();

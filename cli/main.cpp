@@ -1,4 +1,5 @@
 #include "CliFlow.h"
+#include "mw_version.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,7 +13,7 @@ int main(int argc, char *argv[])
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("meshwright-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MW_VERSION_TEXT));
     // The arguments as the file system spells names; one that would not come back to the same
     // bytes cannot name a file reliably.
     QStringList arguments;

@@ -1,9 +1,52 @@
+# Build options every target of the project gets, and the helpers that add tests.
+#
+# Included from the top-level CMakeLists.txt before any target is made, so the compile and link
+# options below reach every target of every folder without each one asking for them.
+
+# --- Warnings ------------------------------------------------------------------------------------
+# A warning is a fault to fix; MESHWRIGHT_WERROR (CI turns it on) makes it stop the build.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-Wall -Wextra)
+  if(MESHWRIGHT_WERROR)
+    add_compile_options(-Werror)
+  endif()
+endif()
+
+# Qt's deprecation warnings are on (we never define QT_NO_DEPRECATED_WARNINGS), and API that
+# Qt 6.4 or earlier marked deprecated is left out of the headers, so using it fails to compile.
+# Qt 6.4 reads QT_DISABLE_DEPRECATED_BEFORE (QT_DISABLE_DEPRECATED_UP_TO only from 6.5 on).
+add_compile_definitions(QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+
+# --- Sanitizers and fuzzing ----------------------------------------------------------------------
+set(MW_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+if(MESHWRIGHT_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "MESHWRIGHT_FUZZ needs clang (libFuzzer): configure with CC=clang CXX=clang++")
+  endif()
+  # Every object gets the coverage feedback; only the fuzz targets link libFuzzer's main.
+  add_compile_options(${MW_SANITIZER_FLAGS} -fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=address,undefined)
+elseif(MESHWRIGHT_SANITIZE)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    message(FATAL_ERROR "MESHWRIGHT_SANITIZE needs gcc or clang")
+  endif()
+  add_compile_options(${MW_SANITIZER_FLAGS})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# --- Tests ---------------------------------------------------------------------------------------
+# A core test runs in well under a second; the limit only stops a hang from holding up the run.
+set(MW_CORE_TEST_TIMEOUT 60)
+# A GUI test that waits longer than this is stuck on a window nobody answers.
+set(MW_GUI_TEST_TIMEOUT 30)
+
 # One line per test: a GoogleTest executable over the core libraries.
 function(mw_add_core_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE mw_slt mw_lib GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE MW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${MW_CORE_TEST_TIMEOUT})
 endfunction()
 
 # A Qt Test executable driving real widgets, on the offscreen platform so it needs no display.
@@ -12,5 +55,12 @@ function(mw_add_gui_test name)
   target_link_libraries(${name} PRIVATE mw_ui mw_slt mw_lib Qt6::Test Qt6::Widgets)
   target_compile_definitions(${name} PRIVATE MW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                          TIMEOUT ${MW_GUI_TEST_TIMEOUT})
+endfunction()
+
+# A libFuzzer target (MESHWRIGHT_FUZZ): its own main from libFuzzer, the sanitizers on.
+function(mw_add_fuzz_target name)
+  add_executable(${name} ${ARGN})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

@@ -14,6 +14,7 @@
 #include "Values.h"
 #include "TextureView.h"
 #include "frmAdvancedSettings.h"
+#include "mw_version.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -171,7 +172,7 @@ void frmMeshwright::buildControls()
 
     // A caption-less strip along the bottom, wider than the window.
     Frame3 = frame(this, "Frame3", QString(), -120, 4080, 9015, 615);
-    Label2 = label(Frame3, "Label2", QStringLiteral("Ver:  2.0"), 8040, 240, 735, 255);
+    Label2 = label(Frame3, "Label2", QStringLiteral("Ver:  " MW_VERSION_TEXT), 8040, 240, 735, 255);
     Label2->setFont(arial(9));
     Label1 = label(Frame3, "Label1", QString::fromUtf8("Meshwright  \u00a9 2026  the Meshwright authors"), 360, 240,
                    4215, 255);

@@ -1,5 +1,6 @@
 // The command-line front end, run in-process on hand-made fixtures.
 #include "CliFlow.h"
+#include "mw_version.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +136,13 @@ TEST_F(CliTest, FileColorKeyIsTakenAsTheFieldsTakeIt)
     EXPECT_TRUE(readAll(out()).contains("\r\nColorKey=1,2,3\r\n"));
     r = runCli({"info", tooBig});
     EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(CliTest, VersionIsTheProjectsVersion)
+{
+    const CliResult r = runCli({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "meshwright-cli " MW_VERSION_TEXT "\n");
 }
 
 struct Refusal {

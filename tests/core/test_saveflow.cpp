@@ -277,6 +277,26 @@ TEST(SaveAs, FailedSaveKeepsTheFileAndTheNextSaveWorks)
     EXPECT_TRUE(s.sink.entries.empty());
 }
 
+TEST(SaveAs, EmptyColorKeyLineIsRewrittenWhereItStands)
+{
+    // "ColorKey=" with no value reads as no colour key, yet it is the line a save rewrites.
+    mwtest::TempFolder dir;
+    const QByteArray head = "[Material - 0]\r\nTextureMap=stone.tga\r\nShininess=0.5\r\n";
+    const QByteArray tail = "\r\n[LOD Information]\r\nNumberOfLOD=1\r\n";
+    const QString source = dir.write(QStringLiteral("src.slt"), head + "ColorKey=" + tail);
+    Documents s;
+    s.openLOD0(source);
+    EXPECT_FALSE(slt::ReadColorKeyINI(source).present);
+    const QString out = dir.path(QStringLiteral("out.slt"));
+
+    const QByteArray savedHead = "[Material - 0]\r\nTextureMap=wall.tga\r\nShininess=0.5\r\n";
+    ASSERT_TRUE(s.save(values(0, 1, "1", "2", "3"), out));
+    EXPECT_EQ(mwtest::readBytes(out), savedHead + "ColorKey=1,2,3" + tail);
+    ASSERT_TRUE(s.save(values(0, 0, "1", "2", "3"), out));
+    EXPECT_EQ(mwtest::readBytes(out), savedHead + "[LOD Information]\r\nNumberOfLOD=1\r\n");
+    EXPECT_TRUE(s.sink.entries.empty()) << s.sink.texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST(SaveAs, MissingTextureMapLineIsReportedAndTheFileStillWritten)
 {
     mwtest::TempFolder dir;

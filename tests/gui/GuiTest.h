@@ -1,14 +1,23 @@
 #pragma once
 // Shared by the GUI tests: a main that keeps every test away from the user's home and
 // settings, a script for the message boxes and file dialogs, and small helpers.
+//
+// A failed check must fail its test at once, never leave a window waiting that blocks the next
+// test until CTest's timeout. So: every suite's cleanup() puts things back first and checks
+// last (a failed check returns early), calling closeLeftovers(); a Script removes the answers it
+// installed only while they are still its own; and a modal window that nobody answers is
+// closed within seconds and fails the test that opened it.
 
 #include "CommonDialog.h"
 #include "MessageBox.h"
 #include "SettingsStore.h"
 #include "Shell.h"
+#include "frmAdvancedSettings.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QStringList>
@@ -56,25 +65,23 @@ private:
 inline bool ownEnabled(const QWidget *control) { return !control->testAttribute(Qt::WA_ForceDisabled); }
 
 // Answers the program's message boxes and file dialogs. A dialog that was not scripted fails
-// the test and is answered with Cancel, so nothing waits for a person.
+// the test and is answered with Cancel, so nothing waits for a person. The newest Script
+// answers; one that goes after a newer one was made leaves the newer one's answers in place.
 class Script {
 public:
     Script()
     {
-        mwui::MessageBox::setHandlerForTesting([this](QWidget *, const QString &text) { messages << text; });
-        mwui::CommonDialog::setHandlerForTesting([this](const mwui::FileDialogRequest &request) {
-            requests.push_back(request);
-            if (answers.empty()) {
-                unexpected << request.title;
-                return QString();
-            }
-            const QString answer = answers.front();
-            answers.pop_front();
-            return answer;
+        active() = this;
+        mwui::MessageBox::setHandlerForTesting([](QWidget *, const QString &text) { active()->messages << text; });
+        mwui::CommonDialog::setHandlerForTesting([](const mwui::FileDialogRequest &request) {
+            return active()->answer(request);
         });
     }
     ~Script()
     {
+        if (active() != this)
+            return;
+        active() = nullptr;
         mwui::MessageBox::setHandlerForTesting({});
         mwui::CommonDialog::setHandlerForTesting({});
     }
@@ -100,6 +107,107 @@ public:
     std::vector<mwui::FileDialogRequest> requests;
     std::deque<QString> answers;
     QStringList unexpected; // titles of dialogs nobody had scripted
+
+private:
+    static Script *&active()
+    {
+        static Script *current = nullptr;
+        return current;
+    }
+    QString answer(const mwui::FileDialogRequest &request)
+    {
+        requests.push_back(request);
+        if (answers.empty()) {
+            unexpected << request.title;
+            return QString();
+        }
+        const QString next = answers.front();
+        answers.pop_front();
+        return next;
+    }
+};
+
+// How many ModalHandlers are waiting for a window; while one is, the watch below stands aside.
+inline int &modalHandlersAlive()
+{
+    static int alive = 0;
+    return alive;
+}
+
+// Closes a modal window: rejected as Cancel or Escape would, so its exec() returns.
+inline void closeModal(QWidget *modal)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->reject();
+    modal->hide();
+}
+
+// Puts the application back as a new test expects it, whatever a failed test left behind: closes
+// any modal window, hides the top-level windows still shown and drops the Advanced Settings
+// dialog's scripted runner. Returns the names of the windows it had to hide. Call it from
+// cleanup() before any check, after the suite has deleted its own windows.
+inline QStringList closeLeftovers()
+{
+    mwui::frmAdvancedSettings::setModalRunnerForTesting({});
+    QStringList hidden;
+    for (int guard = 0; guard < 20 && QApplication::activeModalWidget(); ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        hidden << modal->objectName();
+        closeModal(modal);
+    }
+    // Hidden, not closed: a close would run the program's own shutdown.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            hidden << window->objectName();
+            window->hide();
+        }
+    }
+    return hidden;
+}
+
+// Watches for a modal window that nobody answers: the program showed a real dialog where a test
+// expected its scripted answer (or a ModalHandler is missing). It is closed after a short grace
+// and the running test fails, instead of the whole suite waiting for CTest's timeout.
+class UnansweredModalWatch {
+public:
+    static constexpr int GraceMs = 2000;
+
+    UnansweredModalWatch()
+    {
+        m_poll.setInterval(50);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
+        m_poll.start();
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modalHandlersAlive() > 0) {
+            m_current = nullptr;
+            return;
+        }
+        if (modal != m_current) {
+            m_current = modal;
+            m_since.start();
+            return;
+        }
+        if (m_since.elapsed() < GraceMs)
+            return;
+        m_fired = true;
+        const QByteArray what = "a modal window nobody answered was left open: \""
+                                + modal->windowTitle().toLocal8Bit() + "\" ("
+                                + modal->metaObject()->className() + ")";
+        m_current = nullptr;
+        closeModal(modal);
+        QTest::qFail(what.constData(), __FILE__, __LINE__);
+    }
+
+    QTimer m_poll;
+    QPointer<QWidget> m_current;
+    QElapsedTimer m_since;
+    bool m_fired = false;
 };
 
 // Runs action on the modal window as soon as one is up; fails when none comes, or when the
@@ -108,11 +216,18 @@ class ModalHandler {
 public:
     explicit ModalHandler(std::function<void(QWidget *modal)> action) : m_action(std::move(action))
     {
+        ++modalHandlersAlive();
         m_poll.setInterval(10);
         QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
         m_poll.start();
     }
-    ~ModalHandler() { m_poll.stop(); }
+    ~ModalHandler()
+    {
+        m_poll.stop();
+        --modalHandlersAlive();
+    }
+    ModalHandler(const ModalHandler &) = delete;
+    ModalHandler &operator=(const ModalHandler &) = delete;
 
     bool seen() const { return m_seen; }
     bool closedByAction() const { return m_seen && !m_forced; }
@@ -174,7 +289,9 @@ inline int runIsolated(int argc, char **argv, const std::function<int(int, char 
         std::fprintf(stderr, "settings store %s is not in the test's own folder\n", qPrintable(store));
         return 2;
     }
-    return run(argc, argv);
+    const UnansweredModalWatch watch;
+    const int failed = run(argc, argv);
+    return failed != 0 ? failed : watch.fired() ? 1 : 0;
 }
 
 } // namespace guitest

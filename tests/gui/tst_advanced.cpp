@@ -33,6 +33,7 @@ private slots:
     {
         frmAdvancedSettings::setModalRunnerForTesting({});
         m_window.reset(); // takes the dialog with it
+        closeLeftovers();
         QVERIFY(!frmAdvancedSettings::isLoaded());
     }
 

@@ -31,9 +31,12 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(m_script->unexpected.isEmpty());
+        // Everything is put back before the check, which returns early when it fails.
+        const QStringList unexpected = m_script->unexpected;
         m_window.reset();
         m_script.reset();
+        closeLeftovers();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(", ")));
     }
 
     void typing_data()

@@ -8,6 +8,7 @@
 #include "frmAdvancedSettings.h"
 #include "frmMeshwright.h"
 #include "modMain.h"
+#include "mw_version.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -71,8 +72,9 @@ private slots:
         setProcessExitForTesting({});
         mwui::frmMeshwright::setHelpForTesting(QString(), {});
         mwui::setFrameMarginsForTesting({});
-        for (const QWidget *window : QApplication::topLevelWidgets())
-            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+        // The program itself must hide every window; whatever it left is closed, then reported.
+        const QStringList leftOpen = closeLeftovers();
+        QVERIFY2(leftOpen.isEmpty(), qPrintable(leftOpen.join(", ")));
     }
 
     void startState_data()
@@ -99,7 +101,7 @@ private slots:
         row("btnExit", "QPushButton", "E&xit", none, true, true);
         row("btnSaveAs", "QPushButton", "&Save As", none, false, false);
         row("Frame3", "QGroupBox", none, none, true, true);
-        row("Label2", "QLabel", "Ver:  2.0", none, true, true);
+        row("Label2", "QLabel", "Ver:  " MW_VERSION_TEXT, none, true, true);
         row("txtTextureMap", "QLineEdit", none, "The Texture Map file name for your object", false, false);
         row("Frame1", "QGroupBox", "Source SLT File:  LOD 0", none, true, true);
         row("txtFilePathLOD0", "QLineEdit", none, "Path and File Name of your SLT file  (LOD 0)", false, false);

@@ -32,6 +32,7 @@ private slots:
         mwui::frmMeshwright::setHelpForTesting(QString(), {});
         m_window.reset();
         m_files.reset();
+        closeLeftovers();
     }
 
     void messageBox()

@@ -94,12 +94,15 @@ private slots:
     }
     void cleanup()
     {
-        frmAdvancedSettings::setModalRunnerForTesting({});
-        QVERIFY2(m_script->unexpected.isEmpty(), qPrintable(m_script->unexpected.join(", ")));
-        QVERIFY2(m_script->answers.empty(), "a scripted file dialog was never shown");
+        // Everything is put back before the checks, which return early when they fail.
+        const QStringList unexpected = m_script->unexpected;
+        const bool answersLeft = !m_script->answers.empty();
         m_window.reset();
         m_script.reset();
         m_files.reset();
+        closeLeftovers();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(", ")));
+        QVERIFY2(!answersLeft, "a scripted file dialog was never shown");
     }
 
     void openOneLODFile()
