@@ -581,7 +581,7 @@ void frmMeshwright::btnViewHelp_Click()
     ViewHelp(this, folder, QString::fromLatin1(mw::ApplicationTitle), hooks.opener, m_sink);
 }
 
-void frmMeshwright::ReadTextureMap(const QString &path)
+void frmMeshwright::ReadTextureMap(const QString &)
 {
     mw::trapErrors(m_sink, "ReadTextureMap", [&] {
         txtTextureMap->setText(QString());

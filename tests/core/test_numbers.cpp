@@ -69,8 +69,9 @@ TEST_P(NumberRangeTable, OverflowOrValue)
     const RangeCase &c = GetParam();
     const mw::LeadingNumber n = mw::leadingNumber(c.text);
     EXPECT_EQ(n.overflow, c.overflow);
-    if (!c.overflow)
+    if (!c.overflow) {
         EXPECT_DOUBLE_EQ(n.value, c.value);
+    }
 }
 
 const QByteArray k400Zeros(400, '0');

@@ -477,8 +477,9 @@ TEST_P(InodeFlagTable, RefusedWithTheReason)
                                                                  + QString::fromLocal8Bit(reason(EPERM).c_str())
                                                                  + QStringLiteral(" ( 70)"))});
     EXPECT_EQ(entriesOf(folder), before);
-    if (c.targetExists)
+    if (c.targetExists) {
         EXPECT_EQ(mwtest::readBytes(target), kOld);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
