@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const slt::LineList lines = slt::LineList::fromBytes(fuzz::bytes(data, size).toByteArray());
     QByteArray rejoined;
     for (qsizetype i = 0; i < lines.count(); ++i) {
-        const QByteArrayView line = lines.at(i);
+        const QByteArray line = lines.at(i);
         if (line.contains('\r') || line.contains('\n'))
             fuzz::fail("a line holds a CR or LF", line);
         rejoined += line;
