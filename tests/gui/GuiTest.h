@@ -11,7 +11,6 @@
 #include "CommonDialog.h"
 #include "MessageBox.h"
 #include "SettingsStore.h"
-#include "Shell.h"
 #include "frmAdvancedSettings.h"
 
 #include <QApplication>
@@ -31,6 +30,10 @@
 #include <memory>
 
 namespace guitest {
+
+// The folder the file dialogs open in, as the windows share it.
+inline QString defaultFolder() { return mw::DefaultFolder::forProcess().path(); }
+inline void setDefaultFolder(const QString &folder) { mw::DefaultFolder::forProcess() = folder; }
 
 inline QString dataFile(const QString &name) { return QStringLiteral(MW_TEST_DATA_DIR "/") + name; }
 
@@ -283,7 +286,6 @@ inline int runIsolated(int argc, char **argv, const std::function<int(int, char 
     // The registry has no place to put aside; use a file store in the temporary folder.
     mw::redirectSettingsStore(QString::fromLocal8Bit(root + "/settings"));
 #endif
-    gAppName = QString::fromLatin1(ApplicationTitle);
     const QString store = mw::settingsLocation(mw::HKEY_CURRENT_USER_ROOT, QStringLiteral("Software\\Meshwright"));
     if (!QDir::fromNativeSeparators(store).startsWith(QString::fromLocal8Bit(root))) {
         std::fprintf(stderr, "settings store %s is not in the test's own folder\n", qPrintable(store));

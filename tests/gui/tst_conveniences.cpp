@@ -33,7 +33,7 @@ private slots:
         m_window = std::make_unique<frmMeshwright>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        gDefaultDir = m_files->folder();
+        setDefaultFolder(m_files->folder());
     }
     void cleanup()
     {
@@ -58,7 +58,7 @@ private slots:
         QVERIFY(m_script->messages.isEmpty());
         QCOMPARE(m_window->txtFilePathLOD0->text(), lod0);
         QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("crate.tga"));
-        QCOMPARE(gDefaultDir, m_files->path(QStringLiteral("art")));
+        QCOMPARE(defaultFolder(), m_files->path(QStringLiteral("art")));
 
         const QString lod1 = m_files->copy(QStringLiteral("lod1.slt"));
         QVERIFY(drop(lod1, m_window->Frame4->geometry().center()));

@@ -2,6 +2,8 @@
 
 #include "GuiTest.h"
 
+#include "Shell.h"
+
 #include "Centering.h"
 #include "Controls.h"
 #include "SettingsStore.h"

@@ -25,7 +25,7 @@ private slots:
         m_window = std::make_unique<mwui::frmMeshwright>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        gDefaultDir = m_files->folder();
+        setDefaultFolder(m_files->folder());
     }
     void cleanup()
     {
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(folder, m_files->folder());
         QCOMPARE(m_window->txtFilePathLOD0->text(), path);
         QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("crate.tga"));
-        QCOMPARE(gDefaultDir, m_files->path(QStringLiteral("art")));
+        QCOMPARE(defaultFolder(), m_files->path(QStringLiteral("art")));
     }
 
     void cancelledFileDialog()
@@ -102,7 +102,7 @@ private slots:
         m_window->btnBrowseLOD0->click();
         QVERIFY(answer.closedByAction());
         QCOMPARE(m_window->txtFilePathLOD0->text(), QString());
-        QCOMPARE(gDefaultDir, m_files->folder());
+        QCOMPARE(defaultFolder(), m_files->folder());
     }
 
     void modalAdvancedSettings()

@@ -90,7 +90,7 @@ private slots:
         m_window = std::make_unique<frmMeshwright>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        gDefaultDir = m_files->folder();
+        setDefaultFolder(m_files->folder());
     }
     void cleanup()
     {
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(!m_window->btnAdvancedSettings->isEnabled());
         QCOMPARE(m_window->lstDataLOD0.count(), 12);
         QCOMPARE(m_window->lstDataLOD0.lines().lineAt(4), QByteArray("ColorKey=255, 128, 0"));
-        QCOMPARE(gDefaultDir, m_files->folder());
+        QCOMPARE(defaultFolder(), m_files->folder());
     }
 
     void openTwoLODFileThenOneLODFile()
@@ -194,7 +194,7 @@ private slots:
         openWithLOD1();
         frmAdvancedSettings::instance().mskAutoLOD0->setText(QStringLiteral("0.700"));
         const Snapshot before = snapshot(*m_window);
-        const QString folderBefore = gDefaultDir;
+        const QString folderBefore = defaultFolder();
 
         if (file.isEmpty())
             m_script->cancel();
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(snapshot(*m_window) == before);
         QCOMPARE(autoLOD(0), QStringLiteral("0.700"));
         // The dialog itself moved the default folder to the refused file's folder.
-        QCOMPARE(gDefaultDir, file.isEmpty() ? folderBefore : m_files->path(QStringLiteral("refused")));
+        QCOMPARE(defaultFolder(), file.isEmpty() ? folderBefore : m_files->path(QStringLiteral("refused")));
     }
 
     void openingAgainSeesTheFileAsItNowIs()
@@ -394,7 +394,7 @@ private slots:
         m_window->btnSaveAs->click();
         QVERIFY(m_script->messages.isEmpty());
         QCOMPARE(readBytes(out), readBytes(dataFile(QStringLiteral("expected_single.slt"))));
-        QCOMPARE(gDefaultDir, m_files->path(QStringLiteral("out")));
+        QCOMPARE(defaultFolder(), m_files->path(QStringLiteral("out")));
     }
 
     void savesCombinedFile()
