@@ -2,11 +2,10 @@
 
 #include "GuiTest.h"
 
-#include "Shell.h"
-
 #include "Centering.h"
 #include "Controls.h"
 #include "SettingsStore.h"
+#include "Shell.h"
 #include "frmAdvancedSettings.h"
 #include "frmMeshwright.h"
 #include "modMain.h"
