@@ -140,7 +140,7 @@ QByteArray saveDiff(const ObjectModel &model, const QString &outputPath, int con
                + " (every \"LOD 0\" renamed \"LOD 1\")\n";
     }
     if (!loaded.keepsSourceLineEnds() || (model.addLOD1 == 1 && !model.lstDataLOD1.loaded().keepsSourceLineEnds()))
-        out += "\\ every line end written as CR LF\n";
+        out += "\\ every line end written as CR LF, the last line's too\n";
     return out;
 }
 

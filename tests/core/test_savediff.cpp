@@ -144,7 +144,7 @@ TEST_F(SaveDiff, NothingChangedAndOtherLineEnds)
     r.lod0 = dir.write(QStringLiteral("lf.slt"), lf);
     slt::ObjectBuild other(r);
     ASSERT_TRUE(other.prepare(sink));
-    EXPECT_EQ(other.diff(), "--- a" + r.lod0.toUtf8() + "\n+++ b/out.slt\n\\ every line end written as CR LF\n");
+    EXPECT_EQ(other.diff(), "--- a" + r.lod0.toUtf8() + "\n+++ b/out.slt\n\\ every line end written as CR LF, the last line's too\n");
 }
 
 } // namespace
