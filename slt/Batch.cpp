@@ -8,12 +8,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
 #include <QThread>
-#include <QThreadPool>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <deque>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -222,27 +223,29 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
     int jobs = options.jobs > 0 ? options.jobs : QThread::idealThreadCount();
     jobs = int(qBound(qsizetype(1), qsizetype(jobs), qMax(qsizetype(1), qsizetype(rows.size()))));
 
-    QMutex mutex;
-    QWaitCondition ready;
+    std::mutex mutex;
+    std::condition_variable ready;
     std::deque<RowResult> queue;
     int running = jobs;
     std::atomic<size_t> next{0};
-    QThreadPool pool;
-    pool.setMaxThreadCount(jobs);
+    // Plain threads: the rows share out the work themselves, and every hand-over goes through
+    // this one mutex.
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(jobs));
     for (int j = 0; j < jobs; ++j)
-        pool.start([&] {
+        workers.emplace_back([&] {
             for (;;) {
                 const size_t i = next++;
                 if (i >= rows.size())
                     break;
                 RowResult r = runRow(rows[i], conflict[i], options);
-                QMutexLocker lock(&mutex);
+                std::lock_guard<std::mutex> lock(mutex);
                 queue.push_back(std::move(r));
-                ready.wakeOne();
+                ready.notify_one();
             }
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             --running;
-            ready.wakeOne();
+            ready.notify_one();
         });
 
     BatchSummary summary;
@@ -278,9 +281,10 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
         std::deque<RowResult> got;
         bool workersDone;
         {
-            QMutexLocker lock(&mutex);
+            std::unique_lock<std::mutex> lock(mutex);
             if (queue.empty() && running > 0)
-                ready.wait(&mutex, ProgressMs);
+                // A clock jump costs one progress tick at most.
+                ready.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(ProgressMs));
             got.swap(queue);
             workersDone = running == 0;
         }
@@ -309,7 +313,8 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
         if (workersDone && waiting.empty())
             break;
     }
-    pool.waitForDone();
+    for (std::thread &w : workers)
+        w.join();
     summary.seconds = double(clock.nsecsElapsed()) / 1e9;
     return summary;
 }
