@@ -197,8 +197,9 @@ TEST_F(Checks, TextureFindingsBecomeWarnings)
         const slt::ObjectModel &model = (c.colorKey ? withKey : withoutKey)->model();
         const QList<slt::Warning> w = slt::checkObject(model, QString(), c.findings);
         ASSERT_EQ(codes(w), c.expected);
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(w[0].text, QLatin1String(c.text));
+        }
     }
     // Not found names the LOD 0 source and its TextureMap line; the others the texture file.
     EXPECT_EQ(slt::checkObject(withKey->model(), QString(), f(true, false, false, 0, 0))[0].line, 5);
