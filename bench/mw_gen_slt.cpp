@@ -10,15 +10,20 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
 const char kUsage[] =
     "Usage: mw-gen-slt [--mb N] [--lod1-mb M] [--seed S] LOD0.slt LOD1.slt\n"
+    "       mw-gen-slt --objects N [--seed S] FOLDER\n"
     "\n"
     "Writes a LOD 0 source of about N MiB (default 50) and a LOD 1 source of\n"
     "about M MiB (default N/2), CR LF line ends, same bytes for the same\n"
-    "arguments.\n";
+    "arguments.\n"
+    "With --objects: N small objects of a few KiB in FOLDER/src (every second\n"
+    "one with a LOD 1 source) and FOLDER/manifest.csv, a batch manifest that\n"
+    "builds each into FOLDER/out.\n";
 
 class Generator {
 public:
@@ -77,9 +82,9 @@ void appendKeyIndex(std::string &out, const char *key, std::uint32_t index)
 // One surface of the level-of-detail block: a section header naming its level,
 // a few keys (one of them mentioning the level again) and the vertex and face
 // data lines; faces carry their normal.
-void appendSurface(std::string &out, Generator &gen, std::uint32_t surface)
+void appendSurface(std::string &out, Generator &gen, std::uint32_t surface, bool small = false)
 {
-    const std::uint32_t vertices = 48 + gen.below(160);
+    const std::uint32_t vertices = small ? 4 + gen.below(12) : 48 + gen.below(160);
     const std::uint32_t faces = vertices / 2 + gen.below(vertices / 4 + 1);
 
     out += "[LOD 0 - Surface ";
@@ -133,7 +138,7 @@ void appendSurface(std::string &out, Generator &gen, std::uint32_t surface)
     line(out, "");
 }
 
-std::string makeFile(bool lod0, std::uint64_t targetBytes, std::uint32_t seed)
+std::string makeFile(bool lod0, std::uint64_t targetBytes, std::uint32_t seed, bool small = false)
 {
     Generator gen(seed);
 
@@ -141,7 +146,7 @@ std::string makeFile(bool lod0, std::uint64_t targetBytes, std::uint32_t seed)
     body.reserve(static_cast<std::size_t>(targetBytes + (1u << 16)));
     std::uint32_t surfaces = 0;
     while (body.size() < targetBytes)
-        appendSurface(body, gen, surfaces++);
+        appendSurface(body, gen, surfaces++, small);
 
     std::string head;
     line(head, "[Object]");
@@ -186,6 +191,50 @@ bool writeFile(const char *path, const std::string &data)
     return true;
 }
 
+std::string objectName(std::uint32_t i)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "obj%05u", static_cast<unsigned>(i));
+    return buf;
+}
+
+// Small objects and the manifest that builds them; the values vary from row to row.
+int writeObjects(std::uint32_t count, std::uint32_t seed, const std::string &folder)
+{
+    for (const char *sub : {"", "/src", "/out"}) {
+        const std::string path = folder + sub;
+        if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+            std::fprintf(stderr, "mw-gen-slt: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+            return 1;
+        }
+    }
+    Generator sizes(seed);
+    std::string manifest = "lod0,lod1,texture,colorkey,autolod,output\n";
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string name = objectName(i);
+        const std::string lod0 = "src/" + name + ".slt";
+        const std::string lod1 = (i % 2 == 0) ? "src/" + name + "_low.slt" : "";
+        if (!writeFile((folder + "/" + lod0).c_str(), makeFile(true, 2048 + sizes.below(4096), seed + 2 * i, true)))
+            return 1;
+        if (!lod1.empty()
+            && !writeFile((folder + "/" + lod1).c_str(), makeFile(false, 1024 + sizes.below(1024), seed + 2 * i + 1, true)))
+            return 1;
+        manifest += lod0 + "," + lod1 + ",";
+        if (i % 3 == 0)
+            manifest += name + ".tga";
+        manifest += ",";
+        if (i % 4 == 1)
+            manifest += "\"0,0,0\"";
+        else if (i % 4 == 3)
+            manifest += "none";
+        manifest += ",";
+        if (!lod1.empty() && i % 3 == 1)
+            manifest += "\"0.400,0.100\"";
+        manifest += ",out/" + name + ".slt\n";
+    }
+    return writeFile((folder + "/manifest.csv").c_str(), manifest) ? 0 : 1;
+}
+
 bool parseNumber(const char *text, double max, double &value)
 {
     char *end = nullptr;
@@ -203,6 +252,7 @@ int main(int argc, char **argv)
     double seedValue = 20240601;
     const char *paths[2] = {nullptr, nullptr};
     int pathCount = 0;
+    double objects = 0;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -210,14 +260,15 @@ int main(int argc, char **argv)
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg == "--mb" || arg == "--lod1-mb" || arg == "--seed") {
+        if (arg == "--mb" || arg == "--lod1-mb" || arg == "--seed" || arg == "--objects") {
             double v = 0;
-            if (i + 1 >= argc || !parseNumber(argv[i + 1], arg == "--seed" ? 4294967295.0 : 4096.0, v)) {
+            const double max = arg == "--seed" ? 4294967295.0 : arg == "--objects" ? 1000000.0 : 4096.0;
+            if (i + 1 >= argc || !parseNumber(argv[i + 1], max, v)) {
                 std::fprintf(stderr, "mw-gen-slt: %s needs a positive number\n", arg.c_str());
                 return 2;
             }
             ++i;
-            (arg == "--mb" ? mb0 : arg == "--lod1-mb" ? mb1 : seedValue) = v;
+            (arg == "--mb" ? mb0 : arg == "--lod1-mb" ? mb1 : arg == "--objects" ? objects : seedValue) = v;
             continue;
         }
         if (!arg.empty() && arg[0] == '-') {
@@ -229,6 +280,13 @@ int main(int argc, char **argv)
             return 2;
         }
         paths[pathCount++] = argv[i];
+    }
+    if (objects > 0) {
+        if (pathCount != 1) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        return writeObjects(static_cast<std::uint32_t>(objects), static_cast<std::uint32_t>(seedValue), paths[0]);
     }
     if (pathCount != 2) {
         std::fputs(kUsage, stderr);

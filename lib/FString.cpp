@@ -68,4 +68,13 @@ QByteArray Substitute(QByteArrayView text, QByteArrayView search, QByteArrayView
     }
 }
 
+QString groupedNumber(qint64 n)
+{
+    const bool negative = n < 0;
+    QString digits = QString::number(negative ? -n : n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
 } // namespace mw

@@ -19,4 +19,7 @@ QString GetFileName(const QString &path);
 // search must not be empty and replacement must not contain it.
 QByteArray Substitute(QByteArrayView text, QByteArrayView search, QByteArrayView replacement);
 
+// 1234567 as "1,234,567", -1234 as "-1,234".
+QString groupedNumber(qint64 n);
+
 } // namespace mw

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +189,70 @@ SourceRead readSourceFile(const QString &path)
     return out;
 }
 
+SourceRead readStandardInput()
+{
+    SourceRead out;
+    const int fd = STDIN_FILENO;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        out.failure = SourceRead::CannotOpen;
+        out.error = errorFromErrno(errno);
+        return out;
+    }
+    if (S_ISDIR(st.st_mode) || ::isatty(fd)) {
+        out.failure = SourceRead::NotRegular;
+        out.error = err::make(err::PathFileAccess);
+        return out;
+    }
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    out.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    QByteArray data;
+    if (S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= MaxSourceSize)
+        data.reserve(qsizetype(st.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            if (data.size() >= MaxSourceSize) {
+                out.failure = SourceRead::TooLarge;
+                out.error = err::make(7);
+                return out;
+            }
+            data.resize(qMax<qsizetype>(data.capacity(), qMax<qsizetype>(65536, data.size() * 2)));
+        }
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN) {
+                // A non-blocking descriptor handed down by the caller: wait for more.
+                struct pollfd p{fd, POLLIN, 0};
+                ::poll(&p, 1, -1);
+                continue;
+            }
+            out.failure = SourceRead::ReadFailed;
+            out.error = errorFromErrno(errno);
+            return out;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    data.truncate(got);
+    data.squeeze();
+    out.size = got;
+    out.bytes = std::move(data);
+    return out;
+}
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(nativePath(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), S_ISREG(st.st_mode)};
+}
+
 DurableFile::DurableFile(const QString &target) : m_target(nativePath(target)) {}
 
 DurableFile::DurableFile(int descriptor) : m_fd(descriptor), m_ownsFd(false) {}
@@ -282,6 +347,48 @@ void DurableFile::commit()
         if (synced != 0 && errnum != EINVAL && errnum != EROFS)
             raiseErrno(errnum);
     }
+}
+
+void DurableFile::closeUnflushed()
+{
+    if (!m_ownsFd)
+        return;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        raiseErrno(errno);
+}
+
+void DurableFile::publish()
+{
+    if (!m_ownsFd) {
+        m_committed = true;
+        return;
+    }
+    if (::rename(m_temp.constData(), m_target.constData()) != 0)
+        raiseErrno(errno);
+    m_temp.clear();
+    m_committed = true;
+}
+
+QByteArray DurableFile::targetFolder() const { return folderOf(m_target); }
+
+void DurableFile::syncFileSystem(int folderDescriptor)
+{
+    if (::syncfs(folderDescriptor) != 0)
+        raiseErrno(errno);
+}
+
+void DurableFile::syncFolder(const QByteArray &folder)
+{
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    const int synced = ::fsync(dir);
+    const int errnum = errno;
+    ::close(dir);
+    if (synced != 0 && errnum != EINVAL && errnum != EROFS)
+        raiseErrno(errnum);
 }
 
 void DurableFile::discard()

@@ -40,8 +40,20 @@ struct SourceRead {
 // so a FIFO cannot block and a device cannot run on for ever.
 SourceRead readSourceFile(const QString &path);
 
+// Reads standard input to its end: a pipe or a redirected file, read once like any source.
+// A terminal is refused, so the program does not sit waiting for typed SLT text.
+SourceRead readStandardInput();
+
 // The text that refuses a source that is not a regular file.
 QString notRegularFileText(const QString &path);
+
+// Which file a path names now, through symbolic links; nullopt when it names none.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool regular = false;
+};
+std::optional<FileIdentity> identityOf(const QString &path);
 
 // Writes a file beside the target and puts it in the target's place on commit. Until then the
 // target stays exactly as it was; a writer destroyed without commit leaves no trace.
@@ -62,6 +74,19 @@ public:
     // Writes straight to an open descriptor (standard output): nothing to replace.
     static constexpr int NoDescriptor = -1;
     explicit DurableFile(int descriptor);
+
+    // For many files at once: closeUnflushed() closes the written temporary without flushing
+    // it; once the caller has flushed the file system it lies on (syncFileSystem), publish()
+    // renames it over the target. The caller then flushes the target's folder (syncFolder).
+    // Until publish() the target stays as it was.
+    void closeUnflushed();
+    void publish();
+    // The folder the target lies in, as the file system spells it (after open()).
+    QByteArray targetFolder() const;
+
+    // Each raises the failure. A folder that cannot be flushed on its file system is no failure.
+    static void syncFileSystem(int folderDescriptor);
+    static void syncFolder(const QByteArray &folder);
 
 private:
     QByteArray m_target;

@@ -289,6 +289,55 @@ QList<QByteArray> LineList::toList() const
     return out;
 }
 
+std::optional<std::vector<LineList::Run>> LineList::runsAgainst(const LineList &base) const
+{
+    std::vector<Run> runs;
+    const auto addOwn = [&runs] {
+        if (!runs.empty() && runs.back().own)
+            ++runs.back().lines;
+        else
+            runs.push_back(Run{true, 0, 1});
+    };
+    if (!m_d)
+        return runs;
+    const Data &d = *m_d;
+    if (!base.m_d || base.m_d->pieces.empty()) {
+        for (const Piece &p : d.pieces) {
+            if (p.owned < 0)
+                return std::nullopt;
+            addOwn();
+        }
+        return runs;
+    }
+    const Data &b = *base.m_d;
+    if (b.pieces.size() != 1 || b.pieces.front().owned >= 0 || b.source.constData() != d.source.constData()
+        || b.search != d.search || b.replacement != d.replacement)
+        return std::nullopt;
+    const QByteArrayView src = sourceView();
+    qsizetype byte = b.pieces.front().begin; // where base line `line` starts
+    qsizetype line = 0;
+    for (const Piece &p : d.pieces) {
+        if (p.owned >= 0) {
+            addOwn();
+            continue;
+        }
+        if (p.begin < byte || p.end > b.pieces.front().end)
+            return std::nullopt;
+        line += mw::countLineEnds(src, byte, p.begin);
+        runs.push_back(Run{false, line, p.lines});
+        line += p.lines;
+        byte = p.end;
+    }
+    return runs;
+}
+
+bool LineList::keepsSourceLineEnds() const
+{
+    if (!m_d || m_d->source.isEmpty())
+        return true;
+    return m_d->crlfOnly && m_d->source.endsWith('\n');
+}
+
 bool operator==(const LineList &a, const LineList &b)
 {
     if (a.count() != b.count())

@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace slt {
@@ -54,6 +55,20 @@ public:
     // few pieces as possible; stretches of unchanged lines come as pieces of the source.
     template <class Sink>
     void forEachWrittenPiece(Sink &&sink) const;
+
+    // How this list was made from base by edits, in order: runs of base's lines kept as they
+    // were (own false, starting at base line baseLine) and runs of lines of its own (own true).
+    // Costs the number of pieces plus the removed lines' bytes, not the list's size. nullopt
+    // when base is not an unedited list sharing this list's source bytes and substitution.
+    struct Run {
+        bool own = false;
+        qsizetype baseLine = 0;
+        qsizetype lines = 0;
+    };
+    std::optional<std::vector<Run>> runsAgainst(const LineList &base) const;
+    // True when the list as written gives every source line its own line end back: the source
+    // ends every line with CR LF, the last one included.
+    bool keepsSourceLineEnds() const;
 
     friend bool operator==(const LineList &a, const LineList &b);
     friend bool operator!=(const LineList &a, const LineList &b) { return !(a == b); }

@@ -1,7 +1,9 @@
 #include "ObjectModel.h"
 
 #include "Messages.h"
+#include "FileIO.h"
 #include "Output.h"
+#include "OutputTargets.h"
 
 #include <QFile>
 #include "ProfileLookup.h"
@@ -135,6 +137,25 @@ bool ObjectModel::writeOutput(const QString &path, mw::MessageSink &sink) const
     if (addLOD1 > 0)
         return SaveFileCombined(lstDataLOD0.lines(), lstDataLOD1.lines(), path, sink);
     return SaveFileLOD0(lstDataLOD0.lines(), path, sink);
+}
+
+bool ObjectModel::writeOutputTo(int descriptor, mw::MessageSink &sink) const
+{
+    if (addLOD1 > 0)
+        return writeListsTo(descriptor, {&lstDataLOD0.lines(), &lstDataLOD1.lines()}, sink, saveProcedure());
+    return writeListsTo(descriptor, {&lstDataLOD0.lines()}, sink, saveProcedure());
+}
+
+std::unique_ptr<mw::DurableFile> ObjectModel::stageOutput(const QString &path, mw::MessageSink &sink) const
+{
+    if (addLOD1 > 0)
+        return stageLists({&lstDataLOD0.lines(), &lstDataLOD1.lines()}, path, sink, saveProcedure());
+    return stageLists({&lstDataLOD0.lines()}, path, sink, saveProcedure());
+}
+
+bool ObjectModel::probeOutput(const QString &path, mw::MessageSink &sink) const
+{
+    return probeOutputTarget(path, sink, saveProcedure());
 }
 
 void ObjectModel::rewriteForSave(mw::MessageSink &sink) { RewriteForSave(lstDataLOD0, lstDataLOD1, saveValues(), sink); }

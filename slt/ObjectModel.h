@@ -10,11 +10,13 @@
 #include "Values.h"
 
 #include <QObject>
+#include <memory>
 #include <optional>
 
 namespace mw {
+class DurableFile;
 class MessageSink;
-}
+} // namespace mw
 
 namespace slt {
 
@@ -78,6 +80,13 @@ public:
     bool writeOutput(const QString &path, mw::MessageSink &sink) const;
     // What the output will hold, without writing it: the documents as a save rewrites them.
     void rewriteForSave(mw::MessageSink &sink);
+    // The other ends of writeOutput (see OutputTargets.h): to an open descriptor; into a
+    // temporary that is published later; or only the check that the target could be written.
+    bool writeOutputTo(int descriptor, mw::MessageSink &sink) const;
+    std::unique_ptr<mw::DurableFile> stageOutput(const QString &path, mw::MessageSink &sink) const;
+    bool probeOutput(const QString &path, mw::MessageSink &sink) const;
+    // The procedure a failed save is reported for.
+    const char *saveProcedure() const { return addLOD1 > 0 ? "SaveFileCombined" : "SaveFileLOD0"; }
 
     LineDocument lstDataLOD0;
     LineDocument lstDataLOD1;

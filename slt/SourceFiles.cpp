@@ -22,8 +22,12 @@ std::optional<bool> checkMaterialAndLOD(const SourceFile &source, mw::MessageSin
                                         bool (*acceptable)(qint32), const char *invalidMessage)
 {
     // Before any value is looked at: a FIFO or a device is no SLT file, whatever it would yield.
-    if (source.read.failure == mw::SourceRead::NotRegular)
+    if (source.read.failure == mw::SourceRead::NotRegular) {
+        if (isStandardStream(source.path))
+            return refuse(sink, QStringLiteral("Error Reading SLT File: standard input is a terminal or a folder; "
+                                               "redirect or pipe an SLT file into it"));
         return refuse(sink, mw::notRegularFileText(source.path));
+    }
     if (source.value(MaterialSection, "TextureMap", &sink).isEmpty())
         return refuse(sink, QString::fromLatin1(msg::TextureMapNotFound));
     const QByteArray lods = source.value(LODInfoSection, "NumberOfLOD", &sink);
@@ -60,8 +64,22 @@ void readInto(LineDocument &doc, const SourceFile &source, mw::MessageSink &sink
 
 } // namespace
 
+bool isStandardStream(const QString &path) { return path == QLatin1String(StandardStreamName); }
+
+QString sourceDisplayName(const QString &path)
+{
+    return isStandardStream(path) ? QStringLiteral("standard input") : path;
+}
+
+QString outputDisplayName(const QString &path)
+{
+    return isStandardStream(path) ? QStringLiteral("standard output") : path;
+}
+
 SourceFile SourceFile::load(const QString &path)
 {
+    if (isStandardStream(path))
+        return SourceFile{path, mw::readStandardInput()};
     return SourceFile{path, mw::readSourceFile(path)};
 }
 

@@ -26,12 +26,20 @@ inline const char InvalidNumberOfLODForLOD1[] = "Error Reading SLT File: Invalid
 inline const char NumberOfSurfacesNotFound[] = "Error Reading SLT File: NumberOfSurfaces Not Found";
 } // namespace msg
 
+// The name that stands for standard input as a source and standard output as the output file.
+inline const char StandardStreamName[] = "-";
+bool isStandardStream(const QString &path);
+// How messages name a file: the path as given, or the stream a "-" stands for.
+QString sourceDisplayName(const QString &path);
+QString outputDisplayName(const QString &path);
+
 // A source file as read, once. A file that could not be read holds no bytes, so every value
 // looked up in it is missing, as for a file that is not there.
 struct SourceFile {
     QString path;
     mw::SourceRead read;
 
+    // "-" reads standard input to its end.
     static SourceFile load(const QString &path);
     QByteArrayView text() const { return QByteArrayView(read.bytes); }
     // A value of the file, by the rules of the profile lookup.

@@ -421,15 +421,6 @@ ColorKeyCounts countColorKey(const TextureImage &image, int r, int g, int b, int
     return countColorKey(image.bits(), image.texelCount(), r, g, b, tolerance);
 }
 
-QString groupedNumber(qint64 n)
-{
-    const bool negative = n < 0;
-    QString digits = QString::number(negative ? -n : n);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(','));
-    return negative ? QLatin1Char('-') + digits : digits;
-}
-
 QString colorKeyCountsText(const ColorKeyCounts &counts, int tolerance)
 {
     return QStringLiteral("%1 %2 the colour key; %3 %4 within %5 of it")

@@ -3,6 +3,8 @@
 // and counting the texels a colour key makes transparent. Used by the texture view and by the
 // checks before saving; nothing here throws, every outcome is a value.
 
+#include "FString.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -114,8 +116,7 @@ ColorKeyCounts countColorKey(const TextureImage &image, int r, int g, int b,
 // The same over texels laid out as in TextureImage.
 ColorKeyCounts countColorKey(const unsigned char *rgba, qint64 texelCount, int r, int g, int b, int tolerance);
 
-// "3,412" for 3412.
-QString groupedNumber(qint64 n);
+using mw::groupedNumber;
 // "3,412 texels are the colour key; 57 are within 8 of it" (a count of 1 reads "1 texel is",
 // "1 is within").
 QString colorKeyCountsText(const ColorKeyCounts &counts, int tolerance);

@@ -2,9 +2,14 @@
 #include "CliFlow.h"
 #include "mw_version.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -104,7 +109,7 @@ TEST_F(CliTest, OptionsAreTakenAsTheWindowTakesThem)
 {
     // 300 becomes 255; "07" is rewritten as the spin bar's 7; AutoLOD texts in three-decimal form.
     CliResult r = runCli({"build", data("crate_lod0.slt"), "-o", out(), "--colorkey", "300,07,1", "--lod1",
-                    data("crate_lod1.slt"), "--autolod", "0.3,abc"});
+                    data("crate_lod1.slt"), "--autolod", "0.3,0.0004"});
     ASSERT_EQ(r.status, 0) << r.err.constData();
     const QByteArray written = readAll(out());
     EXPECT_TRUE(written.contains("\r\nColorKey=255,7,1\r\n"));
@@ -167,6 +172,22 @@ TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
         {"empty texture", {"build", data("crate_lod0.slt"), "-o", o, "--texture", ""}, 1, "Please enter a TextureMap name"},
         {"missing source", {"build", dir.filePath("none.slt"), "-o", o}, 1, "Error Reading SLT File: TextureMap Not Found"},
         {"output folder missing", {"build", data("crate_lod0.slt"), "-o", dir.filePath("no/such/dir/x.slt")}, 1, "Unexpected error in SaveFileLOD0: Path not found ( 76)"},
+        {"dry run into a missing folder", {"build", data("crate_lod0.slt"), "--dry-run", "-o", dir.filePath("no/x.slt")}, 1, "Unexpected error in SaveFileLOD0: Path not found ( 76)"},
+        // Values a script passes must be what they say.
+        {"autolod not numbers", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--autolod", "abc,def"}, 2, "--autolod takes two transition points, plain decimal numbers as A0,A1 such as 0.250,0.000 (not \"abc,def\")"},
+        {"autolod one number", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--autolod", "0.5"}, 2, "--autolod takes two transition points"},
+        {"autolod trailing text", {"check", data("crate_lod0.slt"), "--lod1", data("crate_lod1.slt"), "--autolod", "0.5x,0"}, 2, "--autolod takes two transition points"},
+        {"output twice", {"build", data("crate_lod0.slt"), "-o", o, "-o", out("other.slt")}, 2, "-o/--output is given 2 times; give it once"},
+        {"output twice, long form", {"build", data("crate_lod0.slt"), "--output=" + o, "-o", o}, 2, "-o/--output is given 2 times"},
+        {"LOD 1 twice", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--lod1", data("crate_lod1.slt")}, 2, "--lod1 is given 2 times"},
+        {"option of another command", {"info", data("crate_lod0.slt"), "--texture", "x.tga"}, 2, "--texture belongs to build and check, not info"},
+        {"unknown option", {"build", data("crate_lod0.slt"), "-o", o, "--colourkey", "1,2,3"}, 2, "Unknown option 'colourkey'"},
+        {"standard input twice", {"build", "-", "--lod1", "-", "-o", o}, 2, "standard input can be read only once"},
+        {"jobs not a number", {"batch", "m.csv", "--jobs", "many"}, 2, "--jobs takes a whole number from 1 to 1024 (not \"many\")"},
+        {"jobs zero", {"batch", "m.csv", "--jobs", "0"}, 2, "--jobs takes a whole number"},
+        {"two files", {"check", data("crate_lod0.slt"), data("crate_lod1.slt")}, 2, "check takes exactly one SLT file (given 2)"},
+        {"command after options", {"--lod1", "x", "build"}, 2, "the command comes first"},
+        {"help on no command", {"help", "merge"}, 2, "help takes one of the commands"},
     };
     for (const Refusal &c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,6 +279,301 @@ TEST_F(CliTest, EveryMessageNamesItsFile)
         for (const QByteArray &line : lines)
             EXPECT_TRUE(line.contains(QFile::encodeName(c.subject))) << line.constData();
     }
+}
+
+// --- Checks, dry runs and JSON -----------------------------------------------------------------
+
+QJsonObject parsedJson(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << text.constData();
+    EXPECT_TRUE(doc.isObject());
+    return doc.object();
+}
+
+TEST_F(CliTest, InfoAsJson)
+{
+    CliResult r = runCli({"info", data("crate_lod0.slt"), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    QJsonObject o = parsedJson(r.out);
+    EXPECT_EQ(o.value("file").toString(), data("crate_lod0.slt"));
+    EXPECT_EQ(o.value("textureMap").toString(), QStringLiteral("old_crate.tga"));
+    EXPECT_EQ(o.value("colorKey").toArray(), QJsonArray({255, 0, 255}));
+    EXPECT_EQ(o.value("numberOfLOD").toInt(), 1);
+    EXPECT_TRUE(o.value("autoLOD").isNull());
+    EXPECT_EQ(o.value("lines").toInt(), 20);
+    EXPECT_EQ(o.value("bytes").toInt(), 317);
+
+    r = runCli({"info", data("barrel_two_lod.slt"), "--json"});
+    o = parsedJson(r.out);
+    EXPECT_TRUE(o.value("colorKey").isNull());
+    EXPECT_EQ(o.value("autoLOD").toArray(), QJsonArray({0.3, 0.062}));
+
+    // The file's bytes as Latin-1 characters.
+    const QString latin = write("latin.slt", "[Material - 0]\r\nTextureMap=caf\xe9.tga\r\n[LOD Information]\r\nNumberOfLOD=1\r\n");
+    o = parsedJson(runCli({"info", latin, "--json"}).out);
+    EXPECT_EQ(o.value("textureMap").toString(), QString::fromUtf8("caf\u00e9.tga"));
+}
+
+TEST_F(CliTest, CheckPrintsWarningsAndSaysSoInItsStatus)
+{
+    // crate_lod1.slt names another texture on its line 5.
+    const QStringList withLod1{"check", data("crate_lod0.slt"), "--lod1", data("crate_lod1.slt")};
+    CliResult r = runCli(withLod1);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "meshwright-cli: " + data("crate_lod1.slt").toUtf8()
+                         + ":5: warning TEXTURE_NAME_DIFFERS: crate_lod1.slt, the LOD 1 source, names the texture map "
+                           "crate_low.tga; the output names old_crate.tga\n");
+    EXPECT_EQ(r.out, QByteArray());
+
+    r = runCli(withLod1 + QStringList{"--json", "--texture", "crate_low.tga", "--autolod", "0.1,0.5", "-o", data("crate_lod0.slt")});
+    EXPECT_EQ(r.status, 3);
+    const QJsonObject o = parsedJson(r.out);
+    EXPECT_EQ(o.value("file").toString(), data("crate_lod0.slt"));
+    EXPECT_FALSE(o.value("clean").toBool(true));
+    const QJsonArray warnings = o.value("warnings").toArray();
+    ASSERT_EQ(warnings.size(), 2);
+    const QJsonObject order = warnings.at(0).toObject();
+    EXPECT_EQ(order.value("code").toString(), QStringLiteral("AUTOLOD_ORDER"));
+    EXPECT_EQ(order.value("file").toString(), data("crate_lod0.slt"));
+    EXPECT_EQ(order.value("line").toInt(), 11);
+    EXPECT_TRUE(order.value("message").toString().contains(QLatin1String("AutoLOD#0 (0.100) is not above AutoLOD#1 (0.500)")));
+    const QJsonObject same = warnings.at(1).toObject();
+    EXPECT_EQ(same.value("code").toString(), QStringLiteral("OUTPUT_IS_SOURCE"));
+    EXPECT_TRUE(same.value("line").isNull());
+
+    r = runCli({"check", data("crate_lod0.slt"), "--json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(parsedJson(r.out).value("clean").toBool());
+    EXPECT_EQ(parsedJson(r.out).value("warnings").toArray(), QJsonArray());
+}
+
+TEST_F(CliTest, BuildWithChecksAndStrict)
+{
+    const QStringList args{"build", data("crate_lod0.slt"), "--lod1", data("crate_lod1.slt"), "-o", out()};
+    CliResult r = runCli(args + QStringList{"--strict"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(r.err.contains("warning TEXTURE_NAME_DIFFERS")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains(out().toUtf8() + ": not written: 1 warning(s) and --strict")) << r.err.constData();
+    EXPECT_FALSE(QFile::exists(out()));
+
+    r = runCli(args + QStringList{"--check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.contains("warning TEXTURE_NAME_DIFFERS"));
+    EXPECT_TRUE(QFile::exists(out()));
+
+    // Without warnings --strict builds.
+    r = runCli({"build", data("crate_lod0.slt"), "--strict", "-o", out("clean.slt")});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_TRUE(QFile::exists(out("clean.slt")));
+}
+
+TEST_F(CliTest, DryRunPrintsTheDiffAndWritesNothing)
+{
+    const CliResult r = runCli({"build", data("crate_lod0.slt"), "--texture", "crate.tga", "--no-colorkey", "--lod1",
+                                data("crate_lod1.slt"), "-o", out(), "--dry-run"});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "--- a" + data("crate_lod0.slt").toUtf8() + "\n+++ b" + out().toUtf8() + "\n"
+                     "@@ -3,12 +3,14 @@\n"
+                     " ; hand-made fixture, high detail\n"
+                     " \n"
+                     " [Material - 0]\n"
+                     "-TextureMap=old_crate.tga\n"
+                     "-ColorKey=255,0,255\n"
+                     "+TextureMap=crate.tga\n"
+                     " Shininess=0.5\n"
+                     " \n"
+                     " [LOD Information]\n"
+                     "-NumberOfLOD=1\n"
+                     "+NumberOfLOD=2\n"
+                     "+UseAutoLOD=T\n"
+                     "+AutoLOD#0=0.250\n"
+                     "+AutoLOD#1=0.000\n"
+                     " Distance=100\n"
+                     " \n"
+                     " [LOD 0]\n"
+                     "+ 5 lines of LOD 1 appended from " + data("crate_lod1.slt").toUtf8()
+                     + " (every \"LOD 0\" renamed \"LOD 1\")\n");
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(CliTest, HelpForEachCommand)
+{
+    CliResult r = runCli({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char *command : {"info", "check", "build", "batch", "help"})
+        EXPECT_TRUE(r.out.contains(QByteArray("\n  ") + command + ' ')) << command;
+    EXPECT_TRUE(r.out.contains("Exit status:"));
+    for (const char *command : {"info", "check", "build", "batch"}) {
+        SCOPED_TRACE(command);
+        r = runCli({"help", command});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out.startsWith(QByteArray("Usage: meshwright-cli ") + command + ' ')) << r.out.constData();
+        EXPECT_TRUE(r.out.contains("Exit status: 0"));
+        EXPECT_EQ(runCli({command, "--help"}).out, r.out);
+    }
+    EXPECT_TRUE(runCli({"help", "info"}).out.contains("--json"));
+    EXPECT_FALSE(runCli({"help", "info"}).out.contains("--lod1"));
+    EXPECT_TRUE(runCli({"help", "check"}).out.contains("\"line\" (1-based, or null)"));
+}
+
+// --- Standard input and output, through the real program ---------------------------------------
+
+struct ProcessResult {
+    int status;
+    QByteArray out;
+    QByteArray err;
+};
+
+ProcessResult runProgram(const QStringList &args, const QByteArray &input, bool closeInput = true)
+{
+    static int argc = 1;
+    static char name[] = "test_cli";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv); // QProcess wants one
+    QProcess p;
+    p.start(QStringLiteral(MW_CLI_PATH), args);
+    EXPECT_TRUE(p.waitForStarted());
+    p.write(input);
+    if (closeInput)
+        p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+TEST_F(CliTest, StandardInputAndOutput)
+{
+    const QByteArray lod0 = readAll(data("crate_lod0.slt"));
+    const QByteArray lod1 = readAll(data("crate_lod1.slt"));
+    const QByteArray expected = readAll(data("expected_combined.slt"));
+
+    ProcessResult r = runProgram({"build", "-", "--texture", "crate.tga", "--lod1", data("crate_lod1.slt"), "-o", "-"}, lod0);
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, QByteArray());
+
+    r = runProgram({"build", data("crate_lod0.slt"), "--texture", "crate.tga", "--lod1", "-", "-o", out(), "--verbose"}, lod1);
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(readAll(out()), expected);
+    EXPECT_EQ(r.out, "wrote " + out().toUtf8() + ": combined two-LOD file, 28 lines\n");
+
+    // The report of a build to standard output stays out of the data.
+    r = runProgram({"build", "-", "-o", "-", "--verbose"}, lod0);
+    EXPECT_EQ(r.out, lod0); // nothing to change: the file as it came
+    EXPECT_EQ(r.err, "wrote standard output: single-LOD file, 20 lines\n");
+
+    r = runProgram({"info", "-", "--json"}, lod0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(parsedJson(r.out).value("file").toString(), QStringLiteral("-"));
+
+    r = runProgram({"info", "-"}, QByteArray());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "meshwright-cli: standard input: Error Reading SLT File: TextureMap Not Found\n");
+
+    r = runProgram({"build", "-", "--lod1", "-", "-o", "-"}, lod0);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, QByteArray());
+}
+
+// --- Batches -----------------------------------------------------------------------------------
+
+TEST_F(CliTest, BatchFailedRowsStopNoOther)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("out"));
+    const QString manifest = write("jobs.csv",
+                                   "lod0,lod1,texture,output\n"
+                                   + data("crate_lod0.slt").toUtf8() + ',' + data("crate_lod1.slt").toUtf8() + ",crate.tga,out/a.slt\n"
+                                   "missing.slt,,,out/b.slt\n"
+                                   + data("crate_lod0.slt").toUtf8() + ",,crate.tga,out/c.slt\n"
+                                   + data("barrel_two_lod.slt").toUtf8() + ",,,out/a.slt\n");
+    const CliResult r = runCli({"batch", manifest, "--jobs", "3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readAll(out("out/a.slt")), readAll(data("expected_combined.slt")));
+    EXPECT_EQ(readAll(out("out/c.slt")), readAll(data("expected_single.slt")));
+    EXPECT_FALSE(QFile::exists(out("out/b.slt")));
+    EXPECT_EQ(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporaries left
+    EXPECT_TRUE(r.err.contains("meshwright-cli: " + manifest.toUtf8() + ":3: row 2: " + out("missing.slt").toUtf8()
+                               + ": Error Reading SLT File: TextureMap Not Found\n"))
+        << r.err.constData();
+    EXPECT_TRUE(r.err.contains(":5: row 4: " + out("out/a.slt").toUtf8() + " is also the output of row 1\n"));
+    EXPECT_TRUE(r.err.endsWith(": 4 rows: 2 written, 2 failed in " + r.err.mid(r.err.lastIndexOf(" in ") + 4)));
+    EXPECT_EQ(r.err.count('\n'), 3);
+    EXPECT_EQ(r.out, QByteArray());
+}
+
+TEST_F(CliTest, BatchWritesWhatSingleBuildsWrite)
+{
+    // Forty rows with varied values, as JSON lines.
+    QByteArray rows;
+    QList<QStringList> singles;
+    for (int i = 0; i < 40; ++i) {
+        const bool twoLOD = i % 5 == 4;
+        const QString lod0 = data(twoLOD ? "barrel_two_lod.slt" : "crate_lod0.slt");
+        QJsonObject row{{"lod0", lod0}, {"output", QStringLiteral("batch_%1.slt").arg(i)}};
+        QStringList single{"build", lod0, "-o", out(qPrintable(QStringLiteral("single_%1.slt").arg(i)))};
+        if (!twoLOD && i % 2 == 0) {
+            row.insert("lod1", data("crate_lod1.slt"));
+            single << "--lod1" << data("crate_lod1.slt");
+            if (i % 4 == 0) {
+                const QString points = QStringLiteral("0.%1,0.0%2").arg(i + 10).arg(i % 10);
+                row.insert("autolod", points);
+                single << "--autolod" << points;
+            }
+        }
+        if (i % 3 == 0) {
+            row.insert("texture", QStringLiteral("t%1.tga").arg(i));
+            single << "--texture" << QStringLiteral("t%1.tga").arg(i);
+        }
+        if (i % 3 == 1) {
+            row.insert("colorkey", QJsonArray{i, 2 * i, 255 - i});
+            single << "--colorkey" << QStringLiteral("%1,%2,%3").arg(i).arg(2 * i).arg(255 - i);
+        } else if (i % 6 == 2) {
+            row.insert("colorkey", false);
+            single << "--no-colorkey";
+        }
+        rows += QJsonDocument(row).toJson(QJsonDocument::Compact) + '\n';
+        singles << single;
+    }
+    const CliResult r = runCli({"batch", write("rows.jsonl", rows), "--jobs", "8"});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.contains(": 40 rows: 40 written, 0 failed in ")) << r.err.constData();
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(runCli(singles[i]).status, 0);
+        const QByteArray written = readAll(out(qPrintable(QStringLiteral("batch_%1.slt").arg(i))));
+        EXPECT_EQ(written, readAll(out(qPrintable(QStringLiteral("single_%1.slt").arg(i)))));
+        EXPECT_NE(written, "<missing>");
+    }
+}
+
+TEST_F(CliTest, BatchChecksDryRunsAndStrictness)
+{
+    const QString manifest = write("m.csv", "lod0,lod1,output\n"
+                                            + data("crate_lod0.slt").toUtf8() + ',' + data("crate_lod1.slt").toUtf8() + ",a.slt\n"
+                                            + data("crate_lod0.slt").toUtf8() + ",,b.slt\n");
+    CliResult r = runCli({"batch", manifest, "--check", "--dry-run"});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.contains(":2: row 1: " + data("crate_lod1.slt").toUtf8() + ":5: warning TEXTURE_NAME_DIFFERS: "))
+        << r.err.constData();
+    EXPECT_TRUE(r.err.contains(": 2 rows: 2 would be written, 0 failed, 1 with warnings in ")) << r.err.constData();
+    EXPECT_TRUE(r.err.endsWith(" s (dry run: nothing written)\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // the manifest alone
+
+    r = runCli({"batch", manifest, "--strict"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(r.err.contains(":2: row 1: " + out("a.slt").toUtf8() + ": not written: 1 warning(s) and --strict"))
+        << r.err.constData();
+    EXPECT_TRUE(r.err.contains(": 2 rows: 1 written, 0 failed, 1 not written because of warnings in "));
+    EXPECT_FALSE(QFile::exists(out("a.slt")));
+    EXPECT_EQ(readAll(out("b.slt")), readAll(data("crate_lod0.slt")));
+
+    r = runCli({"batch", out("none.csv")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "meshwright-cli: " + out("none.csv").toUtf8() + ": cannot be read as a manifest: File not found\n");
 }
 
 } // namespace

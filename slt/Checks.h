@@ -1,0 +1,92 @@
+#pragma once
+// The checks made before a save: things worth a second look that never stop the save. Both
+// front ends show the same findings; the window refreshes them as values change, so every check
+// is cheap: it looks at the loaded sources' headers and counts, never at every line.
+
+#include <QList>
+#include <QStringList>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace slt {
+
+class ObjectModel;
+struct SourceFile;
+
+// One finding: a short code for scripts, the file it is about, the 1-based line in that file
+// where it applies (0: no line), and a sentence that names the file.
+struct Warning {
+    QString code;
+    QString file;
+    qsizetype line = 0;
+    QString text;
+};
+
+namespace warn {
+inline const char Lod1NotLighter[] = "LOD1_NOT_LIGHTER";
+inline const char TextureNameDiffers[] = "TEXTURE_NAME_DIFFERS";
+inline const char AutoLODOrder[] = "AUTOLOD_ORDER";
+inline const char AutoLODRange[] = "AUTOLOD_RANGE";
+inline const char OutputIsSource[] = "OUTPUT_IS_SOURCE";
+inline const char TextureNotFound[] = "TEXTURE_NOT_FOUND";
+inline const char TextureUnreadable[] = "TEXTURE_UNREADABLE";
+inline const char ColorKeyNoTexel[] = "COLORKEY_NO_TEXEL";
+inline const char ColorKeyNearMisses[] = "COLORKEY_NEAR_MISSES";
+} // namespace warn
+
+// What looking at the texture file found, filled in by whoever decodes textures. The checks
+// only turn it into warnings.
+struct TextureFindings {
+    bool looked = false;   // a texture file was looked for
+    bool found = false;    // ... and it is there
+    QString lookedIn;      // the path looked at (see textureLookupPath)
+    bool decoded = false;  // ... and it could be decoded
+    QString decodeError;   // why not, when !decoded
+    qint64 exact = 0;      // texels exactly the colour key
+    qint64 near = 0;       // texels within tolerance of the colour key on every channel, not exact
+    int tolerance = 8;     // the texture view's tolerance
+};
+
+// Every finding for the object as it would be saved to outputPath ("" or "-": no output file to
+// compare). Texture findings are optional; without them no texture warning is made.
+QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
+                           const std::optional<TextureFindings> &texture = std::nullopt);
+
+// --- The pieces, for front ends and tests ---
+
+// What a source's level-of-detail block holds: from its exact "[LOD 0]" line to the end.
+// surfaces is the NumberOfSurfaces value of its [LOD 0] section (-1: none, or not a number).
+// lines and bytes are -1 when the source has no "[LOD 0]" line.
+struct LODWeight {
+    qint64 surfaces = -1;
+    qint64 lines = -1;
+    qint64 bytes = -1;
+};
+// blockLines: the block's line count when already known (a loaded document); -1 counts them.
+LODWeight lodWeight(const SourceFile &source, qint64 blockLines = -1);
+
+// The measures in which lod1 is not lighter than lod0: data lines or bytes not fewer, or more
+// surfaces (a simplified level keeps its surfaces and thins them). Unknown measures are skipped.
+// Empty when lighter.
+QStringList notLighter(const LODWeight &lod0, const LODWeight &lod1);
+
+// The file name part of a path written with / or \ (texture map names come from either world).
+QString fileNamePart(const QString &path);
+// True when two texture map names name the same file: file name parts, case-insensitive.
+bool sameTextureName(const QString &a, const QString &b);
+
+// The 1-based line of key in the first section named section, by the lookup's rules
+// (case-insensitive, blanks around names ignored); 0 when there is none.
+qsizetype keyLine(const SourceFile &source, const char *section, const char *key);
+
+// Where the texture file is looked for: the texture map's file name in the LOD 0 source's
+// folder; "" when the LOD 0 source is standard input or no name is set.
+QString textureLookupPath(const ObjectModel &model);
+
+// The texture warnings alone, for the given findings. colorKey: the colour key as written
+// ("255,0,255"), "" when the output has none (then no colour key warning is made).
+QList<Warning> textureWarnings(const TextureFindings &texture, const QString &lod0File, qsizetype textureLine,
+                               const QString &textureName, const QString &colorKey);
+
+} // namespace slt

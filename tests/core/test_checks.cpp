@@ -1,0 +1,218 @@
+// The pre-save checks: each warning where it belongs and nowhere else, with the file and line it
+// names; the texture findings turned into warnings.
+
+#include "BuildJob.h"
+#include "Checks.h"
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <memory>
+
+namespace {
+
+// A small source: TextureMap on line 5, NumberOfLOD on line 8, then the level-of-detail block.
+QByteArray object(const QByteArray &texture, int surfaces, int vertices,
+                  const QByteArray &lodInformation = "NumberOfLOD=1")
+{
+    QByteArray s = "[Object]\r\nName=Box\r\n\r\n[Material - 0]\r\nTextureMap=" + texture
+                   + "\r\n\r\n[LOD Information]\r\n" + lodInformation + "\r\n\r\n[LOD 0]\r\nNumberOfSurfaces="
+                   + QByteArray::number(surfaces) + "\r\n";
+    for (int i = 0; i < surfaces; ++i) {
+        s += "[LOD 0 Surface " + QByteArray::number(i) + "]\r\n";
+        for (int v = 0; v < vertices; ++v)
+            s += "Vertex" + QByteArray::number(v) + "=0.000000,1.000000,2.000000\r\n";
+    }
+    return s;
+}
+
+class Checks : public ::testing::Test {
+protected:
+    mwtest::TempFolder dir;
+
+    // A prepared build of the request; its sources written first.
+    std::unique_ptr<slt::ObjectBuild> prepared(const QByteArray &lod0, const QByteArray &lod1,
+                                               slt::BuildRequest request = {})
+    {
+        request.lod0 = dir.write(QStringLiteral("lod0.slt"), lod0);
+        if (!lod1.isEmpty())
+            request.lod1 = dir.write(QStringLiteral("lod1.slt"), lod1);
+        auto job = std::make_unique<slt::ObjectBuild>(request);
+        slt::CollectingSink sink;
+        EXPECT_TRUE(job->prepare(sink)) << sink.lines.join(QLatin1Char('\n')).toStdString();
+        return job;
+    }
+};
+
+QStringList codes(const QList<slt::Warning> &warnings)
+{
+    QStringList out;
+    for (const slt::Warning &w : warnings)
+        out << w.code;
+    return out;
+}
+
+struct WarningCase {
+    const char *name;
+    QByteArray lod0;
+    QByteArray lod1;
+    const char *autoLOD; // nullptr: not given
+    QStringList expected;
+};
+
+TEST_F(Checks, EachWarningWhereItBelongs)
+{
+    const QByteArray lod0 = object("textures\\Crate.TGA", 2, 5);
+    const WarningCase cases[] = {
+        // Same surfaces, fewer lines and bytes; the same texture in another folder and case.
+        {"lighter LOD 1", lod0, object("crate.tga", 2, 2), nullptr, {}},
+        {"heavier LOD 1", object("crate.tga", 1, 2), object("crate.tga", 2, 4), nullptr, {"LOD1_NOT_LIGHTER"}},
+        {"LOD 1 as heavy as LOD 0", lod0, object("crate.tga", 2, 5), nullptr, {"LOD1_NOT_LIGHTER"}},
+        {"other texture", lod0, object("crate_low.tga", 1, 1), nullptr, {"TEXTURE_NAME_DIFFERS"}},
+        {"AutoLOD#0 below AutoLOD#1", lod0, object("crate.tga", 1, 1), "0.1,0.2", {"AUTOLOD_ORDER"}},
+        {"AutoLOD values equal", lod0, object("crate.tga", 1, 1), "0.5,0.5", {"AUTOLOD_ORDER"}},
+        {"AutoLOD outside 0 to 1", lod0, object("crate.tga", 1, 1), "1.5,-0.2", {"AUTOLOD_RANGE", "AUTOLOD_RANGE"}},
+        {"AutoLOD on the edges", lod0, object("crate.tga", 1, 1), "1,0", {}},
+        {"two-LOD source with its own values reversed",
+         object("crate.tga", 1, 1, "NumberOfLOD=2\r\nAutoLOD#0=0.1\r\nAutoLOD#1=0.3"), {}, nullptr, {"AUTOLOD_ORDER"}},
+        // One level of detail: the AutoLOD values are not written, so not checked.
+        {"single level", lod0, {}, nullptr, {}},
+    };
+    for (const WarningCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        slt::BuildRequest request;
+        if (c.autoLOD)
+            request.autoLOD = QString::fromLatin1(c.autoLOD);
+        const auto job = prepared(c.lod0, c.lod1, request);
+        EXPECT_EQ(codes(slt::checkObject(job->model(), QString())), c.expected);
+    }
+}
+
+TEST_F(Checks, WarningsNameTheFileTheLineAndTheMeasures)
+{
+    slt::BuildRequest request;
+    request.autoLOD = QStringLiteral("0.1,0.2");
+    const auto job = prepared(object("crate.tga", 1, 2), object("other.tga", 2, 4), request);
+    const QList<slt::Warning> w = slt::checkObject(job->model(), QString());
+    ASSERT_EQ(codes(w), QStringList({"LOD1_NOT_LIGHTER", "TEXTURE_NAME_DIFFERS", "AUTOLOD_ORDER"}));
+    const QString lod0 = dir.path(QStringLiteral("lod0.slt"));
+    const QString lod1 = dir.path(QStringLiteral("lod1.slt"));
+
+    EXPECT_EQ(w[0].file, lod1);
+    const auto blockBytes = [](const QByteArray &file) { return file.size() - file.indexOf("[LOD 0]\r\n"); };
+    EXPECT_EQ(w[0].text, QStringLiteral("lod1.slt, the LOD 1 source, is not lighter than lod0.slt in surfaces (2 "
+                                        "against 1), data lines (12 against 5) and bytes (%1 against %2)")
+                             .arg(blockBytes(job->model().lod1Source().read.bytes))
+                             .arg(blockBytes(job->model().lod0Source().read.bytes)));
+    EXPECT_EQ(w[1].file, lod1);
+    EXPECT_EQ(w[1].line, 5);
+    EXPECT_EQ(w[1].text, QStringLiteral("lod1.slt, the LOD 1 source, names the texture map other.tga; the output "
+                                        "names crate.tga"));
+    // A one-LOD source gets its AutoLOD lines after NumberOfLOD.
+    EXPECT_EQ(w[2].file, lod0);
+    EXPECT_EQ(w[2].line, 8);
+    EXPECT_EQ(slt::warningText(w[2]),
+              lod0 + QStringLiteral(":8: warning AUTOLOD_ORDER: in the output of lod0.slt, AutoLOD#0 (0.100) is not "
+                                    "above AutoLOD#1 (0.200)"));
+
+    // A two-LOD source: the line of the value itself.
+    const auto two = prepared(object("crate.tga", 1, 1, "NumberOfLOD=2\r\nAutoLOD#1=0.5\r\nAutoLOD#0=0.9"), {},
+                              request);
+    const QList<slt::Warning> w2 = slt::checkObject(two->model(), QString());
+    ASSERT_EQ(codes(w2), QStringList({"AUTOLOD_ORDER"}));
+    EXPECT_EQ(w2[0].line, 10);
+}
+
+TEST_F(Checks, OutputThatIsASource)
+{
+    const auto job = prepared(object("crate.tga", 2, 5), object("crate.tga", 1, 1));
+    const QString lod0 = dir.path(QStringLiteral("lod0.slt"));
+    const QString lod1 = dir.path(QStringLiteral("lod1.slt"));
+    ASSERT_TRUE(QFile::link(lod0, dir.path(QStringLiteral("link.slt"))));
+    struct {
+        QString output;
+        QStringList expected;
+        const char *text;
+    } cases[] = {
+        {lod0, {"OUTPUT_IS_SOURCE"}, "the output file lod0.slt is the LOD 0 source lod0.slt itself: allowed"},
+        {dir.path(QStringLiteral("link.slt")), {"OUTPUT_IS_SOURCE"}, "is the LOD 0 source lod0.slt itself"},
+        {dir.path(QStringLiteral("sub/../lod1.slt")), {"OUTPUT_IS_SOURCE"}, "is the LOD 1 source lod1.slt itself"},
+        {dir.path(QStringLiteral("new.slt")), {}, nullptr},
+        {QStringLiteral("-"), {}, nullptr},
+    };
+    QDir().mkpath(dir.path(QStringLiteral("sub")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        const QList<slt::Warning> w = slt::checkObject(job->model(), c.output);
+        ASSERT_EQ(codes(w), c.expected);
+        if (c.text) {
+            EXPECT_EQ(w[0].file, c.output);
+            EXPECT_TRUE(w[0].text.contains(QLatin1String(c.text))) << w[0].text.toStdString();
+        }
+    }
+}
+
+struct TextureCase {
+    const char *name;
+    slt::TextureFindings findings;
+    bool colorKey;
+    QStringList expected;
+    const char *text;
+};
+
+TEST_F(Checks, TextureFindingsBecomeWarnings)
+{
+    const auto f = [](bool looked, bool found, bool decoded, qint64 exact, qint64 near) {
+        slt::TextureFindings t;
+        t.looked = looked;
+        t.found = found;
+        t.lookedIn = QStringLiteral("/objects/crate.tga");
+        t.decoded = decoded;
+        t.decodeError = QStringLiteral("not a TGA header");
+        t.exact = exact;
+        t.near = near;
+        return t;
+    };
+    const TextureCase cases[] = {
+        {"not looked at", f(false, false, false, 0, 0), true, {}, nullptr},
+        {"missing", f(true, false, false, 0, 0), true, {"TEXTURE_NOT_FOUND"},
+         "the texture file crate.tga named by lod0.slt was not found: looked for /objects/crate.tga"},
+        {"undecodable", f(true, true, false, 0, 0), true, {"TEXTURE_UNREADABLE"},
+         "the texture file crate.tga cannot be decoded: not a TGA header"},
+        {"no texel", f(true, true, true, 0, 0), true, {"COLORKEY_NO_TEXEL"},
+         "no texel of crate.tga is the colour key 255,0,255"},
+        {"no exact texel, some near", f(true, true, true, 0, 5), true, {"COLORKEY_NO_TEXEL"},
+         "no texel of crate.tga is the colour key 255,0,255 (5 within 8)"},
+        {"near misses outnumber", f(true, true, true, 3, 10), true, {"COLORKEY_NEAR_MISSES"},
+         "crate.tga has more texels near the colour key 255,0,255 (10 within 8, not exact) than exactly on it (3)"},
+        {"exact matches outnumber", f(true, true, true, 10, 3), true, {}, nullptr},
+        {"no colour key written", f(true, true, true, 0, 0), false, {}, nullptr},
+    };
+    slt::BuildRequest keyed;
+    keyed.colorKey = QStringLiteral("255,0,255");
+    const auto withKey = prepared(object("crate.tga", 1, 1), {}, keyed);
+    const auto withoutKey = prepared(object("crate.tga", 1, 1), {});
+    for (const TextureCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const slt::ObjectModel &model = (c.colorKey ? withKey : withoutKey)->model();
+        const QList<slt::Warning> w = slt::checkObject(model, QString(), c.findings);
+        ASSERT_EQ(codes(w), c.expected);
+        if (c.text) {
+            EXPECT_EQ(w[0].text, QLatin1String(c.text));
+        }
+    }
+    // Not found names the LOD 0 source and its TextureMap line; the others the texture file.
+    EXPECT_EQ(slt::checkObject(withKey->model(), QString(), f(true, false, false, 0, 0))[0].line, 5);
+    EXPECT_EQ(slt::checkObject(withKey->model(), QString(), f(true, true, false, 0, 0))[0].file,
+              QStringLiteral("/objects/crate.tga"));
+}
+
+TEST_F(Checks, TextureIsLookedForBesideTheLOD0Source)
+{
+    slt::BuildRequest request;
+    request.texture = QStringLiteral("maps\\Crate.tga");
+    const auto job = prepared(object("crate.tga", 1, 1), {}, request);
+    EXPECT_EQ(slt::textureLookupPath(job->model()), dir.path(QStringLiteral("Crate.tga")));
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// Batch manifests: CSV with quoting and JSON lines, paths from the manifest's folder, and the
+// faults that refuse a manifest or only a row.
+
+#include "Manifest.h"
+#include "TestSupport.h"
+
+namespace {
+
+using slt::Manifest;
+
+Manifest parsed(const QByteArray &text, Manifest::Format format, const QString &folder = QStringLiteral("/m"))
+{
+    Manifest m;
+    QString error;
+    EXPECT_TRUE(slt::parseManifest(text, folder, format, m, error)) << error.toStdString();
+    return m;
+}
+
+TEST(Manifest, CsvQuotingColumnsAndPaths)
+{
+    const Manifest m = parsed("Output , LOD0,lod1,texture,colorkey,autolod\r\n"
+                              "out/a.slt,a.slt,/abs/a_low.slt,\"my \"\"best\"\", tex.tga\",\"1,2,3\",\"0.5,0.1\"\r\n"
+                              "\r\n"
+                              "b_out.slt,  b.slt  ,,\"two\nlines\",none,\n"
+                              "c_out.slt,c.slt\n",
+                              Manifest::Format::Csv);
+    ASSERT_EQ(m.rows.size(), 3u);
+    const slt::BuildRequest &a = m.rows[0].request;
+    EXPECT_EQ(m.rows[0].number, 1);
+    EXPECT_EQ(m.rows[0].line, 2);
+    EXPECT_EQ(a.output, QStringLiteral("/m/out/a.slt"));
+    EXPECT_EQ(a.lod0, QStringLiteral("/m/a.slt"));
+    EXPECT_EQ(a.lod1, QStringLiteral("/abs/a_low.slt"));
+    EXPECT_EQ(a.texture, QStringLiteral("my \"best\", tex.tga"));
+    EXPECT_EQ(a.colorKey, QStringLiteral("1,2,3"));
+    EXPECT_EQ(a.autoLOD, QStringLiteral("0.5,0.1"));
+    EXPECT_EQ(a.wording, slt::BuildRequest::Wording::Columns);
+    EXPECT_TRUE(m.rows[0].problem.isEmpty());
+
+    const slt::BuildRequest &b = m.rows[1].request;
+    EXPECT_EQ(m.rows[1].line, 4); // after the blank line
+    EXPECT_EQ(b.lod0, QStringLiteral("/m/b.slt"));
+    EXPECT_TRUE(b.lod1.isEmpty());
+    EXPECT_EQ(b.texture, QStringLiteral("two\nlines"));
+    EXPECT_TRUE(b.noColorKey);
+    EXPECT_FALSE(b.colorKey.has_value());
+    EXPECT_FALSE(b.autoLOD.has_value());
+
+    // The quoted line end counts; missing trailing fields are values not given.
+    EXPECT_EQ(m.rows[2].line, 6);
+    EXPECT_EQ(m.rows[2].number, 3);
+    EXPECT_FALSE(m.rows[2].request.texture.has_value());
+}
+
+TEST(Manifest, RowProblemsLeaveTheOtherRows)
+{
+    const Manifest m = parsed("lod0,output\n"
+                              "a.slt,a_out.slt,extra\n"
+                              "-,b_out.slt\n"
+                              "c.slt,\n"
+                              "d.slt,d_out.slt,\n",
+                              Manifest::Format::Csv);
+    ASSERT_EQ(m.rows.size(), 4u);
+    EXPECT_EQ(m.rows[0].problem, QStringLiteral("the row has 3 fields, the header 2"));
+    EXPECT_TRUE(m.rows[1].problem.contains(QLatin1String("the lod0 column is -")));
+    EXPECT_EQ(m.rows[2].problem, QStringLiteral("no output file is given (the output column is empty)"));
+    EXPECT_TRUE(m.rows[3].problem.isEmpty()); // an empty extra field is no fault
+}
+
+TEST(Manifest, CsvFaultsRefuseTheManifest)
+{
+    const struct {
+        const char *text;
+        const char *error;
+    } cases[] = {
+        {"", "no header row"},
+        {"lod0,output,lod2\n", "line 1: unknown column \"lod2\""},
+        {"lod0,output,LOD0\n", "line 1: the column LOD0 is there twice"},
+        {"lod0,texture\n", "line 1: the header has no output column"},
+        {"lod0,output\na.slt,\"b.slt\n", "line 2: a quoted field is not closed"},
+        {"lod0,output\n\"a\"x.slt,b.slt\n", "line 2: text after the closing quote of a field"},
+        {"lod0,output\na\"b.slt,c.slt\n", "line 2: a quote inside a field that does not start with one"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        Manifest m;
+        QString error;
+        EXPECT_FALSE(slt::parseManifest(c.text, QStringLiteral("."), Manifest::Format::Csv, m, error));
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.error))) << error.toStdString();
+    }
+}
+
+TEST(Manifest, JsonLines)
+{
+    const Manifest m = parsed("{\"lod0\": \"a.slt\", \"output\": \"a_out.slt\", \"colorkey\": [255, 0, 255], "
+                              "\"autolod\": [0.3, 0.05], \"lod1\": null}\n"
+                              "\n"
+                              "{\"lod0\": \"b.slt\", \"output\": \"b_out.slt\", \"colorkey\": false, \"texture\": \"b.tga\"}\r\n"
+                              "{\"lod0\": \"c.slt\", \"output\": \"c_out.slt\", \"lod_1\": \"x.slt\"}\n"
+                              "[\"c.slt\"]\n"
+                              "{\"lod0\": \"e.slt\", \"output\": \n"
+                              "{\"lod0\": 5, \"output\": \"f_out.slt\"}\n",
+                              Manifest::Format::JsonLines, QStringLiteral("jobs"));
+    ASSERT_EQ(m.rows.size(), 6u);
+    const slt::BuildRequest &a = m.rows[0].request;
+    EXPECT_EQ(a.lod0, QStringLiteral("jobs/a.slt"));
+    EXPECT_EQ(a.colorKey, QStringLiteral("255,0,255"));
+    EXPECT_EQ(a.autoLOD, QStringLiteral("0.3,0.05"));
+    EXPECT_TRUE(a.lod1.isEmpty());
+    EXPECT_TRUE(m.rows[0].problem.isEmpty());
+    EXPECT_EQ(m.rows[1].line, 3);
+    EXPECT_EQ(m.rows[1].number, 2);
+    EXPECT_TRUE(m.rows[1].request.noColorKey);
+    EXPECT_EQ(m.rows[1].request.texture, QStringLiteral("b.tga"));
+    EXPECT_TRUE(m.rows[2].problem.startsWith(QLatin1String("unknown key \"lod_1\"")));
+    EXPECT_EQ(m.rows[3].problem, QStringLiteral("not a JSON object"));
+    EXPECT_TRUE(m.rows[4].problem.startsWith(QLatin1String("not a JSON object: "))) << m.rows[4].problem.toStdString();
+    EXPECT_EQ(m.rows[5].problem, QStringLiteral("the value of \"lod0\" must be a string"));
+}
+
+TEST(Manifest, FormatByNameOrFirstCharacter)
+{
+    EXPECT_EQ(slt::manifestFormat(QStringLiteral("rows.jsonl"), "lod0,output"), Manifest::Format::JsonLines);
+    EXPECT_EQ(slt::manifestFormat(QStringLiteral("rows.NDJSON"), ""), Manifest::Format::JsonLines);
+    EXPECT_EQ(slt::manifestFormat(QStringLiteral("rows.txt"), " \r\n {\"lod0\": 1}"), Manifest::Format::JsonLines);
+    EXPECT_EQ(slt::manifestFormat(QStringLiteral("rows.csv"), "lod0,output"), Manifest::Format::Csv);
+    EXPECT_EQ(slt::manifestFormat(QStringLiteral("-"), ""), Manifest::Format::Csv);
+}
+
+} // namespace
