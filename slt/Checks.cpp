@@ -1,5 +1,7 @@
 #include "Checks.h"
 
+#include "Texture.h"
+
 #include "FileIO.h"
 #include "NumberRules.h"
 #include "ObjectModel.h"
@@ -141,10 +143,13 @@ QString textureLookupPath(const ObjectModel &model)
     const QString lod0 = model.lod0Source().path;
     if (lod0.isEmpty() || isStandardStream(lod0) || model.textureMap.isEmpty())
         return QString();
-    const QString name = fileNamePart(QFile::decodeName(model.textureMap));
-    if (name.isEmpty())
+    // The file found, or where it was looked for first: beside the LOD 0 source.
+    const TextureLookup lookup = findTexture(model.textureMap, lod0);
+    if (lookup.found())
+        return lookup.path;
+    if (lookup.fileName.isEmpty() || lookup.searched.isEmpty())
         return QString();
-    return QFileInfo(lod0).dir().filePath(name);
+    return QDir(lookup.searched.constFirst()).filePath(lookup.fileName);
 }
 
 QList<Warning> textureWarnings(const TextureFindings &t, const QString &lod0File, qsizetype textureLine,

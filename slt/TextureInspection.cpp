@@ -1,8 +1,32 @@
 #include "BuildJob.h"
+#include "Texture.h"
 
 namespace slt {
 
-// Textures are not decoded yet: the checks run without texture findings.
-std::optional<TextureFindings> inspectTexture(const ObjectModel &) { return std::nullopt; }
+// The texture the output names, looked up, decoded and counted as the texture view does it.
+std::optional<TextureFindings> inspectTexture(const ObjectModel &model)
+{
+    const QString lod0 = model.lod0Source().path;
+    if (lod0.isEmpty() || isStandardStream(lod0) || model.textureMap.isEmpty())
+        return std::nullopt;
+    TextureFindings t;
+    t.looked = true;
+    t.lookedIn = textureLookupPath(model);
+    const TextureLookup lookup = findTexture(model.textureMap, lod0);
+    t.found = lookup.found();
+    if (!t.found)
+        return t;
+    const TextureLoad load = loadTexture(lookup.path);
+    t.decoded = load.ok();
+    if (!t.decoded) {
+        t.decodeError = load.error;
+        return t;
+    }
+    const ColorKeyCounts counts = countColorKey(*load.image, model.channel[0].value(), model.channel[1].value(),
+                                                model.channel[2].value(), t.tolerance);
+    t.exact = counts.exact;
+    t.near = counts.near;
+    return t;
+}
 
 } // namespace slt

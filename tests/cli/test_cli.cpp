@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <initializer_list>
 #include <sys/stat.h>
@@ -347,6 +348,47 @@ TEST_F(CliTest, CheckPrintsWarningsAndSaysSoInItsStatus)
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(parsedJson(r.out).value("clean").toBool());
     EXPECT_EQ(parsedJson(r.out).value("warnings").toArray(), QJsonArray());
+}
+
+// The texture the output names, decoded and counted: missing, not a TGA, no texel of the key,
+// more near misses than exact texels, and a clean one.
+TEST_F(CliTest, CheckLooksAtTheTexture)
+{
+    const QString lod0 = write("crate.slt", readAll(data("crate_lod0.slt"))); // names old_crate.tga
+    auto tga = [](std::initializer_list<std::array<int, 3>> texels) {
+        QByteArray out("\0\0\x02\0\0\0\0\0\0\0\0\0", 12);
+        out += char(texels.size()) + QByteArray("\0\x01\0\x18\0", 5); // one row, 24 bit
+        for (const auto &t : texels)
+            out += char(t[2]) + QByteArray(1, char(t[1])) + char(t[0]);
+        return out;
+    };
+    const struct {
+        const char *name;
+        QByteArray texture; // "" for none
+        const char *code;   // "" for clean
+    } cases[] = {
+        {"missing", {}, "TEXTURE_NOT_FOUND"},
+        {"not a TGA", "not an image", "TEXTURE_UNREADABLE"},
+        {"no texel of the key", tga({{1, 2, 3}, {4, 5, 6}}), "COLORKEY_NO_TEXEL"},
+        {"near misses", tga({{255, 0, 255}, {250, 3, 251}, {251, 0, 255}}), "COLORKEY_NEAR_MISSES"},
+        {"clean", tga({{255, 0, 255}, {10, 20, 30}}), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir.filePath(QStringLiteral("old_crate.tga")));
+        if (!c.texture.isEmpty())
+            write("old_crate.tga", c.texture);
+        const CliResult r = runCli({"check", lod0, "--json"});
+        const QJsonArray warnings = parsedJson(r.out).value("warnings").toArray();
+        if (*c.code == '\0') {
+            EXPECT_EQ(r.status, 0) << r.out.constData();
+            EXPECT_TRUE(warnings.isEmpty()) << r.out.constData();
+            continue;
+        }
+        EXPECT_EQ(r.status, 3);
+        ASSERT_EQ(warnings.size(), 1) << r.out.constData();
+        EXPECT_EQ(warnings.at(0).toObject().value("code").toString(), QLatin1String(c.code));
+    }
 }
 
 TEST_F(CliTest, BuildWithChecksAndStrict)
