@@ -86,7 +86,10 @@ std::optional<QString> requestProblem(const BuildRequest &r)
 
 void FileSink::showMessage(const QString &text, mw::MessageKind kind)
 {
-    QString line = text.simplified();
+    // One line each; the message's own spacing ("found.  Using") stays as it is.
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line = line.trimmed();
     if (kind == mw::MessageKind::Notice)
         line = QStringLiteral("note: ") + line;
     else
@@ -147,8 +150,8 @@ bool ObjectBuild::prepare(FileSink &sink)
         }
         // Kept in the three-decimal form the dialog's fields give a value when they lose the focus.
         const QStringList points = r.autoLOD->split(QLatin1Char(','));
-        model.autoLOD0 = mw::threeDecimalFormOf(points.at(0).trimmed().toLatin1()).value_or("0.000");
-        model.autoLOD1 = mw::threeDecimalFormOf(points.at(1).trimmed().toLatin1()).value_or("0.000");
+        model.autoLOD0 = autoLODFieldText(points.at(0).trimmed().toLatin1());
+        model.autoLOD1 = autoLODFieldText(points.at(1).trimmed().toLatin1());
     }
     if (r.texture)
         model.textureMap = textureNameBytes(*r.texture);

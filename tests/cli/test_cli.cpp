@@ -268,7 +268,7 @@ TEST_F(CliTest, EveryMessageNamesItsFile)
          "Path not found ( 76)"},
         {"note: no TextureMap keyword", {"build", noKeyword, "-o", out(), "--texture", "x.tga"}, 0, noKeyword,
          "note: "},
-        {"note: AutoLOD default", {"info", noAutoLOD}, 0, noAutoLOD, "note: "},
+        {"note: AutoLOD default", {"info", noAutoLOD}, 0, noAutoLOD, "note: AutoLOD#1 not found.  Using default value..."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
