@@ -12,6 +12,7 @@
 #include "SourceFiles.h"
 #include "TextCodec.h"
 #include "Values.h"
+#include "ChecksWindow.h"
 #include "TextureView.h"
 #include "frmAdvancedSettings.h"
 #include "mw_version.h"
@@ -138,6 +139,7 @@ frmMeshwright::frmMeshwright(mw::DefaultFolder &defaultFolder, QWidget *parent)
     setAcceptDrops(true);
     Form_Load();
     bindTextureView();
+    bindChecks();
 }
 
 frmMeshwright::~frmMeshwright() = default;
@@ -295,6 +297,49 @@ void frmMeshwright::bindTextureView()
     key();
 }
 
+void frmMeshwright::bindChecks()
+{
+    m_checks = new ChecksWindow(this);
+    m_checks->setModel(&m_model);
+    auto changed = [this] {
+        syncModelFromControls();
+        m_checks->scheduleRefresh();
+    };
+    connect(txtTextureMap, &QLineEdit::textChanged, m_checks, changed);
+    connect(chkAddColorKey, &QCheckBox::stateChanged, m_checks, changed);
+    connect(chkAddLOD1, &QCheckBox::stateChanged, m_checks, changed);
+    connect(txtFilePathLOD1, &QLineEdit::textChanged, m_checks, changed);
+    connect(this, &frmMeshwright::lod0SourceChanged, m_checks, changed);
+    for (const slt::ColorKeyChannel &channel : m_model.channel)
+        connect(&channel, &slt::ColorKeyChannel::valueChanged, m_checks, changed);
+    connect(this, &frmMeshwright::checksRequested, this, &frmMeshwright::showChecks);
+}
+
+void frmMeshwright::syncModelFromControls()
+{
+    m_model.textureMap = slt::textureNameBytes(txtTextureMap->text());
+    m_model.addColorKey = checkValue(chkAddColorKey);
+    m_model.addLOD1 = checkValue(chkAddLOD1);
+    // The dialog is made on first use; until then the model keeps the values it read or set.
+    if (frmAdvancedSettings::isLoaded()) {
+        frmAdvancedSettings &dialog = frmAdvancedSettings::instance();
+        m_model.autoLOD0 = bytesOf(dialog.mskAutoLOD0);
+        m_model.autoLOD1 = bytesOf(dialog.mskAutoLOD1);
+    }
+}
+
+void frmMeshwright::showChecks()
+{
+    if (!m_checks->isVisible()) {
+        syncModelFromControls();
+        const QRect frame = frameGeometry();
+        m_checks->move(frame.left(), frame.bottom() + 1);
+    }
+    m_checks->show();
+    m_checks->raise();
+    m_checks->activateWindow();
+}
+
 void frmMeshwright::showTextureView()
 {
     if (!m_textureView->isVisible())
@@ -333,6 +378,8 @@ void frmMeshwright::addStandardKeys()
     }
     auto *texture = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
     connect(texture, &QShortcut::activated, this, &frmMeshwright::textureViewRequested);
+    auto *checks = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    connect(checks, &QShortcut::activated, this, &frmMeshwright::checksRequested);
 }
 
 void frmMeshwright::contextMenuEvent(QContextMenuEvent *event)
@@ -340,6 +387,8 @@ void frmMeshwright::contextMenuEvent(QContextMenuEvent *event)
     QMenu menu(this);
     menu.addAction(QStringLiteral("Show &Texture"), QKeySequence(Qt::CTRL | Qt::Key_T), this,
                    &frmMeshwright::textureViewRequested);
+    menu.addAction(QStringLiteral("Show &Checks Before Saving"), QKeySequence(Qt::CTRL | Qt::Key_K), this,
+                   &frmMeshwright::checksRequested);
     menu.exec(event->globalPos());
 }
 
@@ -465,10 +514,7 @@ void frmMeshwright::btnBrowseLOD1_Click()
 
 void frmMeshwright::btnSaveAs_Click()
 {
-    m_model.textureMap = slt::textureNameBytes(txtTextureMap->text());
-    m_model.addColorKey = checkValue(chkAddColorKey);
-    m_model.addLOD1 = checkValue(chkAddLOD1);
-
+    syncModelFromControls();
     if (const auto problem = m_model.checkSaveInputs()) {
         MessageBox::show(this, QString::fromLatin1(problem->message));
         QWidget *const focusTargets[] = {txtTextureMap, mskColorKey[0], mskColorKey[1], mskColorKey[2]};
@@ -489,6 +535,7 @@ void frmMeshwright::btnSaveAs_Click()
         m_model.autoLOD1 = bytesOf(dialog.mskAutoLOD1);
     }
     m_model.saveAs(path, m_sink);
+    m_checks->scheduleRefresh();
 }
 
 void frmMeshwright::btnBrowseTextureMap_Click()
@@ -570,7 +617,12 @@ void frmMeshwright::dropEvent(QDropEvent *event)
     });
 }
 
-void frmMeshwright::btnAdvancedSettings_Click() { frmAdvancedSettings::instance().showModal(); }
+void frmMeshwright::btnAdvancedSettings_Click()
+{
+    frmAdvancedSettings::instance().showModal();
+    syncModelFromControls();
+    m_checks->scheduleRefresh();
+}
 
 void frmMeshwright::btnViewHelp_Click()
 {

@@ -21,6 +21,7 @@ namespace mwui {
 class CommonDialog;
 class DigitField;
 class SpinBar;
+class ChecksWindow;
 class TextureView;
 class TwoWayCheckBox;
 
@@ -114,6 +115,9 @@ public:
     // The texture the TextureMap field names, with the colour key applied; Ctrl+T shows it.
     TextureView *textureView() const { return m_textureView; }
     void showTextureView();
+    // The checks before saving, refreshed as values change; Ctrl+K shows them.
+    ChecksWindow *checksWindow() const { return m_checks; }
+    void showChecks();
     // A texel's colour as the colour key, through the same path as typing the three channels.
     void pickColorKey(int r, int g, int b);
 
@@ -126,6 +130,8 @@ signals:
     void quitRequested();
     // Ctrl+T or the window's context menu.
     void textureViewRequested();
+    // Ctrl+K or the window's context menu.
+    void checksRequested();
     void lod0SourceChanged(const QString &path);
     void textureFolderChanged(const QString &folder);
 
@@ -148,6 +154,9 @@ private:
     void bindColorKeyChannels();
     void addStandardKeys();
     void bindTextureView();
+    void bindChecks();
+    // What the controls hold, into the model: its checks and its save see the same values.
+    void syncModelFromControls();
     void openLOD0Source(const QString &path);
     void useTextureFile(const QString &path);
     bool canTakeLOD1() const;
@@ -164,6 +173,7 @@ private:
     int m_programSetsSlider = 0;
     QString m_droppedLOD1;
     TextureView *m_textureView = nullptr;
+    ChecksWindow *m_checks = nullptr;
     QString m_browsedTextureFolder;
 };
 

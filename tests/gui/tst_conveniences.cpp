@@ -3,6 +3,7 @@
 
 #include "GuiTest.h"
 
+#include "ChecksWindow.h"
 #include "Controls.h"
 #include "TextureView.h"
 #include "TgaWriter.h"
@@ -163,7 +164,51 @@ private slots:
         view->close();
     }
 
+    // The checks before saving: a list beside the window that follows the values and never adds
+    // a step to Save As.
+    void checksFollowTheValues()
+    {
+        const QString lod0 = m_files->copy(QStringLiteral("one_lod.slt")); // crate.tga, key 255,128,0
+        m_script->choose(lod0);
+        m_window->btnBrowseLOD0->click();
+        QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
+        mwui::ChecksWindow *checks = m_window->checksWindow();
+        QVERIFY(checks->isVisible());
+        QTRY_COMPARE(codes(checks), QStringList{"TEXTURE_NOT_FOUND"});
+
+        tgatest::Texels texels(2, 1, tgatest::Rgba{10, 20, 30});
+        QFile tga(m_files->path(QStringLiteral("crate.tga")));
+        QVERIFY(tga.open(QIODevice::WriteOnly));
+        tga.write(tgatest::writeTga(texels));
+        tga.close();
+        m_window->txtTextureMap->setText(QStringLiteral("crate.tga ")); // edited, then back
+        m_window->txtTextureMap->setText(QStringLiteral("crate.tga"));
+        QTRY_COMPARE(codes(checks), QStringList{"COLORKEY_NO_TEXEL"});
+        QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton); // no colour key, nothing to count
+        QTRY_COMPARE(codes(checks), QStringList());
+
+        // A LOD 1 source naming another texture (and, small as the fixtures are, no lighter).
+        m_script->choose(m_files->copy(QStringLiteral("lod1.slt")));
+        QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
+        QTRY_COMPARE(codes(checks), (QStringList{"LOD1_NOT_LIGHTER", "TEXTURE_NAME_DIFFERS"}));
+
+        // Save As asks for the file and nothing else.
+        m_script->choose(m_files->path(QStringLiteral("out.slt")));
+        m_window->btnSaveAs->click();
+        QVERIFY(m_script->messages.isEmpty());
+        QVERIFY(QFile::exists(m_files->path(QStringLiteral("out.slt"))));
+        checks->close();
+    }
+
 private:
+    static QStringList codes(const mwui::ChecksWindow *checks)
+    {
+        QStringList out;
+        for (const slt::Warning &w : checks->warnings())
+            out << w.code;
+        return out;
+    }
+
     // Drags the file over the window and drops it at pos; true when the window took it.
     bool drop(const QString &path, QPoint pos)
     {
