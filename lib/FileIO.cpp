@@ -324,29 +324,13 @@ void DurableFile::write(const char *data, qsizetype size)
 
 void DurableFile::commit()
 {
-    if (!m_ownsFd) {
-        m_committed = true;
-        return;
-    }
-    if (::fdatasync(m_fd) != 0)
+    if (m_ownsFd && ::fdatasync(m_fd) != 0)
         raiseErrno(errno);
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0)
-        raiseErrno(errno);
-    if (::rename(m_temp.constData(), m_target.constData()) != 0)
-        raiseErrno(errno);
-    m_temp.clear();
-    m_committed = true;
-    // The new name on disk too. Some file systems cannot sync a folder; that is no failure.
-    const int dir = ::open(folderOf(m_target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        const int synced = ::fsync(dir);
-        const int errnum = errno;
-        ::close(dir);
-        if (synced != 0 && errnum != EINVAL && errnum != EROFS)
-            raiseErrno(errnum);
-    }
+    closeUnflushed();
+    publish();
+    // The new name on disk too.
+    if (m_ownsFd)
+        syncFolder(folderOf(m_target));
 }
 
 void DurableFile::closeUnflushed()
@@ -381,6 +365,7 @@ void DurableFile::syncFileSystem(int folderDescriptor)
 
 void DurableFile::syncFolder(const QByteArray &folder)
 {
+    // Some file systems cannot sync a folder; that is no failure.
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return;

@@ -65,6 +65,7 @@ public:
     }
 
     QByteArray result() const { return m_found ? m_result : DefaultText; }
+    bool found() const { return m_found; }
 
 private:
     QByteArrayView m_section;
@@ -74,15 +75,25 @@ private:
     QByteArray m_result;
 };
 
+// Feeds the text's lines to the lookup until it knows the answer; the 1-based number of the
+// line it stopped at, 0 when it read them all.
+qsizetype walk(Lookup &lookup, QByteArrayView text)
+{
+    qsizetype number = 0;
+    for (qsizetype pos = 0; pos < text.size();) {
+        const LineSpan line = lineAt(text, pos);
+        ++number;
+        if (!lookup.line(text.sliced(line.begin, line.end - line.begin)))
+            return number;
+        pos = line.next;
+    }
+    return 0;
+}
+
 QByteArray profileRead(QByteArrayView section, QByteArrayView key, QByteArrayView text)
 {
     Lookup lookup(section, key);
-    for (qsizetype pos = 0; pos < text.size();) {
-        const LineSpan line = lineAt(text, pos);
-        if (!lookup.line(text.sliced(line.begin, line.end - line.begin)))
-            break;
-        pos = line.next;
-    }
+    walk(lookup, text);
     return lookup.result();
 }
 
@@ -120,6 +131,13 @@ QByteArray GetINIString(QByteArrayView section, QByteArrayView key, QByteArrayVi
         reportOutOfMemory(sink);
         return {};
     }
+}
+
+qsizetype INIKeyLine(QByteArrayView section, QByteArrayView key, QByteArrayView text)
+{
+    Lookup lookup(section, key);
+    const qsizetype line = walk(lookup, text);
+    return lookup.found() ? line : 0;
 }
 
 void FlushINICache(const QString &) {}

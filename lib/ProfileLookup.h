@@ -18,6 +18,9 @@ QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QStrin
 QByteArray GetINIString(QByteArrayView section, QByteArrayView key, QByteArrayView text,
                         MessageSink *sink = nullptr);
 
+// The 1-based number of the line that GetINIString takes the value from; 0 when it finds none.
+qsizetype INIKeyLine(QByteArrayView section, QByteArrayView key, QByteArrayView text);
+
 // Makes the next lookups in that file see its current content. The lookup reads the file
 // afresh on every call, so there is nothing to discard.
 void FlushINICache(const QString &path);

@@ -5,6 +5,7 @@
 #include "FileIO.h"
 #include "NumberRules.h"
 #include "ObjectModel.h"
+#include "ProfileLookup.h"
 #include "SourceFiles.h"
 #include "TextLines.h"
 
@@ -35,19 +36,6 @@ QString joinedList(const QStringList &items)
            + items.last();
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-QByteArrayView trimmed(QByteArrayView v)
-{
-    qsizetype b = 0, e = v.size();
-    while (b < e && isBlank(v[b]))
-        ++b;
-    while (e > b && isBlank(v[e - 1]))
-        --e;
-    return v.sliced(b, e - b);
-}
-
-bool sameName(QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // A whole number written as plain digits; -1 otherwise.
 qint64 plainCount(const QByteArray &value)
@@ -82,33 +70,7 @@ bool sameTextureName(const QString &a, const QString &b)
 
 qsizetype keyLine(const SourceFile &source, const char *section, const char *key)
 {
-    const QByteArrayView text = source.text();
-    bool inSection = false;
-    qsizetype number = 0;
-    for (qsizetype pos = 0; pos < text.size();) {
-        const mw::LineSpan span = mw::lineAt(text, pos);
-        pos = span.next;
-        ++number;
-        const QByteArrayView l = trimmed(text.sliced(span.begin, span.end - span.begin));
-        if (l.isEmpty())
-            continue;
-        if (l.front() == '[') {
-            if (inSection)
-                return 0; // only the first section of that name counts
-            QByteArrayView name = l.sliced(1);
-            const qsizetype close = name.indexOf(']');
-            if (close >= 0)
-                name = name.first(close);
-            inSection = sameName(name, section);
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const qsizetype eq = l.indexOf('=');
-        if (eq >= 0 && sameName(trimmed(l.first(eq)), key))
-            return number;
-    }
-    return 0;
+    return mw::INIKeyLine(section, key, source.text());
 }
 
 LODWeight lodWeight(const SourceFile &source, qint64 blockLines)
