@@ -85,7 +85,8 @@ QByteArray resolvedTarget(const QByteArray &path)
 bool writeAll(int fd, const char *data, qsizetype size, int &errnum)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(qMin<qsizetype>(size, qsizetype(1) << 30)));
+        // In pieces of 1 MiB: one huge write is markedly slower than the same bytes in pieces.
+        const ssize_t n = ::write(fd, data, size_t(qMin<qsizetype>(size, qsizetype(1) << 20)));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
