@@ -11,6 +11,8 @@
 #include "modMain.h"
 
 #include <QCheckBox>
+#include <QFileSystemModel>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -198,6 +200,46 @@ private slots:
         QVERIFY(m_script->messages.isEmpty());
         QVERIFY(QFile::exists(m_files->path(QStringLiteral("out.slt"))));
         checks->close();
+    }
+
+    // The real dialog: a name typed without an extension, with the SLT filter chosen.
+    void realSaveDialogAddsTheExtension()
+    {
+        m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
+        m_window->btnBrowseLOD0->click();
+        m_script.reset(); // the real dialogs from here on
+        QString suggested;
+        bool asked = false;
+        ModalHandler answer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!name)
+                return;
+            suggested = name->text();
+            // The dialog selects the suggested file again once it has read its folder; type after that.
+            auto *files = dialog->findChild<QFileSystemModel *>();
+            const QModelIndex folder = files ? files->index(m_files->folder()) : QModelIndex();
+            for (int i = 0; i < 300 && files && files->rowCount(folder) == 0; ++i)
+                QTest::qWait(10);
+            QCoreApplication::processEvents();
+            // A question about replacing a file would be a second modal: answer it, and fail.
+            QTimer::singleShot(2000, dialog, [&asked, dialog] {
+                if (QWidget *other = QApplication::activeModalWidget(); other && other != dialog) {
+                    asked = true;
+                    other->close();
+                }
+            });
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("typed"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        m_window->btnSaveAs->click();
+        m_script = std::make_unique<Script>();
+        QVERIFY(answer.closedByAction());
+        QVERIFY(!asked);
+        QCOMPARE(suggested, QStringLiteral("one_lod.slt"));
+        QVERIFY(QFile::exists(m_files->path(QStringLiteral("typed.slt"))));
+        QVERIFY(!QFile::exists(m_files->path(QStringLiteral("typed"))));
     }
 
 private:
