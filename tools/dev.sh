@@ -17,24 +17,10 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${MESHWRIGHT_BUILD_DIR:-$here/build}
-# dpkg-dev and file: the Debian package's library dependencies and stripping; strace: the
-# tests that inject write and sync failures.
-packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file strace)
+# shellcheck source=tools/packages.sh
+. "$here/tools/packages.sh"
 # Only for fuzz: clang with libFuzzer and its sanitizer run-times.
 fuzz_packages=(clang libclang-rt-14-dev)
-
-install_missing() {
-  local missing=()
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing missing packages: ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-}
 
 read -r -a extra_args <<<"${MESHWRIGHT_CMAKE_ARGS:-}"
 

@@ -10,22 +10,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${MESHWRIGHT_BUILD_DIR:-$here/build}
 docs=$here/docs
 fixture=$here/tools/screenshot/crate.slt
-packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev xvfb openbox)
+# shellcheck source=tools/packages.sh
+. "$here/tools/packages.sh"
 
-install_missing() {
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing missing packages: ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-}
-
-install_missing
+install_missing "${packages[@]}" xvfb openbox
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi

@@ -1,0 +1,20 @@
+# Sourced by the development scripts: the Debian packages the project builds and tests with, and
+# the function that installs those that are missing.
+
+# dpkg-dev and file: the Debian package's library dependencies and stripping; strace: the
+# tests that inject write and sync failures.
+packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file strace)
+
+# install_missing PACKAGE...
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
