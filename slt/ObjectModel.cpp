@@ -134,9 +134,7 @@ bool ObjectModel::saveAs(const QString &path, mw::MessageSink &sink)
 
 bool ObjectModel::writeOutput(const QString &path, mw::MessageSink &sink) const
 {
-    if (addLOD1 > 0)
-        return SaveFileCombined(lstDataLOD0.lines(), lstDataLOD1.lines(), path, sink);
-    return SaveFileLOD0(lstDataLOD0.lines(), path, sink);
+    return WriteOutput(lstDataLOD0, lstDataLOD1, addLOD1, path, sink);
 }
 
 bool ObjectModel::writeOutputTo(int descriptor, mw::MessageSink &sink) const

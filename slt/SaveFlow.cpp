@@ -35,13 +35,19 @@ void RewriteForSave(LineDocument &lstDataLOD0, LineDocument &lstDataLOD1, const 
     }
 }
 
+bool WriteOutput(const LineDocument &lstDataLOD0, const LineDocument &lstDataLOD1, int addLOD1,
+                 const QString &path, mw::MessageSink &sink)
+{
+    if (addLOD1 > 0)
+        return SaveFileCombined(lstDataLOD0.lines(), lstDataLOD1.lines(), path, sink);
+    return SaveFileLOD0(lstDataLOD0.lines(), path, sink);
+}
+
 bool SaveAs(LineDocument &lstDataLOD0, LineDocument &lstDataLOD1, const SaveValues &values,
             const QString &path, mw::MessageSink &sink)
 {
     RewriteForSave(lstDataLOD0, lstDataLOD1, values, sink);
-    if (values.addLOD1 > 0)
-        return SaveFileCombined(lstDataLOD0.lines(), lstDataLOD1.lines(), path, sink);
-    return SaveFileLOD0(lstDataLOD0.lines(), path, sink);
+    return WriteOutput(lstDataLOD0, lstDataLOD1, values.addLOD1, path, sink);
 }
 
 } // namespace slt

@@ -43,6 +43,11 @@ std::optional<InputProblem> CheckSaveInputs(const SaveValues &values);
 void RewriteForSave(LineDocument &lstDataLOD0, LineDocument &lstDataLOD1, const SaveValues &values,
                     mw::MessageSink &sink);
 
+// The documents as they stand into the output file: the LOD 0 lines alone (addLOD1 0) or the
+// combined file. True when the file was written.
+bool WriteOutput(const LineDocument &lstDataLOD0, const LineDocument &lstDataLOD1, int addLOD1,
+                 const QString &path, mw::MessageSink &sink);
+
 // Rewrites the documents from their loaded lines and writes the output file: the LOD 0 lines
 // alone (addLOD1 0) or the combined file. True when the file was written.
 bool SaveAs(LineDocument &lstDataLOD0, LineDocument &lstDataLOD1, const SaveValues &values,
