@@ -115,12 +115,27 @@ Error errorFromErrno(int errnum)
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
+QString folderNotFlushedText(const QString &path, const Error &error)
+{
+    return QStringLiteral("%1 was saved, but its folder could not be flushed to disk (%2): after a crash the "
+                          "file could still show its old content")
+        .arg(path, error.description);
+}
+
 QString notRegularFileText(const QString &path)
 {
     return QStringLiteral("Error Reading SLT File: %1 is not a regular file").arg(path);
 }
 
-SourceRead readSourceFile(const QString &path)
+namespace {
+
+// Closes a descriptor however its reader leaves, an exception included.
+struct Descriptor {
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+
+SourceRead readSourceFileOnce(const QString &path)
 {
     SourceRead out;
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
@@ -135,23 +150,21 @@ SourceRead readSourceFile(const QString &path)
                                                                          : errorFromErrno(errnum);
         return out;
     }
+    const Descriptor open{fd};
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         out.failure = SourceRead::ReadFailed;
         out.error = errorFromErrno(errno);
-        ::close(fd);
         return out;
     }
     if (!S_ISREG(st.st_mode)) {
         out.failure = SourceRead::NotRegular;
         out.error = err::make(err::PathFileAccess);
-        ::close(fd);
         return out;
     }
     if (st.st_size > MaxSourceSize) {
         out.failure = SourceRead::TooLarge;
         out.error = err::make(7);
-        ::close(fd);
         return out;
     }
     out.size = st.st_size;
@@ -166,8 +179,7 @@ SourceRead readSourceFile(const QString &path)
             if (data.size() >= MaxSourceSize) {
                 out.failure = SourceRead::TooLarge;
                 out.error = err::make(7);
-                ::close(fd);
-                return out;
+                        return out;
             }
             data.resize(data.size() + 65536);
         }
@@ -177,20 +189,39 @@ SourceRead readSourceFile(const QString &path)
                 continue;
             out.failure = SourceRead::ReadFailed;
             out.error = errorFromErrno(errno);
-            ::close(fd);
-            return out;
+                return out;
         }
         if (n == 0)
             break;
         got += n;
     }
-    ::close(fd);
     data.truncate(got);
     out.bytes = std::move(data);
     return out;
 }
 
-SourceRead readStandardInput()
+// Runs a reader; running out of memory for the bytes is the file's failure, reported as such.
+template <class Reader>
+SourceRead outOfMemoryAsFailure(Reader &&read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc &) {
+        SourceRead out;
+        out.failure = SourceRead::TooLarge;
+        out.error = err::make(7);
+        return out;
+    }
+}
+
+} // namespace
+
+SourceRead readSourceFile(const QString &path)
+{
+    return outOfMemoryAsFailure([&] { return readSourceFileOnce(path); });
+}
+
+static SourceRead readStandardInputOnce()
 {
     SourceRead out;
     const int fd = STDIN_FILENO;
@@ -244,6 +275,11 @@ SourceRead readStandardInput()
     out.size = got;
     out.bytes = std::move(data);
     return out;
+}
+
+SourceRead readStandardInput()
+{
+    return outOfMemoryAsFailure([] { return readStandardInputOnce(); });
 }
 
 std::optional<FileIdentity> identityOf(const QString &path)
@@ -329,9 +365,15 @@ void DurableFile::commit()
         raiseErrno(errno);
     closeUnflushed();
     publish();
-    // The new name on disk too.
-    if (m_ownsFd)
-        syncFolder(folderOf(m_target));
+    // The new name on disk too. The file is in its place by now, complete and on disk, so a
+    // failure here is no failed save: it is kept for the caller to mention.
+    if (m_ownsFd) {
+        try {
+            syncFolder(folderOf(m_target));
+        } catch (const ErrorException &e) {
+            m_folderSyncError = e.error();
+        }
+    }
 }
 
 void DurableFile::closeUnflushed()

@@ -44,6 +44,9 @@ SourceRead readSourceFile(const QString &path);
 // A terminal is refused, so the program does not sit waiting for typed SLT text.
 SourceRead readStandardInput();
 
+// The notice for a file saved in place whose folder could not be flushed.
+QString folderNotFlushedText(const QString &path, const Error &error);
+
 // The text that refuses a source that is not a regular file.
 QString notRegularFileText(const QString &path);
 
@@ -67,8 +70,10 @@ public:
     // Each raises the failure as an mw::ErrorException.
     void open();
     void write(const char *data, qsizetype size);
-    // Flushes to disk, gives the file the target's metadata and renames it over the target.
+    // Flushes to disk and renames the file over the target. The folder is flushed after that;
+    // when that fails the save has still happened, and folderSyncError() says why.
     void commit();
+    const std::optional<Error> &folderSyncError() const { return m_folderSyncError; }
     void discard();
 
     // Writes straight to an open descriptor (standard output): nothing to replace.
@@ -98,6 +103,7 @@ private:
     unsigned m_mode = 0;
     unsigned m_uid = 0;
     unsigned m_gid = 0;
+    std::optional<Error> m_folderSyncError;
 };
 
 } // namespace mw

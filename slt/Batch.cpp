@@ -145,6 +145,25 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const BatchOpt
     return finish(result.staged ? RowOutcome::Written : RowOutcome::Failed);
 }
 
+// A row that runs out of memory, or meets any other failure that was not reported, fails alone:
+// nothing may leave a worker thread.
+RowResult guardedRow(const ManifestRow &row, const QString &conflict, const BatchOptions &options)
+{
+    try {
+        return runRow(row, conflict, options);
+    } catch (...) {
+        RowResult r;
+        r.outcome.row = row.number;
+        r.outcome.line = row.line;
+        r.outcome.lod0 = row.request.lod0;
+        r.outcome.output = row.request.output;
+        r.outcome.status = RowOutcome::Failed;
+        r.outcome.messages << row.request.lod0 + QStringLiteral(": ")
+                                  + mw::unexpectedErrorText(QStringLiteral("batch"), mw::err::make(7));
+        return r;
+    }
+}
+
 void failRow(RowResult &r, const mw::Error &error)
 {
     r.outcome.status = RowOutcome::Failed;
@@ -206,8 +225,9 @@ void flushWave(std::vector<RowResult> &wave)
     for (RowResult &r : wave) {
         if (!r.staged)
             continue;
+        // Renamed already: the row is written, complete and on disk; only its name may not be.
         if (const std::optional<mw::Error> &error = folders.value(r.staged->targetFolder()))
-            failRow(r, *error);
+            r.outcome.messages << QStringLiteral("note: ") + mw::folderNotFlushedText(r.outcome.output, *error);
         r.staged.reset();
     }
 }
@@ -238,7 +258,7 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
                 const size_t i = next++;
                 if (i >= rows.size())
                     break;
-                RowResult r = runRow(rows[i], conflict[i], options);
+                RowResult r = guardedRow(rows[i], conflict[i], options);
                 std::lock_guard<std::mutex> lock(mutex);
                 queue.push_back(std::move(r));
                 ready.notify_one();

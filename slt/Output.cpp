@@ -67,6 +67,8 @@ bool writeLists(std::initializer_list<const LineList *> lists, const QString &pa
         writer.flush();
         file.commit();
         written = true;
+        if (const auto &unflushed = file.folderSyncError())
+            sink.showMessage(mw::folderNotFlushedText(path, *unflushed), mw::MessageKind::Notice);
     });
     return written;
 }

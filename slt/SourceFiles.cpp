@@ -28,6 +28,10 @@ std::optional<bool> checkMaterialAndLOD(const SourceFile &source, mw::MessageSin
                                                "redirect or pipe an SLT file into it"));
         return refuse(sink, mw::notRegularFileText(source.path));
     }
+    // Too large to hold: saying a key is missing would send the user looking in the wrong place.
+    if (source.read.failure == mw::SourceRead::TooLarge)
+        return refuse(sink, QStringLiteral("Error Reading SLT File: %1 is too large to read (%2)")
+                                .arg(source.path, source.read.error.description));
     if (source.value(MaterialSection, "TextureMap", &sink).isEmpty())
         return refuse(sink, QString::fromLatin1(msg::TextureMapNotFound));
     const QByteArray lods = source.value(LODInfoSection, "NumberOfLOD", &sink);

@@ -197,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Once the new file has its name, a failed sync of the folder is still reported: the name may
 // not have reached the disk. The target is then the whole new file, never a part of it.
+// The folder is flushed after the rename: the file is saved by then, so the run succeeds and
+// says what could not be made durable.
 TEST_F(CliBinaryTest, FailedFolderSyncIsReported)
 {
     const QByteArray strace = stracePath();
@@ -208,8 +210,10 @@ TEST_F(CliBinaryTest, FailedFolderSyncIsReported)
     const QByteArray out = write("out.slt", kOld);
     const Outcome r = spawn({strace, "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO", Program,
                          "build", src, "-o", out});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "meshwright-cli: " + out + ": Unexpected error in SaveFileLOD0: Device I/O error ( 57)\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "meshwright-cli: note: " + out
+                         + " was saved, but its folder could not be flushed to disk (Device I/O error): after a "
+                           "crash the file could still show its old content\n");
     EXPECT_EQ(readAll(out), source(1000));
     EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("out.slt"), QStringLiteral("src.slt")}));
 }

@@ -11,7 +11,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using mwtest::Lines;
 
@@ -503,6 +507,45 @@ TEST(TakeFileColorKey, ChannelOutsideTheRangeIsRefused)
         EXPECT_EQ(take.error, QStringLiteral("Unexpected error in ReadColorKeyINI: Invalid property value ( 380)"))
             << bad;
     }
+}
+
+// A source too large for the memory the process may have: refused as such, by the check and the
+// reader, with its descriptor closed. Run in a child, whose address space is limited.
+TEST(SourceTooLargeToHold, IsRefusedAndClosesItsDescriptor)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit this test sets";
+#endif
+    mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("huge.slt"), "[Material - 0]\r\nTextureMap=a.tga\r\n");
+    ASSERT_TRUE(QFile::resize(path, qint64(3) << 30)); // sparse: costs no disk
+    auto openDescriptors = [] {
+        int n = 0;
+        if (DIR *d = ::opendir("/proc/self/fd")) {
+            while (::readdir(d))
+                ++n;
+            ::closedir(d);
+        }
+        return n;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{rlim_t(2) << 30, rlim_t(2) << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const int before = openDescriptors();
+        const mw::SourceRead read = mw::readSourceFile(path);
+        mw::RecordingSink sink;
+        const bool refused = !slt::ValidateFileLOD0(slt::SourceFile{path, read}, sink);
+        const bool ok = read.failure == mw::SourceRead::TooLarge && read.error.number == 7 && refused
+                        && sink.texts() == QStringList{QStringLiteral("Error Reading SLT File: ") + path
+                                                       + QStringLiteral(" is too large to read (Out of memory)")}
+                        && openDescriptors() == before;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 } // namespace
