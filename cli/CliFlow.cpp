@@ -13,8 +13,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <optional>
+#include <signal.h>
 #include <unistd.h>
 
 namespace cli {
@@ -499,6 +502,35 @@ private:
     bool m_shown = false;
 };
 
+std::atomic<bool> batchStopRequested{false};
+
+extern "C" void requestBatchStop(int) { batchStopRequested.store(true); }
+
+// SIGINT and SIGTERM set the stop request while a batch runs; the old handlers come back after.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        batchStopRequested.store(false);
+        struct sigaction on {};
+        on.sa_handler = requestBatchStop;
+        sigemptyset(&on.sa_mask);
+        ::sigaction(SIGINT, &on, &m_oldInt);
+        ::sigaction(SIGTERM, &on, &m_oldTerm);
+    }
+    ~StopSignals()
+    {
+        ::sigaction(SIGINT, &m_oldInt, nullptr);
+        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+    }
+    StopSignals(const StopSignals &) = delete;
+    StopSignals &operator=(const StopSignals &) = delete;
+
+private:
+    struct sigaction m_oldInt {};
+    struct sigaction m_oldTerm {};
+};
+
 int batch(const Parsed &p, const Options &o, std::FILE *err, PrintingSink &sink)
 {
     slt::BatchOptions options;
@@ -522,6 +554,9 @@ int batch(const Parsed &p, const Options &o, std::FILE *err, PrintingSink &sink)
     if (!slt::readManifest(path, manifest, error))
         return sink.refuse(QStringLiteral("cannot be read as a manifest: %1").arg(error));
 
+    // Ctrl+C or a termination request stops the batch between rows, leaving no temporary behind.
+    options.stop = &batchStopRequested;
+    const StopSignals stopSignals;
     BatchPrinter printer(name, err, sink);
     const slt::BatchSummary s = slt::runBatch(manifest, options, printer);
     printer.clearProgress();
@@ -532,6 +567,8 @@ int batch(const Parsed &p, const Options &o, std::FILE *err, PrintingSink &sink)
                           .arg(s.failed);
     if (s.heldBack > 0)
         summary += QStringLiteral(", %1 not written because of warnings").arg(s.heldBack);
+    if (s.notRun > 0)
+        summary += QStringLiteral(" (stopped: %1 of them not written, their targets unchanged)").arg(s.notRun);
     if (options.check && !options.strict)
         summary += QStringLiteral(", %1 with warnings").arg(s.warned);
     summary += QStringLiteral(" in %1 s").arg(s.seconds, 0, 'f', 1);

@@ -248,6 +248,7 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
     std::deque<RowResult> queue;
     int running = jobs;
     std::atomic<size_t> next{0};
+    const auto stopped = [&options] { return options.stop && options.stop->load(); };
     // Plain threads: the rows share out the work themselves, and every hand-over goes through
     // this one mutex.
     std::vector<std::thread> workers;
@@ -255,6 +256,8 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
     for (int j = 0; j < jobs; ++j)
         workers.emplace_back([&] {
             for (;;) {
+                if (stopped())
+                    break;
                 const size_t i = next++;
                 if (i >= rows.size())
                     break;
@@ -318,6 +321,11 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
                 report(r);
             }
         }
+        if (stopped() && !waiting.empty()) {
+            // Not yet in place: dropping them removes their temporaries, and no target changes.
+            summary.notRun += qint64(waiting.size());
+            waiting.clear();
+        }
         if (!waiting.empty()
             && (workersDone || clock.elapsed() - oldestWaiting >= WaveMs || waiting.size() >= WaveRows)) {
             flushWave(waiting);
@@ -335,6 +343,9 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
     }
     for (std::thread &w : workers)
         w.join();
+    // Rows that never started count with the dropped ones.
+    summary.notRun = summary.rows - summary.written - summary.failed - summary.heldBack;
+    summary.failed += summary.notRun;
     summary.seconds = double(clock.nsecsElapsed()) / 1e9;
     return summary;
 }

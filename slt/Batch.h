@@ -14,6 +14,8 @@
 #include "Manifest.h"
 
 #include <QString>
+
+#include <atomic>
 #include <QStringList>
 
 namespace slt {
@@ -25,6 +27,10 @@ struct BatchOptions {
     bool dryRun = false; // write nothing, do everything else
     bool strict = false; // a row with warnings is not written (implies check)
     Sync sync = Sync::Together;
+    // Set (from a signal handler too) to stop: no further row starts, rows staged but not yet in
+    // their targets' places are dropped with their temporaries, and every row not written that
+    // way counts as failed, in notRun.
+    const std::atomic<bool> *stop = nullptr;
 };
 
 struct RowOutcome {
@@ -61,6 +67,7 @@ struct BatchSummary {
     qint64 failed = 0;
     qint64 heldBack = 0;
     qint64 warned = 0; // rows with warnings
+    qint64 notRun = 0; // rows a stop request left unwritten (counted in failed as well)
     double seconds = 0;
 };
 

@@ -1,5 +1,7 @@
 // The command-line front end, run in-process on hand-made fixtures.
+#include "Batch.h"
 #include "CliFlow.h"
+#include "Manifest.h"
 #include "mw_version.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <initializer_list>
 #include <sys/stat.h>
@@ -522,6 +525,56 @@ TEST_F(CliTest, StandardInputAndOutput)
 }
 
 // --- Batches -----------------------------------------------------------------------------------
+
+// A stop request (SIGINT, SIGTERM) that comes before a row is in place leaves its target as it
+// was and no temporary beside it; a signal sent to the real program does the same.
+TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("out"));
+    QByteArray rows = "lod0,output\n";
+    for (int i = 0; i < 200; ++i)
+        rows += data("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
+    const QString manifestPath = write("many.csv", rows);
+    slt::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(slt::readManifest(manifestPath, manifest, error)) << error.toStdString();
+    struct Quiet : slt::BatchObserver {
+        void rowFinished(const slt::RowOutcome &) override {}
+    } quiet;
+    const std::atomic<bool> stop{true};
+    slt::BatchOptions options;
+    options.stop = &stop;
+    const slt::BatchSummary s = slt::runBatch(manifest, options, quiet);
+    EXPECT_EQ(s.written, 0);
+    EXPECT_EQ(s.notRun, 200);
+    EXPECT_EQ(s.failed, 200);
+    EXPECT_TRUE(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // The real program, stopped while its first rows wait as temporaries for their flush.
+    QByteArray more = "lod0,output\n";
+    for (int i = 0; i < 2000; ++i)
+        more += data("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
+    QProcess cli;
+    cli.start(QStringLiteral(MW_CLI_PATH), {QStringLiteral("batch"), write("more.csv", more)});
+    ASSERT_TRUE(cli.waitForStarted());
+    auto temporaries = [&] {
+        return QDir(out("out")).entryList({QStringLiteral(".*.mw-*")}, QDir::Files | QDir::Hidden);
+    };
+    for (int i = 0; i < 1000 && temporaries().isEmpty() && cli.state() == QProcess::Running; ++i)
+        cli.waitForFinished(5);
+    // Only a running child: a pid of 0 would signal this whole process group.
+    const qint64 pid = cli.processId();
+    const bool running = cli.state() == QProcess::Running && pid > 0;
+    if (running)
+        ::kill(pid_t(pid), SIGTERM);
+    cli.waitForFinished(30000);
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(QLatin1Char(' ')).toStdString();
+    if (running) {
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), 1);
+        EXPECT_TRUE(cli.readAllStandardError().contains("(stopped: "));
+    }
+}
 
 TEST_F(CliTest, BatchFailedRowsStopNoOther)
 {
