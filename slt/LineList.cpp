@@ -215,6 +215,7 @@ void LineList::replace(qsizetype index, QByteArray line)
 
 void LineList::removeFirst(qsizetype n)
 {
+    n = qMin(n, count());
     if (n <= 0)
         return;
     const size_t where = splitAt(n);

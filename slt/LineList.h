@@ -38,7 +38,7 @@ public:
     void removeAt(qsizetype index);
     // Insert at index, then remove the old line that now stands after it.
     void replace(qsizetype index, QByteArray line);
-    // Drops the first n lines.
+    // Drops the first n lines (all of them when n is larger than the count).
     void removeFirst(qsizetype n);
 
     // The first line from `from` on that, in capitals, contains keyword (capital letters, digits
@@ -97,7 +97,8 @@ private:
         mutable Position cache;
         mutable bool cached = false;
     };
-    // Copies share their lines until one of them is changed.
+    // Copies share their lines until one of them is changed. Reading moves a cursor kept in the
+    // shared data, so a list and its copies belong to one thread at a time.
     std::shared_ptr<Data> m_d;
 
     Data &detach();
