@@ -135,6 +135,57 @@ struct Descriptor {
     ~Descriptor() { ::close(fd); }
 };
 
+// What the file was when it was read, to notice another program changing it later.
+void noteIdentity(SourceRead &out, const struct stat &st)
+{
+    out.size = st.st_size;
+    out.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+}
+
+// Reads the descriptor to its end into data, growing it only for bytes that are really there:
+// a buffer of the file's size is not doubled just to see the end. False with out's failure set.
+bool readToEnd(int fd, QByteArray &data, SourceRead &out)
+{
+    qsizetype got = 0;
+    char probe[65536];
+    for (;;) {
+        const bool full = got == data.size();
+        char *const into = full ? probe : data.data() + got;
+        const size_t room = full ? sizeof probe : size_t(data.size() - got);
+        const ssize_t n = ::read(fd, into, room);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN) {
+                // A non-blocking descriptor handed down by the caller: wait for more.
+                struct pollfd p{fd, POLLIN, 0};
+                ::poll(&p, 1, -1);
+                continue;
+            }
+            out.failure = SourceRead::ReadFailed;
+            out.error = errorFromErrno(errno);
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (full) {
+            if (got + n > MaxSourceSize) {
+                out.failure = SourceRead::TooLarge;
+                out.error = err::make(7);
+                return false;
+            }
+            data.resize(qMin(MaxSourceSize, qMax(got + n, qMax<qsizetype>(data.capacity(), got * 2))));
+            std::memcpy(data.data() + got, probe, size_t(n));
+        }
+        got += n;
+    }
+    data.truncate(got);
+    out.size = got;
+    return true;
+}
+
 SourceRead readSourceFileOnce(const QString &path)
 {
     SourceRead out;
@@ -167,35 +218,11 @@ SourceRead readSourceFileOnce(const QString &path)
         out.error = err::make(7);
         return out;
     }
-    out.size = st.st_size;
-    out.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    out.device = st.st_dev;
-    out.inode = st.st_ino;
+    noteIdentity(out, st);
     // One buffer of the file's size; a file that grew meanwhile is read on to its end.
     QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    for (;;) {
-        if (got == data.size()) {
-            if (data.size() >= MaxSourceSize) {
-                out.failure = SourceRead::TooLarge;
-                out.error = err::make(7);
-                        return out;
-            }
-            data.resize(data.size() + 65536);
-        }
-        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            out.failure = SourceRead::ReadFailed;
-            out.error = errorFromErrno(errno);
-                return out;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    data.truncate(got);
+    if (!readToEnd(fd, data, out))
+        return out;
     out.bytes = std::move(data);
     return out;
 }
@@ -236,43 +263,13 @@ static SourceRead readStandardInputOnce()
         out.error = err::make(err::PathFileAccess);
         return out;
     }
-    out.device = st.st_dev;
-    out.inode = st.st_ino;
-    out.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    noteIdentity(out, st);
     QByteArray data;
     if (S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= MaxSourceSize)
         data.reserve(qsizetype(st.st_size) + 1);
-    qsizetype got = 0;
-    for (;;) {
-        if (got == data.size()) {
-            if (data.size() >= MaxSourceSize) {
-                out.failure = SourceRead::TooLarge;
-                out.error = err::make(7);
-                return out;
-            }
-            data.resize(qMax<qsizetype>(data.capacity(), qMax<qsizetype>(65536, data.size() * 2)));
-        }
-        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN) {
-                // A non-blocking descriptor handed down by the caller: wait for more.
-                struct pollfd p{fd, POLLIN, 0};
-                ::poll(&p, 1, -1);
-                continue;
-            }
-            out.failure = SourceRead::ReadFailed;
-            out.error = errorFromErrno(errno);
-            return out;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    data.truncate(got);
+    if (!readToEnd(fd, data, out))
+        return out;
     data.squeeze();
-    out.size = got;
     out.bytes = std::move(data);
     return out;
 }
