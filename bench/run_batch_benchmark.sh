@@ -28,12 +28,8 @@ die() { echo "run_batch_benchmark: $*" >&2; exit 1; }
 [[ -d $BUILD_DIR ]] || die "no build folder $BUILD_DIR (configure and build first, then pass it as argument)"
 [[ $ROWS =~ ^[1-9][0-9]*$ ]] || die "ROWS must be a positive whole number"
 
-find_program() {
-    local name=$1 hit
-    hit=$(find "$BUILD_DIR" -maxdepth 3 -type f -name "$name" -perm -u+x -print -quit 2>/dev/null)
-    [[ -n $hit ]] || die "$name not found in $BUILD_DIR (build it: ninja -C $BUILD_DIR $name)"
-    echo "$hit"
-}
+# shellcheck source=bench/common.sh
+. "$(dirname "$0")/common.sh"
 GEN=$(find_program mw-gen-slt)
 CLI=${MW_CLI:-$(find_program meshwright-cli)}
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
@@ -42,12 +38,6 @@ CLI=$(absolute "$CLI")
 JOBS_ARGS=()
 [[ -n ${JOBS:-} ]] && JOBS_ARGS=(--jobs "$JOBS")
 
-if [[ -n ${EPOCHREALTIME:-} ]]; then
-    now() { printf '%s\n' "$EPOCHREALTIME"; }
-else
-    now() { date +%s.%N; }
-fi
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/meshwright-batch-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT

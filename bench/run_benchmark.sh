@@ -45,23 +45,12 @@ fi
 (( ${#sizes[@]} > 0 )) || die "SIZES names no size"
 for s in "${sizes[@]}"; do is_size "$s" || die "SIZES: $s is no size in MiB between 0 and 4096"; done
 
-find_program() {
-    local name=$1 hit
-    hit=$(find "$BUILD_DIR" -maxdepth 3 -type f -name "$name" -perm -u+x -print -quit 2>/dev/null)
-    [[ -n $hit ]] || die "$name not found in $BUILD_DIR (build it: cmake --build $BUILD_DIR --target $name)"
-    echo "$hit"
-}
+# shellcheck source=bench/common.sh
+. "$(dirname "$0")/common.sh"
 GEN=$(find_program mw-gen-slt)
 FLOOR=$(find_program mw-floor)
 CLI=${MW_CLI:-$(find_program meshwright-cli)}
 
-# --- clock ---------------------------------------------------------------------------------
-if [[ -n ${EPOCHREALTIME:-} ]]; then
-    now() { printf '%s\n' "$EPOCHREALTIME"; }
-else
-    now() { date +%s.%N; }
-fi
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", b - a }'; }
 
 median() {
     printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 }
