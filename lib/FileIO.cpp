@@ -3,13 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,25 +138,51 @@ struct Descriptor {
     ~Descriptor() { ::close(fd); }
 };
 
+SourceReadProbe &readProbe()
+{
+    static SourceReadProbe probe;
+    return probe;
+}
+
+qint64 nanoseconds(const struct timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
 // What the file was when it was read, to notice another program changing it later.
 void noteIdentity(SourceRead &out, const struct stat &st)
 {
     out.size = st.st_size;
-    out.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.modifiedNs = nanoseconds(st.st_mtim);
+    out.changedNs = nanoseconds(st.st_ctim);
     out.device = st.st_dev;
     out.inode = st.st_ino;
 }
 
+bool sameIdentity(const SourceRead &a, const SourceRead &b)
+{
+    return a.size == b.size && a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs && a.device == b.device
+           && a.inode == b.inode;
+}
+
+void failWith(SourceRead &out, SourceRead::Failure failure, int errnum)
+{
+    out.failure = failure;
+    out.error = errorFromErrno(errnum);
+    out.reason = QString::fromLocal8Bit(std::strerror(errnum));
+}
+
 // Reads the descriptor to its end into data, growing it only for bytes that are really there:
-// a buffer of the file's size is not doubled just to see the end. False with out's failure set.
-bool readToEnd(int fd, QByteArray &data, SourceRead &out)
+// a buffer of the file's size is not doubled just to see the end. Only bytes read are kept, so
+// a file that shrank meanwhile leaves nothing but its own bytes. False with out's failure set.
+bool readToEnd(int fd, QByteArray &data, SourceRead &out, const SourceReadProbe *probe = nullptr,
+               const QString &path = QString())
 {
     qsizetype got = 0;
-    char probe[65536];
+    char chunk[65536];
     for (;;) {
         const bool full = got == data.size();
-        char *const into = full ? probe : data.data() + got;
-        const size_t room = full ? sizeof probe : size_t(data.size() - got);
+        char *const into = full ? chunk : data.data() + got;
+        size_t room = full ? sizeof chunk : size_t(data.size() - got);
+        if (probe && probe->maxChunk > 0)
+            room = qMin(room, size_t(probe->maxChunk));
         const ssize_t n = ::read(fd, into, room);
         if (n < 0) {
             if (errno == EINTR)
@@ -164,8 +193,7 @@ bool readToEnd(int fd, QByteArray &data, SourceRead &out)
                 ::poll(&p, 1, -1);
                 continue;
             }
-            out.failure = SourceRead::ReadFailed;
-            out.error = errorFromErrno(errno);
+            failWith(out, SourceRead::ReadFailed, errno);
             return false;
         }
         if (n == 0)
@@ -177,54 +205,121 @@ bool readToEnd(int fd, QByteArray &data, SourceRead &out)
                 return false;
             }
             data.resize(qMin(MaxSourceSize, qMax(got + n, qMax<qsizetype>(data.capacity(), got * 2))));
-            std::memcpy(data.data() + got, probe, size_t(n));
+            std::memcpy(data.data() + got, chunk, size_t(n));
         }
         got += n;
+        if (probe && probe->afterRead)
+            probe->afterRead(path, got);
     }
     data.truncate(got);
     out.size = got;
     return true;
 }
 
-SourceRead readSourceFileOnce(const QString &path)
+// The clock the kernel stamps file times with; a file stamped at or after this instant may
+// still change without its times showing it.
+qint64 fileClockNow()
 {
-    SourceRead out;
+    struct timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return nanoseconds(now);
+}
+
+struct Attempt {
+    SourceRead read;
+    bool changed = false; // the file changed while it was read
+    bool settled = false; // its times were older than the read, so a change would have shown
+};
+
+Attempt readSourceFileOnce(const QString &path)
+{
+    Attempt attempt;
+    SourceRead &out = attempt.read;
+    const QByteArray name = nativePath(path);
+    const qint64 startedAt = fileClockNow();
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
     int fd;
     do
-        fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        out.failure = SourceRead::CannotOpen;
         const int errnum = errno;
-        out.error = errnum == ENOENT && QFileInfo(path).dir().exists() ? err::make(err::FileNotFound)
-                                                                         : errorFromErrno(errnum);
-        return out;
+        failWith(out, SourceRead::CannotOpen, errnum);
+        if (errnum == ENOENT && QFileInfo(path).dir().exists())
+            out.error = err::make(err::FileNotFound);
+        return attempt;
     }
     const Descriptor open{fd};
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        out.failure = SourceRead::ReadFailed;
-        out.error = errorFromErrno(errno);
-        return out;
+        failWith(out, SourceRead::ReadFailed, errno);
+        return attempt;
     }
     if (!S_ISREG(st.st_mode)) {
         out.failure = SourceRead::NotRegular;
         out.error = err::make(err::PathFileAccess);
-        return out;
+        return attempt;
     }
     if (st.st_size > MaxSourceSize) {
         out.failure = SourceRead::TooLarge;
         out.error = err::make(7);
-        return out;
+        return attempt;
     }
     noteIdentity(out, st);
+    const SourceRead atOpen = out;
     // One buffer of the file's size; a file that grew meanwhile is read on to its end.
     QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
-    if (!readToEnd(fd, data, out))
-        return out;
+    const SourceReadProbe &probe = readProbe();
+    if (!readToEnd(fd, data, out, probe.maxChunk > 0 || probe.afterRead ? &probe : nullptr, path))
+        return attempt;
+    // The same file, of the same size and times as at the start, and the path still names it.
+    SourceRead after;
+    struct stat now, named;
+    if (::fstat(fd, &now) != 0 || ::stat(name.constData(), &named) != 0) {
+        attempt.changed = true;
+        return attempt;
+    }
+    noteIdentity(after, now);
+    attempt.changed = !sameIdentity(atOpen, after) || out.size != atOpen.size || named.st_ino != now.st_ino
+                      || named.st_dev != now.st_dev;
+    attempt.settled = atOpen.modifiedNs < startedAt && atOpen.changedNs < startedAt;
     out.bytes = std::move(data);
-    return out;
+    return attempt;
+}
+
+size_t bytesKey(const QByteArray &bytes) { return qHashBits(bytes.constData(), size_t(bytes.size()), 0x6d77); }
+
+SourceRead stableSourceRead(const QString &path)
+{
+    // Waits between attempts: long enough for the file clock to move on, short enough not to
+    // be noticed when a writer finishes quickly.
+    static const int pauseMs[] = {10, 40, 160};
+    std::optional<std::pair<SourceRead, size_t>> unsettled;
+    for (int attempt = 0;; ++attempt) {
+        Attempt a = readSourceFileOnce(path);
+        if (a.read.failure != SourceRead::None)
+            return std::move(a.read);
+        if (!a.changed) {
+            if (a.settled)
+                return std::move(a.read);
+            // Stamped within the current tick of the file clock: a write in the same tick would
+            // not show in the times, so the bytes count only once a second read gives the same.
+            const size_t key = bytesKey(a.read.bytes);
+            if (unsettled && unsettled->second == key && sameIdentity(unsettled->first, a.read))
+                return std::move(a.read);
+            a.read.bytes = QByteArray();
+            unsettled = std::make_pair(std::move(a.read), key);
+        } else {
+            unsettled.reset();
+        }
+        if (attempt == int(std::size(pauseMs))) {
+            SourceRead out;
+            out.failure = SourceRead::Changed;
+            out.error = err::make(err::PathFileAccess);
+            return out;
+        }
+        ::usleep(useconds_t(pauseMs[attempt]) * 1000);
+    }
 }
 
 // Runs a reader; running out of memory for the bytes is the file's failure, reported as such.
@@ -243,9 +338,11 @@ SourceRead outOfMemoryAsFailure(Reader &&read)
 
 } // namespace
 
+void setSourceReadProbeForTesting(SourceReadProbe probe) { readProbe() = std::move(probe); }
+
 SourceRead readSourceFile(const QString &path)
 {
-    return outOfMemoryAsFailure([&] { return readSourceFileOnce(path); });
+    return outOfMemoryAsFailure([&] { return stableSourceRead(path); });
 }
 
 static SourceRead readStandardInputOnce()
@@ -254,8 +351,7 @@ static SourceRead readStandardInputOnce()
     const int fd = STDIN_FILENO;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        out.failure = SourceRead::CannotOpen;
-        out.error = errorFromErrno(errno);
+        failWith(out, SourceRead::CannotOpen, errno);
         return out;
     }
     if (S_ISDIR(st.st_mode) || ::isatty(fd)) {
@@ -293,13 +389,60 @@ DurableFile::DurableFile(int descriptor) : m_fd(descriptor), m_ownsFd(false) {}
 
 DurableFile::~DurableFile() { discard(); }
 
+namespace {
+
+// A call that an arriving signal may interrupt, run again until it is not. Never for close():
+// on Linux the descriptor is gone even when close() says EINTR.
+template <class Call>
+int unlessInterrupted(Call &&call)
+{
+    int result;
+    do
+        result = call();
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
+TemporaryPolicy &temporaryPolicy()
+{
+    static TemporaryPolicy policy;
+    return policy;
+}
+
+QByteArray temporarySuffix()
+{
+    if (const auto &suffix = temporaryPolicy().suffix)
+        return suffix();
+    return QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// Where an unnamed file can be given a name: through /proc, or by the descriptor itself, which
+// needs a privilege.
+QByteArray procPathOf(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
+
+bool canNameUnnamed(int fd)
+{
+    return ::access(procPathOf(fd).constData(), F_OK) == 0 || ::geteuid() == 0;
+}
+
+} // namespace
+
+void setTemporaryPolicyForTesting(TemporaryPolicy policy) { temporaryPolicy() = std::move(policy); }
+
+QByteArray DurableFile::newTemporaryName() const
+{
+    // A short name of its own beside the target, so that even a target whose name is at the
+    // length limit can be replaced.
+    return folderOf(m_target) + "/." + nameOf(m_target).left(32) + ".mw-" + temporarySuffix();
+}
+
 void DurableFile::open()
 {
     if (!m_ownsFd)
         return;
     m_target = resolvedTarget(m_target);
     struct stat st;
-    if (::stat(m_target.constData(), &st) == 0) {
+    if (unlessInterrupted([&] { return ::stat(m_target.constData(), &st); }) == 0) {
         if (!S_ISREG(st.st_mode))
             raise(err::make(err::PathFileAccess));
         // Replacing the file whole would slip past its read-only flag: refuse as writing would.
@@ -312,18 +455,27 @@ void DurableFile::open()
     } else if (errno != ENOENT) {
         raiseErrno(errno);
     }
-    // A short name of its own beside the target, so that even a target whose name is at the
-    // length limit can be replaced.
-    const QByteArray folder = folderOf(m_target);
-    const QByteArray stem = nameOf(m_target).left(32);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray suffix = QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        m_temp = folder + "/." + stem + ".mw-" + suffix;
-        // 0666 lets the umask decide a new file's mode, as for any other new file.
-        m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0)
-            break;
-        if (errno != EEXIST && errno != EINTR) {
+    // An unnamed file where the file system has them: it gets a name only once it is complete
+    // and on disk, so a crash before that leaves nothing behind. 0666 lets the umask decide a
+    // new file's mode, as for any other new file.
+    if (temporaryPolicy().unnamed) {
+        do
+            m_fd = ::open(folderOf(m_target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        while (m_fd < 0 && errno == EINTR);
+        if (m_fd >= 0 && !canNameUnnamed(m_fd)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        m_unnamed = m_fd >= 0;
+    }
+    // Elsewhere a named temporary, made exclusively; any fault of the folder shows here with its
+    // own reason.
+    for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
+        m_temp = newTemporaryName();
+        do
+            m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0 && errno != EEXIST) {
             const int errnum = errno;
             m_temp.clear();
             raiseErrno(errnum);
@@ -338,13 +490,14 @@ void DurableFile::open()
         struct stat mine;
         if (::fstat(m_fd, &mine) != 0)
             raiseErrno(errno);
-        if ((mine.st_uid != m_uid || mine.st_gid != m_gid) && ::fchown(m_fd, m_uid, m_gid) != 0) {
+        if ((mine.st_uid != m_uid || mine.st_gid != m_gid)
+            && unlessInterrupted([&] { return ::fchown(m_fd, m_uid, m_gid); }) != 0) {
             Error e = err::make(err::PermissionDenied);
             e.description += QStringLiteral(": the file belongs to another user or group, and a replaced "
                                             "file would change who may read it");
             raise(e);
         }
-        if (::fchmod(m_fd, m_mode) != 0)
+        if (unlessInterrupted([&] { return ::fchmod(m_fd, m_mode); }) != 0)
             raiseErrno(errno);
     }
 }
@@ -358,9 +511,9 @@ void DurableFile::write(const char *data, qsizetype size)
 
 void DurableFile::commit()
 {
-    if (m_ownsFd && ::fdatasync(m_fd) != 0)
+    if (m_ownsFd && unlessInterrupted([&] { return ::fdatasync(m_fd); }) != 0)
         raiseErrno(errno);
-    closeUnflushed();
+    finishUnflushed();
     publish();
     // The new name on disk too. The file is in its place by now, complete and on disk, so a
     // failure here is no failed save: it is kept for the caller to mention.
@@ -373,14 +526,45 @@ void DurableFile::commit()
     }
 }
 
-void DurableFile::closeUnflushed()
+void DurableFile::finishUnflushed()
 {
-    if (!m_ownsFd)
+    // An unnamed file stays open: closing it would lose it.
+    if (!m_ownsFd || m_unnamed)
         return;
+    closeChecked();
+}
+
+void DurableFile::closeChecked()
+{
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
         raiseErrno(errno);
+}
+
+void DurableFile::nameUnnamed()
+{
+    const QByteArray proc = procPathOf(m_fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_temp = newTemporaryName();
+        int linked = unlessInterrupted([&] {
+            return ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, m_temp.constData(), AT_SYMLINK_FOLLOW);
+        });
+        if (linked != 0 && errno == ENOENT)
+            linked = unlessInterrupted(
+                [&] { return ::linkat(m_fd, "", AT_FDCWD, m_temp.constData(), AT_EMPTY_PATH); });
+        if (linked == 0) {
+            m_unnamed = false;
+            return;
+        }
+        if (errno != EEXIST) {
+            const int errnum = errno;
+            m_temp.clear();
+            raiseErrno(errnum);
+        }
+    }
+    m_temp.clear();
+    raiseErrno(EEXIST);
 }
 
 void DurableFile::publish()
@@ -389,7 +573,12 @@ void DurableFile::publish()
         m_committed = true;
         return;
     }
-    if (::rename(m_temp.constData(), m_target.constData()) != 0)
+    if (m_unnamed) {
+        // Named at the last moment, just before it takes the target's place.
+        nameUnnamed();
+        closeChecked();
+    }
+    if (unlessInterrupted([&] { return ::rename(m_temp.constData(), m_target.constData()); }) != 0)
         raiseErrno(errno);
     m_temp.clear();
     m_committed = true;
@@ -399,19 +588,22 @@ QByteArray DurableFile::targetFolder() const { return folderOf(m_target); }
 
 void DurableFile::syncFileSystem(int folderDescriptor)
 {
-    if (::syncfs(folderDescriptor) != 0)
+    if (unlessInterrupted([&] { return ::syncfs(folderDescriptor); }) != 0)
         raiseErrno(errno);
 }
 
 void DurableFile::syncFolder(const QByteArray &folder)
 {
-    // Some file systems cannot sync a folder; that is no failure.
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir;
+    do
+        dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (dir < 0 && errno == EINTR);
     if (dir < 0)
-        return;
-    const int synced = ::fsync(dir);
+        raiseErrno(errno);
+    const int synced = unlessInterrupted([&] { return ::fsync(dir); });
     const int errnum = errno;
     ::close(dir);
+    // Some file systems cannot sync a folder; that is no failure.
     if (synced != 0 && errnum != EINVAL && errnum != EROFS)
         raiseErrno(errnum);
 }

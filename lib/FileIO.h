@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace mw {
@@ -25,20 +26,34 @@ struct SourceRead {
         NotRegular, // a folder, FIFO, device or socket
         ReadFailed, // error says why
         TooLarge,
+        Changed,    // another program kept changing the file while it was read
     };
     Failure failure = None;
     Error error;
+    QString reason; // the system's own words for CannotOpen and ReadFailed ("No such file or directory")
     QByteArray bytes;
     // What the file was when it was read, to notice another program changing it later.
     qint64 size = 0;
     qint64 modifiedNs = 0;
+    qint64 changedNs = 0; // of the file's status (ctime)
     quint64 device = 0;
     quint64 inode = 0;
 };
 
 // Reads the whole file. Anything that is not a regular file is refused before a byte is read,
-// so a FIFO cannot block and a device cannot run on for ever.
+// so a FIFO cannot block and a device cannot run on for ever. The bytes are one version of the
+// file: when its size, times or identity changed during the read, it is read again a few
+// times, and refused as Changed when it does not hold still.
 SourceRead readSourceFile(const QString &path);
+
+// For tests: called after every read() of a source file with its path and the bytes read so
+// far, so that a test can change the file in the middle; reads ask for at most maxChunk bytes
+// when it is set.
+struct SourceReadProbe {
+    qsizetype maxChunk = 0;
+    std::function<void(const QString &path, qint64 got)> afterRead;
+};
+void setSourceReadProbeForTesting(SourceReadProbe probe);
 
 // Reads standard input to its end: a pipe or a redirected file, read once like any source.
 // A terminal is refused, so the program does not sit waiting for typed SLT text.
@@ -58,8 +73,19 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> identityOf(const QString &path);
 
+// For tests: how temporaries are made. unnamed: an unnamed file (O_TMPFILE) where the file
+// system has them; suffix: the random part of a named temporary's name.
+struct TemporaryPolicy {
+    bool unnamed = true;
+    std::function<QByteArray()> suffix;
+};
+void setTemporaryPolicyForTesting(TemporaryPolicy policy);
+
 // Writes a file beside the target and puts it in the target's place on commit. Until then the
-// target stays exactly as it was; a writer destroyed without commit leaves no trace.
+// target stays exactly as it was; a writer destroyed without commit leaves no trace. Where the
+// file system allows it the new content goes into an unnamed file that gets its name only once
+// it is complete and on disk, just before the rename, so a crash leaves no temporary behind;
+// elsewhere it goes into a hidden temporary, created exclusively, beside the target.
 class DurableFile {
 public:
     explicit DurableFile(const QString &target);
@@ -80,11 +106,12 @@ public:
     static constexpr int NoDescriptor = -1;
     explicit DurableFile(int descriptor);
 
-    // For many files at once: closeUnflushed() closes the written temporary without flushing
-    // it; once the caller has flushed the file system it lies on (syncFileSystem), publish()
-    // renames it over the target. The caller then flushes the target's folder (syncFolder).
+    // For many files at once: finishUnflushed() ends the writing without flushing (a named
+    // temporary is closed, its close checked; an unnamed one stays open, holding a descriptor);
+    // once the caller has flushed the file system it lies on (syncFileSystem), publish() names
+    // and renames it over the target. The caller then flushes the target's folder (syncFolder).
     // Until publish() the target stays as it was.
-    void closeUnflushed();
+    void finishUnflushed();
     void publish();
     // The folder the target lies in, as the file system spells it (after open()).
     QByteArray targetFolder() const;
@@ -94,10 +121,15 @@ public:
     static void syncFolder(const QByteArray &folder);
 
 private:
+    QByteArray newTemporaryName() const;
+    void nameUnnamed();
+    void closeChecked();
+
     QByteArray m_target;
-    QByteArray m_temp;
+    QByteArray m_temp; // the named temporary; empty while the file has no name
     int m_fd = -1;
     bool m_ownsFd = true;
+    bool m_unnamed = false;
     bool m_replacing = false;
     bool m_committed = false;
     unsigned m_mode = 0;

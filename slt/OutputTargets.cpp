@@ -57,7 +57,7 @@ std::unique_ptr<mw::DurableFile> stageLists(std::initializer_list<const LineList
         auto file = std::make_unique<mw::DurableFile>(path);
         file->open();
         writeAll(*file, lists);
-        file->closeUnflushed();
+        file->finishUnflushed();
         staged = std::move(file);
     });
     return staged;

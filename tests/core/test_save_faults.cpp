@@ -3,6 +3,7 @@
 // links. Each failure is reported with its reason, keeps the old file byte for byte and leaves
 // no temporary file; each success keeps what the old file had to keep.
 
+#include "FileIO.h"
 #include "Output.h"
 #include "TestSupport.h"
 
@@ -509,6 +510,29 @@ TEST(SaveFaults, TargetWithANameAtTheLengthLimit)
         EXPECT_EQ(mwtest::readBytes(target), QByteArray("new\r\n"));
         EXPECT_EQ(entriesOf(folder), QStringList{name});
         QFile::remove(target);
+    }
+}
+
+// A temporary is made exclusively: a name that is taken already, by another save's temporary or
+// by anything else, is never written into; the next name is tried. So for the unnamed file, when
+// it gets its name, and for a named temporary where there are no unnamed files.
+TEST(SaveFaults, TemporariesAreNeverShared)
+{
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed file" : "named temporary");
+        mwtest::TempFolder dir;
+        const QString target = dir.write(QStringLiteral("out.slt"), kOld);
+        const QString taken = dir.write(QStringLiteral(".out.slt.mw-a"), "another save's bytes");
+        int calls = 0;
+        mw::setTemporaryPolicyForTesting({unnamed, [&calls] { return QByteArray(calls++ < 2 ? "a" : "b"); }});
+        const SaveResult r = save(mwtest::lineList({"new"}), target);
+        mw::setTemporaryPolicyForTesting({});
+        EXPECT_TRUE(r.written) << r.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(calls, 3); // "a" twice, then "b"
+        EXPECT_EQ(mwtest::readBytes(taken), QByteArray("another save's bytes"));
+        EXPECT_EQ(mwtest::readBytes(target), QByteArray("new\r\n"));
+        EXPECT_EQ(entriesOf(QFileInfo(target).absolutePath()),
+                  (QStringList{QStringLiteral(".out.slt.mw-a"), QStringLiteral("out.slt")}));
     }
 }
 

@@ -1,0 +1,173 @@
+// Sources that another program changes while they are read: the bytes taken are always one
+// version of the file, never a mix of two and never bytes that were not in it; a file that does
+// not hold still is refused with its name.
+
+#include "FileIO.h"
+#include "ObjectModel.h"
+#include "SourceFiles.h"
+#include "TestSupport.h"
+
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// Two versions of one object, of different sizes, each larger than one read of the reader.
+QByteArray version(char tag, int surfaces)
+{
+    QByteArray out = "[Material - 0]\r\nTextureMap=" + QByteArray(1, tag) + ".tga\r\n[LOD Information]\r\n"
+                     "NumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=" + QByteArray::number(surfaces) + "\r\n";
+    for (int i = 0; i < surfaces; ++i)
+        out += "Surface" + QByteArray::number(i) + "=" + QByteArray(1, tag) + " 0 1 2 3 4 5 6 7 8 9\r\n";
+    return out;
+}
+
+const QByteArray kA = version('a', 6000);
+const QByteArray kB = version('b', 9000);
+
+// Rewrites a file in place, as an exporter that does not write beside it does.
+void overwrite(const QString &path, const QByteArray &bytes, qint64 truncateTo = -1)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    if (truncateTo >= 0) {
+        ASSERT_EQ(::ftruncate(fd, truncateTo), 0);
+    }
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ASSERT_EQ(::ftruncate(fd, bytes.size()), 0);
+    ::close(fd);
+}
+
+// The probe for the duration of a test; reads come in small pieces, so there is a middle.
+class Probe {
+public:
+    explicit Probe(std::function<void(const QString &, qint64)> afterRead)
+    {
+        mw::setSourceReadProbeForTesting({4096, std::move(afterRead)});
+    }
+    ~Probe() { mw::setSourceReadProbeForTesting({}); }
+    Probe(const Probe &) = delete;
+    Probe &operator=(const Probe &) = delete;
+};
+
+struct ChangeCase {
+    const char *name;
+    std::function<void(const QString &path)> change; // once, after the first piece is read
+    QByteArray after;                                // what the file holds then
+};
+
+void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
+
+class ChangedOnceTable : public ::testing::TestWithParam<ChangeCase> {};
+
+// A change in the middle of the read is noticed, and the file is read again whole: the bytes
+// are the file as it is afterwards, never its head before and its tail after.
+TEST_P(ChangedOnceTable, TheBytesAreOneVersion)
+{
+    const ChangeCase &c = GetParam();
+    mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("s.slt"), kA);
+    int changes = 0;
+    const Probe probe([&](const QString &read, qint64) {
+        if (read == path && changes++ == 0)
+            c.change(path);
+    });
+    const mw::SourceRead read = mw::readSourceFile(path);
+    EXPECT_EQ(read.failure, mw::SourceRead::None);
+    EXPECT_TRUE(mwtest::sameBytes(read.bytes, c.after));
+    EXPECT_EQ(read.size, c.after.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedOnceTable,
+    ::testing::Values(
+        ChangeCase{"rewritten_in_place", [](const QString &p) { overwrite(p, kB); }, kB},
+        ChangeCase{"truncated_to_a_third_then_rewritten", [](const QString &p) { overwrite(p, kB, kA.size() / 3); }, kB},
+        ChangeCase{"same_size_other_bytes",
+                   [](const QString &p) { overwrite(p, QByteArray(kA).replace("Surface", "surface")); },
+                   QByteArray(kA).replace("Surface", "surface")},
+        // Shrunk under the reader: only bytes that are the file's, none from the buffer beyond.
+        ChangeCase{"shrunk", [](const QString &p) { ASSERT_TRUE(QFile::resize(p, 100)); }, kA.left(100)},
+        ChangeCase{"grown", [](const QString &p) { overwrite(p, kA + "Tail=1\r\n"); }, kA + "Tail=1\r\n"},
+        // Replaced by a new file under the same name: the new one is read.
+        ChangeCase{"replaced_by_a_rename",
+                   [](const QString &p) {
+                       mwtest::writeBytes(p + QStringLiteral(".new"), kB);
+                       ASSERT_TRUE(::rename(QFile::encodeName(p + QStringLiteral(".new")).constData(),
+                                            QFile::encodeName(p).constData())
+                                   == 0);
+                   },
+                   kB}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// A file that changes on every read is refused, by name, and the model keeps what it had.
+TEST(SourceChangedDuringRead, KeepsChangingIsRefusedForBothSources)
+{
+    mwtest::TempFolder dir;
+    const QString lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
+    const QString lod1 = dir.write(QStringLiteral("lod1.slt"), kA);
+    slt::ObjectModel model;
+    mw::RecordingSink sink;
+    ASSERT_TRUE(model.openLOD0(lod0, sink));
+
+    for (const QString &path : {lod0, lod1}) {
+        SCOPED_TRACE(path.toStdString());
+        int reads = 0;
+        // Changed once in the middle of every attempt.
+        const Probe probe([&](const QString &read, qint64 got) {
+            if (read == path && got <= 4096)
+                overwrite(path, reads++ % 2 ? kA : kB);
+        });
+        mw::RecordingSink refusals;
+        const bool accepted = path == lod0 ? model.checkLOD0(path, refusals) : model.checkLOD1(path, refusals);
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(refusals.texts(), QStringList{slt::sourceChangedText(path)});
+        EXPECT_GT(reads, 3); // read again a few times before giving up
+    }
+    EXPECT_TRUE(mwtest::sameBytes(model.lod0Source().read.bytes, kA));
+    EXPECT_FALSE(model.hasLOD1Source());
+}
+
+// The LOD 1 source is read as one version too.
+TEST(SourceChangedDuringRead, LOD1SourceIsReadAgain)
+{
+    mwtest::TempFolder dir;
+    const QString lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
+    const QString lod1 = dir.write(QStringLiteral("lod1.slt"), kA);
+    slt::ObjectModel model;
+    mw::RecordingSink sink;
+    ASSERT_TRUE(model.openLOD0(lod0, sink));
+    bool changed = false;
+    const Probe probe([&](const QString &read, qint64) {
+        if (read == lod1 && !std::exchange(changed, true))
+            overwrite(lod1, kB, kA.size() / 3);
+    });
+    ASSERT_TRUE(model.checkLOD1(lod1, sink));
+    model.loadLOD1(sink);
+    EXPECT_TRUE(mwtest::sameBytes(model.lod1Source().read.bytes, kB));
+    EXPECT_EQ(model.lstDataLOD1.count(), slt::LineList::fromBytes(kB, slt::lodBlockStart(kB)).count());
+}
+
+// A file stamped in the future (a clock that is off, an unpacked archive) holds still all the
+// same: it is read, twice, and taken.
+TEST(SourceChangedDuringRead, FileStampedInTheFutureIsRead)
+{
+    mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("s.slt"), kA);
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec += 86400;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    const mw::SourceRead read = mw::readSourceFile(path);
+    EXPECT_EQ(read.failure, mw::SourceRead::None);
+    EXPECT_TRUE(mwtest::sameBytes(read.bytes, kA));
+}
+
+} // namespace
