@@ -22,6 +22,13 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual void showMessage(const QString &text, MessageKind kind) = 0;
+    // A message whose text names the file it is about already, so a front end that puts the
+    // file before each message need not name it twice.
+    virtual void showMessageAbout(const QString &file, const QString &text, MessageKind kind)
+    {
+        Q_UNUSED(file);
+        showMessage(text, kind);
+    }
 };
 
 // Runs body; a run-time error ends it with the standard report for `procedure`.

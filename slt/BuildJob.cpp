@@ -84,7 +84,14 @@ std::optional<QString> requestProblem(const BuildRequest &r)
     return std::nullopt;
 }
 
-void FileSink::showMessage(const QString &text, mw::MessageKind kind)
+void FileSink::showMessage(const QString &text, mw::MessageKind kind) { emitMessage(text, kind, false); }
+
+void FileSink::showMessageAbout(const QString &file, const QString &text, mw::MessageKind kind)
+{
+    emitMessage(text, kind, file == m_file);
+}
+
+void FileSink::emitMessage(const QString &text, mw::MessageKind kind, bool named)
 {
     // One line each; the message's own spacing ("found.  Using") stays as it is.
     QString line = text;
@@ -94,7 +101,8 @@ void FileSink::showMessage(const QString &text, mw::MessageKind kind)
         line = QStringLiteral("note: ") + line;
     else
         m_failed = true;
-    if (!m_file.isEmpty() && !line.contains(m_file))
+    // Named by what the message is about, never by what its text happens to contain.
+    if (!m_file.isEmpty() && !named)
         line = m_file + QStringLiteral(": ") + line;
     emitLine(line, kind);
 }
@@ -128,8 +136,10 @@ bool ObjectBuild::prepare(FileSink &sink)
 
     if (!r.lod1.isEmpty()) {
         if (!model.canAddLOD1()) {
-            sink.refuse(QStringLiteral("%1 already holds two levels of detail; no LOD 1 source can be added")
-                            .arg(lod0Name));
+            sink.showMessageAbout(
+                lod0Name,
+                QStringLiteral("%1 already holds two levels of detail; no LOD 1 source can be added").arg(lod0Name),
+                mw::MessageKind::Refusal);
             return false;
         }
         sink.about(sourceDisplayName(r.lod1));

@@ -49,6 +49,7 @@ public:
     const QString &subject() const { return m_file; }
     bool failed() const { return m_failed; }
     void showMessage(const QString &text, mw::MessageKind kind) override;
+    void showMessageAbout(const QString &file, const QString &text, mw::MessageKind kind) override;
     // A refusal of the sink's own; returns 1, the status of a refusal.
     int refuse(const QString &text);
 
@@ -57,6 +58,8 @@ protected:
     virtual void emitLine(const QString &line, mw::MessageKind kind) = 0;
 
 private:
+    void emitMessage(const QString &text, mw::MessageKind kind, bool named);
+
     QString m_file;
     bool m_failed = false;
 };

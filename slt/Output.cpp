@@ -68,7 +68,7 @@ bool writeLists(std::initializer_list<const LineList *> lists, const QString &pa
         file.commit();
         written = true;
         if (const auto &unflushed = file.folderSyncError())
-            sink.showMessage(mw::folderNotFlushedText(path, *unflushed), mw::MessageKind::Notice);
+            sink.showMessageAbout(path, mw::folderNotFlushedText(path, *unflushed), mw::MessageKind::Notice);
     });
     return written;
 }

@@ -17,6 +17,13 @@ bool refuse(mw::MessageSink &sink, const QString &message)
     return false;
 }
 
+// A refusal whose text names the source already.
+bool refuseNaming(mw::MessageSink &sink, const SourceFile &source, const QString &message)
+{
+    sink.showMessageAbout(sourceDisplayName(source.path), message, mw::MessageKind::Refusal);
+    return false;
+}
+
 // The first three checks, shared by both sources. nullopt: passed so far.
 std::optional<bool> checkMaterialAndLOD(const SourceFile &source, mw::MessageSink &sink,
                                         bool (*acceptable)(qint32), const char *invalidMessage)
@@ -24,14 +31,29 @@ std::optional<bool> checkMaterialAndLOD(const SourceFile &source, mw::MessageSin
     // Before any value is looked at: a FIFO or a device is no SLT file, whatever it would yield.
     if (source.read.failure == mw::SourceRead::NotRegular) {
         if (isStandardStream(source.path))
-            return refuse(sink, QStringLiteral("Error Reading SLT File: standard input is a terminal or a folder; "
+            return refuseNaming(sink, source,
+                                QStringLiteral("Error Reading SLT File: standard input is a terminal or a folder; "
                                                "redirect or pipe an SLT file into it"));
-        return refuse(sink, mw::notRegularFileText(source.path));
+        return refuseNaming(sink, source, mw::notRegularFileText(source.path));
     }
-    // Too large to hold: saying a key is missing would send the user looking in the wrong place.
-    if (source.read.failure == mw::SourceRead::TooLarge)
-        return refuse(sink, QStringLiteral("Error Reading SLT File: %1 is too large to read (%2)")
+    // A file that could not be read, or not as one version, has no values to look at: saying a
+    // key is missing would send the user looking in the wrong place.
+    switch (source.read.failure) {
+    case mw::SourceRead::None:
+    case mw::SourceRead::NotRegular:
+        break;
+    case mw::SourceRead::CannotOpen:
+    case mw::SourceRead::ReadFailed:
+        return refuseNaming(sink, source,
+                            QStringLiteral("Error Reading SLT File: %1: %2")
+                                .arg(sourceDisplayName(source.path), source.read.reason));
+    case mw::SourceRead::TooLarge:
+        return refuseNaming(sink, source,
+                            QStringLiteral("Error Reading SLT File: %1 is too large to read (%2)")
                                 .arg(source.path, source.read.error.description));
+    case mw::SourceRead::Changed:
+        return refuseNaming(sink, source, sourceChangedText(source.path));
+    }
     if (source.value(MaterialSection, "TextureMap", &sink).isEmpty())
         return refuse(sink, QString::fromLatin1(msg::TextureMapNotFound));
     const QByteArray lods = source.value(LODInfoSection, "NumberOfLOD", &sink);
@@ -67,6 +89,13 @@ void readInto(LineDocument &doc, const SourceFile &source, mw::MessageSink &sink
 }
 
 } // namespace
+
+QString sourceChangedText(const QString &path)
+{
+    return QStringLiteral("Error Reading SLT File: %1 changed while it was being read; another program may still "
+                          "be writing it")
+        .arg(path);
+}
 
 bool isStandardStream(const QString &path) { return path == QLatin1String(StandardStreamName); }
 

@@ -26,6 +26,9 @@ inline const char InvalidNumberOfLODForLOD1[] = "Error Reading SLT File: Invalid
 inline const char NumberOfSurfacesNotFound[] = "Error Reading SLT File: NumberOfSurfaces Not Found";
 } // namespace msg
 
+// The refusal of a source that kept changing while it was read.
+QString sourceChangedText(const QString &path);
+
 // The name that stands for standard input as a source and standard output as the output file.
 inline const char StandardStreamName[] = "-";
 bool isStandardStream(const QString &path);

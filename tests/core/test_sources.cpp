@@ -125,13 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"header_with_trailing_blank", lod1With("1", true, "[LOD 0] "), true, nullptr}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
+// A file that cannot be read is refused with the system's reason, not with a missing key.
 TEST(Validate, MissingFileFailsTheFirstStep)
 {
     mwtest::TempFolder dir;
     mw::RecordingSink sink;
-    EXPECT_FALSE(slt::ValidateFileLOD0(dir.path(QStringLiteral("missing.slt")), sink));
-    EXPECT_FALSE(slt::ValidateFileLOD1(dir.path(QStringLiteral("missing.slt")), sink));
-    EXPECT_EQ(sink.texts(), QStringList({TextureMapNotFound, TextureMapNotFound}));
+    const QString missing = dir.path(QStringLiteral("missing.slt"));
+    EXPECT_FALSE(slt::ValidateFileLOD0(missing, sink));
+    EXPECT_FALSE(slt::ValidateFileLOD1(missing, sink));
+    const QString refusal = QStringLiteral("Error Reading SLT File: %1: No such file or directory").arg(missing);
+    EXPECT_EQ(sink.texts(), QStringList({refusal, refusal}));
 }
 
 // --- Sources that are not regular files --------------------------------------------------------
