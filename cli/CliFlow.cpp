@@ -469,6 +469,12 @@ public:
         printWarnings(o.warnings, m_sink, prefix);
     }
 
+    void notice(const QString &text) override
+    {
+        clearProgress();
+        m_sink.print(m_manifest + QStringLiteral(": note: ") + text);
+    }
+
     void progress(const slt::BatchProgress &p) override
     {
         if (!m_terminal)

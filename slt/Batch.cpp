@@ -14,9 +14,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <deque>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,8 +174,10 @@ void failRow(RowResult &r, const mw::Error &error)
     r.staged.reset(); // removes the temporary, when it is still there
 }
 
-// Makes the waiting temporaries durable and puts them in their targets' places.
-void flushWave(std::vector<RowResult> &wave)
+// Makes the waiting temporaries durable and puts them in their targets' places. False when a
+// stop request came before any was put in place: then none is, and the caller drops them.
+template <class Stopped>
+bool flushWave(std::vector<RowResult> &wave, Stopped &&stopped)
 {
     // One flush for each file system the temporaries lie on.
     QHash<QByteArray, quint64> deviceOf;
@@ -200,6 +204,9 @@ void flushWave(std::vector<RowResult> &wave)
             ::close(fd);
         flushed.insert(*dev, error);
     }
+    // A flush can take a while; a stop that came meanwhile still finds every target unchanged.
+    if (stopped())
+        return false;
     QHash<QByteArray, std::optional<mw::Error>> folders;
     for (RowResult &r : wave) {
         const QByteArray folder = r.staged->targetFolder();
@@ -230,6 +237,27 @@ void flushWave(std::vector<RowResult> &wave)
             r.outcome.messages << QStringLiteral("note: ") + mw::folderNotFlushedText(r.outcome.output, *error);
         r.staged.reset();
     }
+    return true;
+}
+
+// How many written outputs may wait for their flush at once: each may hold a descriptor until
+// it is published, so the process's limit on descriptors bounds the wave. The soft limit is
+// raised to the hard one first, as a program holding many files does.
+size_t waveLimit(int jobs)
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 256;
+    if (limit.rlim_cur < limit.rlim_max) {
+        struct rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    // Room for standard streams, each job's open sources and whatever the libraries hold.
+    const rlim_t reserve = 64 + rlim_t(jobs) * 4;
+    const rlim_t room = limit.rlim_cur > reserve + 16 ? limit.rlim_cur - reserve : 16;
+    return size_t(qMin<rlim_t>(room, WaveRows));
 }
 
 } // namespace
@@ -242,34 +270,67 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
     const std::vector<QString> conflict = conflicts(manifest);
     int jobs = options.jobs > 0 ? options.jobs : QThread::idealThreadCount();
     jobs = int(qBound(qsizetype(1), qsizetype(jobs), qMax(qsizetype(1), qsizetype(rows.size()))));
+    const size_t maxWaiting = waveLimit(jobs);
 
     std::mutex mutex;
     std::condition_variable ready;
+    std::condition_variable room; // a worker waits here while maxWaiting rows are in hand
     std::deque<RowResult> queue;
-    int running = jobs;
+    int running = 0;
+    size_t inHand = 0; // rows started and not yet reported, waiting ones included
     std::atomic<size_t> next{0};
     const auto stopped = [&options] { return options.stop && options.stop->load(); };
+    const auto work = [&] {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                room.wait(lock, [&] { return inHand < maxWaiting || stopped(); });
+                ++inHand;
+            }
+            const size_t i = stopped() ? rows.size() : next++;
+            if (i >= rows.size()) {
+                std::lock_guard<std::mutex> lock(mutex);
+                --inHand;
+                break;
+            }
+            RowResult r = guardedRow(rows[i], conflict[i], options);
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back(std::move(r));
+            ready.notify_one();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        ready.notify_one();
+    };
     // Plain threads: the rows share out the work themselves, and every hand-over goes through
-    // this one mutex.
+    // this one mutex. A thread the system will not start is no reason to stop: the batch goes
+    // on with those that did, or in this thread alone.
     std::vector<std::thread> workers;
     workers.reserve(size_t(jobs));
-    for (int j = 0; j < jobs; ++j)
-        workers.emplace_back([&] {
-            for (;;) {
-                if (stopped())
-                    break;
-                const size_t i = next++;
-                if (i >= rows.size())
-                    break;
-                RowResult r = guardedRow(rows[i], conflict[i], options);
-                std::lock_guard<std::mutex> lock(mutex);
-                queue.push_back(std::move(r));
-                ready.notify_one();
-            }
+    QString notStarted;
+    for (int j = 0; j < jobs; ++j) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++running;
+        }
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error &e) {
             std::lock_guard<std::mutex> lock(mutex);
             --running;
-            ready.notify_one();
-        });
+            notStarted = QString::fromLocal8Bit(e.code().message().c_str());
+            break;
+        }
+    }
+    if (!notStarted.isEmpty())
+        observer.notice(workers.empty()
+                            ? QStringLiteral("no worker thread could be started (%1); the rows run one at a time")
+                                  .arg(notStarted)
+                            : QStringLiteral("only %1 of %2 worker threads could be started (%3); the rows run on %1")
+                                  .arg(workers.size())
+                                  .arg(jobs)
+                                  .arg(notStarted));
+    const bool alone = workers.empty();
 
     BatchSummary summary;
     summary.rows = qint64(rows.size());
@@ -300,10 +361,22 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
     std::vector<RowResult> waiting;
     qint64 oldestWaiting = 0;
     qint64 lastProgress = -ProgressMs;
+    const auto release = [&](size_t n) {
+        std::lock_guard<std::mutex> lock(mutex);
+        inHand -= n;
+        room.notify_all();
+    };
     for (;;) {
         std::deque<RowResult> got;
         bool workersDone;
-        {
+        if (alone) {
+            const size_t i = stopped() ? rows.size() : next++;
+            if (i < rows.size()) {
+                got.push_back(guardedRow(rows[i], conflict[i], options));
+                ++inHand;
+            }
+            workersDone = i + 1 >= rows.size();
+        } else {
             std::unique_lock<std::mutex> lock(mutex);
             if (queue.empty() && running > 0)
                 // A clock jump costs one progress tick at most.
@@ -311,6 +384,7 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
             got.swap(queue);
             workersDone = running == 0;
         }
+        size_t reported = 0;
         for (RowResult &r : got) {
             ++progress.processed;
             if (r.staged) {
@@ -319,20 +393,30 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
                 waiting.push_back(std::move(r));
             } else {
                 report(r);
+                ++reported;
             }
         }
-        if (stopped() && !waiting.empty()) {
+        const auto drop = [&] {
             // Not yet in place: dropping them removes their temporaries, and no target changes.
             summary.notRun += qint64(waiting.size());
+            reported += waiting.size();
             waiting.clear();
-        }
+        };
+        if (stopped() && !waiting.empty())
+            drop();
         if (!waiting.empty()
-            && (workersDone || clock.elapsed() - oldestWaiting >= WaveMs || waiting.size() >= WaveRows)) {
-            flushWave(waiting);
-            for (RowResult &r : waiting)
-                report(r);
-            waiting.clear();
+            && (workersDone || clock.elapsed() - oldestWaiting >= WaveMs || waiting.size() >= maxWaiting)) {
+            if (flushWave(waiting, stopped)) {
+                for (RowResult &r : waiting)
+                    report(r);
+                reported += waiting.size();
+                waiting.clear();
+            } else {
+                drop();
+            }
         }
+        if (reported > 0)
+            release(reported);
         if (clock.elapsed() - lastProgress >= ProgressMs) {
             progress.seconds = double(clock.elapsed()) / 1000.0;
             observer.progress(progress);

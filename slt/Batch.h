@@ -59,6 +59,8 @@ public:
     virtual void rowFinished(const RowOutcome &outcome) = 0;
     // About ten times a second while rows run.
     virtual void progress(const BatchProgress &) {}
+    // Something about the batch as a whole worth saying ("only 3 of 8 worker threads ...").
+    virtual void notice(const QString &) {}
 };
 
 struct BatchSummary {

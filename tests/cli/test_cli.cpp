@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace {
 
@@ -174,7 +176,7 @@ TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
         {"LOD 1 onto a two-LOD source", {"build", data("barrel_two_lod.slt"), "-o", o, "--lod1", data("crate_lod1.slt")}, 1, "already holds two levels of detail"},
         {"LOD 1 source with two LODs", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("barrel_two_lod.slt")}, 1, "Error Reading SLT File: Invalid NumberOfLOD for LOD 1"},
         {"empty texture", {"build", data("crate_lod0.slt"), "-o", o, "--texture", ""}, 1, "Please enter a TextureMap name"},
-        {"missing source", {"build", dir.filePath("none.slt"), "-o", o}, 1, "Error Reading SLT File: TextureMap Not Found"},
+        {"missing source", {"build", dir.filePath("none.slt"), "-o", o}, 1, "none.slt: No such file or directory\n"},
         {"output folder missing", {"build", data("crate_lod0.slt"), "-o", dir.filePath("no/such/dir/x.slt")}, 1, "Unexpected error in SaveFileLOD0: Path not found ( 76)"},
         {"dry run into a missing folder", {"build", data("crate_lod0.slt"), "--dry-run", "-o", dir.filePath("no/x.slt")}, 1, "Unexpected error in SaveFileLOD0: Path not found ( 76)"},
         // Values a script passes must be what they say.
@@ -201,6 +203,27 @@ TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
         EXPECT_FALSE(QFile::exists(o));
     }
+}
+
+// Every message names its file, whatever the file is called: a name that also stands in the text
+// ("e" in "Error") is no reason to leave it out.
+TEST_F(CliTest, MessagesNameTheirFileWhateverItIsCalled)
+{
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    write("e", "[LOD Information]\r\nNumberOfLOD=1\r\n");
+    write("r", readAll(data("crate_lod0.slt")));
+    QDir(dir.path()).mkpath(QStringLiteral("E"));
+    CliResult r = runCli({"build", "e", "-o", "o.slt"});
+    EXPECT_EQ(r.err, "meshwright-cli: e: Error Reading SLT File: TextureMap Not Found\n");
+    r = runCli({"build", "r", "-o", "E"});
+    EXPECT_EQ(r.err, "meshwright-cli: E: Unexpected error in SaveFileLOD0: Path/File access error ( 75)\n");
+    write("m.csv", "lod0,output\ne,o.slt\n");
+    r = runCli({"batch", "m.csv"});
+    EXPECT_TRUE(r.err.startsWith("meshwright-cli: m.csv:2: row 1: e: Error Reading SLT File: TextureMap Not Found\n"))
+        << r.err.constData();
+    QDir::setCurrent(before);
+    EXPECT_FALSE(QFile::exists(out("o.slt")));
 }
 
 TEST_F(CliTest, UnchangedHalfMebibyteFileComesBackAsItWas)
@@ -550,30 +573,39 @@ TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
     EXPECT_EQ(s.failed, 200);
     EXPECT_TRUE(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
-    // The real program, stopped while its first rows wait as temporaries for their flush.
+    // The real program, stopped while its rows wait for their flush: strace holds the flush back
+    // long enough for the signal to arrive during it, and no row may be put in place after.
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed (tools/dev.sh installs it)";
     QByteArray more = "lod0,output\n";
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 50; ++i)
         more += data("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
     QProcess cli;
-    cli.start(QStringLiteral(MW_CLI_PATH), {QStringLiteral("batch"), write("more.csv", more)});
+    cli.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                       QStringLiteral("trace=syncfs"), QStringLiteral("-e"),
+                       QStringLiteral("inject=syncfs:delay_enter=3000000"), QStringLiteral(MW_CLI_PATH),
+                       QStringLiteral("batch"), write("more.csv", more)});
     ASSERT_TRUE(cli.waitForStarted());
-    auto temporaries = [&] {
-        return QDir(out("out")).entryList({QStringLiteral(".*.mw-*")}, QDir::Files | QDir::Hidden);
+    // The traced program, once it sits in its flush.
+    const auto tracee = [&]() -> pid_t {
+        const QByteArray children = readAll(QStringLiteral("/proc/%1/task/%1/children").arg(cli.processId()));
+        return pid_t(children.trimmed().split(' ').value(0).toLongLong());
     };
-    for (int i = 0; i < 1000 && temporaries().isEmpty() && cli.state() == QProcess::Running; ++i)
+    pid_t pid = 0;
+    for (int i = 0; i < 2000 && cli.state() == QProcess::Running; ++i) {
+        pid = tracee();
+        if (pid > 0 && readAll(QStringLiteral("/proc/%1/syscall").arg(pid)).startsWith(QByteArray::number(SYS_syncfs) + ' '))
+            break;
+        pid = 0;
         cli.waitForFinished(5);
-    // Only a running child: a pid of 0 would signal this whole process group.
-    const qint64 pid = cli.processId();
-    const bool running = cli.state() == QProcess::Running && pid > 0;
-    if (running)
-        ::kill(pid_t(pid), SIGTERM);
-    cli.waitForFinished(30000);
-    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(QLatin1Char(' ')).toStdString();
-    if (running) {
-        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(cli.exitCode(), 1);
-        EXPECT_TRUE(cli.readAllStandardError().contains("(stopped: "));
     }
+    ASSERT_GT(pid, 0) << "the batch never reached its flush";
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_TRUE(cli.readAllStandardError().contains("(stopped: 50 of them not written"));
+    EXPECT_TRUE(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(CliTest, BatchFailedRowsStopNoOther)
@@ -591,8 +623,8 @@ TEST_F(CliTest, BatchFailedRowsStopNoOther)
     EXPECT_EQ(readAll(out("out/c.slt")), readAll(data("expected_single.slt")));
     EXPECT_FALSE(QFile::exists(out("out/b.slt")));
     EXPECT_EQ(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporaries left
-    EXPECT_TRUE(r.err.contains("meshwright-cli: " + manifest.toUtf8() + ":3: row 2: " + out("missing.slt").toUtf8()
-                               + ": Error Reading SLT File: TextureMap Not Found\n"))
+    EXPECT_TRUE(r.err.contains("meshwright-cli: " + manifest.toUtf8() + ":3: row 2: Error Reading SLT File: "
+                               + out("missing.slt").toUtf8() + ": No such file or directory\n"))
         << r.err.constData();
     EXPECT_TRUE(r.err.contains(":5: row 4: " + out("out/a.slt").toUtf8() + " is also the output of row 1\n"));
     EXPECT_TRUE(r.err.endsWith(": 4 rows: 2 written, 2 failed in " + r.err.mid(r.err.lastIndexOf(" in ") + 4)));

@@ -121,6 +121,14 @@ TEST_F(CliBinaryTest, SourceNameThatIsNoValidNameIsRefused)
 
 // --- Faults injected into the save ------------------------------------------------------------
 
+std::string mwtest_name(const char *name)
+{
+    std::string out;
+    for (const char *p = name; *p; ++p)
+        out += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return out;
+}
+
 QByteArray stracePath()
 {
     return QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("strace")));
@@ -167,11 +175,14 @@ TEST_P(InjectedFaultTable, SaveFailsAndKeepsTheOldFile)
     EXPECT_EQ(r.err, "meshwright-cli: " + out + ": Unexpected error in SaveFileLOD0: " + c.description + "\n");
     EXPECT_EQ(readAll(out), kOld);
     EXPECT_EQ(entriesOf(dir.path()), before);
-    // The fault hit the save's own temporary file, not something else.
+    // The fault hit the save's own temporary file, not something else: a hidden temporary, or
+    // the unnamed file in the target's folder (shown as "#INODE (deleted)").
     const QByteArray trace = readAll(log);
     bool hitTheTemporaryFile = false;
     for (const QByteArray &line : trace.split('\n'))
-        hitTheTemporaryFile |= line.contains("(INJECTED)") && line.contains(".out.slt.mw-");
+        hitTheTemporaryFile |= line.contains("(INJECTED)")
+                               && (line.contains(".out.slt.mw-")
+                                   || (line.contains(QFile::encodeName(dir.path()) + "/#") && line.contains("(deleted)")));
     EXPECT_TRUE(hitTheTemporaryFile) << trace.constData();
 }
 
@@ -188,12 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Permission denied: Operation not permitted ( 70)"},
         FaultCase{"rename_fails", "rename,renameat,renameat2", "rename,renameat,renameat2:error=EXDEV", 1000,
                   "Path/File access error: Invalid cross-device link ( 75)"}),
-    [](const auto &info) {
-        std::string out;
-        for (const char *p = info.param.name; *p; ++p)
-            out += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return out;
-    });
+    [](const auto &info) { return mwtest_name(info.param.name); });
 
 // Once the new file has its name, a failed sync of the folder is still reported: the name may
 // not have reached the disk. The target is then the whole new file, never a part of it.
@@ -216,6 +222,205 @@ TEST_F(CliBinaryTest, FailedFolderSyncIsReported)
                            "crash the file could still show its old content\n");
     EXPECT_EQ(readAll(out), source(1000));
     EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("out.slt"), QStringLiteral("src.slt")}));
+}
+
+// --- Tests under strace, beyond the save's own faults ------------------------------------------
+
+class TracedTest : public CliBinaryTest {
+protected:
+    void SetUp() override
+    {
+        strace = stracePath();
+        if (strace.isEmpty())
+            GTEST_SKIP() << "strace is not installed (tools/dev.sh installs it)";
+        if (spawn({strace, "-f", "-o", "/dev/null", Program, "--version"}).status != 0)
+            GTEST_SKIP() << "strace cannot trace here (is ptrace permitted?)";
+    }
+    // The program under strace with these strace options before it.
+    Outcome traced(std::vector<QByteArray> options, const std::vector<QByteArray> &arguments) const
+    {
+        std::vector<QByteArray> argv{strace, "-f", "-o", "/dev/null"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(Program);
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return spawn(argv);
+    }
+    QByteArray manifest(int rows)
+    {
+        QByteArray csv = "lod0,output\n";
+        for (int i = 0; i < rows; ++i)
+            csv += "src.slt,out/" + QByteArray::number(i) + ".slt\n";
+        write("src.slt", source(1000));
+        QDir(dir.path()).mkpath(QStringLiteral("out"));
+        return write("m.csv", csv);
+    }
+    QByteArray strace;
+};
+
+struct UnreadableCase {
+    const char *name;
+    const char *syscall;
+    const char *error;
+    bool asLOD1;
+    const char *reason;
+};
+
+void PrintTo(const UnreadableCase &c, std::ostream *os) { *os << c.name; }
+
+class UnreadableSourceTable : public TracedTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+// The reason is the system's, with the file's name: not a key that seems to be missing.
+TEST_P(UnreadableSourceTable, SaysWhy)
+{
+    const UnreadableCase &c = GetParam();
+    const QByteArray lod0 = write("lod0.slt", source(1000));
+    const QByteArray lod1 = write("lod1.slt", source(500));
+    const QByteArray bad = c.asLOD1 ? lod1 : lod0;
+    std::vector<QByteArray> args{"build", lod0, "-o", path("out.slt")};
+    if (c.asLOD1) {
+        args.push_back("--lod1");
+        args.push_back(lod1);
+    }
+    const Outcome r = traced({"-P", bad, "-e", QByteArray("trace=") + c.syscall, "-e",
+                              QByteArray("inject=") + c.syscall + ":error=" + c.error},
+                             args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "meshwright-cli: Error Reading SLT File: " + bad + ": " + c.reason + "\n");
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(path("out.slt"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strace, UnreadableSourceTable,
+    ::testing::Values(UnreadableCase{"lod0_no_permission", "openat", "EACCES", false, "Permission denied"},
+                      UnreadableCase{"lod0_read_error", "read", "EIO", false, "Input/output error"},
+                      UnreadableCase{"lod1_no_permission", "openat", "EACCES", true, "Permission denied"},
+                      UnreadableCase{"lod1_read_error", "read", "EIO", true, "Input/output error"}),
+    [](const auto &info) { return mwtest_name(info.param.name); });
+
+// An interrupted call that may be made again is made again: the save goes through.
+struct InterruptCase {
+    const char *name;
+    const char *syscalls;
+    bool batch;
+};
+
+void PrintTo(const InterruptCase &c, std::ostream *os) { *os << c.name; }
+
+class InterruptedCallTable : public TracedTest, public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(InterruptedCallTable, IsMadeAgain)
+{
+    const InterruptCase &c = GetParam();
+    const std::vector<QByteArray> options{"-e", QByteArray("trace=") + c.syscalls, "-e",
+                                          QByteArray("inject=") + c.syscalls + ":error=EINTR:when=1"};
+    if (c.batch) {
+        const QByteArray m = manifest(3);
+        write("out/1.slt", kOld); // replaced, so that its mode is given
+        const Outcome r = traced(options, {"batch", m, "--jobs", "1"});
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        for (const char *name : {"out/0.slt", "out/1.slt", "out/2.slt"})
+            EXPECT_EQ(readAll(path(name)), source(1000)) << name;
+        EXPECT_EQ(entriesOf(dir.path() + QStringLiteral("/out")).size(), 3);
+        return;
+    }
+    const QByteArray src = write("src.slt", source(1000));
+    const QByteArray out = write("out.slt", kOld);
+    const Outcome r = traced(options, {"build", src, "-o", out});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_EQ(readAll(out), source(1000));
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("out.slt"), QStringLiteral("src.slt")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strace, InterruptedCallTable,
+    ::testing::Values(InterruptCase{"data_sync", "fdatasync", false}, InterruptCase{"mode", "fchmod", false},
+                      InterruptCase{"naming", "linkat", false},
+                      InterruptCase{"rename", "rename,renameat,renameat2", false},
+                      InterruptCase{"folder_sync", "fsync", false},
+                      InterruptCase{"batch_flush", "syncfs", true},
+                      InterruptCase{"batch_rename", "rename,renameat,renameat2", true}),
+    [](const auto &info) { return mwtest_name(info.param.name); });
+
+// A folder that cannot be opened for its flush gets the same notice as one whose flush fails:
+// the file is saved, its name may not be on disk yet.
+TEST_F(TracedTest, FolderThatCannotBeOpenedForItsFlushIsReported)
+{
+    const QByteArray src = write("src.slt", source(1000));
+    const QByteArray out = write("out.slt", kOld);
+    // The folder's first open is for the unnamed file, the second for the flush.
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const Outcome r = traced({"-P", folder, "-e", "trace=openat", "-e", "inject=openat:error=EACCES:when=2"},
+                             {"build", src, "-o", out});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "meshwright-cli: note: " + out
+                         + " was saved, but its folder could not be flushed to disk (Permission denied): after a "
+                           "crash the file could still show its old content\n");
+    EXPECT_EQ(readAll(out), source(1000));
+}
+
+// A save killed before it is complete leaves the old file and nothing beside it: the new content
+// has no name until it is on disk.
+struct KillCase {
+    const char *name;
+    const char *syscall; // killed as it makes this call
+    bool batch;
+};
+
+void PrintTo(const KillCase &c, std::ostream *os) { *os << c.name; }
+
+class KilledSaveTable : public TracedTest, public ::testing::WithParamInterface<KillCase> {};
+
+TEST_P(KilledSaveTable, LeavesNoTemporary)
+{
+    const KillCase &c = GetParam();
+    const std::vector<QByteArray> options{"-e", QByteArray("trace=") + c.syscall, "-e",
+                                          QByteArray("inject=") + c.syscall + ":signal=KILL:when=1"};
+    if (c.batch) {
+        const QByteArray m = manifest(20);
+        write("out/3.slt", kOld);
+        const Outcome r = traced(options, {"batch", m});
+        EXPECT_EQ(r.status, -1);
+        EXPECT_EQ(entriesOf(dir.path() + QStringLiteral("/out")), QStringList{QStringLiteral("3.slt")});
+        EXPECT_EQ(readAll(path("out/3.slt")), kOld);
+        return;
+    }
+    const QByteArray src = write("src.slt", source(3 << 20));
+    const QByteArray out = write("out.slt", kOld);
+    const Outcome r = traced(options, {"build", src, "-o", out});
+    EXPECT_EQ(r.status, -1); // killed
+    EXPECT_EQ(readAll(out), kOld);
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("out.slt"), QStringLiteral("src.slt")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strace, KilledSaveTable,
+    ::testing::Values(KillCase{"while_writing", "write", false}, KillCase{"at_the_flush", "fdatasync", false},
+                      KillCase{"batch_at_its_flush", "syncfs", true}),
+    [](const auto &info) { return mwtest_name(info.param.name); });
+
+// A worker thread the system will not start stops no batch: it goes on with those that did,
+// or in its own thread, and says so.
+TEST_F(TracedTest, BatchGoesOnWhenAThreadCannotStart)
+{
+    const QByteArray m = manifest(6);
+    // The first call starts the first worker; 1+ refuses every thread.
+    for (const char *when : {"1", "2", "1+"}) {
+        SCOPED_TRACE(when);
+        QDir(dir.path() + QStringLiteral("/out")).removeRecursively();
+        QDir(dir.path()).mkpath(QStringLiteral("out"));
+        const Outcome r = traced({"-e", "trace=clone3,clone", "-e", QByteArray("inject=clone3,clone:error=EAGAIN:when=") + when},
+                                 {"batch", m, "--jobs", "2"});
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        const QByteArray note = QByteArray(when) == "2"
+                                    ? "note: only 1 of 2 worker threads could be started (Resource temporarily "
+                                      "unavailable); the rows run on 1\n"
+                                    : "note: no worker thread could be started (Resource temporarily unavailable); "
+                                      "the rows run one at a time\n";
+        EXPECT_TRUE(r.err.startsWith("meshwright-cli: " + m + ": " + note)) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(": 6 rows: 6 written, 0 failed in ")) << r.err.constData();
+        EXPECT_EQ(entriesOf(dir.path() + QStringLiteral("/out")).size(), 6);
+    }
 }
 
 } // namespace
