@@ -160,6 +160,43 @@ qint64 runLengthEnd(const unsigned char *data, qint64 size, qint64 start, qint64
     return at <= size ? at : -1;
 }
 
+struct MapOverrun {
+    qint64 texel = -1; // in file order; -1 when every index is within the map
+    int index = 0;
+};
+
+// The first texel whose index is past the end of the colour map, in one pass over data known
+// to be all there. stb_image would draw such texels as entry 0 without a word, and the colour
+// key would count them.
+MapOverrun firstIndexPastMap(const unsigned char *at, qint64 texels, int indexBytes, bool runLength, int mapLength)
+{
+    if (indexBytes == 1 && mapLength > 255)
+        return {}; // no 8-bit index is past a map of 256 entries
+    const auto indexAt = [indexBytes](const unsigned char *p) { return indexBytes == 1 ? int(*p) : le16(p); };
+    qint64 done = 0;
+    while (done < texels) {
+        qint64 count = texels - done; // uncompressed: one run of raw texels
+        bool repeated = false;
+        if (runLength) {
+            const int header = *at++;
+            count = std::min<qint64>((header & 0x7f) + 1, texels - done);
+            repeated = header & 0x80;
+        }
+        if (repeated) {
+            if (const int index = indexAt(at); index >= mapLength)
+                return {done, index};
+            at += indexBytes;
+        } else {
+            for (qint64 i = 0; i < count; ++i, at += indexBytes) {
+                if (const int index = indexAt(at); index >= mapLength)
+                    return {done + i, index};
+            }
+        }
+        done += count;
+    }
+    return {};
+}
+
 } // namespace
 
 TextureLoad decodeTga(QByteArrayView bytes)
@@ -233,6 +270,21 @@ TextureLoad decodeTga(QByteArrayView bytes)
                                                : texelStart + texels * texelBytes;
     if (texelEnd < 0 || texelEnd > bytes.size())
         return undecodable(QStringLiteral("the file ends before its image data does"));
+    if (format.colorMapped()) {
+        const MapOverrun bad =
+            firstIndexPastMap(data + texelStart, texels, texelBytes, format.runLength(), colorMapLength);
+        if (bad.texel >= 0) {
+            // Where it shows in the image, counted from the top left as the texture view does.
+            const qint64 row = bad.texel / width;
+            const qint64 column = bad.texel % width;
+            return undecodable(QStringLiteral("texel index %1 at column %2, row %3 is past the end of the %4-entry "
+                                              "colour map")
+                                   .arg(bad.index)
+                                   .arg(format.rightOrigin ? width - 1 - column : column)
+                                   .arg(format.topOrigin ? row : height - 1 - row)
+                                   .arg(colorMapLength));
+        }
+    }
 
     int w = 0;
     int h = 0;

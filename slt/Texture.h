@@ -83,7 +83,7 @@ enum class TextureFailure {
     NotRegularFile, // a folder, FIFO, device or socket: refused before reading
     TooLarge,       // more than MaxTextureFileBytes
     Unreadable,     // missing, no permission, read error
-    NotDecodable,   // not a TGA, a kind not read, truncated, too many texels
+    NotDecodable,   // not a TGA, a kind not read, truncated, too many texels, an index past its colour map
 };
 
 struct TextureLoad {

@@ -181,4 +181,56 @@ inline QByteArray writeTga(const Texels &img, const TgaOptions &o = {})
     return out;
 }
 
+// The colour of entry i of the maps writeIndexedTga writes.
+inline Rgba mapEntry(int i) { return Rgba{std::uint8_t(i & 0xff), std::uint8_t(i >> 8), 7, 255}; }
+
+struct IndexedOptions {
+    int indexBits = 8; // 8 or 16
+    bool rle = false;
+    bool topOrigin = false;
+    bool rightOrigin = false;
+};
+
+// A colour-mapped image of mapLength entries (see mapEntry) whose indexes are given as stored,
+// in file order, so they may point anywhere, past the map too.
+inline QByteArray writeIndexedTga(int width, int height, int mapLength, const std::vector<int> &indexes,
+                                  const IndexedOptions &o = {})
+{
+    if (indexes.size() != std::size_t(width) * std::size_t(height))
+        throw std::invalid_argument("one index per texel");
+    std::vector<QByteArray> stream;
+    for (int index : indexes) {
+        QByteArray px;
+        if (o.indexBits == 8)
+            px.append(char(index));
+        else
+            detail::put16(px, index);
+        stream.push_back(px);
+    }
+    QByteArray out;
+    out.append('\0'); // no image ID
+    out.append(char(1));
+    out.append(char(o.rle ? 9 : 1));
+    detail::put16(out, 0);
+    detail::put16(out, mapLength);
+    out.append(char(24));
+    detail::put16(out, 0);
+    detail::put16(out, 0);
+    detail::put16(out, width);
+    detail::put16(out, height);
+    out.append(char(o.indexBits));
+    out.append(char((o.rightOrigin ? 0x10 : 0) | (o.topOrigin ? 0x20 : 0)));
+    for (int i = 0; i < mapLength; ++i) {
+        const Rgba c = mapEntry(i);
+        out.append(char(c.b)).append(char(c.g)).append(char(c.r));
+    }
+    if (o.rle) {
+        out.append(detail::runLength(stream));
+    } else {
+        for (const QByteArray &px : stream)
+            out.append(px);
+    }
+    return out;
+}
+
 } // namespace tgatest

@@ -4,6 +4,7 @@
 #include "BuildJob.h"
 #include "Checks.h"
 #include "TestSupport.h"
+#include "TgaWriter.h"
 
 #include <QFile>
 
@@ -205,6 +206,30 @@ TEST_F(Checks, TextureFindingsBecomeWarnings)
     EXPECT_EQ(slt::checkObject(withKey->model(), QString(), f(true, false, false, 0, 0))[0].line, 5);
     EXPECT_EQ(slt::checkObject(withKey->model(), QString(), f(true, true, false, 0, 0))[0].file,
               QStringLiteral("/objects/crate.tga"));
+}
+
+// A colour-mapped texture with indexes past its map is refused with the reason, rather than
+// read with those texels as entry 0, the colour key here, and counted as key texels.
+TEST_F(Checks, TextureWithIndexesPastItsMapIsUnreadable)
+{
+    slt::BuildRequest keyed;
+    const tgatest::Rgba entry0 = tgatest::mapEntry(0);
+    keyed.colorKey = QStringLiteral("%1,%2,%3").arg(entry0.r).arg(entry0.g).arg(entry0.b);
+    const QString texture = dir.write(QStringLiteral("crate.tga"), tgatest::writeIndexedTga(4, 1, 2, {0, 1, 7, 200}));
+    const auto job = prepared(object("crate.tga", 1, 1), {}, keyed);
+    const QList<slt::Warning> w = job->warnings();
+    ASSERT_EQ(codes(w), QStringList{QStringLiteral("TEXTURE_UNREADABLE")});
+    EXPECT_EQ(w[0].file, texture);
+    EXPECT_TRUE(w[0].text.endsWith(QStringLiteral(
+        " cannot be decoded: texel index 7 at column 2, row 0 is past the end of the 2-entry colour map")))
+        << w[0].text.toStdString();
+
+    // With its indexes in the map it is counted: entry 1 is a near miss of the key.
+    dir.write(QStringLiteral("crate.tga"), tgatest::writeIndexedTga(4, 1, 2, {0, 1, 1, 1}));
+    const QList<slt::Warning> counted = job->warnings();
+    ASSERT_EQ(codes(counted), QStringList{QStringLiteral("COLORKEY_NEAR_MISSES")});
+    EXPECT_TRUE(counted[0].text.contains(QLatin1String("(3 within 8, not exact) than exactly on it (1)")))
+        << counted[0].text.toStdString();
 }
 
 TEST_F(Checks, TextureIsLookedForBesideTheLOD0Source)

@@ -180,6 +180,84 @@ INSTANTIATE_TEST_SUITE_P(
                     "the image is 16384 x 4097 texels; at most 16384 on a side and 67,108,864 in all are read"}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
+// --- Colour map indexes ---------------------------------------------------------------------------
+
+struct IndexCase {
+    const char *name;
+    int width, height;
+    int mapLength;
+    std::vector<int> indexes; // as stored, in file order
+    IndexedOptions options;
+    const char *refused; // nullptr: decodes
+};
+
+IndexedOptions indexed(int bits, bool rle, bool top = true, bool right = false)
+{
+    IndexedOptions o;
+    o.indexBits = bits;
+    o.rle = rle;
+    o.topOrigin = top;
+    o.rightOrigin = right;
+    return o;
+}
+
+class MapIndexes : public ::testing::TestWithParam<IndexCase> {};
+
+// An index past the map is refused, not drawn as entry 0; the last entry is as good as any.
+TEST_P(MapIndexes, PastTheMapRefusedAndTheLastEntryRead)
+{
+    const IndexCase &c = GetParam();
+    const slt::TextureLoad load =
+        slt::decodeTga(writeIndexedTga(c.width, c.height, c.mapLength, c.indexes, c.options));
+    if (c.refused) {
+        EXPECT_FALSE(load.ok());
+        EXPECT_EQ(load.failure, slt::TextureFailure::NotDecodable);
+        EXPECT_EQ(load.error, QString::fromLatin1(c.refused));
+        return;
+    }
+    ASSERT_TRUE(load.ok()) << load.error.toStdString();
+    for (int i = 0; i < int(c.indexes.size()); ++i) {
+        const int row = i / c.width;
+        const int column = i % c.width;
+        const int x = c.options.rightOrigin ? c.width - 1 - column : column;
+        const int y = c.options.topOrigin ? row : c.height - 1 - row;
+        const unsigned char *got = load.image->texel(x, y);
+        const Rgba want = mapEntry(c.indexes[std::size_t(i)]);
+        EXPECT_EQ((std::vector<int>{got[0], got[1], got[2]}), (std::vector<int>{want.r, want.g, want.b}))
+            << "texel " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapIndexes,
+    ::testing::Values(
+        IndexCase{"plain8_last_entry", 4, 1, 2, {0, 1, 1, 0}, indexed(8, false), nullptr},
+        IndexCase{"plain8_full_map", 4, 1, 256, {255, 0, 128, 255}, indexed(8, false), nullptr},
+        IndexCase{"plain8_at_length", 4, 1, 2, {0, 2, 1, 0}, indexed(8, false),
+                  "texel index 2 at column 1, row 0 is past the end of the 2-entry colour map"},
+        // The first bad index is named, not the largest.
+        IndexCase{"plain8_seven_and_200", 4, 1, 2, {0, 1, 7, 200}, indexed(8, false),
+                  "texel index 7 at column 2, row 0 is past the end of the 2-entry colour map"},
+        IndexCase{"rle8_seven_and_200", 4, 1, 2, {0, 1, 7, 200}, indexed(8, true),
+                  "texel index 7 at column 2, row 0 is past the end of the 2-entry colour map"},
+        IndexCase{"rle8_last_entry_repeated", 4, 1, 3, {2, 2, 2, 0}, indexed(8, true), nullptr},
+        IndexCase{"rle8_repeated_bad_index", 4, 1, 2, {0, 5, 5, 5}, indexed(8, true),
+                  "texel index 5 at column 1, row 0 is past the end of the 2-entry colour map"},
+        IndexCase{"rle8_after_a_run", 5, 1, 2, {0, 0, 0, 1, 2}, indexed(8, true),
+                  "texel index 2 at column 4, row 0 is past the end of the 2-entry colour map"},
+        // Past 255, so only the high byte tells a good index from a bad one.
+        IndexCase{"plain16_last_entry", 4, 1, 300, {299, 0, 299, 256}, indexed(16, false), nullptr},
+        IndexCase{"plain16_at_length", 4, 1, 300, {0, 299, 300, 1}, indexed(16, false),
+                  "texel index 300 at column 2, row 0 is past the end of the 300-entry colour map"},
+        IndexCase{"rle16_last_entry_repeated", 4, 2, 300, {299, 299, 299, 299, 299, 0, 1, 2}, indexed(16, true), nullptr},
+        IndexCase{"rle16_repeated_bad_index", 4, 1, 300, {65535, 65535, 65535, 0}, indexed(16, true),
+                  "texel index 65535 at column 0, row 0 is past the end of the 300-entry colour map"},
+        // Stored bottom row first, right to left: the place is told as the image shows.
+        IndexCase{"bottom_right_origin", 3, 2, 1, {0, 0, 9, 0, 0, 0}, indexed(8, false, false, true),
+                  "texel index 9 at column 0, row 1 is past the end of the 1-entry colour map"},
+        IndexCase{"rle16_bottom_origin", 3, 2, 2, {1, 0, 1, 0, 1, 0}, indexed(16, true, false), nullptr}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
 TEST(ReadTexture, MissingFileNamesFileAndReason)
 {
     mwtest::TempFolder dir;

@@ -246,6 +246,24 @@ private slots:
         QVERIFY(message()->isVisible());
     }
 
+    // Read as entry 0 (the key here) these texels would be drawn see-through and counted.
+    void indexPastTheColourMapRefusedInTheView()
+    {
+        showFixture();
+        const Rgba entry0 = tgatest::mapEntry(0);
+        m_view->setColorKey(true, entry0.r, entry0.g, entry0.b);
+        const QString path = m_folder->filePath(QStringLiteral("mapped.tga"));
+        writeFile(path, tgatest::writeIndexedTga(4, 1, 2, {0, 1, 7, 200}, {8, true}));
+        m_view->setTexture("mapped.tga", m_lod0, QString());
+        QTRY_COMPARE(message()->text(),
+                     QDir::toNativeSeparators(path)
+                         + QStringLiteral(" cannot be decoded: texel index 7 at column 2, row 0 is past the end of "
+                                          "the 2-entry colour map"));
+        QVERIFY(message()->isVisible());
+        QVERIFY(!m_view->hasTexture());
+        QCOMPARE(counts()->text(), QString());
+    }
+
     void foundInTheBrowsedFolderIgnoringCase()
     {
         QTemporaryDir picked;
