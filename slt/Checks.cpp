@@ -129,7 +129,7 @@ QList<Warning> textureWarnings(const TextureFindings &t, const QString &lod0File
     const QString texture = nameInText(t.lookedIn);
     if (!t.decoded) {
         out << make(warn::TextureUnreadable, t.lookedIn, 0,
-                    QStringLiteral("the texture file %1 cannot be decoded: %2").arg(texture, t.decodeError));
+                    QStringLiteral("the texture file %1 %2").arg(texture, t.decodeError));
         return out;
     }
     if (colorKey.isEmpty())

@@ -128,15 +128,17 @@ QString TgaFormat::description() const
 
 namespace {
 
-TextureLoad failed(TextureFailure failure, const QString &error)
+// path and what is wrong with it, as one sentence and as the part after the path.
+TextureLoad failed(TextureFailure failure, const QString &path, const QString &predicate)
 {
     TextureLoad out;
     out.failure = failure;
-    out.error = error;
+    out.reason = predicate;
+    out.error = path.isEmpty() ? predicate : path + QLatin1Char(' ') + predicate;
     return out;
 }
 
-TextureLoad undecodable(const QString &reason) { return failed(TextureFailure::NotDecodable, reason); }
+TextureLoad undecodable(const QString &reason) { return failed(TextureFailure::NotDecodable, QString(), reason); }
 
 int le16(const unsigned char *p) { return p[0] | (p[1] << 8); }
 
@@ -319,10 +321,11 @@ TextureLoad decodeTga(QByteArrayView bytes)
 
 namespace {
 
-QString tooLargeText(const QString &path, qint64 size)
+TextureLoad tooLarge(const QString &path, qint64 size)
 {
-    return QStringLiteral("%1 is larger than 256 MiB (%2 bytes); a texture file that large is not read")
-        .arg(path, groupedNumber(size));
+    return failed(TextureFailure::TooLarge, path,
+                  QStringLiteral("is larger than 256 MiB (%1 bytes); a texture file that large is not read")
+                      .arg(groupedNumber(size)));
 }
 
 #ifdef Q_OS_UNIX
@@ -355,10 +358,10 @@ TextureLoad readWhole(const QString &path, QByteArray &bytes)
 {
     const QByteArray name = QFile::encodeName(QDir::fromNativeSeparators(path));
     const auto unreadable = [&](int error) {
-        return failed(TextureFailure::Unreadable, QStringLiteral("%1 cannot be read: %2").arg(path, qt_error_string(error)));
+        return failed(TextureFailure::Unreadable, path, QStringLiteral("cannot be read: %1").arg(qt_error_string(error)));
     };
     const auto notRegular = [&](const QString &reason) {
-        return failed(TextureFailure::NotRegularFile, path + QLatin1Char(' ') + reason);
+        return failed(TextureFailure::NotRegularFile, path, reason);
     };
     // The kind is checked before opening: opening a device can have effects of its own.
     struct stat st;
@@ -367,7 +370,7 @@ TextureLoad readWhole(const QString &path, QByteArray &bytes)
     if (const QString reason = notRegularReason(st.st_mode); !reason.isEmpty())
         return notRegular(reason);
     if (st.st_size > MaxTextureFileBytes)
-        return failed(TextureFailure::TooLarge, tooLargeText(path, st.st_size));
+        return tooLarge(path, st.st_size);
 
     // Non-blocking, so a FIFO put there since the check cannot hang the open; checked again
     // on what was opened.
@@ -382,7 +385,7 @@ TextureLoad readWhole(const QString &path, QByteArray &bytes)
     if (const QString reason = notRegularReason(st.st_mode); !reason.isEmpty())
         return notRegular(reason);
     if (st.st_size > MaxTextureFileBytes)
-        return failed(TextureFailure::TooLarge, tooLargeText(path, st.st_size));
+        return tooLarge(path, st.st_size);
 
     // One byte more than allowed tells a file that grew past the limit.
     bytes.resize(qsizetype(st.st_size) + 1);
@@ -390,7 +393,7 @@ TextureLoad readWhole(const QString &path, QByteArray &bytes)
     for (;;) {
         if (got == bytes.size()) {
             if (got > MaxTextureFileBytes)
-                return failed(TextureFailure::TooLarge, tooLargeText(path, got));
+                return tooLarge(path, got);
             bytes.resize(std::min<qint64>(bytes.size() * 2, MaxTextureFileBytes + 1));
         }
         const ssize_t n = ::read(file.fd, bytes.data() + got, size_t(bytes.size() - got));
@@ -410,21 +413,21 @@ TextureLoad readWhole(const QString &path, QByteArray &bytes)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return failed(TextureFailure::Unreadable, QStringLiteral("%1 cannot be read: it does not exist").arg(path));
+        return failed(TextureFailure::Unreadable, path, QStringLiteral("cannot be read: it does not exist"));
     if (info.isDir())
-        return failed(TextureFailure::NotRegularFile, path + QStringLiteral(" is a folder, not a file"));
+        return failed(TextureFailure::NotRegularFile, path, QStringLiteral("is a folder, not a file"));
     if (!info.isFile())
-        return failed(TextureFailure::NotRegularFile, path + QStringLiteral(" is not a regular file"));
+        return failed(TextureFailure::NotRegularFile, path, QStringLiteral("is not a regular file"));
     if (info.size() > MaxTextureFileBytes)
-        return failed(TextureFailure::TooLarge, tooLargeText(path, info.size()));
+        return tooLarge(path, info.size());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failed(TextureFailure::Unreadable, QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+        return failed(TextureFailure::Unreadable, path, QStringLiteral("cannot be read: %1").arg(file.errorString()));
     bytes = file.read(MaxTextureFileBytes + 1);
     if (bytes.size() > MaxTextureFileBytes)
-        return failed(TextureFailure::TooLarge, tooLargeText(path, bytes.size()));
+        return tooLarge(path, bytes.size());
     if (file.error() != QFileDevice::NoError)
-        return failed(TextureFailure::Unreadable, QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+        return failed(TextureFailure::Unreadable, path, QStringLiteral("cannot be read: %1").arg(file.errorString()));
     return TextureLoad();
 }
 #endif
@@ -439,7 +442,7 @@ TextureLoad loadTexture(const QString &path)
         return read;
     TextureLoad out = decodeTga(bytes);
     if (!out.ok())
-        out.error = QStringLiteral("%1 cannot be decoded: %2").arg(path, out.error);
+        out = failed(out.failure, path, QStringLiteral("cannot be decoded: %1").arg(out.error));
     return out;
 }
 

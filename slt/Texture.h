@@ -89,7 +89,8 @@ enum class TextureFailure {
 struct TextureLoad {
     std::optional<TextureImage> image;
     TextureFailure failure = TextureFailure::None;
-    QString error; // a sentence naming the file, e.g. "/a/crate.tga cannot be decoded: ..."
+    QString error;  // a sentence naming the file, e.g. "/a/crate.tga cannot be decoded: ..."
+    QString reason; // the same without the file: "cannot be decoded: ..."
 
     bool ok() const { return image.has_value(); }
 };

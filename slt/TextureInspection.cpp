@@ -19,7 +19,7 @@ std::optional<TextureFindings> inspectTexture(const ObjectModel &model)
     const TextureLoad load = loadTexture(lookup.path);
     t.decoded = load.ok();
     if (!t.decoded) {
-        t.decodeError = load.error;
+        t.decodeError = load.reason;
         return t;
     }
     const ColorKeyCounts counts = countColorKey(*load.image, model.channel[0].value(), model.channel[1].value(),

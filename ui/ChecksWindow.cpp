@@ -112,7 +112,7 @@ std::optional<slt::TextureFindings> ChecksWindow::textureFindings()
     }
     t.decoded = m_read->load.ok();
     if (!t.decoded) {
-        t.decodeError = m_read->load.error;
+        t.decodeError = m_read->load.reason;
         return t;
     }
     const slt::ColorKeyCounts counts =

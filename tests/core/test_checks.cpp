@@ -169,7 +169,7 @@ TEST_F(Checks, TextureFindingsBecomeWarnings)
         t.found = found;
         t.lookedIn = QStringLiteral("/objects/crate.tga");
         t.decoded = decoded;
-        t.decodeError = QStringLiteral("not a TGA header");
+        t.decodeError = QStringLiteral("cannot be decoded: not a TGA header");
         t.exact = exact;
         t.near = near;
         return t;
@@ -220,9 +220,8 @@ TEST_F(Checks, TextureWithIndexesPastItsMapIsUnreadable)
     const QList<slt::Warning> w = job->warnings();
     ASSERT_EQ(codes(w), QStringList{QStringLiteral("TEXTURE_UNREADABLE")});
     EXPECT_EQ(w[0].file, texture);
-    EXPECT_TRUE(w[0].text.endsWith(QStringLiteral(
-        " cannot be decoded: texel index 7 at column 2, row 0 is past the end of the 2-entry colour map")))
-        << w[0].text.toStdString();
+    EXPECT_EQ(w[0].text, QStringLiteral("the texture file crate.tga cannot be decoded: texel index 7 at column 2, "
+                                        "row 0 is past the end of the 2-entry colour map"));
 
     // With its indexes in the map it is counted: entry 1 is a near miss of the key.
     dir.write(QStringLiteral("crate.tga"), tgatest::writeIndexedTga(4, 1, 2, {0, 1, 1, 1}));
