@@ -1,15 +1,15 @@
+#include "Process.h"
 #include "modMain.h"
 #include "mw_version.h"
 
 #include <QApplication>
 #include <QIcon>
 
-#include <csignal>
 
 int main(int argc, char *argv[])
 {
     // A file size limit must fail a save's write, not end the program halfway through it.
-    std::signal(SIGXFSZ, SIG_IGN);
+    mw::keepRunningOnFailedWrites();
     // Qt takes its own options (-platform and the like) out of the arguments; an SLT file named
     // after them is opened at start.
     QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "Batch.h"
 #include "BuildJob.h"
 #include "Manifest.h"
+#include "Process.h"
 #include "SaveDiff.h"
 #include "SourceFiles.h"
 #include "mw_version.h"
@@ -15,10 +16,7 @@
 
 #include <atomic>
 #include <cmath>
-#include <csignal>
 #include <optional>
-#include <signal.h>
-#include <unistd.h>
 
 namespace cli {
 
@@ -456,7 +454,7 @@ int build(const Parsed &p, const Options &o, std::FILE *out, std::FILE *err, Pri
 class BatchPrinter : public slt::BatchObserver {
 public:
     BatchPrinter(const QString &manifest, std::FILE *err, PrintingSink &sink)
-        : m_manifest(manifest), m_err(err), m_sink(sink), m_terminal(::isatty(::fileno(err)) == 1)
+        : m_manifest(manifest), m_err(err), m_sink(sink), m_terminal(mw::isTerminal(err))
     {
     }
 
@@ -508,35 +506,6 @@ private:
     bool m_shown = false;
 };
 
-std::atomic<bool> batchStopRequested{false};
-
-extern "C" void requestBatchStop(int) { batchStopRequested.store(true); }
-
-// SIGINT and SIGTERM set the stop request while a batch runs; the old handlers come back after.
-class StopSignals {
-public:
-    StopSignals()
-    {
-        batchStopRequested.store(false);
-        struct sigaction on {};
-        on.sa_handler = requestBatchStop;
-        sigemptyset(&on.sa_mask);
-        ::sigaction(SIGINT, &on, &m_oldInt);
-        ::sigaction(SIGTERM, &on, &m_oldTerm);
-    }
-    ~StopSignals()
-    {
-        ::sigaction(SIGINT, &m_oldInt, nullptr);
-        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
-    }
-    StopSignals(const StopSignals &) = delete;
-    StopSignals &operator=(const StopSignals &) = delete;
-
-private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
-};
-
 int batch(const Parsed &p, const Options &o, std::FILE *err, PrintingSink &sink)
 {
     slt::BatchOptions options;
@@ -561,8 +530,8 @@ int batch(const Parsed &p, const Options &o, std::FILE *err, PrintingSink &sink)
         return sink.refuse(QStringLiteral("cannot be read as a manifest: %1").arg(error));
 
     // Ctrl+C or a termination request stops the batch between rows, leaving no temporary behind.
-    options.stop = &batchStopRequested;
-    const StopSignals stopSignals;
+    const mw::StopRequests stopRequests;
+    options.stop = stopRequests.flag();
     BatchPrinter printer(name, err, sink);
     const slt::BatchSummary s = slt::runBatch(manifest, options, printer);
     printer.clearProgress();

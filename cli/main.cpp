@@ -1,18 +1,15 @@
 #include "CliFlow.h"
+#include "Process.h"
 #include "mw_version.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
-#include <csignal>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    // A file size limit must fail the write, not kill the program halfway through a save.
-    std::signal(SIGXFSZ, SIG_IGN);
-    // A closed pipe must fail the write with a message, as any other failed write does.
-    std::signal(SIGPIPE, SIG_IGN);
+    mw::keepRunningOnFailedWrites();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("meshwright-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MW_VERSION_TEXT));

@@ -49,6 +49,17 @@ inline qsizetype countLineEnds(QByteArrayView data, qsizetype from, qsizetype to
     return cr + lf - pairs;
 }
 
+// The first place of needle (not empty) in [data, data + size), or nullptr.
+inline const char *findBytes(const char *data, qsizetype size, QByteArrayView needle)
+{
+#if defined(__GLIBC__)
+    return static_cast<const char *>(::memmem(data, size_t(size), needle.data(), size_t(needle.size())));
+#else
+    const qsizetype at = QByteArrayView(data, size).indexOf(needle);
+    return at < 0 ? nullptr : data + at;
+#endif
+}
+
 // The start of the line that holds pos, looking no further back than floor.
 inline qsizetype lineStartOf(QByteArrayView data, qsizetype floor, qsizetype pos)
 {

@@ -2,6 +2,7 @@
 
 #include "BuildJob.h"
 #include "FileIO.h"
+#include "Process.h"
 #include "SourceFiles.h"
 
 #include <QDir>
@@ -17,10 +18,6 @@
 #include <system_error>
 #include <thread>
 #include <deque>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace slt {
 
@@ -179,38 +176,32 @@ void failRow(RowResult &r, const mw::Error &error)
 template <class Stopped>
 bool flushWave(std::vector<RowResult> &wave, Stopped &&stopped)
 {
-    // One flush for each file system the temporaries lie on.
-    QHash<QByteArray, quint64> deviceOf;
+    // One flush for each file system the outputs lie on.
+    QHash<QString, std::optional<quint64>> fileSystemOf;
     QHash<quint64, std::optional<mw::Error>> flushed;
     for (RowResult &r : wave) {
-        const QByteArray folder = r.staged->targetFolder();
-        auto dev = deviceOf.find(folder);
-        if (dev == deviceOf.end()) {
-            struct stat st;
-            dev = deviceOf.insert(folder, ::stat(folder.constData(), &st) == 0 ? quint64(st.st_dev) : 0);
-        }
-        if (flushed.contains(*dev))
+        const QString folder = r.staged->targetFolder();
+        auto fs = fileSystemOf.find(folder);
+        if (fs == fileSystemOf.end())
+            fs = fileSystemOf.insert(folder, mw::DurableFile::fileSystemOf(folder));
+        const quint64 key = fs->value_or(0);
+        if (flushed.contains(key))
             continue;
         std::optional<mw::Error> error;
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         try {
-            if (fd < 0)
-                mw::raise(mw::errorFromErrno(errno));
-            mw::DurableFile::syncFileSystem(fd);
+            mw::DurableFile::syncFileSystem(folder);
         } catch (const mw::ErrorException &e) {
             error = e.error();
         }
-        if (fd >= 0)
-            ::close(fd);
-        flushed.insert(*dev, error);
+        flushed.insert(key, error);
     }
     // A flush can take a while; a stop that came meanwhile still finds every target unchanged.
     if (stopped())
         return false;
-    QHash<QByteArray, std::optional<mw::Error>> folders;
+    QHash<QString, std::optional<mw::Error>> folders;
     for (RowResult &r : wave) {
-        const QByteArray folder = r.staged->targetFolder();
-        if (const std::optional<mw::Error> &error = flushed.value(deviceOf.value(folder))) {
+        const QString folder = r.staged->targetFolder();
+        if (const std::optional<mw::Error> &error = flushed.value(fileSystemOf.value(folder).value_or(0))) {
             failRow(r, *error);
             continue;
         }
@@ -241,23 +232,13 @@ bool flushWave(std::vector<RowResult> &wave, Stopped &&stopped)
 }
 
 // How many written outputs may wait for their flush at once: each may hold a descriptor until
-// it is published, so the process's limit on descriptors bounds the wave. The soft limit is
-// raised to the hard one first, as a program holding many files does.
+// it is published, so the process's limit on open files bounds the wave.
 size_t waveLimit(int jobs)
 {
-    struct rlimit limit;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return 256;
-    if (limit.rlim_cur < limit.rlim_max) {
-        struct rlimit raised = limit;
-        raised.rlim_cur = limit.rlim_max;
-        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
-            limit = raised;
-    }
     // Room for standard streams, each job's open sources and whatever the libraries hold.
-    const rlim_t reserve = 64 + rlim_t(jobs) * 4;
-    const rlim_t room = limit.rlim_cur > reserve + 16 ? limit.rlim_cur - reserve : 16;
-    return size_t(qMin<rlim_t>(room, WaveRows));
+    const long reserve = 64 + long(jobs) * 4;
+    const long limit = mw::openFileLimit();
+    return size_t(qBound(16L, limit - reserve, long(WaveRows)));
 }
 
 } // namespace

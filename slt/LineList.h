@@ -163,10 +163,10 @@ void LineList::sendSource(qsizetype from, qsizetype to, Sink &sink) const
     if (substitutes()) {
         const QByteArray &search = m_d->search;
         for (;;) {
-            const void *hit = ::memmem(src + from, size_t(to - from), search.constData(), size_t(search.size()));
+            const char *hit = mw::findBytes(src + from, to - from, QByteArrayView(search));
             if (!hit)
                 break;
-            const qsizetype at = static_cast<const char *>(hit) - src;
+            const qsizetype at = hit - src;
             if (at > from)
                 sink(QByteArrayView(src + from, at - from));
             sink(QByteArrayView(m_d->replacement));

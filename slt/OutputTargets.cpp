@@ -6,9 +6,6 @@
 
 #include <QFileInfo>
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace slt {
 
 namespace {
@@ -67,18 +64,7 @@ bool probeOutputTarget(const QString &path, mw::MessageSink &sink, const char *p
 {
     return mw::trapErrors(sink, procedure, [&] {
         checkTargetFolder(path);
-        const QFileInfo target(path);
-        // Through symbolic links, as the save replaces the file a link points at.
-        const QString resolved = target.exists() ? target.canonicalFilePath() : target.absoluteFilePath();
-        if (target.exists()) {
-            if (!target.isFile())
-                mw::raise(mw::err::PathFileAccess);
-            if (::access(mw::nativePath(resolved).constData(), W_OK) != 0)
-                mw::raise(mw::errorFromErrno(errno));
-        }
-        // The temporary is made in the target's folder.
-        if (::access(mw::nativePath(QFileInfo(resolved).absolutePath()).constData(), W_OK | X_OK) != 0)
-            mw::raise(mw::errorFromErrno(errno));
+        mw::DurableFile::checkTarget(path);
     });
 }
 

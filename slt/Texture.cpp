@@ -1,5 +1,7 @@
 #include "Texture.h"
 
+#include "FileIO.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,12 +10,6 @@
 #include <cstdlib>
 #include <limits>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 // The one place stb_image is compiled: its TGA decoder only, reading from memory, its functions
 // private to this file, and sides above our own limit refused before it allocates.
@@ -328,109 +324,48 @@ TextureLoad tooLarge(const QString &path, qint64 size)
                       .arg(groupedNumber(size)));
 }
 
-#ifdef Q_OS_UNIX
-// Why a file of this mode is refused; empty for a regular file.
-QString notRegularReason(mode_t mode)
+// How a texture that is not a regular file is refused.
+QString notRegularReason(mw::FileKind kind)
 {
-    if (S_ISREG(mode))
-        return QString();
-    if (S_ISDIR(mode))
+    switch (kind) {
+    case mw::FileKind::Folder:
         return QStringLiteral("is a folder, not a file");
-    if (S_ISFIFO(mode))
+    case mw::FileKind::Pipe:
         return QStringLiteral("is a named pipe (FIFO), not a file");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
+    case mw::FileKind::Device:
         return QStringLiteral("is a device, not a file");
-    if (S_ISSOCK(mode))
+    case mw::FileKind::Socket:
         return QStringLiteral("is a socket, not a file");
+    case mw::FileKind::Regular:
+    case mw::FileKind::Other:
+        break;
+    }
     return QStringLiteral("is not a regular file");
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
+// The file's bytes, read once, as a source is; the failure says why not.
 TextureLoad readWhole(const QString &path, QByteArray &bytes)
 {
-    const QByteArray name = QFile::encodeName(QDir::fromNativeSeparators(path));
-    const auto unreadable = [&](int error) {
-        return failed(TextureFailure::Unreadable, path, QStringLiteral("cannot be read: %1").arg(qt_error_string(error)));
-    };
-    const auto notRegular = [&](const QString &reason) {
-        return failed(TextureFailure::NotRegularFile, path, reason);
-    };
-    // The kind is checked before opening: opening a device can have effects of its own.
-    struct stat st;
-    if (::stat(name.constData(), &st) != 0)
-        return unreadable(errno);
-    if (const QString reason = notRegularReason(st.st_mode); !reason.isEmpty())
-        return notRegular(reason);
-    if (st.st_size > MaxTextureFileBytes)
-        return tooLarge(path, st.st_size);
-
-    // Non-blocking, so a FIFO put there since the check cannot hang the open; checked again
-    // on what was opened.
-    Fd file;
-    do {
-        file.fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (file.fd < 0 && errno == EINTR);
-    if (file.fd < 0)
-        return unreadable(errno);
-    if (::fstat(file.fd, &st) != 0)
-        return unreadable(errno);
-    if (const QString reason = notRegularReason(st.st_mode); !reason.isEmpty())
-        return notRegular(reason);
-    if (st.st_size > MaxTextureFileBytes)
-        return tooLarge(path, st.st_size);
-
-    // One byte more than allowed tells a file that grew past the limit.
-    bytes.resize(qsizetype(st.st_size) + 1);
-    qint64 got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (got > MaxTextureFileBytes)
-                return tooLarge(path, got);
-            bytes.resize(std::min<qint64>(bytes.size() * 2, MaxTextureFileBytes + 1));
-        }
-        const ssize_t n = ::read(file.fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return unreadable(errno);
-        if (n == 0)
-            break;
-        got += n;
+    mw::SourceRead read = mw::readSourceFile(QDir::fromNativeSeparators(path), MaxTextureFileBytes);
+    switch (read.failure) {
+    case mw::SourceRead::None:
+        bytes = std::move(read.bytes);
+        return TextureLoad();
+    case mw::SourceRead::NotRegular:
+        return failed(TextureFailure::NotRegularFile, path, notRegularReason(read.kind));
+    case mw::SourceRead::TooLarge:
+        if (read.size > MaxTextureFileBytes)
+            return tooLarge(path, read.size);
+        return failed(TextureFailure::TooLarge, path, QStringLiteral("cannot be read: not enough memory"));
+    case mw::SourceRead::Changed:
+        return failed(TextureFailure::Unreadable, path,
+                      QStringLiteral("cannot be read: it changed while it was being read"));
+    case mw::SourceRead::CannotOpen:
+    case mw::SourceRead::ReadFailed:
+        break;
     }
-    bytes.resize(qsizetype(got));
-    return TextureLoad();
+    return failed(TextureFailure::Unreadable, path, QStringLiteral("cannot be read: %1").arg(read.reason));
 }
-#else
-TextureLoad readWhole(const QString &path, QByteArray &bytes)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return failed(TextureFailure::Unreadable, path, QStringLiteral("cannot be read: it does not exist"));
-    if (info.isDir())
-        return failed(TextureFailure::NotRegularFile, path, QStringLiteral("is a folder, not a file"));
-    if (!info.isFile())
-        return failed(TextureFailure::NotRegularFile, path, QStringLiteral("is not a regular file"));
-    if (info.size() > MaxTextureFileBytes)
-        return tooLarge(path, info.size());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(TextureFailure::Unreadable, path, QStringLiteral("cannot be read: %1").arg(file.errorString()));
-    bytes = file.read(MaxTextureFileBytes + 1);
-    if (bytes.size() > MaxTextureFileBytes)
-        return tooLarge(path, bytes.size());
-    if (file.error() != QFileDevice::NoError)
-        return failed(TextureFailure::Unreadable, path, QStringLiteral("cannot be read: %1").arg(file.errorString()));
-    return TextureLoad();
-}
-#endif
 
 } // namespace
 

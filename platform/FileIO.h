@@ -1,0 +1,139 @@
+#pragma once
+// The file system as the program uses it, alike on every platform: a source is a regular file
+// read once, whole, as one version of it; an output replaces its target only after every byte
+// reached the disk, keeping what the target had to keep. Each platform has its implementation
+// (FileIOPosix.cpp, FileIOWindows.cpp); nothing else in the program calls the system's file
+// functions.
+
+#include "MwError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mw {
+
+// More is no SLT file.
+inline constexpr qint64 MaxSourceSize = qint64(1) << 34;
+
+// The bytes as the file system spells a path: the name round-trips whatever its encoding.
+QByteArray nativePath(const QString &path);
+
+// What a path names, for a refusal that says what it is.
+enum class FileKind { Regular, Folder, Pipe, Device, Socket, Other };
+
+struct SourceRead {
+    enum Failure {
+        None,
+        CannotOpen, // missing, unreadable: error and reason say why
+        NotRegular, // a folder, FIFO, device or socket: kind says which
+        ReadFailed, // error and reason say why
+        TooLarge,   // larger than the limit (size), or more than the memory the process may have
+        Changed,    // another program kept changing the file while it was read
+    };
+    Failure failure = None;
+    Error error;
+    QString reason; // the system's own words for CannotOpen and ReadFailed ("No such file or directory")
+    FileKind kind = FileKind::Regular;
+    QByteArray bytes;
+    // What the file was when it was read, to notice another program changing it later.
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0; // of the file's status
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+// Reads the whole file. Anything that is not a regular file is refused before it is opened, so
+// a FIFO cannot block and a device cannot run on for ever; so is a file over maxSize. The bytes
+// are one version of the file: when its size, times or identity changed during the read, it is
+// read again a few times, and refused as Changed when it does not hold still.
+SourceRead readSourceFile(const QString &path, qint64 maxSize = MaxSourceSize);
+
+// Reads standard input to its end: a pipe or a redirected file, read once like any source.
+// A terminal is refused, so the program does not sit waiting for typed SLT text.
+SourceRead readStandardInput();
+
+// For tests: called after every read of a source file with its path and the bytes read so far,
+// so that a test can change the file in the middle; reads ask for at most maxChunk bytes when it
+// is set.
+struct SourceReadProbe {
+    qsizetype maxChunk = 0;
+    std::function<void(const QString &path, qint64 got)> afterRead;
+};
+void setSourceReadProbeForTesting(SourceReadProbe probe);
+
+// The notice for a file saved in place whose folder could not be flushed.
+QString folderNotFlushedText(const QString &path, const Error &error);
+
+// The text that refuses a source that is not a regular file.
+QString notRegularFileText(const QString &path);
+
+// Which file a path names now, through symbolic links; nullopt when it names none.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool regular = false;
+};
+std::optional<FileIdentity> identityOf(const QString &path);
+
+// For tests: how temporaries are made. unnamed: an unnamed file where the file system has them;
+// suffix: the random part of a named temporary's name.
+struct TemporaryPolicy {
+    bool unnamed = true;
+    std::function<QByteArray()> suffix;
+};
+void setTemporaryPolicyForTesting(TemporaryPolicy policy);
+
+// Writes a file beside the target and puts it in the target's place on commit. Until then the
+// target stays exactly as it was; a writer destroyed without commit leaves no trace. Where the
+// file system allows it the new content goes into an unnamed file that gets its name only once
+// it is complete and on disk, just before the rename, so a crash leaves no temporary behind;
+// elsewhere it goes into a temporary beside the target, created exclusively.
+class DurableFile {
+public:
+    explicit DurableFile(const QString &target);
+    // Writes straight to an open descriptor (standard output): nothing to replace.
+    explicit DurableFile(int descriptor);
+    ~DurableFile();
+    DurableFile(const DurableFile &) = delete;
+    DurableFile &operator=(const DurableFile &) = delete;
+
+    // Each raises the failure as an mw::ErrorException.
+    void open();
+    void write(const char *data, qsizetype size);
+    // Flushes to disk and puts the file in the target's place. The folder is flushed after
+    // that; when that fails the save has still happened, and folderSyncError() says why.
+    void commit();
+    const std::optional<Error> &folderSyncError() const;
+    void discard();
+
+    // For many files at once: finishUnflushed() ends the writing (a file that must be flushed
+    // by itself is flushed here; one that stays unnamed stays open, holding a descriptor); once
+    // the caller has flushed the file system it lies on (syncFileSystem), publish() puts it in
+    // the target's place. The caller then flushes the target's folder (syncFolder). Until
+    // publish() the target stays as it was.
+    void finishUnflushed();
+    void publish();
+    // The folder the target lies in (after open()).
+    QString targetFolder() const;
+
+    // Raises what open() would raise for this target, without making anything: a dry run.
+    static void checkTarget(const QString &target);
+    // The file system a folder lies on, so that each is flushed once; nullopt when unknown.
+    static std::optional<quint64> fileSystemOf(const QString &folder);
+    // Each raises the failure. Where files can only be flushed one by one, finishUnflushed did
+    // it and syncFileSystem has nothing left to do. A folder that cannot be flushed on its file
+    // system is no failure.
+    static void syncFileSystem(const QString &folder);
+    static void syncFolder(const QString &folder);
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+} // namespace mw

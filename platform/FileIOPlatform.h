@@ -1,0 +1,28 @@
+#pragma once
+// Between the shared part of the file layer (FileIO.cpp) and each platform's implementation.
+
+#include "FileIO.h"
+
+namespace mw::platform {
+
+// One read of a source file, with what the platform saw of it before and after.
+struct ReadAttempt {
+    SourceRead read;
+    bool changed = false; // the file changed while it was read
+    bool settled = false; // its times were older than the read, so a change would have shown
+};
+ReadAttempt readSourceOnce(const QString &path, qint64 maxSize);
+SourceRead readStandardInputOnce();
+void pauseMs(int ms);
+
+// The probe of a test, or nullptr.
+const SourceReadProbe *readProbe();
+const TemporaryPolicy &temporaryPolicy();
+// The random part of a temporary's name.
+QByteArray temporarySuffix();
+
+// The error for a failure with its number and the system's own words for it; the words are
+// added to the description unless the number's own description says the same.
+Error systemError(int number, const QString &reason, bool plain);
+
+} // namespace mw::platform

@@ -1,0 +1,594 @@
+// The file layer on Linux and other POSIX systems.
+
+#include "FileIOPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace mw {
+
+namespace {
+
+int errorNumberFor(int errnum)
+{
+    switch (errnum) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return err::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return err::PermissionDenied;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+        return err::PathNotFound;
+    case EIO:
+        return err::DeviceIO;
+    default:
+        return err::PathFileAccess;
+    }
+}
+
+// The error for a failed system call: the program's error number, with the system's own reason
+// in the description ("Disk full: No space left on device") where the number does not say it.
+Error errorFromErrno(int errnum)
+{
+    const int number = errorNumberFor(errnum);
+    // The reason each number stands for already; any other is worth naming.
+    const bool plain = (number == err::DiskFull && errnum == ENOSPC) || (number == err::PermissionDenied && errnum == EACCES)
+                       || (number == err::PathNotFound && errnum == ENOENT) || (number == err::DeviceIO && errnum == EIO);
+    return platform::systemError(number, QString::fromLocal8Bit(std::strerror(errnum)), plain);
+}
+
+[[noreturn]] void raiseErrno(int errnum) { raise(errorFromErrno(errnum)); }
+
+// A call that an arriving signal may interrupt, run again until it is not. Never for close():
+// on Linux the descriptor is gone even when close() says EINTR.
+template <class Call>
+int unlessInterrupted(Call &&call)
+{
+    int result;
+    do
+        result = call();
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray &path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+// The file a path names, through any symbolic links, so a save through a link replaces the
+// file it points at and keeps the link.
+QByteArray resolvedTarget(const QByteArray &path)
+{
+    QByteArray current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(current.constData(), link.data(), size_t(link.size()));
+        if (n <= 0)
+            return current;
+        link.truncate(n);
+        current = link.startsWith('/') ? link : folderOf(current) + '/' + link;
+    }
+    raiseErrno(ELOOP);
+}
+
+bool writeAll(int fd, const char *data, qsizetype size, int &errnum)
+{
+    while (size > 0) {
+        // In pieces of 1 MiB: one huge write is markedly slower than the same bytes in pieces.
+        const ssize_t n = ::write(fd, data, size_t(qMin<qsizetype>(size, qsizetype(1) << 20)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            errnum = errno;
+            return false;
+        }
+        if (n == 0) {
+            errnum = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Closes a descriptor however its reader leaves, an exception included.
+struct Descriptor {
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+
+qint64 nanoseconds(const struct timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// What the file was when it was read, to notice another program changing it later.
+void noteIdentity(SourceRead &out, const struct stat &st)
+{
+    out.size = st.st_size;
+    out.modifiedNs = nanoseconds(st.st_mtim);
+    out.changedNs = nanoseconds(st.st_ctim);
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+}
+
+void failWith(SourceRead &out, SourceRead::Failure failure, int errnum)
+{
+    out.failure = failure;
+    out.error = errorFromErrno(errnum);
+    out.reason = QString::fromLocal8Bit(std::strerror(errnum));
+}
+
+FileKind kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileKind::Regular;
+    if (S_ISDIR(mode))
+        return FileKind::Folder;
+    if (S_ISFIFO(mode))
+        return FileKind::Pipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return FileKind::Device;
+    if (S_ISSOCK(mode))
+        return FileKind::Socket;
+    return FileKind::Other;
+}
+
+// False, with out's failure set, for anything but a regular file of at most maxSize bytes.
+bool acceptable(const struct stat &st, qint64 maxSize, SourceRead &out)
+{
+    out.kind = kindOf(st.st_mode);
+    if (out.kind != FileKind::Regular) {
+        out.failure = SourceRead::NotRegular;
+        out.error = err::make(err::PathFileAccess);
+        return false;
+    }
+    if (st.st_size > maxSize) {
+        out.failure = SourceRead::TooLarge;
+        out.error = err::make(7);
+        out.size = st.st_size;
+        return false;
+    }
+    return true;
+}
+
+// Reads the descriptor to its end into data, growing it only for bytes that are really there:
+// a buffer of the file's size is not doubled just to see the end. Only bytes read are kept, so
+// a file that shrank meanwhile leaves nothing but its own bytes. False with out's failure set.
+bool readToEnd(int fd, QByteArray &data, SourceRead &out, qint64 maxSize, const QString &path = QString())
+{
+    const SourceReadProbe *probe = path.isEmpty() ? nullptr : platform::readProbe();
+    qsizetype got = 0;
+    char chunk[65536];
+    for (;;) {
+        const bool full = got == data.size();
+        char *const into = full ? chunk : data.data() + got;
+        size_t room = full ? sizeof chunk : size_t(data.size() - got);
+        if (probe && probe->maxChunk > 0)
+            room = qMin(room, size_t(probe->maxChunk));
+        const ssize_t n = ::read(fd, into, room);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN) {
+                // A non-blocking descriptor handed down by the caller: wait for more.
+                struct pollfd p{fd, POLLIN, 0};
+                ::poll(&p, 1, -1);
+                continue;
+            }
+            failWith(out, SourceRead::ReadFailed, errno);
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (full) {
+            if (got + n > maxSize) {
+                out.failure = SourceRead::TooLarge;
+                out.error = err::make(7);
+                out.size = got + n;
+                return false;
+            }
+            data.resize(qMin(maxSize, qMax(got + n, qMax<qsizetype>(data.capacity(), got * 2))));
+            std::memcpy(data.data() + got, chunk, size_t(n));
+        }
+        got += n;
+        if (probe && probe->afterRead)
+            probe->afterRead(path, got);
+    }
+    data.truncate(got);
+    out.size = got;
+    return true;
+}
+
+// The clock the kernel stamps file times with; a file stamped at or after this instant may
+// still change without its times showing it.
+qint64 fileClockNow()
+{
+    struct timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return nanoseconds(now);
+}
+
+} // namespace
+
+namespace platform {
+
+void pauseMs(int ms) { ::usleep(useconds_t(ms) * 1000); }
+
+ReadAttempt readSourceOnce(const QString &path, qint64 maxSize)
+{
+    ReadAttempt attempt;
+    SourceRead &out = attempt.read;
+    const QByteArray name = nativePath(path);
+    const qint64 startedAt = fileClockNow();
+    // The kind first: opening a device can have effects of its own.
+    struct stat st;
+    if (unlessInterrupted([&] { return ::stat(name.constData(), &st); }) != 0) {
+        const int errnum = errno;
+        failWith(out, SourceRead::CannotOpen, errnum);
+        if (errnum == ENOENT && QFileInfo(path).dir().exists())
+            out.error = err::make(err::FileNotFound);
+        return attempt;
+    }
+    if (!acceptable(st, maxSize, out))
+        return attempt;
+    // Non-blocking, so that a FIFO put there since cannot hold up the open.
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        failWith(out, SourceRead::CannotOpen, errno);
+        return attempt;
+    }
+    const Descriptor open{fd};
+    if (::fstat(fd, &st) != 0) {
+        failWith(out, SourceRead::ReadFailed, errno);
+        return attempt;
+    }
+    if (!acceptable(st, maxSize, out))
+        return attempt;
+    noteIdentity(out, st);
+    const SourceRead atOpen = out;
+    // One buffer of the file's size; a file that grew meanwhile is read on to its end.
+    QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+    if (!readToEnd(fd, data, out, maxSize, path))
+        return attempt;
+    // The same file, of the same size and times as at the start, and the path still names it.
+    struct stat now, named;
+    if (::fstat(fd, &now) != 0 || ::stat(name.constData(), &named) != 0) {
+        attempt.changed = true;
+        return attempt;
+    }
+    attempt.changed = now.st_size != st.st_size || out.size != st.st_size
+                      || nanoseconds(now.st_mtim) != atOpen.modifiedNs || nanoseconds(now.st_ctim) != atOpen.changedNs
+                      || named.st_ino != now.st_ino || named.st_dev != now.st_dev;
+    attempt.settled = atOpen.modifiedNs < startedAt && atOpen.changedNs < startedAt;
+    out.bytes = std::move(data);
+    return attempt;
+}
+
+SourceRead readStandardInputOnce()
+{
+    SourceRead out;
+    const int fd = STDIN_FILENO;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        failWith(out, SourceRead::CannotOpen, errno);
+        return out;
+    }
+    if (S_ISDIR(st.st_mode) || ::isatty(fd)) {
+        out.failure = SourceRead::NotRegular;
+        out.kind = S_ISDIR(st.st_mode) ? FileKind::Folder : FileKind::Device;
+        out.error = err::make(err::PathFileAccess);
+        return out;
+    }
+    noteIdentity(out, st);
+    QByteArray data;
+    if (S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= MaxSourceSize)
+        data.reserve(qsizetype(st.st_size) + 1);
+    if (!readToEnd(fd, data, out, MaxSourceSize))
+        return out;
+    data.squeeze();
+    out.bytes = std::move(data);
+    return out;
+}
+
+} // namespace platform
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(nativePath(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), S_ISREG(st.st_mode)};
+}
+
+// --- Saving ---------------------------------------------------------------------------------------
+
+struct DurableFile::Private {
+    QByteArray target;
+    QByteArray temp; // the named temporary; empty while the file has no name
+    int fd = -1;
+    bool ownsFd = true;
+    bool unnamed = false;
+    bool replacing = false;
+    unsigned mode = 0;
+    unsigned uid = 0;
+    unsigned gid = 0;
+    std::optional<Error> folderSyncError;
+
+    QByteArray newTemporaryName() const
+    {
+        // A short name of its own beside the target, so that even a target whose name is at the
+        // length limit can be replaced.
+        return folderOf(target) + "/." + nameOf(target).left(32) + ".mw-" + platform::temporarySuffix();
+    }
+    void closeChecked()
+    {
+        const int was = fd;
+        fd = -1;
+        if (::close(was) != 0)
+            raiseErrno(errno);
+    }
+    void nameUnnamed();
+};
+
+namespace {
+
+// Where an unnamed file can be given a name: through /proc, or by the descriptor itself, which
+// needs a privilege.
+QByteArray procPathOf(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
+
+bool canNameUnnamed(int fd) { return ::access(procPathOf(fd).constData(), F_OK) == 0 || ::geteuid() == 0; }
+
+// What stands in the way of replacing target, or of making a file in its folder. Raises it.
+void checkWritable(const QByteArray &target, bool exists)
+{
+    // Replacing the file whole would slip past its read-only flag: refuse as writing would.
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        raiseErrno(errno);
+}
+
+} // namespace
+
+void DurableFile::Private::nameUnnamed()
+{
+    const QByteArray proc = procPathOf(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = newTemporaryName();
+        int linked = unlessInterrupted(
+            [&] { return ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW); });
+        if (linked != 0 && errno == ENOENT)
+            linked = unlessInterrupted([&] { return ::linkat(fd, "", AT_FDCWD, temp.constData(), AT_EMPTY_PATH); });
+        if (linked == 0) {
+            unnamed = false;
+            return;
+        }
+        if (errno != EEXIST) {
+            const int errnum = errno;
+            temp.clear();
+            raiseErrno(errnum);
+        }
+    }
+    temp.clear();
+    raiseErrno(EEXIST);
+}
+
+DurableFile::DurableFile(const QString &target) : d(new Private)
+{
+    d->target = nativePath(target);
+}
+
+DurableFile::DurableFile(int descriptor) : d(new Private)
+{
+    d->fd = descriptor;
+    d->ownsFd = false;
+}
+
+DurableFile::~DurableFile() { discard(); }
+
+const std::optional<Error> &DurableFile::folderSyncError() const { return d->folderSyncError; }
+
+void DurableFile::open()
+{
+    if (!d->ownsFd)
+        return;
+    d->target = resolvedTarget(d->target);
+    struct stat st;
+    if (unlessInterrupted([&] { return ::stat(d->target.constData(), &st); }) == 0) {
+        if (!S_ISREG(st.st_mode))
+            raise(err::make(err::PathFileAccess));
+        checkWritable(d->target, true);
+        d->replacing = true;
+        d->mode = st.st_mode & 07777;
+        d->uid = st.st_uid;
+        d->gid = st.st_gid;
+    } else if (errno != ENOENT) {
+        raiseErrno(errno);
+    }
+    // An unnamed file where the file system has them: it gets a name only once it is complete
+    // and on disk, so a crash before that leaves nothing behind. 0666 lets the umask decide a
+    // new file's mode, as for any other new file.
+    if (platform::temporaryPolicy().unnamed) {
+        do
+            d->fd = ::open(folderOf(d->target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        while (d->fd < 0 && errno == EINTR);
+        if (d->fd >= 0 && !canNameUnnamed(d->fd)) {
+            ::close(d->fd);
+            d->fd = -1;
+        }
+        d->unnamed = d->fd >= 0;
+    }
+    // Elsewhere a named temporary, made exclusively; any fault of the folder shows here with its
+    // own reason.
+    for (int attempt = 0; d->fd < 0 && attempt < 100; ++attempt) {
+        d->temp = d->newTemporaryName();
+        do
+            d->fd = ::open(d->temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        while (d->fd < 0 && errno == EINTR);
+        if (d->fd < 0 && errno != EEXIST) {
+            const int errnum = errno;
+            d->temp.clear();
+            raiseErrno(errnum);
+        }
+    }
+    if (d->fd < 0) {
+        d->temp.clear();
+        raiseErrno(EEXIST);
+    }
+    if (d->replacing) {
+        // Owner and group first: changing them clears set-id bits that the mode then restores.
+        struct stat mine;
+        if (::fstat(d->fd, &mine) != 0)
+            raiseErrno(errno);
+        if ((mine.st_uid != d->uid || mine.st_gid != d->gid)
+            && unlessInterrupted([&] { return ::fchown(d->fd, d->uid, d->gid); }) != 0) {
+            Error e = err::make(err::PermissionDenied);
+            e.description += QStringLiteral(": the file belongs to another user or group, and a replaced "
+                                            "file would change who may read it");
+            raise(e);
+        }
+        if (unlessInterrupted([&] { return ::fchmod(d->fd, d->mode); }) != 0)
+            raiseErrno(errno);
+    }
+}
+
+void DurableFile::write(const char *data, qsizetype size)
+{
+    int errnum = 0;
+    if (!writeAll(d->fd, data, size, errnum))
+        raiseErrno(errnum);
+}
+
+void DurableFile::commit()
+{
+    if (d->ownsFd && unlessInterrupted([&] { return ::fdatasync(d->fd); }) != 0)
+        raiseErrno(errno);
+    finishUnflushed();
+    publish();
+    // The new name on disk too. The file is in its place by now, complete and on disk, so a
+    // failure here is no failed save: it is kept for the caller to mention.
+    if (d->ownsFd) {
+        try {
+            syncFolder(targetFolder());
+        } catch (const ErrorException &e) {
+            d->folderSyncError = e.error();
+        }
+    }
+}
+
+void DurableFile::finishUnflushed()
+{
+    // An unnamed file stays open: closing it would lose it.
+    if (!d->ownsFd || d->unnamed)
+        return;
+    d->closeChecked();
+}
+
+void DurableFile::publish()
+{
+    if (!d->ownsFd)
+        return;
+    if (d->unnamed) {
+        // Named at the last moment, just before it takes the target's place.
+        d->nameUnnamed();
+        d->closeChecked();
+    }
+    if (unlessInterrupted([&] { return ::rename(d->temp.constData(), d->target.constData()); }) != 0)
+        raiseErrno(errno);
+    d->temp.clear();
+}
+
+QString DurableFile::targetFolder() const { return QFile::decodeName(folderOf(d->target)); }
+
+void DurableFile::discard()
+{
+    if (!d->ownsFd)
+        return;
+    if (d->fd >= 0) {
+        ::close(d->fd);
+        d->fd = -1;
+    }
+    if (!d->temp.isEmpty()) {
+        ::unlink(d->temp.constData());
+        d->temp.clear();
+    }
+}
+
+void DurableFile::checkTarget(const QString &target)
+{
+    const QByteArray resolved = resolvedTarget(nativePath(target));
+    struct stat st;
+    const bool exists = ::stat(resolved.constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        raise(err::make(err::PathFileAccess));
+    checkWritable(resolved, exists);
+    // The temporary is made in the target's folder.
+    if (::access(folderOf(resolved).constData(), W_OK | X_OK) != 0)
+        raiseErrno(errno);
+}
+
+std::optional<quint64> DurableFile::fileSystemOf(const QString &folder)
+{
+    struct stat st;
+    if (::stat(nativePath(folder).constData(), &st) != 0)
+        return std::nullopt;
+    return quint64(st.st_dev);
+}
+
+void DurableFile::syncFileSystem(const QString &folder)
+{
+    int fd;
+    do
+        fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        raiseErrno(errno);
+    const Descriptor open{fd};
+    if (unlessInterrupted([&] { return ::syncfs(fd); }) != 0)
+        raiseErrno(errno);
+}
+
+void DurableFile::syncFolder(const QString &folder)
+{
+    int dir;
+    do
+        dir = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (dir < 0 && errno == EINTR);
+    if (dir < 0)
+        raiseErrno(errno);
+    const int synced = unlessInterrupted([&] { return ::fsync(dir); });
+    const int errnum = errno;
+    ::close(dir);
+    // Some file systems cannot sync a folder; that is no failure.
+    if (synced != 0 && errnum != EINVAL && errnum != EROFS)
+        raiseErrno(errnum);
+}
+
+} // namespace mw

@@ -1,0 +1,72 @@
+// The process on Linux and other POSIX systems.
+
+#include "Process.h"
+
+#include <csignal>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace mw {
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+std::atomic<int> stopSignal{0};
+
+extern "C" void requestStop(int signal)
+{
+    int none = 0;
+    stopSignal.compare_exchange_strong(none, signal);
+    stopRequested.store(true);
+}
+
+struct sigaction oldInterrupt {};
+struct sigaction oldTerminate {};
+
+} // namespace
+
+void keepRunningOnFailedWrites()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool isTerminal(std::FILE *stream) { return ::isatty(::fileno(stream)) == 1; }
+
+long openFileLimit()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 256;
+    if (limit.rlim_cur < limit.rlim_max) {
+        struct rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 1L << 30 ? 1L << 30 : long(limit.rlim_cur);
+}
+
+StopRequests::StopRequests()
+{
+    stopRequested.store(false);
+    stopSignal.store(0);
+    struct sigaction on {};
+    on.sa_handler = requestStop;
+    sigemptyset(&on.sa_mask);
+    ::sigaction(SIGINT, &on, &oldInterrupt);
+    ::sigaction(SIGTERM, &on, &oldTerminate);
+}
+
+StopRequests::~StopRequests()
+{
+    ::sigaction(SIGINT, &oldInterrupt, nullptr);
+    ::sigaction(SIGTERM, &oldTerminate, nullptr);
+}
+
+const std::atomic<bool> *StopRequests::flag() const { return &stopRequested; }
+
+int StopRequests::signal() const { return stopSignal.load(); }
+
+} // namespace mw
