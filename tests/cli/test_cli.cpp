@@ -600,6 +600,80 @@ TEST_F(CliTest, BatchFailedRowsStopNoOther)
     EXPECT_EQ(r.out, QByteArray());
 }
 
+// A row whose output is another row's source is failed before any row runs: the source keeps its
+// bytes, so the row reading it builds from it as it was. A row may replace its own source.
+TEST_F(CliTest, BatchRowThatWouldFeedAnotherIsRefused)
+{
+    const struct {
+        const char *name;
+        QByteArray rows;      // after the header lod0,lod1,texture,output
+        int refusedRow;       // 0: none
+        const char *fed;      // the refused row's output as the manifest names it
+        int readerRow;
+        const char *output;   // what the reader writes ...
+        const char *expected; // ... byte for byte
+    } cases[] = {
+        {"writer first", "a.slt,,,b.slt\nb.slt,,crate.tga,b_out.slt\n", 1, "b.slt", 2, "b_out.slt",
+         "expected_single.slt"},
+        {"writer last", "b.slt,,crate.tga,b_out.slt\na.slt,,,b.slt\n", 2, "b.slt", 1, "b_out.slt",
+         "expected_single.slt"},
+        {"the LOD 1 source", "a.slt,,,low.slt\nb.slt,low.slt,crate.tga,b_out.slt\n", 1, "low.slt", 2, "b_out.slt",
+         "expected_combined.slt"},
+        {"another spelling", "b.slt,,crate.tga,b_out.slt\na.slt,,,sub/../b.slt\n", 2, "sub/../b.slt", 1,
+         "b_out.slt", "expected_single.slt"},
+        {"through a link", "b.slt,,crate.tga,b_out.slt\na.slt,,,link.slt\n", 2, "link.slt", 1, "b_out.slt",
+         "expected_single.slt"},
+        {"through a linked folder", "b.slt,,crate.tga,b_out.slt\na.slt,,,alias/b.slt\n", 2, "alias/b.slt", 1,
+         "b_out.slt", "expected_single.slt"},
+        {"its own source", "b.slt,,crate.tga,b.slt\n", 0, "", 1, "b.slt", "expected_single.slt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString at = folder.path() + QLatin1Char('/');
+        const auto put = [&](const char *name, const QByteArray &bytes) {
+            QFile f(at + QLatin1String(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        const QByteArray a = readAll(data("barrel_two_lod.slt"));
+        const QByteArray b = readAll(data("crate_lod0.slt"));
+        const QByteArray low = readAll(data("crate_lod1.slt"));
+        put("a.slt", a);
+        put("b.slt", b);
+        put("low.slt", low);
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        ASSERT_TRUE(QFile::link(at + QStringLiteral("b.slt"), at + QStringLiteral("link.slt")));
+        ASSERT_TRUE(QFile::link(folder.path(), at + QStringLiteral("alias")));
+        const QString manifest = at + QStringLiteral("m.csv");
+        put("m.csv", "lod0,lod1,texture,output\n" + c.rows);
+
+        const CliResult r = runCli({"batch", manifest, "--jobs", "2"});
+        EXPECT_EQ(readAll(at + QLatin1String(c.output)), readAll(data(c.expected)));
+        if (c.refusedRow == 0) {
+            EXPECT_EQ(r.status, 0) << r.err.constData();
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        const QString reader = c.readerRow == 1 ? QStringLiteral("1") : QStringLiteral("2");
+        EXPECT_TRUE(r.err.contains(QStringLiteral("%1:%2: row %3: %4%5 is a source of row %6; the rows of a batch "
+                                                  "run at the same time, so one row cannot feed another\n")
+                                       .arg(manifest)
+                                       .arg(c.refusedRow + 1)
+                                       .arg(c.refusedRow)
+                                       .arg(at, QLatin1String(c.fed), reader)
+                                       .toUtf8()))
+            << r.err.constData();
+        EXPECT_TRUE(r.err.contains(": 2 rows: 1 written, 1 failed in ")) << r.err.constData();
+        // Nothing of the refused row: its target is the other row's source, as it was.
+        EXPECT_EQ(readAll(at + QStringLiteral("b.slt")), b);
+        EXPECT_EQ(readAll(at + QStringLiteral("low.slt")), low);
+        EXPECT_EQ(readAll(at + QStringLiteral("a.slt")), a);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 6)
+            << QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString();
+    }
+}
+
 TEST_F(CliTest, BatchWritesWhatSingleBuildsWrite)
 {
     // Forty rows with varied values, as JSON lines.
