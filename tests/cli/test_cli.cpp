@@ -16,10 +16,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -443,6 +449,93 @@ TEST_F(CliTest, DryRunPrintsTheDiffAndWritesNothing)
                      + " (every \"LOD 0\" renamed \"LOD 1\")\n");
     EXPECT_EQ(r.err, QByteArray());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// Sets the immutable flag on a file or folder, and clears it again before the folder goes.
+class Immutable {
+public:
+    explicit Immutable(const QString &path) : m_path(QFile::encodeName(path)) { m_set = change(true); }
+    ~Immutable()
+    {
+        if (m_set)
+            change(false);
+    }
+    Immutable(const Immutable &) = delete;
+    Immutable &operator=(const Immutable &) = delete;
+    bool set() const { return m_set; }
+    const std::string &reason() const { return m_reason; }
+
+private:
+    bool change(bool on)
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            m_reason = std::strerror(errno);
+            return false;
+        }
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (!ok)
+            m_reason = std::strerror(errno);
+        ::close(fd);
+        return ok;
+    }
+    QByteArray m_path;
+    bool m_set = false;
+    std::string m_reason;
+};
+
+// A dry run refuses a target the save could not write, with the save's own message and status,
+// and writes nothing; nor does the save then.
+TEST_F(CliTest, DryRunRefusesWhatTheSaveWouldRefuse)
+{
+    const QByteArray old = "[Material - 0]\r\nTextureMap=keep.tga\r\n";
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.slt")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("locked")));
+    write("file.txt", "a file");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.slt"))).constData(), 0644), 0);
+    write("locked.slt", old);
+    const Immutable lockedFile(dir.filePath(QStringLiteral("locked.slt")));
+    const Immutable lockedFolder(dir.filePath(QStringLiteral("locked")));
+    const struct {
+        const char *name;
+        QString target;
+        const Immutable *needs; // the flag the case needs, or nullptr
+        const char *message;
+    } cases[] = {
+        {"folder missing", dir.filePath(QStringLiteral("no/x.slt")), nullptr, "Path not found ( 76)"},
+        {"target is a folder", dir.filePath(QStringLiteral("folder.slt")), nullptr, "Path/File access error ( 75)"},
+        {"folder is a file", dir.filePath(QStringLiteral("file.txt/x.slt")), nullptr, "Path/File access error ( 75)"},
+        {"target is a FIFO", dir.filePath(QStringLiteral("fifo.slt")), nullptr, "Path/File access error ( 75)"},
+        {"immutable target", dir.filePath(QStringLiteral("locked.slt")), &lockedFile,
+         "Permission denied: Operation not permitted ( 70)"},
+        {"immutable folder", dir.filePath(QStringLiteral("locked/x.slt")), &lockedFolder,
+         "Permission denied: Operation not permitted ( 70)"},
+    };
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs && !c.needs->set()) {
+            std::printf("skipped \"%s\": the immutable flag cannot be set here (%s)\n", c.name, c.needs->reason().c_str());
+            continue;
+        }
+        const QStringList args{"build", data("crate_lod0.slt"), "--texture", "crate.tga", "-o", c.target};
+        const CliResult dry = runCli(args + QStringList{"--dry-run"});
+        EXPECT_EQ(dry.status, 1);
+        EXPECT_EQ(dry.err, "meshwright-cli: " + c.target.toUtf8() + ": Unexpected error in SaveFileLOD0: " + c.message
+                               + "\n");
+        EXPECT_EQ(dry.out, QByteArray());
+        const CliResult save = runCli(args);
+        EXPECT_EQ(save.status, dry.status);
+        EXPECT_EQ(save.err, dry.err);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("locked"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("locked.slt"))), old);
+    }
 }
 
 TEST_F(CliTest, HelpForEachCommand)
