@@ -17,11 +17,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -468,6 +474,93 @@ TEST_F(CliTest, DryRunPrintsTheDiffAndWritesNothing)
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
+// Sets the immutable flag on a file or folder, and clears it again before the folder goes.
+class Immutable {
+public:
+    explicit Immutable(const QString &path) : m_path(QFile::encodeName(path)) { m_set = change(true); }
+    ~Immutable()
+    {
+        if (m_set)
+            change(false);
+    }
+    Immutable(const Immutable &) = delete;
+    Immutable &operator=(const Immutable &) = delete;
+    bool set() const { return m_set; }
+    const std::string &reason() const { return m_reason; }
+
+private:
+    bool change(bool on)
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            m_reason = std::strerror(errno);
+            return false;
+        }
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (!ok)
+            m_reason = std::strerror(errno);
+        ::close(fd);
+        return ok;
+    }
+    QByteArray m_path;
+    bool m_set = false;
+    std::string m_reason;
+};
+
+// A dry run refuses a target the save could not write, with the save's own message and status,
+// and writes nothing; nor does the save then.
+TEST_F(CliTest, DryRunRefusesWhatTheSaveWouldRefuse)
+{
+    const QByteArray old = "[Material - 0]\r\nTextureMap=keep.tga\r\n";
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.slt")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("locked")));
+    write("file.txt", "a file");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.slt"))).constData(), 0644), 0);
+    write("locked.slt", old);
+    const Immutable lockedFile(dir.filePath(QStringLiteral("locked.slt")));
+    const Immutable lockedFolder(dir.filePath(QStringLiteral("locked")));
+    const struct {
+        const char *name;
+        QString target;
+        const Immutable *needs; // the flag the case needs, or nullptr
+        const char *message;
+    } cases[] = {
+        {"folder missing", dir.filePath(QStringLiteral("no/x.slt")), nullptr, "Path not found ( 76)"},
+        {"target is a folder", dir.filePath(QStringLiteral("folder.slt")), nullptr, "Path/File access error ( 75)"},
+        {"folder is a file", dir.filePath(QStringLiteral("file.txt/x.slt")), nullptr, "Path/File access error ( 75)"},
+        {"target is a FIFO", dir.filePath(QStringLiteral("fifo.slt")), nullptr, "Path/File access error ( 75)"},
+        {"immutable target", dir.filePath(QStringLiteral("locked.slt")), &lockedFile,
+         "Permission denied: Operation not permitted ( 70)"},
+        {"immutable folder", dir.filePath(QStringLiteral("locked/x.slt")), &lockedFolder,
+         "Permission denied: Operation not permitted ( 70)"},
+    };
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs && !c.needs->set()) {
+            std::printf("skipped \"%s\": the immutable flag cannot be set here (%s)\n", c.name, c.needs->reason().c_str());
+            continue;
+        }
+        const QStringList args{"build", data("crate_lod0.slt"), "--texture", "crate.tga", "-o", c.target};
+        const CliResult dry = runCli(args + QStringList{"--dry-run"});
+        EXPECT_EQ(dry.status, 1);
+        EXPECT_EQ(dry.err, "meshwright-cli: " + c.target.toUtf8() + ": Unexpected error in SaveFileLOD0: " + c.message
+                               + "\n");
+        EXPECT_EQ(dry.out, QByteArray());
+        const CliResult save = runCli(args);
+        EXPECT_EQ(save.status, dry.status);
+        EXPECT_EQ(save.err, dry.err);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("locked"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("locked.slt"))), old);
+    }
+}
+
 TEST_F(CliTest, HelpForEachCommand)
 {
     CliResult r = runCli({"--help"});
@@ -630,6 +723,80 @@ TEST_F(CliTest, BatchFailedRowsStopNoOther)
     EXPECT_TRUE(r.err.endsWith(": 4 rows: 2 written, 2 failed in " + r.err.mid(r.err.lastIndexOf(" in ") + 4)));
     EXPECT_EQ(r.err.count('\n'), 3);
     EXPECT_EQ(r.out, QByteArray());
+}
+
+// A row whose output is another row's source is failed before any row runs: the source keeps its
+// bytes, so the row reading it builds from it as it was. A row may replace its own source.
+TEST_F(CliTest, BatchRowThatWouldFeedAnotherIsRefused)
+{
+    const struct {
+        const char *name;
+        QByteArray rows;      // after the header lod0,lod1,texture,output
+        int refusedRow;       // 0: none
+        const char *fed;      // the refused row's output as the manifest names it
+        int readerRow;
+        const char *output;   // what the reader writes ...
+        const char *expected; // ... byte for byte
+    } cases[] = {
+        {"writer first", "a.slt,,,b.slt\nb.slt,,crate.tga,b_out.slt\n", 1, "b.slt", 2, "b_out.slt",
+         "expected_single.slt"},
+        {"writer last", "b.slt,,crate.tga,b_out.slt\na.slt,,,b.slt\n", 2, "b.slt", 1, "b_out.slt",
+         "expected_single.slt"},
+        {"the LOD 1 source", "a.slt,,,low.slt\nb.slt,low.slt,crate.tga,b_out.slt\n", 1, "low.slt", 2, "b_out.slt",
+         "expected_combined.slt"},
+        {"another spelling", "b.slt,,crate.tga,b_out.slt\na.slt,,,sub/../b.slt\n", 2, "sub/../b.slt", 1,
+         "b_out.slt", "expected_single.slt"},
+        {"through a link", "b.slt,,crate.tga,b_out.slt\na.slt,,,link.slt\n", 2, "link.slt", 1, "b_out.slt",
+         "expected_single.slt"},
+        {"through a linked folder", "b.slt,,crate.tga,b_out.slt\na.slt,,,alias/b.slt\n", 2, "alias/b.slt", 1,
+         "b_out.slt", "expected_single.slt"},
+        {"its own source", "b.slt,,crate.tga,b.slt\n", 0, "", 1, "b.slt", "expected_single.slt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString at = folder.path() + QLatin1Char('/');
+        const auto put = [&](const char *name, const QByteArray &bytes) {
+            QFile f(at + QLatin1String(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        const QByteArray a = readAll(data("barrel_two_lod.slt"));
+        const QByteArray b = readAll(data("crate_lod0.slt"));
+        const QByteArray low = readAll(data("crate_lod1.slt"));
+        put("a.slt", a);
+        put("b.slt", b);
+        put("low.slt", low);
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        ASSERT_TRUE(QFile::link(at + QStringLiteral("b.slt"), at + QStringLiteral("link.slt")));
+        ASSERT_TRUE(QFile::link(folder.path(), at + QStringLiteral("alias")));
+        const QString manifest = at + QStringLiteral("m.csv");
+        put("m.csv", "lod0,lod1,texture,output\n" + c.rows);
+
+        const CliResult r = runCli({"batch", manifest, "--jobs", "2"});
+        EXPECT_EQ(readAll(at + QLatin1String(c.output)), readAll(data(c.expected)));
+        if (c.refusedRow == 0) {
+            EXPECT_EQ(r.status, 0) << r.err.constData();
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        const QString reader = c.readerRow == 1 ? QStringLiteral("1") : QStringLiteral("2");
+        EXPECT_TRUE(r.err.contains(QStringLiteral("%1:%2: row %3: %4%5 is a source of row %6; the rows of a batch "
+                                                  "run at the same time, so one row cannot feed another\n")
+                                       .arg(manifest)
+                                       .arg(c.refusedRow + 1)
+                                       .arg(c.refusedRow)
+                                       .arg(at, QLatin1String(c.fed), reader)
+                                       .toUtf8()))
+            << r.err.constData();
+        EXPECT_TRUE(r.err.contains(": 2 rows: 1 written, 1 failed in ")) << r.err.constData();
+        // Nothing of the refused row: its target is the other row's source, as it was.
+        EXPECT_EQ(readAll(at + QStringLiteral("b.slt")), b);
+        EXPECT_EQ(readAll(at + QStringLiteral("low.slt")), low);
+        EXPECT_EQ(readAll(at + QStringLiteral("a.slt")), a);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 6)
+            << QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString();
+    }
 }
 
 TEST_F(CliTest, BatchWritesWhatSingleBuildsWrite)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -420,6 +421,225 @@ TEST_F(TracedTest, BatchGoesOnWhenAThreadCannotStart)
         EXPECT_TRUE(r.err.startsWith("meshwright-cli: " + m + ": " + note)) << r.err.constData();
         EXPECT_TRUE(r.err.contains(": 6 rows: 6 written, 0 failed in ")) << r.err.constData();
         EXPECT_EQ(entriesOf(dir.path() + QStringLiteral("/out")).size(), 6);
+    }
+}
+
+// --- Faults and stops in a batch ----------------------------------------------------------------
+
+class BatchUnderStrace : public TracedTest {
+protected:
+    void SetUp() override
+    {
+        TracedTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out")));
+        src = write("src.slt", source(1000));
+    }
+    // A CSV manifest with the given outputs, all built from src.slt with a new texture name.
+    QByteArray manifest(const QList<QByteArray> &outputs) const
+    {
+        QByteArray rows = "lod0,texture,output\n";
+        for (const QByteArray &o : outputs)
+            rows += "src.slt,wall.tga," + o + '\n';
+        return write("m.csv", rows);
+    }
+    // The lines strace wrote for each thread (-ff), by file name.
+    static QList<QList<QByteArray>> threadLogs(const QString &folder)
+    {
+        QList<QList<QByteArray>> out;
+        for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name))
+            out << readAll(QFile::encodeName(folder + QLatin1Char('/') + name)).split('\n');
+        return out;
+    }
+    QByteArray src;
+};
+
+// The shared flush of a wave fails: none of its rows is published. Old targets keep their bytes,
+// new ones do not appear, no temporary is left, and every row is reported failed.
+TEST_F(BatchUnderStrace, FailedFlushPublishesNoRowOfTheWave)
+{
+    const QByteArray kept = write("out/old.slt", kOld);
+    const QByteArray m = manifest({"out/old.slt", "out/new.slt", "out/third.slt"});
+    QTemporaryDir logDir;
+    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+    const Outcome r = spawn({strace, "-f", "-o", log, "-e", "trace=syncfs", "-e", "inject=syncfs:error=EIO", Program,
+                             "batch", m});
+    EXPECT_TRUE(readAll(log).contains("(INJECTED)")) << readAll(log).constData();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readAll(kept), kOld);
+    EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("old.slt")});
+    const QList<QByteArray> outputs{"out/old.slt", "out/new.slt", "out/third.slt"};
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_TRUE(r.err.contains("meshwright-cli: " + m + ':' + QByteArray::number(row + 1) + ": row "
+                                   + QByteArray::number(row) + ": " + path(outputs[row - 1])
+                                   + ": Unexpected error in SaveFileLOD0: Device I/O error ( 57)\n"))
+            << r.err.constData();
+    EXPECT_TRUE(r.err.contains(m + ": 3 rows: 0 written, 3 failed in ")) << r.err.constData();
+    EXPECT_EQ(r.err.count('\n'), 4) << r.err.constData();
+}
+
+// A stop request while the first row is writing its temporary: that row is staged but never put
+// in place, no later row starts, every target stays as it was and no temporary is left. The
+// signal comes from strace at the row's first write, so nothing depends on timing.
+TEST_F(BatchUnderStrace, StopDropsStagedRows)
+{
+    for (const char *signal : {"SIGINT", "SIGTERM"}) {
+        SCOPED_TRACE(signal);
+        const QList<QByteArray> outputs{"out/a.slt", "out/b.slt", "out/c.slt"};
+        for (const QByteArray &o : outputs)
+            write(o, kOld);
+        const QByteArray m = manifest(outputs);
+        QTemporaryDir logDir;
+        const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("t")));
+        const Outcome r = spawn({strace, "-ff", "-y", "-o", log, "-e", "trace=write", "-e",
+                                 QByteArray("inject=write:signal=") + signal + ":when=1", Program, "batch", m,
+                                 "--jobs", "1"});
+        // The signal came while a row wrote its output, not anywhere else.
+        bool atTheOutput = false;
+        for (const QList<QByteArray> &thread : threadLogs(logDir.path()))
+            for (qsizetype i = 1; i < thread.size(); ++i)
+                atTheOutput |= thread[i].startsWith(QByteArray("--- ") + signal)
+                               && thread[i - 1].startsWith("write(") && thread[i - 1].contains(path("out/"));
+        EXPECT_TRUE(atTheOutput);
+        EXPECT_EQ(r.status, 1) << r.err.constData();
+        EXPECT_EQ(r.err, "meshwright-cli: " + m
+                             + ": 3 rows: 0 written, 3 failed (stopped: 3 of them not written, their targets "
+                               "unchanged) in "
+                             + r.err.mid(r.err.lastIndexOf(" in ") + 4));
+        for (const QByteArray &o : outputs)
+            EXPECT_EQ(readAll(path(o)), kOld) << o.constData();
+        EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))),
+                  (QStringList{QStringLiteral("a.slt"), QStringLiteral("b.slt"), QStringLiteral("c.slt")}));
+    }
+}
+
+// Where the close of a temporary falls in a trace of `strace -f -y -e trace=openat,open,close`:
+// the descriptor the temporary of folder/name was opened on, named (".NAME.mw-") or unnamed
+// (O_TMPFILE in folder), and the ordinal of its close among the closes of the thread that closed
+// it. strace counts each thread's calls by themselves when it injects a fault.
+struct CloseInTrace {
+    int ordinal = 0;         // 0: not found
+    int mostOtherCloses = 0; // the most closes any other thread made
+};
+
+CloseInTrace closeOfTemporary(const QByteArray &trace, const QByteArray &folder, const QByteArray &name)
+{
+    QHash<QByteArray, QByteArray> pending; // a thread's call that strace showed unfinished
+    QHash<QByteArray, int> closes;
+    QList<QByteArray> temporaries;
+    QByteArray closer;
+    CloseInTrace out;
+    for (const QByteArray &line : trace.split('\n')) {
+        const qsizetype blank = line.indexOf(' ');
+        if (blank <= 0)
+            continue;
+        const QByteArray tid = line.left(blank);
+        QByteArray call = line.mid(blank + 1).trimmed(); // the column of ids is padded
+        bool starts = true;
+        if (call.startsWith("<... ")) {
+            const qsizetype resumed = call.indexOf(" resumed>");
+            if (resumed < 0)
+                continue;
+            call = pending.take(tid) + call.mid(resumed + 9);
+            starts = false;
+        } else if (call.endsWith("<unfinished ...>")) {
+            pending.insert(tid, call.chopped(16));
+            if (!call.startsWith("close("))
+                continue;
+        }
+        if (starts && call.startsWith("close(")) {
+            const int n = ++closes[tid];
+            for (qsizetype i = 0; i < temporaries.size() && out.ordinal == 0; ++i) {
+                const QByteArray head = "close(" + temporaries[i];
+                if (call.startsWith(head + '<') || call.startsWith(head + ')')) {
+                    out.ordinal = n;
+                    closer = tid;
+                }
+            }
+            continue;
+        }
+        if (!(call.startsWith("openat(") || call.startsWith("open(")) || call.endsWith("<unfinished ...>"))
+            continue;
+        if (!call.contains(folder + "/." + name + ".mw-") && !(call.contains("O_TMPFILE") && call.contains(folder)))
+            continue;
+        const qsizetype eq = call.lastIndexOf(" = ");
+        qsizetype end = eq + 3;
+        while (eq > 0 && end < call.size() && std::isdigit(static_cast<unsigned char>(call[end])))
+            ++end;
+        if (eq > 0 && end > eq + 3)
+            temporaries << call.mid(eq + 3, end - eq - 3);
+    }
+    for (auto it = closes.cbegin(); it != closes.cend(); ++it)
+        if (it.key() != closer)
+            out.mostOtherCloses = qMax(out.mostOtherCloses, it.value());
+    return out;
+}
+
+// The close of a row's temporary fails (as it can on a network file system that reports a lost
+// write only then): the row fails, its target keeps its bytes, no temporary is left, and the
+// other rows are written. A first run finds which close that is; the second injects the fault
+// there. Rows go before the marked one when that keeps every other thread short of the ordinal.
+TEST_F(BatchUnderStrace, FailedCloseOfATemporaryFailsTheRow)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("marked")));
+    const QByteArray folder = path("marked");
+    const QByteArray target = path("marked/target.slt");
+    const auto reset = [&] {
+        for (const QString &name : entriesOf(dir.filePath(QStringLiteral("out"))))
+            QFile::remove(dir.filePath(QStringLiteral("out/") + name));
+        write("marked/target.slt", kOld);
+    };
+    QTemporaryDir logDir;
+    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+    for (const int before : {100, 0}) {
+        SCOPED_TRACE(before);
+        QList<QByteArray> outputs;
+        for (int i = 0; i < before; ++i)
+            outputs << "out/" + QByteArray::number(i) + ".slt";
+        outputs << "marked/target.slt";
+        const QByteArray m = manifest(outputs);
+
+        reset();
+        const Outcome traced = spawn({strace, "-f", "-y", "-o", log, "-e", "trace=openat,open,close", Program,
+                                      "batch", m, "--jobs", "1"});
+        ASSERT_EQ(traced.status, 0) << traced.err.constData();
+        const CloseInTrace found = closeOfTemporary(readAll(log), folder, "target.slt");
+        ASSERT_GT(found.ordinal, 0) << "no close of the temporary of marked/target.slt in the trace";
+        // A margin for the calls of a few more flushes in the second run.
+        if (found.mostOtherCloses + 20 >= found.ordinal) {
+            if (before == 0)
+                ADD_FAILURE() << "another thread reaches close number " << found.ordinal << " as well";
+            continue;
+        }
+
+        reset();
+        const Outcome r = spawn({strace, "-f", "-y", "-o", log, "-e", "trace=close", "-e",
+                                 "inject=close:error=EIO:when=" + QByteArray::number(found.ordinal), Program, "batch",
+                                 m, "--jobs", "1"});
+        bool hitTheTemporary = false;
+        for (const QByteArray &line : readAll(log).split('\n'))
+            if (line.contains("(INJECTED)")) {
+                EXPECT_TRUE(line.contains(folder + '/')) << line.constData();
+                hitTheTemporary |= line.contains(folder + '/');
+            }
+        EXPECT_TRUE(hitTheTemporary);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(readAll(target), kOld);
+        EXPECT_EQ(entriesOf(QFile::decodeName(folder)), QStringList{QStringLiteral("target.slt")});
+        EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))).size(), before);
+        for (int i = 0; i < before; ++i)
+            ASSERT_EQ(readAll(path("out/" + QByteArray::number(i) + ".slt")), readAll(path("out/0.slt")));
+        if (before > 0) {
+            EXPECT_TRUE(readAll(path("out/0.slt")).contains("TextureMap=wall.tga"));
+        }
+        const QByteArray row = QByteArray::number(before + 1);
+        EXPECT_TRUE(r.err.contains(m + ':' + QByteArray::number(before + 2) + ": row " + row + ": " + target
+                                   + ": Unexpected error in SaveFileLOD0: Device I/O error ( 57)\n"))
+            << r.err.constData();
+        EXPECT_TRUE(r.err.contains(m + ": " + row + " rows: " + QByteArray::number(before) + " written, 1 failed in "))
+            << r.err.constData();
+        return;
     }
 }
 

@@ -89,6 +89,60 @@ TEST_F(Checks, EachWarningWhereItBelongs)
     }
 }
 
+// A source whose level-of-detail block has `lines` lines, the data lines `width` bytes long.
+QByteArray weighed(int surfaces, int lines, int width)
+{
+    QByteArray s = "[Material - 0]\r\nTextureMap=crate.tga\r\n[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\n"
+                   "NumberOfSurfaces="
+                   + QByteArray::number(surfaces) + "\r\n";
+    for (int i = 2; i < lines; ++i)
+        s += "V=" + QByteArray(width, 'x') + "\r\n";
+    return s;
+}
+
+// Each measure on its own at its edge: as many lines or bytes as LOD 0 is not lighter, one fewer
+// is; as many surfaces is lighter, one more is not.
+TEST_F(Checks, LOD1NotLighterAtTheEdges)
+{
+    const QByteArray lod0 = weighed(2, 20, 40);
+    const qsizetype bytes0 = lod0.size() - lod0.indexOf("[LOD 0]");
+    // Nineteen lines of the same bytes in all: one data line takes up what the missing one had.
+    const auto sameBytes = [&](qsizetype change) {
+        QByteArray s = weighed(2, 19, 10);
+        const qsizetype missing = bytes0 - (s.size() - s.indexOf("[LOD 0]")) + change;
+        s.insert(s.lastIndexOf("\r\n"), QByteArray(missing, 'y'));
+        return s;
+    };
+    const struct {
+        const char *name;
+        QByteArray lod1;
+        const char *measures; // "" when lighter
+    } cases[] = {
+        {"as many lines", weighed(2, 20, 10), "data lines (20 against 20)"},
+        {"one line fewer", weighed(2, 19, 10), ""},
+        {"one line more", weighed(2, 21, 10), "data lines (21 against 20)"},
+        {"as many bytes", sameBytes(0), nullptr},
+        {"one byte fewer", sameBytes(-1), ""},
+        {"one byte more", sameBytes(1), nullptr},
+        {"as many surfaces", weighed(2, 10, 10), ""},
+        {"one surface more", weighed(3, 10, 10), "surfaces (3 against 2)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto job = prepared(lod0, c.lod1);
+        const QList<slt::Warning> w = slt::checkObject(job->model(), QString());
+        if (c.measures && *c.measures == '\0') {
+            EXPECT_TRUE(w.isEmpty()) << (w.isEmpty() ? std::string() : w[0].text.toStdString());
+            continue;
+        }
+        ASSERT_EQ(codes(w), QStringList{"LOD1_NOT_LIGHTER"});
+        const QString bytes1 = QString::number(c.lod1.size() - c.lod1.indexOf("[LOD 0]"));
+        const QString measures = c.measures ? QString::fromLatin1(c.measures)
+                                            : QStringLiteral("bytes (%1 against %2)").arg(bytes1).arg(bytes0);
+        EXPECT_EQ(w[0].text, QStringLiteral("lod1.slt, the LOD 1 source, is not lighter than lod0.slt in ") + measures);
+    }
+}
+
 TEST_F(Checks, WarningsNameTheFileTheLineAndTheMeasures)
 {
     slt::BuildRequest request;
@@ -187,6 +241,10 @@ TEST_F(Checks, TextureFindingsBecomeWarnings)
         {"near misses outnumber", f(true, true, true, 3, 10), true, {"COLORKEY_NEAR_MISSES"},
          "crate.tga has more texels near the colour key 255,0,255 (10 within 8, not exact) than exactly on it (3)"},
         {"exact matches outnumber", f(true, true, true, 10, 3), true, {}, nullptr},
+        {"as many near as exact", f(true, true, true, 4, 4), true, {}, nullptr},
+        {"one near more than exact", f(true, true, true, 4, 5), true, {"COLORKEY_NEAR_MISSES"},
+         "crate.tga has more texels near the colour key 255,0,255 (5 within 8, not exact) than exactly on it (4)"},
+        {"one exact, one near", f(true, true, true, 1, 1), true, {}, nullptr},
         {"no colour key written", f(true, true, true, 0, 0), false, {}, nullptr},
     };
     slt::BuildRequest keyed;

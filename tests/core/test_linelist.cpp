@@ -55,6 +55,43 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"nul_and_high_bytes_kept", raw("x\0y\xff\x80\r\n\0"), {raw("x\0y\xff\x80"), raw("\0")}}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
+// Reading counts line ends in blocks of 255 bytes with byte-wide counters: long runs of line ends
+// just below, at and above a block, each kind alone, at the start of the text, one byte in and
+// from a line start within it.
+TEST(LineList, CountsLongRunsOfLineEnds)
+{
+    const struct {
+        const char *name;
+        QByteArray unit;
+        qsizetype ends; // line ends in one unit
+    } kinds[] = {{"crlf", "\r\n", 1}, {"cr", "\r", 1}, {"lf", "\n", 1}, {"cr crlf", "\r\r\n", 2}};
+    for (const auto &kind : kinds) {
+        for (const qsizetype n : {127, 128, 129, 254, 255, 256, 257, 510, 511, 512, 513}) {
+            for (const QByteArray &prefix : {QByteArray(), QByteArray("a")}) {
+                SCOPED_TRACE(std::string(kind.name) + " x" + std::to_string(n) + (prefix.isEmpty() ? "" : " after a"));
+                const QByteArray run = kind.unit.repeated(n);
+                const qsizetype ends = kind.ends * n;
+                const QByteArray data = prefix + run + "KEY=1";
+                const LineList list = LineList::fromBytes(data);
+                EXPECT_EQ(list.count(), ends + 1);
+                EXPECT_EQ(list.findKeyword("KEY="), ends);
+                EXPECT_EQ(list.at(ends), QByteArray("KEY=1"));
+                EXPECT_EQ(mw::countLineEnds(data, 0, data.size()), ends);
+                // From a line start a block into the run.
+                const qsizetype skip = qMin<qsizetype>(n, 200);
+                EXPECT_EQ(mw::countLineEnds(data, prefix.size() + skip * kind.unit.size(), data.size()),
+                          ends - skip * kind.ends);
+                // A line end at the very end adds no line; begin moves the blocks.
+                EXPECT_EQ(LineList::fromBytes(data + "\r\n").count(), ends + 1);
+                EXPECT_EQ(LineList::fromBytes(prefix + run).count(), ends);
+                const LineList fromLine = LineList::fromBytes("x\r\n" + data, 3);
+                EXPECT_EQ(fromLine.count(), ends + 1);
+                EXPECT_EQ(fromLine.findKeyword("KEY="), ends);
+            }
+        }
+    }
+}
+
 TEST(LineList, CrLfFileRoundTripsByteForByte)
 {
     const QByteArray file = "[Material - 0]\r\nTextureMap=wall.tga\r\n\r\n;  note \t\r\n[LOD 0]\r\n";

@@ -118,6 +118,37 @@ TEST(Manifest, JsonLines)
     EXPECT_EQ(m.rows[5].problem, QStringLiteral("the value of \"lod0\" must be a string"));
 }
 
+// JSON keys are exact: "LOD0" is no lod0 (CSV headers take any case). The row still counts,
+// with its number and line, so its message names both.
+TEST(Manifest, JsonKeysInAnotherCaseAreUnknown)
+{
+    const Manifest m = parsed("{\"lod0\": \"a.slt\", \"output\": \"a_out.slt\"}\n"
+                              "\n"
+                              "{\"LOD0\": \"b.slt\", \"output\": \"b_out.slt\"}\n"
+                              "{\"lod0\": \"c.slt\", \"Output\": \"c_out.slt\"}\n"
+                              "{\"lod0\": \"d.slt\", \"output\": \"d_out.slt\", \"ColorKey\": \"1,2,3\"}\n",
+                              Manifest::Format::JsonLines);
+    ASSERT_EQ(m.rows.size(), 4u);
+    EXPECT_TRUE(m.rows[0].problem.isEmpty());
+    const struct {
+        int number;
+        qsizetype line;
+        const char *key;
+    } refused[] = {{2, 3, "LOD0"}, {3, 4, "Output"}, {4, 5, "ColorKey"}};
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.key);
+        const slt::ManifestRow &row = m.rows[size_t(r.number - 1)];
+        EXPECT_EQ(row.number, r.number);
+        EXPECT_EQ(row.line, r.line);
+        EXPECT_EQ(row.problem, QStringLiteral("unknown key \"%1\" (the keys are lod0, lod1, texture, colorkey, "
+                                              "autolod, output)")
+                                   .arg(QLatin1String(r.key)));
+    }
+    // The value under the wrong key is not taken either.
+    EXPECT_TRUE(m.rows[1].request.lod0.isEmpty());
+    EXPECT_FALSE(m.rows[3].request.colorKey.has_value());
+}
+
 TEST(Manifest, FormatByNameOrFirstCharacter)
 {
     EXPECT_EQ(slt::manifestFormat(QStringLiteral("rows.jsonl"), "lod0,output"), Manifest::Format::JsonLines);

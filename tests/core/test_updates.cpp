@@ -16,6 +16,57 @@ TEST(FindKeyword, CapitalsAnywhereNoBlankBeforeEquals)
     EXPECT_EQ(slt::findKeyword(lines, "COLORKEY="), -1);
 }
 
+// A search that starts on an empty line of the file (the line after a rewritten one often is):
+// the line found is counted from there, through every kind of line end.
+struct EmptyStartCase {
+    const char *name;
+    QByteArray bytes;
+    qsizetype from; // an empty line
+    qsizetype expected;
+};
+
+TEST(FindKeyword, StartingOnAnEmptyLine)
+{
+    const EmptyStartCase cases[] = {
+        {"crlf, keyword next", "a\r\n\r\nKEY=1\r\n", 1, 2},
+        {"cr, keyword next", "a\r\rKEY=1\r", 1, 2},
+        {"lf, keyword next", "a\n\nKEY=1\n", 1, 2},
+        {"crlf, keyword further on", "a\r\n\r\n\r\nb\r\nKEY=1\r\n", 1, 4},
+        {"cr, keyword further on", "a\r\r\rb\rKEY=1", 2, 4},
+        {"lf then cr", "a\n\n\rKEY=1", 1, 3},
+        {"cr before crlf", "a\r\r\nKEY=1", 1, 2},
+        {"first line empty", "\r\nKEY=1\r\n", 0, 1},
+        {"first line empty, lone cr", "\rKEY=1", 0, 1},
+        {"keyword only before", "KEY=1\r\n\r\nb\r\n", 1, -1},
+        {"last line empty", "KEY=1\r\nb\r\n\r\n", 2, -1},
+        {"last line empty, lone cr", "KEY=1\rb\r\r", 2, -1},
+        {"empty line ends the next keyword line's word", "KEY\r\n\r\nKEY\r\nKEY=2", 1, 3},
+    };
+    for (const EmptyStartCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const slt::LineList lines = slt::LineList::fromBytes(c.bytes);
+        ASSERT_TRUE(lines.at(c.from).isEmpty());
+        EXPECT_EQ(slt::findKeyword(lines, "KEY=", c.from), c.expected);
+        // The place found is remembered for the next reads: they must see the same lines.
+        if (c.expected >= 0) {
+            EXPECT_TRUE(lines.at(c.expected).startsWith("KEY=")) << lines.at(c.expected).constData();
+        }
+        EXPECT_EQ(lines.toList(), slt::LineList::fromBytes(c.bytes).toList());
+    }
+
+    // An empty line of the program's own before the file's lines, and one after a rewritten line.
+    slt::LineList edited = slt::LineList::fromBytes("a\r\nTextureMap=x\r\n\r\nb\r\nKEY=1\r\nKEY=2\r\n");
+    edited.insert(0, "");
+    edited.replace(2, "TextureMap=y");
+    EXPECT_EQ(slt::findKeyword(edited, "KEY=", 0), 5);
+    EXPECT_EQ(slt::findKeyword(edited, "KEY=", 3), 5);
+    EXPECT_EQ(slt::findKeyword(edited, "KEY=", 6), 6);
+    EXPECT_EQ(edited.at(5), QByteArray("KEY=1"));
+    edited.insert(3, "");
+    EXPECT_EQ(slt::findKeyword(edited, "KEY=", 3), 6);
+    EXPECT_EQ(slt::findKeyword(edited, "KEY=", 4), 6);
+}
+
 // --- TextureMap ---------------------------------------------------------------------------------
 
 struct TextureCase {
