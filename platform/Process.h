@@ -3,6 +3,9 @@
 // stop requests from the keyboard or the system, terminals, the limit on open files. One
 // implementation per platform (ProcessPosix.cpp, ProcessWindows.cpp).
 
+#include <QByteArray>
+#include <QStringList>
+
 #include <atomic>
 #include <cstdio>
 
@@ -12,7 +15,16 @@ namespace mw {
 // must fail the write with a message, as any other failed write does.
 void keepRunningOnFailedWrites();
 
+// Standard input and output carry bytes as they are, with no line ends changed on the way.
+void useBinaryStandardStreams();
+
 bool isTerminal(std::FILE *stream);
+
+// The program's arguments (after the application object is made). Where the system passes them
+// as bytes, each is decoded as the file system spells names; one that would not come back to the
+// same bytes cannot name a file reliably: it is put into invalid (percent-encoded) and the
+// result is empty. Windows hands them over as wide strings.
+QStringList programArguments(int argc, char *argv[], QByteArray &invalid);
 
 // The number of files the process may hold open; the soft limit is raised to the hard one first,
 // as a program holding many files does.

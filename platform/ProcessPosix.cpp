@@ -2,6 +2,8 @@
 
 #include "Process.h"
 
+#include <QFile>
+
 #include <csignal>
 #include <signal.h>
 #include <sys/resource.h>
@@ -30,6 +32,23 @@ void keepRunningOnFailedWrites()
 {
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+void useBinaryStandardStreams() {}
+
+QStringList programArguments(int argc, char *argv[], QByteArray &invalid)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        const QString decoded = QFile::decodeName(raw);
+        if (QFile::encodeName(decoded) != raw) {
+            invalid = raw.toPercentEncoding("/.-_ ");
+            return {};
+        }
+        arguments << decoded;
+    }
+    return arguments;
 }
 
 bool isTerminal(std::FILE *stream) { return ::isatty(::fileno(stream)) == 1; }

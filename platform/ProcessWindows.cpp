@@ -1,0 +1,59 @@
+// The process on Windows.
+
+#include "Process.h"
+
+#include <QCoreApplication>
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+namespace mw {
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+std::atomic<int> stopSignal{0};
+
+// Ctrl+C as an interrupt; Ctrl+Break, closing the console, logging off and shutting down as a
+// termination request.
+BOOL WINAPI requestStop(DWORD event)
+{
+    int none = 0;
+    stopSignal.compare_exchange_strong(none, event == CTRL_C_EVENT ? 2 : 15);
+    stopRequested.store(true);
+    return TRUE;
+}
+
+} // namespace
+
+void keepRunningOnFailedWrites() {}
+
+void useBinaryStandardStreams()
+{
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+QStringList programArguments(int, char *[], QByteArray &) { return QCoreApplication::arguments(); }
+
+bool isTerminal(std::FILE *stream) { return _isatty(_fileno(stream)) != 0; }
+
+// Handles, not descriptors: there is no small limit to keep below.
+long openFileLimit() { return 1L << 16; }
+
+StopRequests::StopRequests()
+{
+    stopRequested.store(false);
+    stopSignal.store(0);
+    ::SetConsoleCtrlHandler(requestStop, TRUE);
+}
+
+StopRequests::~StopRequests() { ::SetConsoleCtrlHandler(requestStop, FALSE); }
+
+const std::atomic<bool> *StopRequests::flag() const { return &stopRequested; }
+
+int StopRequests::signal() const { return stopSignal.load(); }
+
+} // namespace mw
