@@ -14,7 +14,7 @@
 #                              machine (tools/windows/build-qt.sh)
 #   tools/dev.sh package-windows
 #                              cross-build and make the Windows zip and setup program
-#                              (in build-windows/)
+#                              (in build-windows/), then try the setup under wine
 # Environment:
 #   MESHWRIGHT_BUILD_DIR    the build folder of run and test (default build/)
 #   MESHWRIGHT_WERROR=ON    a compiler warning stops the build (CI sets it)
@@ -116,6 +116,8 @@ case "${1:-}" in
   package-windows)
     configure_windows
     "$here/packaging/windows/make-packages.sh" "$windows_build"
+    # Installs, uses and uninstalls the setup program under wine.
+    "$here/packaging/windows/test-setup.sh" "$windows_build"
     ;;
   *)
     echo "usage: tools/dev.sh run|test|package|sanitize|fuzz [SECONDS]|test-windows|package-windows" >&2
