@@ -9,10 +9,18 @@
 #   tools/dev.sh package       build and make the Debian package in the build folder
 #   tools/dev.sh fuzz [SECS]   build the fuzz targets with clang (in build-fuzz/) and run each
 #                              for SECS seconds (default 15)
+#   tools/dev.sh test-windows  cross-build the Windows programs and tests (in build-windows/) and
+#                              run every test under wine; builds Qt for Windows first, once per
+#                              machine (tools/windows/build-qt.sh)
+#   tools/dev.sh package-windows
+#                              cross-build and make the Windows zip and setup program
+#                              (in build-windows/), then try the setup under wine
 # Environment:
 #   MESHWRIGHT_BUILD_DIR    the build folder of run and test (default build/)
 #   MESHWRIGHT_WERROR=ON    a compiler warning stops the build (CI sets it)
 #   MESHWRIGHT_CMAKE_ARGS   further arguments for cmake, split at blanks
+#   MESHWRIGHT_WINDOWS_CACHE  where Qt and GoogleTest for Windows and the wine prefix are kept
+#                           (default /var/cache/meshwright/windows)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,6 +38,32 @@ configure_and_build() {
   shift
   cmake -S "$here" -B "$dir" -G Ninja -DMESHWRIGHT_WERROR="${MESHWRIGHT_WERROR:-OFF}" "$@" "${extra_args[@]}"
   cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# configure_windows: cross-builds Meshwright for Windows into build-windows/ with Qt, GoogleTest
+# and the wine prefix from the cache (each made first if the cache lacks it).
+windows_build=$here/build-windows
+configure_windows() {
+  local qt gtest wine_prefix deps
+  qt=$("$here/tools/windows/build-qt.sh")
+  gtest=$("$here/tools/windows/build-googletest.sh")
+  wine_prefix=$("$here/tools/windows/setup-wine.sh")
+  # A build folder configured against other cache entries starts afresh, or CMake would keep
+  # finding the old ones.
+  deps="$qt;$gtest;$wine_prefix"
+  local fresh=()
+  if [ -f "$windows_build/CMakeCache.txt" ] &&
+    [ "$(cat "$windows_build/meshwright-windows-deps" 2>/dev/null)" != "$deps" ]; then
+    fresh=(--fresh)
+  fi
+  # stb's folder is named: the toolchain's find-root rules hide the host's /usr/include.
+  configure_and_build "$windows_build" "${fresh[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_FIND_ROOT_PATH="$qt;$gtest" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -dumpmachine)/cmake" \
+    -DMW_STB_IMAGE_DIR=/usr/include/stb -DMESHWRIGHT_BUILD_BENCH=OFF \
+    -DMESHWRIGHT_WINE_PREFIX="$wine_prefix"
+  echo "$deps" >"$windows_build/meshwright-windows-deps"
 }
 
 case "${1:-}" in
@@ -66,8 +100,27 @@ case "${1:-}" in
     configure_and_build "$build" -DCMAKE_BUILD_TYPE=Release
     (cd "$build" && cpack -G DEB)
     ;;
+  test-windows)
+    configure_windows
+    # One wine server for the whole run, with wine's helpers started before CTest: CTest waits
+    # for every process that holds a test's output open, and the helpers would.
+    # shellcheck disable=SC1091
+    wine_env() { (. "$windows_build/wine-env.sh" && "$@"); }
+    # shellcheck disable=SC2016
+    stop_wine() { wine_env sh -c '"$MW_WINESERVER" -k' >/dev/null 2>&1 || true; }
+    # shellcheck disable=SC2016
+    wine_env sh -c '"$MW_WINESERVER" -p; "$MW_WINE" cmd /c exit' </dev/null >/dev/null 2>&1 || true
+    trap stop_wine EXIT
+    ctest --test-dir "$windows_build" --output-on-failure --parallel "$(nproc)"
+    ;;
+  package-windows)
+    configure_windows
+    "$here/packaging/windows/make-packages.sh" "$windows_build"
+    # Installs, uses and uninstalls the setup program under wine.
+    "$here/packaging/windows/test-setup.sh" "$windows_build"
+    ;;
   *)
-    echo "usage: tools/dev.sh run|test|package|sanitize|fuzz [SECONDS]" >&2
+    echo "usage: tools/dev.sh run|test|package|sanitize|fuzz [SECONDS]|test-windows|package-windows" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# $INSTDIR in the lists below is NSIS's, not the shell's.
+# shellcheck disable=SC2016
+# Makes the Windows downloads from a cross build (tools/dev.sh package-windows):
+#   meshwright-VERSION-windows-x64.zip   portable: the two programs, the DLLs and Qt plugins they
+#                                        load, the help page
+#   meshwright-VERSION-setup.exe         the same installed for one user, without administrator
+#                                        rights (NSIS, meshwright.nsi)
+# Both land in the build folder.
+#   packaging/windows/make-packages.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: make-packages.sh BUILD_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+triple=x86_64-w64-mingw32
+
+cache_value() {
+  sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"
+}
+version=$(cache_value CMAKE_PROJECT_VERSION)
+qt=$(cd "$(cache_value Qt6_DIR)/../../.." && pwd)
+name=meshwright-$version-windows-x64
+out=$build/windows-package
+stage=$out/$name
+rm -rf "$out"
+mkdir -p "$stage/platforms" "$stage/styles"
+
+cp "$build/app/meshwright.exe" "$build/cli/meshwright-cli.exe" "$build/app/Meshwright_Help.html" "$stage/"
+# Qt looks for its plugins in folders beside the program, as here.
+cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+
+# The DLLs the programs and plugins import, and theirs in turn, from Qt and the compiler's
+# run-time; what is found in neither (KERNEL32.dll and the like) is Windows' own.
+dll_dirs=("$qt/bin")
+for dll in libstdc++-6.dll libwinpthread-1.dll; do
+  dll_dirs+=("$(dirname "$("$triple-g++-posix" -print-file-name=$dll)")")
+done
+queue=("$stage"/*.exe "$stage"/*/*.dll)
+while [ ${#queue[@]} -gt 0 ]; do
+  file=${queue[0]}
+  queue=("${queue[@]:1}")
+  while IFS= read -r dll; do
+    [ -e "$stage/$dll" ] && continue
+    for dir in "${dll_dirs[@]}"; do
+      found=$(find "$dir" -maxdepth 1 -iname "$dll" -print -quit)
+      if [ -n "$found" ]; then
+        cp "$found" "$stage/$dll"
+        queue+=("$stage/$dll")
+        break
+      fi
+    done
+  done < <("$triple-objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
+done
+find "$stage" \( -iname '*.exe' -o -iname '*.dll' \) -exec "$triple-strip" --strip-unneeded {} +
+
+# The portable zip: one folder, unpacked anywhere and started from there.
+(cd "$out" && rm -f "$build/$name.zip" && zip -qrX9 "$build/$name.zip" "$name")
+
+# The setup program gets the file type's icon too; the lists of what it installs and removes
+# are made from the folder, so that the uninstaller removes exactly that.
+"$here/png-to-ico.sh" "$root/resources/meshwright.png" "$out/meshwright.ico"
+(
+  cd "$stage"
+  find . -type d ! -name . | sed 's|^\./||' | sort | while IFS= read -r d; do
+    printf 'CreateDirectory "$INSTDIR\\%s"\n' "${d//\//\\}"
+  done
+  find . -type f | sed 's|^\./||' | sort | while IFS= read -r f; do
+    printf 'File "/oname=%s" "%s"\n' "${f//\//\\}" "$stage/$f"
+  done
+) >"$out/install-files.nsh"
+(
+  cd "$stage"
+  find . -type f | sed 's|^\./||' | sort | while IFS= read -r f; do
+    printf 'Delete "$INSTDIR\\%s"\n' "${f//\//\\}"
+  done
+  find . -type d ! -name . | sed 's|^\./||' | sort -r | while IFS= read -r d; do
+    printf 'RMDir "$INSTDIR\\%s"\n' "${d//\//\\}"
+  done
+) >"$out/uninstall-files.nsh"
+size_kb=$(du -sk "$stage" | cut -f1)
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DPACKAGE_DIR="$out" -DSIZE_KB="$size_kb" \
+  -DOUTFILE="$build/meshwright-$version-setup.exe" "$here/meshwright.nsi"
+
+ls -l "$build/$name.zip" "$build/meshwright-$version-setup.exe"
