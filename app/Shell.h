@@ -1,7 +1,7 @@
 #pragma once
 // The program's two globals and its one way out.
 
-#include "SettingsStore.h"
+#include "desktop/SettingsStore.h"
 
 #include <QString>
 #include <functional>

@@ -1,5 +1,5 @@
-#include "Process.h"
-#include "modMain.h"
+#include "platform/Process.h"
+#include "app/modMain.h"
 #include "mw_version.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "modMain.h"
+#include "app/modMain.h"
 
-#include "Shell.h"
-#include "frmMeshwright.h"
+#include "app/Shell.h"
+#include "ui/frmMeshwright.h"
 
 #include <QObject>
 #include <QStringList>

@@ -3,7 +3,7 @@
 //
 //   mw-bench-texture [RUNS] [SIDE]      (defaults 5 and 4096)
 
-#include "Texture.h"
+#include "texture/Texture.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -19,7 +19,7 @@
 #include <vector>
 
 #ifdef MW_BENCH_WITH_VIEW
-#include "TextureView.h"
+#include "ui/TextureView.h"
 #include <QGuiApplication>
 #endif
 

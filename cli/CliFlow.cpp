@@ -1,11 +1,11 @@
-#include "CliFlow.h"
+#include "cli/CliFlow.h"
 
-#include "Batch.h"
-#include "BuildJob.h"
-#include "Manifest.h"
-#include "Process.h"
-#include "SaveDiff.h"
-#include "SourceFiles.h"
+#include "jobs/Batch.h"
+#include "jobs/BuildJob.h"
+#include "jobs/Manifest.h"
+#include "platform/Process.h"
+#include "jobs/SaveDiff.h"
+#include "format/SourceFiles.h"
 #include "mw_version.h"
 
 #include <QCommandLineParser>

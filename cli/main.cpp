@@ -1,5 +1,5 @@
-#include "CliFlow.h"
-#include "Process.h"
+#include "cli/CliFlow.h"
+#include "platform/Process.h"
 #include "mw_version.h"
 
 #include <QCoreApplication>

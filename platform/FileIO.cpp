@@ -1,7 +1,7 @@
 // What the file layer does alike on every platform: reading a source again until it holds
 // still, the texts of its messages, the hooks of tests.
 
-#include "FileIOPlatform.h"
+#include "platform/FileIOPlatform.h"
 
 #include <QFile>
 #include <QHashFunctions>

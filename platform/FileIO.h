@@ -5,7 +5,7 @@
 // (FileIOPosix.cpp, FileIOWindows.cpp); nothing else in the program calls the system's file
 // functions.
 
-#include "MwError.h"
+#include "base/MwError.h"
 
 #include <QByteArray>
 #include <QString>

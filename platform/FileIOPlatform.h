@@ -1,7 +1,7 @@
 #pragma once
 // Between the shared part of the file layer (FileIO.cpp) and each platform's implementation.
 
-#include "FileIO.h"
+#include "platform/FileIO.h"
 
 namespace mw::platform {
 

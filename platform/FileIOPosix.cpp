@@ -1,6 +1,6 @@
 // The file layer on Linux and other POSIX systems.
 
-#include "FileIOPlatform.h"
+#include "platform/FileIOPlatform.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The file layer on Windows. Paths go to the system as wide strings, never through the ANSI code
 // page, so names in any script survive.
 
-#include "FileIOPlatform.h"
+#include "platform/FileIOPlatform.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The process on Linux and other POSIX systems.
 
-#include "Process.h"
+#include "platform/Process.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // The process on Windows.
 
-#include "Process.h"
+#include "platform/Process.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "Centering.h"
+#include "ui/Centering.h"
 
 #include <QEvent>
 #include <QGuiApplication>

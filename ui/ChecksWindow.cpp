@@ -1,6 +1,6 @@
-#include "ChecksWindow.h"
+#include "ui/ChecksWindow.h"
 
-#include "ObjectModel.h"
+#include "object/ObjectModel.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // never stop a save. It refreshes itself as the object's values change; the texture is decoded in
 // the background, and only again when its file changed.
 
-#include "Checks.h"
-#include "Texture.h"
+#include "checks/Checks.h"
+#include "texture/Texture.h"
 
 #include <QFutureWatcher>
 #include <QWidget>

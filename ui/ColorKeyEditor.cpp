@@ -5,10 +5,10 @@
 // Every chain ends by itself: after a channel has spread a new value, each further setting
 // meets the value already there and raises nothing.
 
-#include "Controls.h"
-#include "NumberRules.h"
-#include "TextCodec.h"
-#include "frmMeshwright.h"
+#include "ui/Controls.h"
+#include "base/NumberRules.h"
+#include "base/TextCodec.h"
+#include "ui/frmMeshwright.h"
 
 #include <QLabel>
 #include <QSlider>

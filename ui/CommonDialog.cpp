@@ -1,7 +1,7 @@
-#include "CommonDialog.h"
+#include "ui/CommonDialog.h"
 
-#include "MwError.h"
-#include "SettingsStore.h"
+#include "base/MwError.h"
+#include "desktop/SettingsStore.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
-#include "Controls.h"
+#include "ui/Controls.h"
 
-#include "MwError.h"
-#include "TextCodec.h"
-#include "NumberRules.h"
+#include "base/MwError.h"
+#include "base/TextCodec.h"
+#include "base/NumberRules.h"
 
 #include <QChildEvent>
 #include <QFocusEvent>

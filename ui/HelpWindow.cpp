@@ -1,6 +1,6 @@
-#include "HelpWindow.h"
+#include "ui/HelpWindow.h"
 
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>

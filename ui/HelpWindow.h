@@ -2,7 +2,7 @@
 // The help page in a window of the program's own, for a desktop that cannot show it, and the
 // way "View Help" reaches either.
 
-#include "HelpLauncher.h"
+#include "desktop/HelpLauncher.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 
-#include "SettingsStore.h"
+#include "desktop/SettingsStore.h"
 
 #include <QMessageBox>
 

@@ -2,7 +2,7 @@
 // Every message of the program goes through here: a modal box with only an OK button, no icon
 // and the program's name as title. Tests replace the box to record the texts.
 
-#include "Messages.h"
+#include "base/Messages.h"
 
 #include <QString>
 #include <functional>

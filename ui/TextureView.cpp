@@ -1,4 +1,4 @@
-#include "TextureView.h"
+#include "ui/TextureView.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>

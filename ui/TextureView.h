@@ -6,7 +6,7 @@
 // colour key. Finding, decoding and counting run in a worker thread, so a large texture never
 // holds up the window.
 
-#include "Texture.h"
+#include "texture/Texture.h"
 
 #include <QColor>
 #include <QDateTime>

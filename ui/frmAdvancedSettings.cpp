@@ -1,12 +1,12 @@
-#include "frmAdvancedSettings.h"
+#include "ui/frmAdvancedSettings.h"
 
-#include "Centering.h"
-#include "Controls.h"
-#include "Messages.h"
-#include "NumberRules.h"
-#include "TextCodec.h"
-#include "Values.h"
-#include "frmMeshwright.h"
+#include "ui/Centering.h"
+#include "ui/Controls.h"
+#include "base/Messages.h"
+#include "base/NumberRules.h"
+#include "base/TextCodec.h"
+#include "format/Values.h"
+#include "ui/frmMeshwright.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

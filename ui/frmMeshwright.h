@@ -1,11 +1,11 @@
 #pragma once
 // The main window: the whole work flow of the program, and out of sight its two documents.
 
-#include "HelpLauncher.h"
-#include "LineList.h"
-#include "MessageBox.h"
-#include "ObjectModel.h"
-#include "SettingsStore.h"
+#include "desktop/HelpLauncher.h"
+#include "format/LineList.h"
+#include "ui/MessageBox.h"
+#include "object/ObjectModel.h"
+#include "desktop/SettingsStore.h"
 
 #include <QWidget>
 

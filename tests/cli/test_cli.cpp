@@ -1,7 +1,7 @@
 // The command-line front end, run in-process on hand-made fixtures.
-#include "Batch.h"
-#include "CliFlow.h"
-#include "Manifest.h"
+#include "jobs/Batch.h"
+#include "cli/CliFlow.h"
+#include "jobs/Manifest.h"
 #include "mw_version.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // Shared by the core tests: files in a temporary folder, line lists from
 // literals, readable failure output for Qt strings.
 
-#include "LineList.h"
-#include "Messages.h"
+#include "format/LineList.h"
+#include "base/Messages.h"
 
 #include <QByteArray>
 #include <QDir>

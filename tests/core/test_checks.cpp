@@ -1,8 +1,8 @@
 // The pre-save checks: each warning where it belongs and nowhere else, with the file and line it
 // names; the texture findings turned into warnings.
 
-#include "BuildJob.h"
-#include "Checks.h"
+#include "jobs/BuildJob.h"
+#include "checks/Checks.h"
 #include "TestSupport.h"
 #include "TgaWriter.h"
 

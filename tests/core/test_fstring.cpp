@@ -1,6 +1,6 @@
 // GetElement, GetFileName and Substitute.
 
-#include "FString.h"
+#include "base/FString.h"
 #include "TestSupport.h"
 
 using mw::GetElement;

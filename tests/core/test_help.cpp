@@ -1,7 +1,7 @@
 // Finding the help page beside the program or in its installed documentation folder, and
 // what happens when the desktop, or then anything, cannot show it.
 
-#include "HelpLauncher.h"
+#include "desktop/HelpLauncher.h"
 #include "TestSupport.h"
 
 #include <QDir>

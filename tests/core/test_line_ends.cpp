@@ -2,7 +2,7 @@
 // rewrites is the line a value was read from: a lone CR or LF next to a key line neither
 // duplicates a line nor adds one on every save, and nothing but CR LF pairs is written.
 
-#include "ObjectModel.h"
+#include "object/ObjectModel.h"
 #include "TestSupport.h"
 
 namespace {

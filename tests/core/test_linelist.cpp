@@ -1,8 +1,8 @@
 // Line lists: reading splits at every kind of line end, writing puts CR LF after every line,
 // and every other byte comes through unchanged.
 
-#include "LineList.h"
-#include "MwError.h"
+#include "format/LineList.h"
+#include "base/MwError.h"
 #include "TestSupport.h"
 
 #include <QDir>

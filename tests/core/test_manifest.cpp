@@ -1,7 +1,7 @@
 // Batch manifests: CSV with quoting and JSON lines, paths from the manifest's folder, and the
 // faults that refuse a manifest or only a row.
 
-#include "Manifest.h"
+#include "jobs/Manifest.h"
 #include "TestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Reading, rounding and writing numbers; the error report text.
 
-#include "MwError.h"
-#include "NumberRules.h"
+#include "base/MwError.h"
+#include "base/NumberRules.h"
 #include "TestSupport.h"
 
 #include <cmath>

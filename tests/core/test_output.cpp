@@ -1,7 +1,7 @@
 // Writing the documents: CR LF after every line, every byte kept, and a failed save leaves
 // an existing file exactly as it was.
 
-#include "Output.h"
+#include "save/Output.h"
 #include "TestSupport.h"
 
 #include <QDir>

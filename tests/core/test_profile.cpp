@@ -1,6 +1,6 @@
 // GetINIString and FlushINICache over files of every shape.
 
-#include "ProfileLookup.h"
+#include "format/ProfileLookup.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // links. Each failure is reported with its reason, keeps the old file byte for byte and leaves
 // no temporary file; each success keeps what the old file had to keep.
 
-#include "FileIO.h"
-#include "Output.h"
+#include "platform/FileIO.h"
+#include "save/Output.h"
 #include "TestSupport.h"
 
 #include <QFileInfo>

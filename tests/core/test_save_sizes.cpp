@@ -2,9 +2,9 @@
 // size that goes out by itself and around the size of its block, with unchanged stretches of
 // the source between edited lines.
 
-#include "FileIO.h"
-#include "ObjectModel.h"
-#include "Output.h"
+#include "platform/FileIO.h"
+#include "object/ObjectModel.h"
+#include "save/Output.h"
 #include "TestSupport.h"
 
 #include <string>

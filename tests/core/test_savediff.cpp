@@ -1,7 +1,7 @@
 // What a dry run shows: the changes found from the edits, and the unified diff of a save.
 
-#include "BuildJob.h"
-#include "SaveDiff.h"
+#include "jobs/BuildJob.h"
+#include "jobs/SaveDiff.h"
 #include "TestSupport.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The Save As flow: input checks, the three kinds of output file byte for byte, and saves that
 // can be repeated without stacking lines or losing the existing file.
 
-#include "ProfileLookup.h"
-#include "SaveFlow.h"
-#include "SourceFiles.h"
+#include "format/ProfileLookup.h"
+#include "object/SaveFlow.h"
+#include "format/SourceFiles.h"
 #include "TestSupport.h"
-#include "Updates.h"
-#include "Values.h"
+#include "format/Updates.h"
+#include "format/Values.h"
 
 #include <QFile>
 

@@ -2,9 +2,9 @@
 // version of the file, never a mix of two and never bytes that were not in it; a file that does
 // not hold still is refused with its name.
 
-#include "FileIO.h"
-#include "ObjectModel.h"
-#include "SourceFiles.h"
+#include "platform/FileIO.h"
+#include "object/ObjectModel.h"
+#include "format/SourceFiles.h"
 #include "TestSupport.h"
 
 #include <QFileInfo>

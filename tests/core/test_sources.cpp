@@ -1,12 +1,12 @@
 // Checking and loading source files, and reading their material and LOD values.
 
-#include "ColorKeyChannel.h"
-#include "MwError.h"
-#include "ObjectModel.h"
-#include "ProfileLookup.h"
-#include "SourceFiles.h"
+#include "object/ColorKeyChannel.h"
+#include "base/MwError.h"
+#include "object/ObjectModel.h"
+#include "format/ProfileLookup.h"
+#include "format/SourceFiles.h"
 #include "TestSupport.h"
-#include "Values.h"
+#include "format/Values.h"
 
 #include <QDir>
 #include <QFileInfo>

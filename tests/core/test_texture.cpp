@@ -2,7 +2,7 @@
 // files, finding the file beside the LOD 0 source, and counting colour key texels.
 
 #include "TestSupport.h"
-#include "Texture.h"
+#include "texture/Texture.h"
 #include "TgaWriter.h"
 
 #include <QFile>

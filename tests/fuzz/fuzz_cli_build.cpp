@@ -5,7 +5,7 @@
 // save rewrites appears in the output, in order; with any other status no output file exists.
 // Either way nothing else is left beside the output (no temporary file).
 
-#include "CliFlow.h"
+#include "cli/CliFlow.h"
 #include "FuzzSupport.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 // reading the written bytes again gives the same lines.
 
 #include "FuzzSupport.h"
-#include "LineList.h"
+#include "format/LineList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -4,8 +4,8 @@
 // fieldDigits keeps at most three digits and nothing else.
 
 #include "FuzzSupport.h"
-#include "MwError.h"
-#include "NumberRules.h"
+#include "base/MwError.h"
+#include "base/NumberRules.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 // Properties: no crash; the value holds no CR or LF; it is at most 254 bytes long.
 
 #include "FuzzSupport.h"
-#include "ProfileLookup.h"
+#include "format/ProfileLookup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

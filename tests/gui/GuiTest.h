@@ -8,10 +8,10 @@
 // installed only while they are still its own; and a modal window that nobody answers is
 // closed within seconds and fails the test that opened it.
 
-#include "CommonDialog.h"
-#include "MessageBox.h"
-#include "SettingsStore.h"
-#include "frmAdvancedSettings.h"
+#include "ui/CommonDialog.h"
+#include "ui/MessageBox.h"
+#include "desktop/SettingsStore.h"
+#include "ui/frmAdvancedSettings.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -3,10 +3,10 @@
 
 #include "GuiTest.h"
 
-#include "Centering.h"
-#include "Controls.h"
-#include "frmAdvancedSettings.h"
-#include "frmMeshwright.h"
+#include "ui/Centering.h"
+#include "ui/Controls.h"
+#include "ui/frmAdvancedSettings.h"
+#include "ui/frmMeshwright.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -3,10 +3,10 @@
 
 #include "GuiTest.h"
 
-#include "ColorKeyChannel.h"
-#include "Controls.h"
-#include "Values.h"
-#include "frmMeshwright.h"
+#include "object/ColorKeyChannel.h"
+#include "ui/Controls.h"
+#include "format/Values.h"
+#include "ui/frmMeshwright.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

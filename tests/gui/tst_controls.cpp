@@ -3,8 +3,8 @@
 
 #include "GuiTest.h"
 
-#include "Controls.h"
-#include "frmMeshwright.h"
+#include "ui/Controls.h"
+#include "ui/frmMeshwright.h"
 
 #include <QGroupBox>
 #include <QImage>

@@ -3,12 +3,12 @@
 
 #include "GuiTest.h"
 
-#include "ChecksWindow.h"
-#include "Controls.h"
-#include "TextureView.h"
+#include "ui/ChecksWindow.h"
+#include "ui/Controls.h"
+#include "ui/TextureView.h"
 #include "TgaWriter.h"
-#include "frmMeshwright.h"
-#include "modMain.h"
+#include "ui/frmMeshwright.h"
+#include "app/modMain.h"
 
 #include <QCheckBox>
 #include <QFileSystemModel>

@@ -3,13 +3,13 @@
 
 #include "GuiTest.h"
 
-#include "HelpWindow.h"
-#include "MwError.h"
-#include "SaveFlow.h"
-#include "SourceFiles.h"
-#include "Updates.h"
-#include "Values.h"
-#include "frmMeshwright.h"
+#include "ui/HelpWindow.h"
+#include "base/MwError.h"
+#include "object/SaveFlow.h"
+#include "format/SourceFiles.h"
+#include "format/Updates.h"
+#include "format/Values.h"
+#include "ui/frmMeshwright.h"
 
 #include <QProcess>
 #include <QPushButton>

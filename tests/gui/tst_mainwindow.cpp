@@ -2,13 +2,13 @@
 
 #include "GuiTest.h"
 
-#include "Centering.h"
-#include "Controls.h"
-#include "SettingsStore.h"
-#include "Shell.h"
-#include "frmAdvancedSettings.h"
-#include "frmMeshwright.h"
-#include "modMain.h"
+#include "ui/Centering.h"
+#include "ui/Controls.h"
+#include "desktop/SettingsStore.h"
+#include "app/Shell.h"
+#include "ui/frmAdvancedSettings.h"
+#include "ui/frmMeshwright.h"
+#include "app/modMain.h"
 #include "mw_version.h"
 
 #include <QCheckBox>

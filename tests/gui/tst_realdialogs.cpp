@@ -3,9 +3,9 @@
 
 #include "GuiTest.h"
 
-#include "frmAdvancedSettings.h"
-#include "frmMeshwright.h"
-#include "Controls.h"
+#include "ui/frmAdvancedSettings.h"
+#include "ui/frmMeshwright.h"
+#include "ui/Controls.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

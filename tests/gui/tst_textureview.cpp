@@ -3,7 +3,7 @@
 
 #include "GuiTest.h"
 
-#include "TextureView.h"
+#include "ui/TextureView.h"
 #include "TgaWriter.h"
 
 #include <QComboBox>

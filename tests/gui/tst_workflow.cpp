@@ -3,12 +3,12 @@
 
 #include "GuiTest.h"
 
-#include "Controls.h"
-#include "SaveFlow.h"
-#include "SourceFiles.h"
-#include "TextCodec.h"
-#include "frmAdvancedSettings.h"
-#include "frmMeshwright.h"
+#include "ui/Controls.h"
+#include "object/SaveFlow.h"
+#include "format/SourceFiles.h"
+#include "base/TextCodec.h"
+#include "ui/frmAdvancedSettings.h"
+#include "ui/frmMeshwright.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

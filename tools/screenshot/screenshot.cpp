@@ -2,12 +2,12 @@
 // (the file dialog answered with the given file) and saves a picture of a window with its frame
 // and title bar, as the window manager drew them.
 
-#include "CommonDialog.h"
-#include "Shell.h"
-#include "frmAdvancedSettings.h"
-#include "TextureView.h"
-#include "frmMeshwright.h"
-#include "modMain.h"
+#include "ui/CommonDialog.h"
+#include "app/Shell.h"
+#include "ui/frmAdvancedSettings.h"
+#include "ui/TextureView.h"
+#include "ui/frmMeshwright.h"
+#include "app/modMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

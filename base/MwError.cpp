@@ -1,0 +1,44 @@
+#include "base/MwError.h"
+
+namespace mw {
+
+namespace err {
+Error make(int number)
+{
+    const char *text = "Application-defined or object-defined error";
+    switch (number) {
+    case Overflow: text = "Overflow"; break;
+    case 7: text = "Out of memory"; break;
+    case FileNotFound: text = "File not found"; break;
+    case DeviceIO: text = "Device I/O error"; break;
+    case DiskFull: text = "Disk full"; break;
+    case PermissionDenied: text = "Permission denied"; break;
+    case PathFileAccess: text = "Path/File access error"; break;
+    case PathNotFound: text = "Path not found"; break;
+    case InvalidPropertyValue: text = "Invalid property value"; break;
+    default: break;
+    }
+    return Error{number, QString::fromLatin1(text)};
+}
+} // namespace err
+
+ErrorException::ErrorException(Error error)
+    : m_error(std::move(error)), m_what(m_error.description.toUtf8())
+{
+}
+
+void raise(int number) { throw ErrorException(err::make(number)); }
+void raise(Error error) { throw ErrorException(std::move(error)); }
+
+QString errorNumberText(int number)
+{
+    return number < 0 ? QString::number(number) : QLatin1Char(' ') + QString::number(number);
+}
+
+QString unexpectedErrorText(const QString &procedure, const Error &error)
+{
+    return QStringLiteral("Unexpected error in ") + procedure + QStringLiteral(": ") + error.description
+           + QStringLiteral(" (") + errorNumberText(error.number) + QLatin1Char(')');
+}
+
+} // namespace mw

@@ -1,0 +1,74 @@
+#include "desktop/HelpLauncher.h"
+
+#include "base/Messages.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace mw {
+
+namespace {
+
+const char LaunchFailed[] = "Error launching help file.";
+
+// Runs a function handed in from outside; a throw counts as failure.
+template <class Function>
+bool succeeds(const Function &function, const QString &path)
+{
+    try {
+        return function && function(path);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+QString helpFilePath(const QString &applicationFolder, const QString &applicationTitle)
+{
+    QString path = applicationFolder;
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
+        path += QDir::separator();
+    return path + applicationTitle + QStringLiteral("_Help.html");
+}
+
+QStringList helpFileCandidates(const QString &applicationFolder, const QString &applicationTitle)
+{
+    const QString installed = QDir::fromNativeSeparators(applicationFolder) + QStringLiteral("/../share/doc/")
+                              + applicationTitle.toLower();
+    return {helpFilePath(applicationFolder, applicationTitle),
+            helpFilePath(QDir::toNativeSeparators(QDir::cleanPath(installed)), applicationTitle)};
+}
+
+QString findHelpFile(const QString &applicationFolder, const QString &applicationTitle)
+{
+    for (const QString &path : helpFileCandidates(applicationFolder, applicationTitle))
+        if (QFileInfo(path).isFile())
+            return path;
+    return {};
+}
+
+QString helpLaunchFailedText(const QStringList &paths)
+{
+    QString text = QString::fromLatin1(LaunchFailed);
+    for (const QString &path : paths)
+        text += QLatin1Char('\n') + path;
+    return text;
+}
+
+void LaunchHelpFile(const QString &applicationFolder, const QString &applicationTitle,
+                    const FileOpener &opener, MessageSink &sink, const HelpViewer &viewer)
+{
+    // Desktop launchers may report success for a file that is not there, so look first.
+    const QString path = findHelpFile(applicationFolder, applicationTitle);
+    if (path.isEmpty()) {
+        sink.showMessage(helpLaunchFailedText(helpFileCandidates(applicationFolder, applicationTitle)),
+                         MessageKind::Error);
+        return;
+    }
+    if (succeeds(opener, path) || succeeds(viewer, path))
+        return;
+    sink.showMessage(helpLaunchFailedText({path}), MessageKind::Error);
+}
+
+} // namespace mw

@@ -1,0 +1,145 @@
+#include "format/ProfileLookup.h"
+
+#include "platform/FileIO.h"
+#include "base/Messages.h"
+#include "base/TextLines.h"
+
+
+namespace mw {
+
+namespace {
+
+constexpr qsizetype MaxValue = 254;
+const QByteArray DefaultText = QByteArrayLiteral("NotFound");
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+QByteArrayView trimmed(QByteArrayView v)
+{
+    qsizetype b = 0, e = v.size();
+    while (b < e && isBlank(v[b]))
+        ++b;
+    while (e > b && isBlank(v[e - 1]))
+        --e;
+    return v.sliced(b, e - b);
+}
+
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Walks the lines of the file once and stops as soon as the answer is known.
+class Lookup {
+public:
+    Lookup(QByteArrayView section, QByteArrayView key) : m_section(section), m_key(key) {}
+
+    // False once the answer is known.
+    bool line(QByteArrayView raw)
+    {
+        const QByteArrayView l = trimmed(raw);
+        if (l.isEmpty())
+            return true;
+        if (l.front() == '[') {
+            if (m_inSection)
+                return false; // the first matching section ended without the key
+            QByteArrayView name = l.sliced(1);
+            const qsizetype close = name.indexOf(']');
+            if (close >= 0)
+                name = name.first(close);
+            m_inSection = sameName(name, m_section);
+            return true;
+        }
+        if (!m_inSection)
+            return true;
+        const qsizetype eq = l.indexOf('=');
+        if (eq < 0 || !sameName(trimmed(l.first(eq)), m_key))
+            return true;
+        QByteArrayView value = trimmed(l.sliced(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+            && value.back() == value.front())
+            value = value.sliced(1, value.size() - 2);
+        m_result = value.first(qMin(value.size(), MaxValue)).toByteArray();
+        m_found = true;
+        return false;
+    }
+
+    QByteArray result() const { return m_found ? m_result : DefaultText; }
+    bool found() const { return m_found; }
+
+private:
+    QByteArrayView m_section;
+    QByteArrayView m_key;
+    bool m_inSection = false;
+    bool m_found = false;
+    QByteArray m_result;
+};
+
+// Feeds the text's lines to the lookup until it knows the answer; the 1-based number of the
+// line it stopped at, 0 when it read them all.
+qsizetype walk(Lookup &lookup, QByteArrayView text)
+{
+    qsizetype number = 0;
+    for (qsizetype pos = 0; pos < text.size();) {
+        const LineSpan line = lineAt(text, pos);
+        ++number;
+        if (!lookup.line(text.sliced(line.begin, line.end - line.begin)))
+            return number;
+        pos = line.next;
+    }
+    return 0;
+}
+
+QByteArray profileRead(QByteArrayView section, QByteArrayView key, QByteArrayView text)
+{
+    Lookup lookup(section, key);
+    walk(lookup, text);
+    return lookup.result();
+}
+
+void reportOutOfMemory(MessageSink *sink)
+{
+    if (!sink)
+        return;
+    const Error e = err::make(7);
+    sink->showMessage(QStringLiteral("Unexpected error in GetINIString. \n") + e.description + QStringLiteral(" (")
+                          + errorNumberText(e.number) + QLatin1Char(')'),
+                      MessageKind::Error);
+}
+
+} // namespace
+
+QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QString &path,
+                        MessageSink *sink)
+{
+    try {
+        // A file that cannot be read, or is no regular file, holds no value.
+        const SourceRead read = readSourceFile(path);
+        return GetINIString(section, key, QByteArrayView(read.bytes), sink);
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(sink);
+        return {};
+    }
+}
+
+QByteArray GetINIString(QByteArrayView section, QByteArrayView key, QByteArrayView text, MessageSink *sink)
+{
+    try {
+        const QByteArray kept = profileRead(section, key, text);
+        return kept == DefaultText ? QByteArray() : kept;
+    } catch (const std::bad_alloc &) {
+        reportOutOfMemory(sink);
+        return {};
+    }
+}
+
+qsizetype INIKeyLine(QByteArrayView section, QByteArrayView key, QByteArrayView text)
+{
+    Lookup lookup(section, key);
+    const qsizetype line = walk(lookup, text);
+    return lookup.found() ? line : 0;
+}
+
+void FlushINICache(const QString &) {}
+
+} // namespace mw

@@ -1,0 +1,70 @@
+#pragma once
+// Checks a source file before anything is taken from it, and loads a file that passed. A source
+// is read once: the checks, the values and the lines all come from the same bytes.
+
+#include "platform/FileIO.h"
+#include "format/LineList.h"
+
+#include <QString>
+
+namespace mw {
+class MessageSink;
+}
+
+namespace slt {
+
+// The sections the checks and the value readers look in.
+inline const char MaterialSection[] = "Material - 0";
+inline const char LODInfoSection[] = "LOD Information";
+
+// The messages of the checks.
+namespace msg {
+inline const char TextureMapNotFound[] = "Error Reading SLT File: TextureMap Not Found";
+inline const char NumberOfLODNotFound[] = "Error Reading SLT File: NumberOfLOD Not Found";
+inline const char InvalidNumberOfLOD[] = "Error Reading SLT File: Invalid NumberOfLOD";
+inline const char InvalidNumberOfLODForLOD1[] = "Error Reading SLT File: Invalid NumberOfLOD for LOD 1";
+inline const char NumberOfSurfacesNotFound[] = "Error Reading SLT File: NumberOfSurfaces Not Found";
+} // namespace msg
+
+// The refusal of a source that kept changing while it was read.
+QString sourceChangedText(const QString &path);
+
+// The name that stands for standard input as a source and standard output as the output file.
+inline const char StandardStreamName[] = "-";
+bool isStandardStream(const QString &path);
+// How messages name a file: the path as given, or the stream a "-" stands for.
+QString sourceDisplayName(const QString &path);
+QString outputDisplayName(const QString &path);
+
+// A source file as read, once. A file that could not be read holds no bytes, so every value
+// looked up in it is missing, as for a file that is not there.
+struct SourceFile {
+    QString path;
+    mw::SourceRead read;
+
+    // "-" reads standard input to its end.
+    static SourceFile load(const QString &path);
+    QByteArrayView text() const { return QByteArrayView(read.bytes); }
+    // A value of the file, by the rules of the profile lookup.
+    QByteArray value(QByteArrayView section, QByteArrayView key, mw::MessageSink *sink = nullptr) const;
+};
+
+// True when the file may be used as the high-detail source; otherwise one message was shown.
+bool ValidateFileLOD0(const SourceFile &source, mw::MessageSink &sink);
+bool ValidateFileLOD0(const QString &path, mw::MessageSink &sink);
+// True when the file may be used as the low-detail source; otherwise one message was shown.
+bool ValidateFileLOD1(const SourceFile &source, mw::MessageSink &sink);
+bool ValidateFileLOD1(const QString &path, mw::MessageSink &sink);
+
+// The whole file into the document.
+void ReadFileLOD0(LineDocument &lstDataLOD0, const SourceFile &source, mw::MessageSink &sink);
+void ReadFileLOD0(LineDocument &lstDataLOD0, const QString &path, mw::MessageSink &sink);
+// The file from its exact "[LOD 0]" line on; nothing when it has no such line.
+void ReadFileLOD1(LineDocument &lstDataLOD1, const SourceFile &source, mw::MessageSink &sink);
+void ReadFileLOD1(LineDocument &lstDataLOD1, const QString &path, mw::MessageSink &sink);
+
+// Where the level-of-detail block of a LOD 1 source begins: the line that reads exactly
+// "[LOD 0]"; -1 when there is none.
+qsizetype lodBlockStart(QByteArrayView text);
+
+} // namespace slt

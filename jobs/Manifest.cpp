@@ -1,0 +1,324 @@
+#include "jobs/Manifest.h"
+
+#include "platform/FileIO.h"
+#include "format/SourceFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+namespace slt {
+
+namespace {
+
+const char *const Columns[] = {"lod0", "lod1", "texture", "colorkey", "autolod", "output"};
+enum Column { Lod0, Lod1, Texture, ColorKey, AutoLOD, Output, ColumnCount };
+
+int columnOf(const QString &name)
+{
+    for (int i = 0; i < ColumnCount; ++i)
+        if (name.compare(QLatin1String(Columns[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString knownColumns()
+{
+    QStringList names;
+    for (const char *c : Columns)
+        names << QLatin1String(c);
+    return names.join(QStringLiteral(", "));
+}
+
+// A row's cells by column, "" for a value not given; the first problem with them, if any.
+struct Cells {
+    QString value[ColumnCount];
+    QString problem;
+};
+
+QString resolved(const QString &folder, const QString &path)
+{
+    if (path.isEmpty() || QDir::isAbsolutePath(path) || folder.isEmpty() || folder == QLatin1String("."))
+        return path;
+    return QDir(folder).filePath(path);
+}
+
+ManifestRow rowFrom(const Cells &cells, const QString &folder, int number, qsizetype line)
+{
+    ManifestRow row;
+    row.number = number;
+    row.line = line;
+    row.problem = cells.problem;
+    BuildRequest &r = row.request;
+    r.wording = BuildRequest::Wording::Columns;
+    for (const int c : {Lod0, Lod1, Output})
+        if (row.problem.isEmpty() && isStandardStream(cells.value[c]))
+            row.problem = QStringLiteral("the %1 column is -: a batch row reads and writes files, not standard "
+                                         "input or output")
+                              .arg(QLatin1String(Columns[c]));
+    r.lod0 = resolved(folder, cells.value[Lod0]);
+    r.lod1 = resolved(folder, cells.value[Lod1]);
+    r.output = resolved(folder, cells.value[Output]);
+    if (!cells.value[Texture].isEmpty())
+        r.texture = cells.value[Texture];
+    const QString &key = cells.value[ColorKey];
+    if (key.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        r.noColorKey = true;
+    else if (!key.isEmpty())
+        r.colorKey = key;
+    if (!cells.value[AutoLOD].isEmpty())
+        r.autoLOD = cells.value[AutoLOD];
+    if (row.problem.isEmpty() && r.output.isEmpty())
+        row.problem = QStringLiteral("no output file is given (the output column is empty)");
+    return row;
+}
+
+// --- CSV -------------------------------------------------------------------------------------
+
+struct Record {
+    qsizetype line = 0;
+    QStringList fields;
+};
+
+// Splits the text into records: fields separated by commas, a field in double quotes may hold
+// commas, line ends and "" for a quote. Unquoted fields lose their surrounding blanks.
+bool splitRecords(const QString &text, std::vector<Record> &records, QString &error)
+{
+    const qsizetype n = text.size();
+    qsizetype line = 1;
+    qsizetype i = 0;
+    const auto isEnd = [&](qsizetype at) {
+        return at >= n || text[at] == QLatin1Char('\r') || text[at] == QLatin1Char('\n');
+    };
+    const auto skipLineEnd = [&] {
+        if (i < n && text[i] == QLatin1Char('\r'))
+            ++i;
+        if (i < n && text[i] == QLatin1Char('\n'))
+            ++i;
+        ++line;
+    };
+    while (i < n) {
+        Record rec;
+        rec.line = line;
+        for (;;) {
+            QString field;
+            if (i < n && text[i] == QLatin1Char('"')) {
+                const qsizetype opened = line;
+                ++i;
+                for (;;) {
+                    if (i >= n) {
+                        error = QStringLiteral("line %1: a quoted field is not closed").arg(opened);
+                        return false;
+                    }
+                    const QChar c = text[i];
+                    if (c == QLatin1Char('"')) {
+                        if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+                            field += QLatin1Char('"');
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && !(i + 1 < n && text[i + 1] == QLatin1Char('\n'))))
+                        ++line;
+                    field += c;
+                    ++i;
+                }
+                while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+                    ++i;
+                if (!isEnd(i) && text[i] != QLatin1Char(',')) {
+                    error = QStringLiteral("line %1: text after the closing quote of a field").arg(line);
+                    return false;
+                }
+            } else {
+                const qsizetype from = i;
+                while (!isEnd(i) && text[i] != QLatin1Char(','))
+                    ++i;
+                field = text.mid(from, i - from).trimmed();
+                if (field.contains(QLatin1Char('"'))) {
+                    error = QStringLiteral("line %1: a quote inside a field that does not start with one (quote "
+                                           "the whole field and double the quotes in it)")
+                                .arg(line);
+                    return false;
+                }
+            }
+            rec.fields << field;
+            if (i < n && text[i] == QLatin1Char(',')) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        skipLineEnd();
+        const bool blank = rec.fields.size() == 1 && rec.fields.front().isEmpty();
+        if (!blank)
+            records.push_back(std::move(rec));
+    }
+    return true;
+}
+
+bool parseCsv(const QString &text, const QString &folder, Manifest &manifest, QString &error)
+{
+    std::vector<Record> records;
+    if (!splitRecords(text, records, error))
+        return false;
+    if (records.empty()) {
+        error = QStringLiteral("no header row (columns %1)").arg(knownColumns());
+        return false;
+    }
+    const Record &header = records.front();
+    std::vector<int> columnAt;
+    bool seen[ColumnCount] = {};
+    for (const QString &name : header.fields) {
+        const int c = columnOf(name);
+        if (c < 0) {
+            error = QStringLiteral("line %1: unknown column \"%2\" (the columns are %3)")
+                        .arg(header.line)
+                        .arg(name, knownColumns());
+            return false;
+        }
+        if (seen[c]) {
+            error = QStringLiteral("line %1: the column %2 is there twice").arg(header.line).arg(name);
+            return false;
+        }
+        seen[c] = true;
+        columnAt.push_back(c);
+    }
+    for (const int c : {Lod0, Output})
+        if (!seen[c]) {
+            error = QStringLiteral("line %1: the header has no %2 column").arg(header.line).arg(QLatin1String(Columns[c]));
+            return false;
+        }
+    int number = 0;
+    for (size_t r = 1; r < records.size(); ++r) {
+        const Record &rec = records[r];
+        Cells cells;
+        for (qsizetype f = 0; f < rec.fields.size(); ++f) {
+            if (f < qsizetype(columnAt.size()))
+                cells.value[columnAt[size_t(f)]] = rec.fields[f];
+            else if (!rec.fields[f].isEmpty() && cells.problem.isEmpty())
+                cells.problem = QStringLiteral("the row has %1 fields, the header %2").arg(rec.fields.size()).arg(columnAt.size());
+        }
+        manifest.rows.push_back(rowFrom(cells, folder, ++number, rec.line));
+    }
+    return true;
+}
+
+// --- JSON lines ------------------------------------------------------------------------------
+
+QString jsonText(const QJsonValue &v, int column, QString &problem)
+{
+    const auto wrong = [&](const char *expected) {
+        if (problem.isEmpty())
+            problem = QStringLiteral("the value of \"%1\" must be %2").arg(QLatin1String(Columns[column]),
+                                                                            QLatin1String(expected));
+        return QString();
+    };
+    if (v.isNull() || v.isUndefined())
+        return QString();
+    if (v.isString())
+        return v.toString();
+    if (column == ColorKey && v.isBool() && !v.toBool())
+        return QStringLiteral("none");
+    if ((column == ColorKey || column == AutoLOD) && v.isArray()) {
+        QStringList items;
+        for (const QJsonValue &item : v.toArray()) {
+            if (item.isDouble())
+                items << (column == ColorKey ? QString::number(item.toDouble(), 'f', 0)
+                                             : QString::number(item.toDouble(), 'g', 15));
+            else if (item.isString())
+                items << item.toString();
+            else
+                return wrong("a string or an array of numbers");
+        }
+        return items.join(QLatin1Char(','));
+    }
+    return wrong(column == ColorKey  ? "a string such as \"255,0,255\", an array of three numbers, or false"
+                 : column == AutoLOD ? "a string such as \"0.250,0.000\" or an array of two numbers"
+                                     : "a string");
+}
+
+void parseJsonLines(const QString &text, const QString &folder, Manifest &manifest)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int number = 0;
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        QString line = lines[l];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        Cells cells;
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            cells.problem = QStringLiteral("not a JSON object: %1 at character %2")
+                                .arg(parseError.errorString())
+                                .arg(parseError.offset + 1);
+        } else if (!doc.isObject()) {
+            cells.problem = QStringLiteral("not a JSON object");
+        } else {
+            const QJsonObject object = doc.object();
+            for (auto it = object.begin(); it != object.end(); ++it) {
+                const int c = columnOf(it.key());
+                if (c < 0 || it.key() != QLatin1String(Columns[c])) {
+                    if (cells.problem.isEmpty())
+                        cells.problem = QStringLiteral("unknown key \"%1\" (the keys are %2)").arg(it.key(), knownColumns());
+                    continue;
+                }
+                cells.value[c] = jsonText(it.value(), c, cells.problem);
+            }
+        }
+        manifest.rows.push_back(rowFrom(cells, folder, ++number, l + 1));
+    }
+}
+
+} // namespace
+
+Manifest::Format manifestFormat(const QString &path, QByteArrayView text)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("jsonl") || suffix == QLatin1String("ndjson"))
+        return Manifest::Format::JsonLines;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        return c == '{' ? Manifest::Format::JsonLines : Manifest::Format::Csv;
+    }
+    return Manifest::Format::Csv;
+}
+
+bool parseManifest(QByteArrayView text, const QString &folder, Manifest::Format format, Manifest &manifest,
+                   QString &error)
+{
+    manifest.format = format;
+    manifest.rows.clear();
+    QString decoded = QString::fromUtf8(text);
+    if (decoded.startsWith(QChar(0xfeff)))
+        decoded.remove(0, 1);
+    if (format == Manifest::Format::JsonLines) {
+        parseJsonLines(decoded, folder, manifest);
+        return true;
+    }
+    return parseCsv(decoded, folder, manifest, error);
+}
+
+bool readManifest(const QString &path, Manifest &manifest, QString &error)
+{
+    manifest.path = path;
+    const mw::SourceRead read = isStandardStream(path) ? mw::readStandardInput() : mw::readSourceFile(path);
+    if (read.failure != mw::SourceRead::None) {
+        error = read.failure == mw::SourceRead::NotRegular ? QStringLiteral("not a regular file")
+                                                            : read.error.description;
+        return false;
+    }
+    const QString folder = isStandardStream(path) ? QString() : QFileInfo(path).path();
+    return parseManifest(QByteArrayView(read.bytes), folder, manifestFormat(path, QByteArrayView(read.bytes)),
+                         manifest, error);
+}
+
+} // namespace slt

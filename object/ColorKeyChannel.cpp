@@ -1,0 +1,52 @@
+#include "object/ColorKeyChannel.h"
+
+#include "base/Messages.h"
+#include "base/NumberRules.h"
+
+namespace slt {
+
+ColorKeyChannel::ColorKeyChannel(QObject *parent) : QObject(parent), m_field("128"), m_spin(128) {}
+
+void ColorKeyChannel::setFieldText(QByteArrayView text)
+{
+    const QByteArray kept = mw::fieldDigits(text);
+    if (kept == m_field)
+        return;
+    m_field = kept;
+    emit fieldTextChanged(m_field);
+    if (mw::leadingNumber(m_field).value > 255)
+        setFieldText("255"); // spreads 255 itself
+    if (m_field.isEmpty())
+        return;
+    setValue(mw::wholeNumberOf(m_field));
+}
+
+void ColorKeyChannel::setValue(qint64 value)
+{
+    if (value < 0 || value > 255)
+        mw::raise(mw::err::InvalidPropertyValue);
+    if (value == m_spin)
+        return;
+    m_spin = int(value);
+    emit valueChanged(m_spin);
+    setFieldText(QByteArray::number(m_spin));
+}
+
+ColorKeyTake takeFileColorKey(const QByteArray (&elements)[3], ColorKeyChannel (&channels)[3])
+{
+    ColorKeyTake out;
+    mw::RecordingSink sink;
+    out.ok = mw::trapErrors(sink, "ReadColorKeyINI", [&] {
+        for (int i = 0; i < 3; ++i)
+            channels[i].setFieldText(elements[i]);
+        for (int i = 0; i < 3; ++i)
+            channels[i].setValue(mw::wholeNumberOf(elements[i]));
+    });
+    if (!out.ok)
+        out.error = sink.entries.front().text;
+    for (int i = 0; i < 3; ++i)
+        out.fieldTexts[i] = channels[i].fieldText();
+    return out;
+}
+
+} // namespace slt

@@ -1,0 +1,423 @@
+#include "texture/Texture.h"
+
+#include "platform/FileIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+
+// The one place stb_image is compiled: its TGA decoder only, reading from memory, its functions
+// private to this file, and sides above our own limit refused before it allocates.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_TGA
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 16384
+#include "stb_image.h"
+
+static_assert(STBI_MAX_DIMENSIONS == slt::MaxTextureSide, "stb_image refuses what we refuse");
+
+namespace slt {
+
+// --- Finding the file ---------------------------------------------------------------------------
+
+QString textureFileName(QByteArrayView textureMap)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < textureMap.size(); ++i) {
+        const char c = textureMap[i];
+        if (c == '\\' || c == '/' || c == ':')
+            start = i + 1;
+    }
+    const QByteArrayView last = textureMap.sliced(start);
+    if (last == "." || last == "..")
+        return QString();
+    return QFile::decodeName(last.toByteArray());
+}
+
+namespace {
+
+QString nativeFolder(const QString &folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder)); }
+
+// The entry in folder named name, exactly, or else ignoring case; empty when neither.
+QString findIn(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    if (QFileInfo::exists(dir.filePath(name)))
+        return dir.filePath(name);
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return QString();
+}
+
+} // namespace
+
+TextureLookup findTexture(QByteArrayView textureMap, const QString &lod0SourcePath, const QString &browsedFolder)
+{
+    TextureLookup out;
+    out.fileName = textureFileName(textureMap);
+    if (out.fileName.isEmpty())
+        return out;
+
+    QStringList folders;
+    if (!lod0SourcePath.isEmpty())
+        folders << QFileInfo(QDir::fromNativeSeparators(lod0SourcePath)).absolutePath();
+    if (!browsedFolder.isEmpty()) {
+        // Given the picked file itself rather than its folder, its folder is meant.
+        const QFileInfo browsed(QDir::fromNativeSeparators(browsedFolder));
+        folders << (browsed.isFile() ? browsed.absolutePath() : browsed.absoluteFilePath());
+    }
+    for (const QString &folder : folders) {
+        const QString native = nativeFolder(folder);
+        if (out.searched.contains(native))
+            continue;
+        out.searched << native;
+        const QString found = findIn(QDir::cleanPath(folder), out.fileName);
+        if (!found.isEmpty()) {
+            out.path = QDir::toNativeSeparators(found);
+            return out;
+        }
+    }
+    return out;
+}
+
+QString textureNotFoundText(const TextureLookup &lookup)
+{
+    if (lookup.fileName.isEmpty())
+        return QStringLiteral("The texture map names no file");
+    if (lookup.searched.isEmpty())
+        return QStringLiteral("%1 was not looked for: no LOD 0 source is open").arg(lookup.fileName);
+    QString places = lookup.searched.first();
+    for (qsizetype i = 1; i < lookup.searched.size(); ++i)
+        places += (i + 1 == lookup.searched.size() ? QStringLiteral(" or ") : QStringLiteral(", ")) + lookup.searched[i];
+    return QStringLiteral("%1 was not found in %2").arg(lookup.fileName, places);
+}
+
+// --- Decoding -------------------------------------------------------------------------------------
+
+QString TgaFormat::description() const
+{
+    QString kind;
+    if (colorMapped())
+        kind = QStringLiteral("colour-mapped (%1-bit index, %2-bit colours)").arg(bitsPerTexel).arg(colorMapBits);
+    else if (grey())
+        kind = bitsPerTexel == 16 ? QStringLiteral("grey with alpha") : QStringLiteral("8-bit grey");
+    else
+        kind = QStringLiteral("%1-bit true-colour").arg(bitsPerTexel);
+    kind += runLength() ? QStringLiteral(", run-length encoded") : QStringLiteral(", uncompressed");
+    kind += QStringLiteral(", %1-%2 origin")
+                .arg(topOrigin ? QLatin1String("top") : QLatin1String("bottom"),
+                     rightOrigin ? QLatin1String("right") : QLatin1String("left"));
+    return kind;
+}
+
+namespace {
+
+// path and what is wrong with it, as one sentence and as the part after the path.
+TextureLoad failed(TextureFailure failure, const QString &path, const QString &predicate)
+{
+    TextureLoad out;
+    out.failure = failure;
+    out.reason = predicate;
+    out.error = path.isEmpty() ? predicate : path + QLatin1Char(' ') + predicate;
+    return out;
+}
+
+TextureLoad undecodable(const QString &reason) { return failed(TextureFailure::NotDecodable, QString(), reason); }
+
+int le16(const unsigned char *p) { return p[0] | (p[1] << 8); }
+
+int bytesFor(int bits) { return (bits + 7) / 8; }
+
+// Where the texel data ends, walking the run-length packets without decoding them; -1 when the
+// data runs past the end. stb_image reads missing bytes as zeros, so a truncated file would
+// otherwise decode into black texels without a word.
+qint64 runLengthEnd(const unsigned char *data, qint64 size, qint64 start, qint64 texels, int texelBytes)
+{
+    qint64 at = start;
+    qint64 done = 0;
+    while (done < texels) {
+        if (at >= size)
+            return -1;
+        const int header = data[at++];
+        const int count = (header & 0x7f) + 1;
+        at += (header & 0x80) ? texelBytes : qint64(count) * texelBytes;
+        done += count;
+    }
+    return at <= size ? at : -1;
+}
+
+struct MapOverrun {
+    qint64 texel = -1; // in file order; -1 when every index is within the map
+    int index = 0;
+};
+
+// The first texel whose index is past the end of the colour map, in one pass over data known
+// to be all there. stb_image would draw such texels as entry 0 without a word, and the colour
+// key would count them.
+MapOverrun firstIndexPastMap(const unsigned char *at, qint64 texels, int indexBytes, bool runLength, int mapLength)
+{
+    if (indexBytes == 1 && mapLength > 255)
+        return {}; // no 8-bit index is past a map of 256 entries
+    const auto indexAt = [indexBytes](const unsigned char *p) { return indexBytes == 1 ? int(*p) : le16(p); };
+    qint64 done = 0;
+    while (done < texels) {
+        qint64 count = texels - done; // uncompressed: one run of raw texels
+        bool repeated = false;
+        if (runLength) {
+            const int header = *at++;
+            count = std::min<qint64>((header & 0x7f) + 1, texels - done);
+            repeated = header & 0x80;
+        }
+        if (repeated) {
+            if (const int index = indexAt(at); index >= mapLength)
+                return {done, index};
+            at += indexBytes;
+        } else {
+            for (qint64 i = 0; i < count; ++i, at += indexBytes) {
+                if (const int index = indexAt(at); index >= mapLength)
+                    return {done + i, index};
+            }
+        }
+        done += count;
+    }
+    return {};
+}
+
+} // namespace
+
+TextureLoad decodeTga(QByteArrayView bytes)
+{
+    constexpr int HeaderBytes = 18;
+    if (bytes.size() < HeaderBytes)
+        return undecodable(QStringLiteral("the file is too short to be a TGA image"));
+    if (bytes.size() > std::numeric_limits<int>::max())
+        return undecodable(QStringLiteral("the file is too large to decode"));
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    const int idLength = data[0];
+    const int colorMapType = data[1];
+    TgaFormat format;
+    format.imageType = data[2];
+    const int colorMapFirst = le16(data + 3);
+    const int colorMapLength = le16(data + 5);
+    const int colorMapBits = data[7];
+    const int width = le16(data + 12);
+    const int height = le16(data + 14);
+    format.bitsPerTexel = data[16];
+    const int descriptor = data[17];
+    format.topOrigin = descriptor & 0x20;
+    format.rightOrigin = descriptor & 0x10;
+
+    const int type = format.imageType;
+    if (colorMapType > 1 || !(type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11)) {
+        if (colorMapType <= 1 && type == 0)
+            return undecodable(QStringLiteral("the TGA file holds no image"));
+        if (colorMapType <= 1 && (type == 32 || type == 33))
+            return undecodable(QStringLiteral("Huffman-compressed TGA images are not read"));
+        return undecodable(QStringLiteral("it is not a TGA image"));
+    }
+    const auto badDepth = [&] {
+        return undecodable(QStringLiteral("%1 bits per texel do not fit a TGA image of type %2")
+                               .arg(format.bitsPerTexel)
+                               .arg(type));
+    };
+    if (format.colorMapped()) {
+        format.colorMapBits = colorMapBits;
+        if (colorMapType != 1 || colorMapLength == 0)
+            return undecodable(QStringLiteral("the colour-mapped TGA image has no colour map"));
+        if (colorMapBits != 15 && colorMapBits != 16 && colorMapBits != 24 && colorMapBits != 32)
+            return undecodable(QStringLiteral("colour map entries of %1 bits are not read").arg(colorMapBits));
+        if (colorMapFirst != 0)
+            return undecodable(QStringLiteral("a colour map starting at entry %1 is not read").arg(colorMapFirst));
+        if (format.bitsPerTexel != 8 && format.bitsPerTexel != 16)
+            return badDepth();
+    } else {
+        if (colorMapType != 0)
+            return undecodable(QStringLiteral("a %1 image that carries a colour map is not read")
+                                   .arg(format.grey() ? QLatin1String("grey") : QLatin1String("true-colour")));
+        if (format.grey() ? (format.bitsPerTexel != 8 && format.bitsPerTexel != 16)
+                          : (format.bitsPerTexel != 15 && format.bitsPerTexel != 16 && format.bitsPerTexel != 24
+                             && format.bitsPerTexel != 32))
+            return badDepth();
+    }
+    if (width == 0 || height == 0)
+        return undecodable(QStringLiteral("the image has no texels (%1 x %2)").arg(width).arg(height));
+    const qint64 texels = qint64(width) * height;
+    if (width > MaxTextureSide || height > MaxTextureSide || texels > MaxTextureTexels)
+        return undecodable(QStringLiteral("the image is %1 x %2 texels; at most %3 on a side and %4 in all are read")
+                               .arg(width)
+                               .arg(height)
+                               .arg(MaxTextureSide)
+                               .arg(groupedNumber(MaxTextureTexels)));
+
+    const qint64 texelStart =
+        HeaderBytes + idLength + (format.colorMapped() ? qint64(colorMapLength) * bytesFor(colorMapBits) : 0);
+    const int texelBytes = bytesFor(format.bitsPerTexel);
+    const qint64 texelEnd = format.runLength() ? runLengthEnd(data, bytes.size(), texelStart, texels, texelBytes)
+                                               : texelStart + texels * texelBytes;
+    if (texelEnd < 0 || texelEnd > bytes.size())
+        return undecodable(QStringLiteral("the file ends before its image data does"));
+    if (format.colorMapped()) {
+        const MapOverrun bad =
+            firstIndexPastMap(data + texelStart, texels, texelBytes, format.runLength(), colorMapLength);
+        if (bad.texel >= 0) {
+            // Where it shows in the image, counted from the top left as the texture view does.
+            const qint64 row = bad.texel / width;
+            const qint64 column = bad.texel % width;
+            return undecodable(QStringLiteral("texel index %1 at column %2, row %3 is past the end of the %4-entry "
+                                              "colour map")
+                                   .arg(bad.index)
+                                   .arg(format.rightOrigin ? width - 1 - column : column)
+                                   .arg(format.topOrigin ? row : height - 1 - row)
+                                   .arg(colorMapLength));
+        }
+    }
+
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    unsigned char *decoded = stbi_load_from_memory(data, int(bytes.size()), &w, &h, &channels, 4);
+    if (!decoded)
+        return undecodable(QStringLiteral("the TGA decoder refused it (%1)").arg(QLatin1String(stbi_failure_reason())));
+    if (w != width || h != height) {
+        stbi_image_free(decoded);
+        return undecodable(QStringLiteral("the TGA decoder read a different size"));
+    }
+    // stb_image honours the top/bottom origin only.
+    if (format.rightOrigin) {
+        for (int y = 0; y < h; ++y) {
+            auto *row = reinterpret_cast<quint32 *>(decoded + qint64(y) * w * 4);
+            std::reverse(row, row + w);
+        }
+    }
+    TextureLoad out;
+    TextureImage image;
+    image.width = w;
+    image.height = h;
+    image.format = format;
+    image.texels = std::shared_ptr<const unsigned char>(decoded, [](const unsigned char *p) {
+        stbi_image_free(const_cast<unsigned char *>(p));
+    });
+    out.image = std::move(image);
+    return out;
+}
+
+// --- Reading the file -----------------------------------------------------------------------------
+
+namespace {
+
+TextureLoad tooLarge(const QString &path, qint64 size)
+{
+    return failed(TextureFailure::TooLarge, path,
+                  QStringLiteral("is larger than 256 MiB (%1 bytes); a texture file that large is not read")
+                      .arg(groupedNumber(size)));
+}
+
+// How a texture that is not a regular file is refused.
+QString notRegularReason(mw::FileKind kind)
+{
+    switch (kind) {
+    case mw::FileKind::Folder:
+        return QStringLiteral("is a folder, not a file");
+    case mw::FileKind::Pipe:
+        return QStringLiteral("is a named pipe (FIFO), not a file");
+    case mw::FileKind::Device:
+        return QStringLiteral("is a device, not a file");
+    case mw::FileKind::Socket:
+        return QStringLiteral("is a socket, not a file");
+    case mw::FileKind::Regular:
+    case mw::FileKind::Other:
+        break;
+    }
+    return QStringLiteral("is not a regular file");
+}
+
+// The file's bytes, read once, as a source is; the failure says why not.
+TextureLoad readWhole(const QString &path, QByteArray &bytes)
+{
+    mw::SourceRead read = mw::readSourceFile(QDir::fromNativeSeparators(path), MaxTextureFileBytes);
+    switch (read.failure) {
+    case mw::SourceRead::None:
+        bytes = std::move(read.bytes);
+        return TextureLoad();
+    case mw::SourceRead::NotRegular:
+        return failed(TextureFailure::NotRegularFile, path, notRegularReason(read.kind));
+    case mw::SourceRead::TooLarge:
+        if (read.size > MaxTextureFileBytes)
+            return tooLarge(path, read.size);
+        return failed(TextureFailure::TooLarge, path, QStringLiteral("cannot be read: not enough memory"));
+    case mw::SourceRead::Changed:
+        return failed(TextureFailure::Unreadable, path,
+                      QStringLiteral("cannot be read: it changed while it was being read"));
+    case mw::SourceRead::CannotOpen:
+    case mw::SourceRead::ReadFailed:
+        break;
+    }
+    return failed(TextureFailure::Unreadable, path, QStringLiteral("cannot be read: %1").arg(read.reason));
+}
+
+} // namespace
+
+TextureLoad loadTexture(const QString &path)
+{
+    QByteArray bytes;
+    TextureLoad read = readWhole(path, bytes);
+    if (read.failure != TextureFailure::None)
+        return read;
+    TextureLoad out = decodeTga(bytes);
+    if (!out.ok())
+        out = failed(out.failure, path, QStringLiteral("cannot be decoded: %1").arg(out.error));
+    return out;
+}
+
+// --- Counting -------------------------------------------------------------------------------------
+
+ColorKeyCounts countColorKey(const unsigned char *rgba, qint64 texelCount, int r, int g, int b, int tolerance)
+{
+    r = std::clamp(r, 0, 255);
+    g = std::clamp(g, 0, 255);
+    b = std::clamp(b, 0, 255);
+    tolerance = std::clamp(tolerance, 0, 255);
+    // Branch-free, so the compiler can run it over many texels at once.
+    qint64 exact = 0;
+    qint64 within = 0;
+    for (qint64 i = 0; i < texelCount; ++i) {
+        const unsigned char *p = rgba + i * 4;
+        const int dr = std::abs(int(p[0]) - r);
+        const int dg = std::abs(int(p[1]) - g);
+        const int db = std::abs(int(p[2]) - b);
+        const int d = std::max(dr, std::max(dg, db));
+        exact += d == 0;
+        within += d <= tolerance;
+    }
+    return ColorKeyCounts{exact, within - exact};
+}
+
+ColorKeyCounts countColorKey(const TextureImage &image, int r, int g, int b, int tolerance)
+{
+    if (!image.bits())
+        return ColorKeyCounts();
+    return countColorKey(image.bits(), image.texelCount(), r, g, b, tolerance);
+}
+
+QString colorKeyCountsText(const ColorKeyCounts &counts, int tolerance)
+{
+    return QStringLiteral("%1 %2 the colour key; %3 %4 within %5 of it")
+        .arg(groupedNumber(counts.exact),
+             counts.exact == 1 ? QStringLiteral("texel is") : QStringLiteral("texels are"),
+             groupedNumber(counts.near), counts.near == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+        .arg(tolerance);
+}
+
+} // namespace slt
