@@ -7,6 +7,7 @@
 #include "object/ObjectModel.h"
 #include "format/ProfileLookup.h"
 #include "format/SourceFiles.h"
+#include "format/SourceValues.h"
 #include "base/TextLines.h"
 
 #include <QDir>
@@ -103,10 +104,10 @@ QStringList notLighter(const LODWeight &lod0, const LODWeight &lod1)
 QString textureLookupPath(const ObjectModel &model)
 {
     const QString lod0 = model.lod0Source().path;
-    if (lod0.isEmpty() || isStandardStream(lod0) || model.textureMap.isEmpty())
+    if (lod0.isEmpty() || isStandardStream(lod0) || model.textureMap().isEmpty())
         return QString();
     // The file found, or where it was looked for first: beside the LOD 0 source.
-    const TextureLookup lookup = findTexture(model.textureMap, lod0);
+    const TextureLookup lookup = findTexture(model.textureMap(), lod0);
     if (lookup.found())
         return lookup.path;
     if (lookup.fileName.isEmpty() || lookup.searched.isEmpty())
@@ -159,16 +160,16 @@ QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
         return out;
     const SourceFile &lod0 = model.lod0Source();
     const QString lod0File = lod0.path;
-    const bool addsLOD1 = model.addLOD1 == 1 && model.hasLOD1Source();
+    const bool addsLOD1 = model.lod1State() == 1 && model.hasLOD1Source();
 
     if (addsLOD1) {
         const SourceFile &lod1 = model.lod1Source();
         // The loaded documents know their line counts; only the LOD 0 header is counted here.
         qint64 lod0Lines = -1;
         const qsizetype start0 = lodBlockStart(lod0.text());
-        if (start0 >= 0 && !model.lstDataLOD0.loaded().isEmpty())
-            lod0Lines = model.lstDataLOD0.loaded().count() - mw::countLineEnds(lod0.text(), 0, start0);
-        const qint64 lod1Lines = model.lstDataLOD1.loaded().isEmpty() ? -1 : model.lstDataLOD1.loaded().count();
+        if (start0 >= 0 && !model.lod0Lines().loaded().isEmpty())
+            lod0Lines = model.lod0Lines().loaded().count() - mw::countLineEnds(lod0.text(), 0, start0);
+        const qint64 lod1Lines = model.lod1Lines().loaded().isEmpty() ? -1 : model.lod1Lines().loaded().count();
         const QStringList heavier = notLighter(lodWeight(lod0, lod0Lines), lodWeight(lod1, lod1Lines));
         if (!heavier.isEmpty())
             out << make(warn::Lod1NotLighter, lod1.path, 0,
@@ -176,16 +177,16 @@ QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
                             .arg(nameInText(lod1.path), nameInText(lod0File), joinedList(heavier)));
 
         const QString name1 = latin1(ReadTextureMap(lod1));
-        const QString name0 = latin1(model.textureMap);
+        const QString name0 = latin1(model.textureMap());
         if (!name0.isEmpty() && !name1.isEmpty() && !sameTextureName(name0, name1))
             out << make(warn::TextureNameDiffers, lod1.path, keyLine(lod1, MaterialSection, "TextureMap"),
                         QStringLiteral("%1, the LOD 1 source, names the texture map %2; the output names %3")
                             .arg(nameInText(lod1.path), name1, name0));
     }
 
-    if (model.addLOD1 > 0) {
-        const double a0 = mw::leadingNumber(model.autoLOD0).value;
-        const double a1 = mw::leadingNumber(model.autoLOD1).value;
+    if (model.lod1State() > 0) {
+        const double a0 = mw::leadingNumber(model.autoLOD(0)).value;
+        const double a1 = mw::leadingNumber(model.autoLOD(1)).value;
         // Where the value is written: its own line, or after NumberOfLOD where it is inserted.
         const qsizetype numberLine = keyLine(lod0, LODInfoSection, "NumberOfLOD");
         const auto lineOf = [&](const char *key) {
@@ -195,13 +196,13 @@ QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
         if (!(a0 > a1))
             out << make(warn::AutoLODOrder, lod0File, lineOf("AutoLOD#0"),
                         QStringLiteral("in the output of %1, AutoLOD#0 (%2) is not above AutoLOD#1 (%3)")
-                            .arg(nameInText(lod0File), threeDecimals(model.autoLOD0),
-                                 threeDecimals(model.autoLOD1)));
+                            .arg(nameInText(lod0File), threeDecimals(model.autoLOD(0)),
+                                 threeDecimals(model.autoLOD(1))));
         const struct {
             const char *key;
             double value;
             const QByteArray &text;
-        } points[] = {{"AutoLOD#0", a0, model.autoLOD0}, {"AutoLOD#1", a1, model.autoLOD1}};
+        } points[] = {{"AutoLOD#0", a0, model.autoLOD(0)}, {"AutoLOD#1", a1, model.autoLOD(1)}};
         for (const auto &p : points)
             if (p.value < 0.0 || p.value > 1.0)
                 out << make(warn::AutoLODRange, lod0File, lineOf(p.key),
@@ -229,13 +230,10 @@ QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
 
     if (texture) {
         QString colorKey;
-        if (model.addColorKey > 0) {
-            QByteArray texts[3];
-            model.colorKeyTexts(texts);
-            colorKey = latin1(texts[0] + ',' + texts[1] + ',' + texts[2]);
-        }
+        if (model.colorKeyState() > 0)
+            colorKey = latin1(model.colorKeyText());
         out << textureWarnings(*texture, lod0File, keyLine(lod0, MaterialSection, "TextureMap"),
-                               latin1(model.textureMap), colorKey);
+                               latin1(model.textureMap()), colorKey);
     }
     return out;
 }

@@ -8,12 +8,12 @@ namespace slt {
 std::optional<TextureFindings> inspectTexture(const ObjectModel &model)
 {
     const QString lod0 = model.lod0Source().path;
-    if (lod0.isEmpty() || isStandardStream(lod0) || model.textureMap.isEmpty())
+    if (lod0.isEmpty() || isStandardStream(lod0) || model.textureMap().isEmpty())
         return std::nullopt;
     TextureFindings t;
     t.looked = true;
     t.lookedIn = textureLookupPath(model);
-    const TextureLookup lookup = findTexture(model.textureMap, lod0);
+    const TextureLookup lookup = findTexture(model.textureMap(), lod0);
     t.found = lookup.found();
     if (!t.found)
         return t;
@@ -23,8 +23,8 @@ std::optional<TextureFindings> inspectTexture(const ObjectModel &model)
         t.decodeError = load.reason;
         return t;
     }
-    const ColorKeyCounts counts = countColorKey(*load.image, model.channel[0].value(), model.channel[1].value(),
-                                                model.channel[2].value(), t.tolerance);
+    const ColorKeyCounts counts = countColorKey(*load.image, model.channel(0).value(), model.channel(1).value(),
+                                                model.channel(2).value(), t.tolerance);
     t.exact = counts.exact;
     t.near = counts.near;
     return t;

@@ -1,8 +1,10 @@
 #include "cli/CliFlow.h"
 
 #include "jobs/Batch.h"
-#include "jobs/BuildJob.h"
+#include "jobs/ObjectBuild.h"
 #include "jobs/Manifest.h"
+#include "format/SourceValues.h"
+#include "object/Keywords.h"
 #include "platform/Process.h"
 #include "jobs/SaveDiff.h"
 #include "format/SourceFiles.h"
@@ -26,24 +28,60 @@ constexpr int StatusRefused = 1;
 constexpr int StatusUsage = 2;
 constexpr int StatusWarnings = 3;
 
-// Prints every message as one line on stderr, naming the file it is about.
-class PrintingSink : public slt::FileSink {
-public:
-    explicit PrintingSink(std::FILE *err) : m_err(err) {}
-
-    int usage(const QString &text)
-    {
-        refuse(text);
-        return StatusUsage;
+// One line for an outcome, from its fields: "FILE[:LINE]: text", a notice marked "note: ". A
+// message's own spacing ("found.  Using") stays as it is.
+QString outcomeLine(const mw::Outcome &o)
+{
+    QString line = o.text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line = line.trimmed();
+    if (o.kind == mw::Outcome::Kind::Notice)
+        line = QStringLiteral("note: ") + line;
+    if (!o.file.isEmpty() && !o.namesFile) {
+        QString where = o.file;
+        if (o.line > 0)
+            where += QLatin1Char(':') + QString::number(o.line);
+        line = where + QStringLiteral(": ") + line;
     }
+    return line;
+}
+
+// "FILE:LINE: warning CODE: text" ("FILE: warning CODE: text" without a line).
+QString warningText(const slt::Warning &w)
+{
+    QString where = slt::sourceDisplayName(w.file);
+    if (w.line > 0)
+        where += QLatin1Char(':') + QString::number(w.line);
+    return where + QStringLiteral(": warning ") + w.code + QStringLiteral(": ") + w.text;
+}
+
+// Every message as one line on stderr.
+class Printer {
+public:
+    explicit Printer(std::FILE *err) : m_err(err) {}
+
     void print(const QString &line)
     {
         std::fprintf(m_err, "meshwright-cli: %s\n", line.toLocal8Bit().constData());
         std::fflush(m_err);
     }
-
-protected:
-    void emitLine(const QString &line, mw::MessageKind) override { print(line); }
+    int usage(const QString &text)
+    {
+        print(text);
+        return StatusUsage;
+    }
+    int refuse(const QString &text)
+    {
+        print(text);
+        return StatusRefused;
+    }
+    // Prints the outcomes; true when none of them failed.
+    bool report(const mw::Report &report, const QString &prefix = QString())
+    {
+        for (const mw::Outcome &o : report)
+            print(prefix + outcomeLine(o));
+        return report.ok();
+    }
 
 private:
     std::FILE *m_err;
@@ -62,7 +100,6 @@ void printValue(std::FILE *out, const char *name, const QByteArray &value)
     std::fputc('\n', out);
 }
 
-QByteArray joined(const QByteArray (&texts)[3]) { return texts[0] + ',' + texts[1] + ',' + texts[2]; }
 
 // --- Options and help ------------------------------------------------------------------------
 
@@ -77,9 +114,6 @@ struct Options {
                                   "check: the file the build would write."),
                    QStringLiteral("OUT.slt")},
                   {QStringLiteral("build"), QStringLiteral("check")}};
-    Option texture{{QStringLiteral("texture"), QStringLiteral("the texture map file name to write."),
-                    QStringLiteral("NAME")},
-                   {QStringLiteral("build"), QStringLiteral("check")}};
     Option colorKey{{QStringLiteral("colorkey"),
                      QStringLiteral("the colour key: three channels of one to three digits (above 255 means 255)."),
                      QStringLiteral("R,G,B")},
@@ -118,10 +152,24 @@ struct Options {
     Option help{{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help.")},
                 {QStringLiteral("info"), QStringLiteral("check"), QStringLiteral("build"), QStringLiteral("batch")}};
 
+    // One for each plain keyword, from its row.
+    std::vector<Option> plain = [] {
+        std::vector<Option> out;
+        for (const slt::PlainKeyword &k : slt::plainKeywords())
+            out.push_back({{QLatin1String(k.option), QLatin1String(k.help), QLatin1String(k.valueName)},
+                           {QStringLiteral("build"), QStringLiteral("check")}});
+        return out;
+    }();
+
     std::vector<const Option *> all() const
     {
-        return {&output, &texture, &colorKey, &noColorKey, &lod1, &autoLOD, &dryRun,
-                &check,  &strict,  &verbose,  &json,       &jobs, &syncEach, &help};
+        std::vector<const Option *> out{&output};
+        for (const Option &o : plain)
+            out.push_back(&o);
+        for (const Option *o : {&colorKey, &noColorKey, &lod1, &autoLOD, &dryRun, &check, &strict, &verbose, &json,
+                                &jobs, &syncEach, &help})
+            out.push_back(o);
+        return out;
     }
 };
 
@@ -271,7 +319,7 @@ QString optionText(const QCommandLineOption &o)
 
 // nullopt when parsed; otherwise the exit status, the problem reported.
 std::optional<int> parseCommand(const Command &c, const QStringList &arguments, const Options &options, Parsed &out,
-                                PrintingSink &sink)
+                                Printer &sink)
 {
     QCommandLineParser &parser = out.parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
@@ -297,13 +345,14 @@ std::optional<int> parseCommand(const Command &c, const QStringList &arguments, 
     return std::nullopt;
 }
 
-slt::BuildRequest requestFrom(const Parsed &p, const Options &o)
+slt::Request requestFrom(const Parsed &p, const Options &o)
 {
-    slt::BuildRequest r;
+    slt::Request r;
     r.lod0 = p.files.value(0);
     r.lod1 = p.parser.value(o.lod1.option);
-    if (p.parser.isSet(o.texture.option))
-        r.texture = p.parser.value(o.texture.option);
+    for (size_t k = 0; k < o.plain.size(); ++k)
+        if (p.parser.isSet(o.plain[k].option))
+            r.plain.insert(slt::plainKeywords()[k].name, p.parser.value(o.plain[k].option));
     if (p.parser.isSet(o.colorKey.option))
         r.colorKey = p.parser.value(o.colorKey.option);
     r.noColorKey = p.parser.isSet(o.noColorKey.option);
@@ -313,7 +362,7 @@ slt::BuildRequest requestFrom(const Parsed &p, const Options &o)
     return r;
 }
 
-std::optional<int> oneFile(const Command &c, const Parsed &p, PrintingSink &sink, const char *what)
+std::optional<int> oneFile(const Command &c, const Parsed &p, Printer &sink, const char *what)
 {
     if (p.files.size() != 1)
         return sink.usage(QStringLiteral("%1 takes exactly one %2 (given %3)")
@@ -322,10 +371,10 @@ std::optional<int> oneFile(const Command &c, const Parsed &p, PrintingSink &sink
     return std::nullopt;
 }
 
-void printWarnings(const QList<slt::Warning> &warnings, PrintingSink &sink, const QString &prefix = QString())
+void printWarnings(const QList<slt::Warning> &warnings, Printer &sink, const QString &prefix = QString())
 {
     for (const slt::Warning &w : warnings)
-        sink.print(prefix + slt::warningText(w));
+        sink.print(prefix + warningText(w));
 }
 
 void printJson(std::FILE *out, const QJsonObject &object)
@@ -335,16 +384,20 @@ void printJson(std::FILE *out, const QJsonObject &object)
 
 // --- Commands --------------------------------------------------------------------------------
 
-int info(const Parsed &p, const Options &o, std::FILE *out, PrintingSink &sink)
+int info(const Parsed &p, const Options &o, std::FILE *out, Printer &sink)
 {
     const QString path = p.files.at(0);
-    slt::SourceFacts facts;
-    if (!slt::describeSource(path, sink, facts))
+    slt::ObjectModel model;
+    const mw::Report opened = model.openLOD0(path);
+    const bool clean = sink.report(opened);
+    if (!model.hasLOD0())
         return StatusRefused;
+    const slt::SourceFacts facts = slt::describeSource(model, opened);
     if (p.parser.isSet(o.json.option)) {
         QJsonObject doc;
         doc.insert(QStringLiteral("file"), path);
-        doc.insert(QStringLiteral("textureMap"), QString::fromLatin1(facts.textureMap));
+        for (const slt::PlainKeyword &k : slt::plainKeywords())
+            doc.insert(QLatin1String(k.jsonField), QString::fromLatin1(model.plainValue(k)));
         if (facts.hasColorKey && facts.colorKeyTaken)
             doc.insert(QStringLiteral("colorKey"), QJsonArray{facts.colorKeyValues[0], facts.colorKeyValues[1],
                                                               facts.colorKeyValues[2]});
@@ -352,40 +405,39 @@ int info(const Parsed &p, const Options &o, std::FILE *out, PrintingSink &sink)
             doc.insert(QStringLiteral("colorKey"), QJsonValue::Null);
         if (!facts.colorKeyError.isEmpty())
             doc.insert(QStringLiteral("colorKeyError"), facts.colorKeyError);
-        doc.insert(QStringLiteral("numberOfLOD"),
-                   facts.numberOfLOD ? QJsonValue(*facts.numberOfLOD) : QJsonValue(QJsonValue::Null));
+        doc.insert(QStringLiteral("numberOfLOD"), model.numberOfLOD());
         if (facts.hasAutoLOD)
-            doc.insert(QStringLiteral("autoLOD"), QJsonArray{QString::fromLatin1(facts.autoLOD0).toDouble(),
-                                                             QString::fromLatin1(facts.autoLOD1).toDouble()});
+            doc.insert(QStringLiteral("autoLOD"), QJsonArray{QString::fromLatin1(model.autoLOD(0)).toDouble(),
+                                                             QString::fromLatin1(model.autoLOD(1)).toDouble()});
         else
             doc.insert(QStringLiteral("autoLOD"), QJsonValue::Null);
         doc.insert(QStringLiteral("lines"), double(facts.lines));
         doc.insert(QStringLiteral("bytes"), double(facts.bytes));
         printJson(out, doc);
     } else {
-        printValue(out, "TextureMap", facts.textureMap);
+        for (const slt::PlainKeyword &k : slt::plainKeywords())
+            printValue(out, k.name, model.plainValue(k));
         if (!facts.hasColorKey)
             std::fprintf(out, "ColorKey: none\n");
         else
-            printValue(out, "ColorKey", joined(facts.colorKeyTexts) + (facts.colorKeyTaken ? "" : " (refused)"));
-        if (facts.numberOfLOD) {
-            std::fprintf(out, "NumberOfLOD: %d\n", *facts.numberOfLOD);
-            if (facts.hasAutoLOD) {
-                printValue(out, "AutoLOD#0", facts.autoLOD0);
-                printValue(out, "AutoLOD#1", facts.autoLOD1);
-            }
+            printValue(out, "ColorKey",
+                       slt::colorKeyValue(facts.colorKeyTexts) + (facts.colorKeyTaken ? "" : " (refused)"));
+        std::fprintf(out, "NumberOfLOD: %d\n", model.numberOfLOD());
+        if (facts.hasAutoLOD) {
+            printValue(out, "AutoLOD#0", model.autoLOD(0));
+            printValue(out, "AutoLOD#1", model.autoLOD(1));
         }
     }
-    return sink.failed() ? StatusRefused : 0;
+    return clean ? 0 : StatusRefused;
 }
 
-int check(const Parsed &p, const Options &o, std::FILE *out, PrintingSink &sink)
+int check(const Parsed &p, const Options &o, std::FILE *out, Printer &sink)
 {
-    const slt::BuildRequest request = requestFrom(p, o);
+    const slt::Request request = requestFrom(p, o);
     if (const auto problem = slt::requestProblem(request))
         return sink.usage(*problem);
     slt::ObjectBuild job(request);
-    if (!job.prepare(sink))
+    if (!sink.report(job.prepare()))
         return StatusRefused;
     const QList<slt::Warning> warnings = job.warnings();
     if (p.parser.isSet(o.json.option)) {
@@ -404,18 +456,18 @@ int check(const Parsed &p, const Options &o, std::FILE *out, PrintingSink &sink)
     return warnings.isEmpty() ? 0 : StatusWarnings;
 }
 
-int build(const Parsed &p, const Options &o, std::FILE *out, std::FILE *err, PrintingSink &sink)
+int build(const Parsed &p, const Options &o, std::FILE *out, std::FILE *err, Printer &sink)
 {
     if (!p.parser.isSet(o.output.option))
         return sink.usage(QStringLiteral("build needs the output file: -o OUT.slt"));
-    const slt::BuildRequest request = requestFrom(p, o);
+    const slt::Request request = requestFrom(p, o);
     if (request.output.isEmpty())
         return sink.usage(QStringLiteral("the output file name is empty"));
     if (const auto problem = slt::requestProblem(request))
         return sink.usage(*problem);
     const bool strict = p.parser.isSet(o.strict.option);
     slt::ObjectBuild job(request);
-    if (!job.prepare(sink))
+    if (!sink.report(job.prepare()))
         return StatusRefused;
     const QString outName = slt::outputDisplayName(request.output);
     if (strict || p.parser.isSet(o.check.option)) {
@@ -427,7 +479,7 @@ int build(const Parsed &p, const Options &o, std::FILE *out, std::FILE *err, Pri
         }
     }
     if (p.parser.isSet(o.dryRun.option)) {
-        if (!job.probe(sink))
+        if (!sink.report(job.probe()))
             return StatusRefused;
         writeBytes(out, job.diff());
         std::fflush(out);
@@ -435,25 +487,25 @@ int build(const Parsed &p, const Options &o, std::FILE *out, std::FILE *err, Pri
     }
     // What went into the stream before stays before the output.
     std::fflush(out);
-    if (!job.write(sink, ::fileno(out)))
+    if (!sink.report(job.write(::fileno(out))))
         return StatusRefused;
     if (p.parser.isSet(o.verbose.option)) {
         const slt::ObjectModel &model = job.model();
-        const char *kind = model.addLOD1 == 1   ? "combined two-LOD file"
-                           : model.addLOD1 == 2 ? "re-saved two-LOD file"
-                                                : "single-LOD file";
+        const char *kind = model.lod1State() == 1   ? "combined two-LOD file"
+                           : model.lod1State() == 2 ? "re-saved two-LOD file"
+                                                    : "single-LOD file";
         // With the output on standard output, the report goes beside the messages.
         std::FILE *report = slt::isStandardStream(request.output) ? err : out;
         std::fprintf(report, "wrote %s: %s, %lld lines\n", QFile::encodeName(outName).constData(), kind,
-                     static_cast<long long>(job.outputLines()));
+                     static_cast<long long>(model.outputLines()));
     }
-    return sink.failed() ? StatusRefused : 0;
+    return 0;
 }
 
 // Prints the rows as they finish, and a progress line on a terminal.
 class BatchPrinter : public slt::BatchObserver {
 public:
-    BatchPrinter(const QString &manifest, std::FILE *err, PrintingSink &sink)
+    BatchPrinter(const QString &manifest, std::FILE *err, Printer &sink)
         : m_manifest(manifest), m_err(err), m_sink(sink), m_terminal(mw::isTerminal(err))
     {
     }
@@ -462,8 +514,7 @@ public:
     {
         clearProgress();
         const QString prefix = QStringLiteral("%1:%2: row %3: ").arg(m_manifest).arg(o.line).arg(o.row);
-        for (const QString &line : o.messages)
-            m_sink.print(prefix + line);
+        m_sink.report(o.report, prefix);
         printWarnings(o.warnings, m_sink, prefix);
     }
 
@@ -501,12 +552,12 @@ public:
 private:
     QString m_manifest;
     std::FILE *m_err;
-    PrintingSink &m_sink;
+    Printer &m_sink;
     bool m_terminal;
     bool m_shown = false;
 };
 
-int batch(const Parsed &p, const Options &o, std::FILE *err, PrintingSink &sink)
+int batch(const Parsed &p, const Options &o, std::FILE *err, Printer &sink)
 {
     slt::BatchOptions options;
     if (p.parser.isSet(o.jobs.option)) {
@@ -523,11 +574,9 @@ int batch(const Parsed &p, const Options &o, std::FILE *err, PrintingSink &sink)
                                                       : slt::BatchOptions::Sync::Together;
     const QString path = p.files.at(0);
     const QString name = slt::sourceDisplayName(path);
-    sink.about(name);
     slt::Manifest manifest;
-    QString error;
-    if (!slt::readManifest(path, manifest, error))
-        return sink.refuse(QStringLiteral("cannot be read as a manifest: %1").arg(error));
+    if (!sink.report(slt::readManifest(path, manifest)))
+        return StatusRefused;
 
     // Ctrl+C or a termination request stops the batch between rows, leaving no temporary behind.
     const mw::StopRequests stopRequests;
@@ -559,7 +608,7 @@ int batch(const Parsed &p, const Options &o, std::FILE *err, PrintingSink &sink)
 
 int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
-    PrintingSink sink(err);
+    Printer sink(err);
     const Options options;
     if (arguments.size() < 2) {
         printText(err, generalHelp());

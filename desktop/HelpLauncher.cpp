@@ -1,6 +1,6 @@
 #include "desktop/HelpLauncher.h"
 
-#include "base/Messages.h"
+#include "base/Outcome.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,19 +56,16 @@ QString helpLaunchFailedText(const QStringList &paths)
     return text;
 }
 
-void LaunchHelpFile(const QString &applicationFolder, const QString &applicationTitle,
-                    const FileOpener &opener, MessageSink &sink, const HelpViewer &viewer)
+Report LaunchHelpFile(const QString &applicationFolder, const QString &applicationTitle, const FileOpener &opener,
+                      const HelpViewer &viewer)
 {
     // Desktop launchers may report success for a file that is not there, so look first.
     const QString path = findHelpFile(applicationFolder, applicationTitle);
-    if (path.isEmpty()) {
-        sink.showMessage(helpLaunchFailedText(helpFileCandidates(applicationFolder, applicationTitle)),
-                         MessageKind::Error);
-        return;
-    }
+    if (path.isEmpty())
+        return Outcome::refusal(QString(), helpLaunchFailedText(helpFileCandidates(applicationFolder, applicationTitle)));
     if (succeeds(opener, path) || succeeds(viewer, path))
-        return;
-    sink.showMessage(helpLaunchFailedText({path}), MessageKind::Error);
+        return {};
+    return Outcome::refusal(path, helpLaunchFailedText({path}));
 }
 
 } // namespace mw

@@ -2,13 +2,13 @@
 // Finds the help page and has it shown: by the desktop's default program, or else by a viewer
 // of the program's own.
 
+#include "base/Outcome.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace mw {
-
-class MessageSink;
 
 // Asks the desktop to open a local file; true when a program could be started for it.
 using FileOpener = std::function<bool(const QString &path)>;
@@ -29,9 +29,9 @@ QString findHelpFile(const QString &applicationFolder, const QString &applicatio
 QString helpLaunchFailedText(const QStringList &paths);
 
 // Opens the page found with the opener; when the opener cannot, shows it with the viewer.
-// Shows "Error launching help file." with the paths when the page is missing everywhere, or
+// Reports "Error launching help file." with the paths when the page is missing everywhere, or
 // when nothing could show it.
-void LaunchHelpFile(const QString &applicationFolder, const QString &applicationTitle,
-                    const FileOpener &opener, MessageSink &sink, const HelpViewer &viewer = {});
+Report LaunchHelpFile(const QString &applicationFolder, const QString &applicationTitle, const FileOpener &opener,
+                      const HelpViewer &viewer = {});
 
 } // namespace mw

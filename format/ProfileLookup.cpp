@@ -1,7 +1,7 @@
 #include "format/ProfileLookup.h"
 
 #include "platform/FileIO.h"
-#include "base/Messages.h"
+#include "base/Outcome.h"
 #include "base/TextLines.h"
 
 
@@ -97,38 +97,38 @@ QByteArray profileRead(QByteArrayView section, QByteArrayView key, QByteArrayVie
     return lookup.result();
 }
 
-void reportOutOfMemory(MessageSink *sink)
+void reportOutOfMemory(Report *report)
 {
-    if (!sink)
+    if (!report)
         return;
-    const Error e = err::make(7);
-    sink->showMessage(QStringLiteral("Unexpected error in GetINIString. \n") + e.description + QStringLiteral(" (")
-                          + errorNumberText(e.number) + QLatin1Char(')'),
-                      MessageKind::Error);
+    Outcome o = Outcome::runTimeError(QString(), QStringLiteral("GetINIString"), err::make(7));
+    o.text = QStringLiteral("Unexpected error in GetINIString. \n") + o.error.description
+                        + QStringLiteral(" (") + errorNumberText(o.error.number) + QLatin1Char(')');
+    report->add(o);
 }
 
 } // namespace
 
 QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QString &path,
-                        MessageSink *sink)
+                        Report *report)
 {
     try {
         // A file that cannot be read, or is no regular file, holds no value.
         const SourceRead read = readSourceFile(path);
-        return GetINIString(section, key, QByteArrayView(read.bytes), sink);
+        return GetINIString(section, key, QByteArrayView(read.bytes), report);
     } catch (const std::bad_alloc &) {
-        reportOutOfMemory(sink);
+        reportOutOfMemory(report);
         return {};
     }
 }
 
-QByteArray GetINIString(QByteArrayView section, QByteArrayView key, QByteArrayView text, MessageSink *sink)
+QByteArray GetINIString(QByteArrayView section, QByteArrayView key, QByteArrayView text, Report *report)
 {
     try {
         const QByteArray kept = profileRead(section, key, text);
         return kept == DefaultText ? QByteArray() : kept;
     } catch (const std::bad_alloc &) {
-        reportOutOfMemory(sink);
+        reportOutOfMemory(report);
         return {};
     }
 }

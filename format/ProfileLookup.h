@@ -7,16 +7,17 @@
 
 namespace mw {
 
-class MessageSink;
+class Report;
 
 // The value, or "" when the file, section or key is missing, the value is empty, or it is
 // exactly "NotFound". Values are cut to 254 bytes. Only the first matching section is searched.
+// Running out of memory is reported into report, when given, in the lookup's own form.
 QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QString &path,
-                        MessageSink *sink = nullptr);
+                        Report *report = nullptr);
 
 // The same lookup in a file's text, already read.
 QByteArray GetINIString(QByteArrayView section, QByteArrayView key, QByteArrayView text,
-                        MessageSink *sink = nullptr);
+                        Report *report = nullptr);
 
 // The 1-based number of the line that GetINIString takes the value from; 0 when it finds none.
 qsizetype INIKeyLine(QByteArrayView section, QByteArrayView key, QByteArrayView text);

@@ -1,64 +1,52 @@
 #include "format/SourceFiles.h"
 
-#include "base/Messages.h"
+#include "base/Outcome.h"
 #include "base/NumberRules.h"
 #include "format/ProfileLookup.h"
 #include "base/TextLines.h"
 
-#include <optional>
 
 namespace slt {
 
 namespace {
 
-bool refuse(mw::MessageSink &sink, const QString &message)
+// The checks shared by both sources; a report with the refusal, or an empty one when the file
+// passed them. Each refusal is about the source, named as messages name it.
+mw::Report checkMaterialAndLOD(const SourceFile &source, bool (*acceptable)(qint32), const char *invalidMessage)
 {
-    sink.showMessage(message, mw::MessageKind::Refusal);
-    return false;
-}
-
-// A refusal whose text names the source already.
-bool refuseNaming(mw::MessageSink &sink, const SourceFile &source, const QString &message)
-{
-    sink.showMessageAbout(sourceDisplayName(source.path), message, mw::MessageKind::Refusal);
-    return false;
-}
-
-// The first three checks, shared by both sources. nullopt: passed so far.
-std::optional<bool> checkMaterialAndLOD(const SourceFile &source, mw::MessageSink &sink,
-                                        bool (*acceptable)(qint32), const char *invalidMessage)
-{
+    const QString file = sourceDisplayName(source.path);
+    const auto naming = [&](const QString &text) { return mw::Report(mw::Outcome::refusalNaming(file, text)); };
     // Before any value is looked at: a FIFO or a device is no SLT file, whatever it would yield.
-    if (source.read.failure == mw::SourceRead::NotRegular) {
-        if (isStandardStream(source.path))
-            return refuseNaming(sink, source,
-                                QStringLiteral("Error Reading SLT File: standard input is a terminal or a folder; "
-                                               "redirect or pipe an SLT file into it"));
-        return refuseNaming(sink, source, mw::notRegularFileText(source.path));
-    }
     // A file that could not be read, or not as one version, has no values to look at: saying a
     // key is missing would send the user looking in the wrong place.
     switch (source.read.failure) {
     case mw::SourceRead::None:
-    case mw::SourceRead::NotRegular:
         break;
+    case mw::SourceRead::NotRegular:
+        if (isStandardStream(source.path))
+            return naming(QStringLiteral("Error Reading SLT File: standard input is a terminal or a folder; "
+                                         "redirect or pipe an SLT file into it"));
+        return naming(mw::notRegularFileText(source.path));
     case mw::SourceRead::CannotOpen:
     case mw::SourceRead::ReadFailed:
-        return refuseNaming(sink, source,
-                            QStringLiteral("Error Reading SLT File: %1: %2")
-                                .arg(sourceDisplayName(source.path), source.read.reason));
+        return naming(QStringLiteral("Error Reading SLT File: %1: %2").arg(file, source.read.reason));
     case mw::SourceRead::TooLarge:
-        return refuseNaming(sink, source,
-                            QStringLiteral("Error Reading SLT File: %1 is too large to read (%2)")
-                                .arg(source.path, source.read.error.description));
+        return naming(QStringLiteral("Error Reading SLT File: %1 is too large to read (%2)")
+                          .arg(source.path, source.read.error.description));
     case mw::SourceRead::Changed:
-        return refuseNaming(sink, source, sourceChangedText(source.path));
+        return naming(sourceChangedText(source.path));
     }
-    if (source.value(MaterialSection, "TextureMap", &sink).isEmpty())
-        return refuse(sink, QString::fromLatin1(msg::TextureMapNotFound));
-    const QByteArray lods = source.value(LODInfoSection, "NumberOfLOD", &sink);
+    // The lookups themselves may report running out of memory; that comes first.
+    mw::Report report;
+    const auto refused = [&](const char *text) {
+        report.add(mw::Outcome::refusal(file, QString::fromLatin1(text)));
+        return report.about(file);
+    };
+    if (source.value(MaterialSection, "TextureMap", &report).isEmpty())
+        return refused(msg::TextureMapNotFound);
+    const QByteArray lods = source.value(LODInfoSection, "NumberOfLOD", &report);
     if (lods.isEmpty())
-        return refuse(sink, QString::fromLatin1(msg::NumberOfLODNotFound));
+        return refused(msg::NumberOfLODNotFound);
     // A number too large for 32 bits is as invalid as any other out-of-range count.
     bool valid = false;
     try {
@@ -67,25 +55,27 @@ std::optional<bool> checkMaterialAndLOD(const SourceFile &source, mw::MessageSin
         valid = false;
     }
     if (!valid)
-        return refuse(sink, QString::fromLatin1(invalidMessage));
-    return std::nullopt;
+        return refused(invalidMessage);
+    return report.about(file);
 }
 
-void readInto(LineDocument &doc, const SourceFile &source, mw::MessageSink &sink, const char *procedure,
-              bool fromBlock)
+mw::Report readInto(LineDocument &doc, const SourceFile &source, const char *procedure, bool fromBlock)
 {
     doc.clear();
-    mw::trapErrors(sink, procedure, [&] {
-        if (source.read.failure != mw::SourceRead::None)
-            mw::raise(source.read.error);
-        qsizetype begin = 0;
-        if (fromBlock) {
-            begin = lodBlockStart(source.text());
-            if (begin < 0)
-                return;
-        }
-        doc.load(LineList::fromBytes(source.read.bytes, begin));
-    });
+    return mw::trapErrors(
+        procedure,
+        [&](mw::Report &) {
+            if (source.read.failure != mw::SourceRead::None)
+                mw::raise(source.read.error);
+            qsizetype begin = 0;
+            if (fromBlock) {
+                begin = lodBlockStart(source.text());
+                if (begin < 0)
+                    return;
+            }
+            doc.load(LineList::fromBytes(source.read.bytes, begin));
+        },
+        sourceDisplayName(source.path));
 }
 
 } // namespace
@@ -116,9 +106,9 @@ SourceFile SourceFile::load(const QString &path)
     return SourceFile{path, mw::readSourceFile(path)};
 }
 
-QByteArray SourceFile::value(QByteArrayView section, QByteArrayView key, mw::MessageSink *sink) const
+QByteArray SourceFile::value(QByteArrayView section, QByteArrayView key, mw::Report *report) const
 {
-    return mw::GetINIString(section, key, text(), sink);
+    return mw::GetINIString(section, key, text(), report);
 }
 
 qsizetype lodBlockStart(QByteArrayView text)
@@ -138,52 +128,46 @@ qsizetype lodBlockStart(QByteArrayView text)
     }
 }
 
-bool ValidateFileLOD0(const SourceFile &source, mw::MessageSink &sink)
+mw::Report ValidateFileLOD0(const SourceFile &source)
 {
-    if (auto failed = checkMaterialAndLOD(
-            source, sink, [](qint32 n) { return n >= 1 && n <= 2; }, msg::InvalidNumberOfLOD))
-        return *failed;
-    return true;
+    return checkMaterialAndLOD(
+        source, [](qint32 n) { return n >= 1 && n <= 2; }, msg::InvalidNumberOfLOD);
 }
 
-bool ValidateFileLOD1(const SourceFile &source, mw::MessageSink &sink)
+mw::Report ValidateFileLOD1(const SourceFile &source)
 {
-    if (auto failed = checkMaterialAndLOD(
-            source, sink, [](qint32 n) { return n == 1; }, msg::InvalidNumberOfLODForLOD1))
-        return *failed;
-    if (source.value("LOD 0", "NumberOfSurfaces", &sink).isEmpty())
-        return refuse(sink, QString::fromLatin1(msg::NumberOfSurfacesNotFound));
-    return true;
+    mw::Report report = checkMaterialAndLOD(
+        source, [](qint32 n) { return n == 1; }, msg::InvalidNumberOfLODForLOD1);
+    if (report.failed())
+        return report;
+    const QString file = sourceDisplayName(source.path);
+    if (source.value("LOD 0", "NumberOfSurfaces", &report).isEmpty())
+        report.add(mw::Outcome::refusal(file, QString::fromLatin1(msg::NumberOfSurfacesNotFound)));
+    return report.about(file);
 }
 
-bool ValidateFileLOD0(const QString &path, mw::MessageSink &sink)
+mw::Report ValidateFileLOD0(const QString &path) { return ValidateFileLOD0(SourceFile::load(path)); }
+
+mw::Report ValidateFileLOD1(const QString &path) { return ValidateFileLOD1(SourceFile::load(path)); }
+
+mw::Report ReadFileLOD0(LineDocument &lstDataLOD0, const SourceFile &source)
 {
-    return ValidateFileLOD0(SourceFile::load(path), sink);
+    return readInto(lstDataLOD0, source, "ReadFileLOD0", false);
 }
 
-bool ValidateFileLOD1(const QString &path, mw::MessageSink &sink)
+mw::Report ReadFileLOD1(LineDocument &lstDataLOD1, const SourceFile &source)
 {
-    return ValidateFileLOD1(SourceFile::load(path), sink);
+    return readInto(lstDataLOD1, source, "ReadFileLOD1", true);
 }
 
-void ReadFileLOD0(LineDocument &lstDataLOD0, const SourceFile &source, mw::MessageSink &sink)
+mw::Report ReadFileLOD0(LineDocument &lstDataLOD0, const QString &path)
 {
-    readInto(lstDataLOD0, source, sink, "ReadFileLOD0", false);
+    return ReadFileLOD0(lstDataLOD0, SourceFile::load(path));
 }
 
-void ReadFileLOD1(LineDocument &lstDataLOD1, const SourceFile &source, mw::MessageSink &sink)
+mw::Report ReadFileLOD1(LineDocument &lstDataLOD1, const QString &path)
 {
-    readInto(lstDataLOD1, source, sink, "ReadFileLOD1", true);
-}
-
-void ReadFileLOD0(LineDocument &lstDataLOD0, const QString &path, mw::MessageSink &sink)
-{
-    ReadFileLOD0(lstDataLOD0, SourceFile::load(path), sink);
-}
-
-void ReadFileLOD1(LineDocument &lstDataLOD1, const QString &path, mw::MessageSink &sink)
-{
-    ReadFileLOD1(lstDataLOD1, SourceFile::load(path), sink);
+    return ReadFileLOD1(lstDataLOD1, SourceFile::load(path));
 }
 
 } // namespace slt

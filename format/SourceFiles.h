@@ -7,9 +7,7 @@
 
 #include <QString>
 
-namespace mw {
-class MessageSink;
-}
+#include "base/Outcome.h"
 
 namespace slt {
 
@@ -46,22 +44,23 @@ struct SourceFile {
     static SourceFile load(const QString &path);
     QByteArrayView text() const { return QByteArrayView(read.bytes); }
     // A value of the file, by the rules of the profile lookup.
-    QByteArray value(QByteArrayView section, QByteArrayView key, mw::MessageSink *sink = nullptr) const;
+    QByteArray value(QByteArrayView section, QByteArrayView key, mw::Report *report = nullptr) const;
 };
 
-// True when the file may be used as the high-detail source; otherwise one message was shown.
-bool ValidateFileLOD0(const SourceFile &source, mw::MessageSink &sink);
-bool ValidateFileLOD0(const QString &path, mw::MessageSink &sink);
-// True when the file may be used as the low-detail source; otherwise one message was shown.
-bool ValidateFileLOD1(const SourceFile &source, mw::MessageSink &sink);
-bool ValidateFileLOD1(const QString &path, mw::MessageSink &sink);
+// Whether the file may be used as the high-detail source: an empty report when it may;
+// otherwise the one refusal that says why.
+mw::Report ValidateFileLOD0(const SourceFile &source);
+mw::Report ValidateFileLOD0(const QString &path);
+// The same for the low-detail source.
+mw::Report ValidateFileLOD1(const SourceFile &source);
+mw::Report ValidateFileLOD1(const QString &path);
 
 // The whole file into the document.
-void ReadFileLOD0(LineDocument &lstDataLOD0, const SourceFile &source, mw::MessageSink &sink);
-void ReadFileLOD0(LineDocument &lstDataLOD0, const QString &path, mw::MessageSink &sink);
+mw::Report ReadFileLOD0(LineDocument &lstDataLOD0, const SourceFile &source);
+mw::Report ReadFileLOD0(LineDocument &lstDataLOD0, const QString &path);
 // The file from its exact "[LOD 0]" line on; nothing when it has no such line.
-void ReadFileLOD1(LineDocument &lstDataLOD1, const SourceFile &source, mw::MessageSink &sink);
-void ReadFileLOD1(LineDocument &lstDataLOD1, const QString &path, mw::MessageSink &sink);
+mw::Report ReadFileLOD1(LineDocument &lstDataLOD1, const SourceFile &source);
+mw::Report ReadFileLOD1(LineDocument &lstDataLOD1, const QString &path);
 
 // Where the level-of-detail block of a LOD 1 source begins: the line that reads exactly
 // "[LOD 0]"; -1 when there is none.

@@ -1,6 +1,6 @@
 #include "jobs/Batch.h"
 
-#include "jobs/BuildJob.h"
+#include "jobs/ObjectBuild.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
 #include "format/SourceFiles.h"
@@ -68,7 +68,7 @@ std::vector<QString> conflicts(const Manifest &manifest)
     std::vector<QString> outputKey(rows.size());
     QHash<QString, QList<int>> readers; // a source's key: the rows that read it
     for (size_t i = 0; i < rows.size(); ++i) {
-        const BuildRequest &r = rows[i].request;
+        const Request &r = rows[i].request;
         if (!rows[i].problem.isEmpty())
             continue;
         for (const QString *source : {&r.lod0, &r.lod1})
@@ -110,36 +110,41 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const BatchOpt
     out.line = row.line;
     out.lod0 = row.request.lod0;
     out.output = row.request.output;
-    CollectingSink sink;
+    mw::Report &report = out.report;
     const auto finish = [&](RowOutcome::Status status) {
         out.status = status;
-        out.messages = sink.lines;
         return std::move(result);
+    };
+    // The row's step: its outcomes into the report, true when it went through.
+    const auto step = [&](const mw::Report &r) {
+        report += r;
+        return r.ok();
     };
 
     QString problem = !row.problem.isEmpty() ? row.problem : conflict;
     if (problem.isEmpty())
         problem = requestProblem(row.request).value_or(QString());
     if (!problem.isEmpty()) {
-        sink.refuse(problem);
+        report.add(mw::Outcome::refusal(QString(), problem));
         return finish(RowOutcome::Failed);
     }
     ObjectBuild job(row.request);
-    if (!job.prepare(sink))
+    if (!step(job.prepare()))
         return finish(RowOutcome::Failed);
     if (options.check || options.strict)
         out.warnings = job.warnings();
     if (options.strict && !out.warnings.isEmpty()) {
-        sink.lines << QStringLiteral("%1: not written: %2 warning(s) and --strict")
-                          .arg(out.output)
-                          .arg(out.warnings.size());
+        report.add(mw::Outcome::refusal(out.output, QStringLiteral("not written: %1 warning(s) and --strict")
+                                                         .arg(out.warnings.size())));
         return finish(RowOutcome::HeldBack);
     }
     if (options.dryRun)
-        return finish(job.probe(sink) ? RowOutcome::WouldBeWritten : RowOutcome::Failed);
+        return finish(step(job.probe()) ? RowOutcome::WouldBeWritten : RowOutcome::Failed);
     if (options.sync == BatchOptions::Sync::Each)
-        return finish(job.write(sink, -1) ? RowOutcome::Written : RowOutcome::Failed);
-    result.staged = job.stage(sink);
+        return finish(step(job.write(-1)) ? RowOutcome::Written : RowOutcome::Failed);
+    mw::Result<std::unique_ptr<mw::DurableFile>> staged = job.stage();
+    report += staged.report;
+    result.staged = std::move(staged.value).value_or(nullptr);
     result.procedure = job.model().saveProcedure();
     return finish(result.staged ? RowOutcome::Written : RowOutcome::Failed);
 }
@@ -157,8 +162,7 @@ RowResult guardedRow(const ManifestRow &row, const QString &conflict, const Batc
         r.outcome.lod0 = row.request.lod0;
         r.outcome.output = row.request.output;
         r.outcome.status = RowOutcome::Failed;
-        r.outcome.messages << row.request.lod0 + QStringLiteral(": ")
-                                  + mw::unexpectedErrorText(QStringLiteral("batch"), mw::err::make(7));
+        r.outcome.report.add(mw::Outcome::runTimeError(row.request.lod0, QStringLiteral("batch"), mw::err::make(7)));
         return r;
     }
 }
@@ -166,8 +170,7 @@ RowResult guardedRow(const ManifestRow &row, const QString &conflict, const Batc
 void failRow(RowResult &r, const mw::Error &error)
 {
     r.outcome.status = RowOutcome::Failed;
-    r.outcome.messages << r.outcome.output + QStringLiteral(": ")
-                              + mw::unexpectedErrorText(QString::fromLatin1(r.procedure), error);
+    r.outcome.report.add(mw::Outcome::runTimeError(r.outcome.output, QString::fromLatin1(r.procedure), error));
     r.staged.reset(); // removes the temporary, when it is still there
 }
 
@@ -225,7 +228,8 @@ bool flushWave(std::vector<RowResult> &wave, Stopped &&stopped)
             continue;
         // Renamed already: the row is written, complete and on disk; only its name may not be.
         if (const std::optional<mw::Error> &error = folders.value(r.staged->targetFolder()))
-            r.outcome.messages << QStringLiteral("note: ") + mw::folderNotFlushedText(r.outcome.output, *error);
+            r.outcome.report.add(
+                mw::Outcome::noticeNaming(r.outcome.output, mw::folderNotFlushedText(r.outcome.output, *error)));
         r.staged.reset();
     }
     return true;

@@ -10,6 +10,7 @@
 // rename happens before the new content is on disk, as with a single save. Sync::Each flushes
 // every output by itself, as a single build does.
 
+#include "base/Outcome.h"
 #include "checks/Checks.h"
 #include "jobs/Manifest.h"
 
@@ -40,7 +41,7 @@ struct RowOutcome {
     QString lod0;
     QString output;
     Status status = Failed;
-    QStringList messages;     // "FILE: text", in order
+    mw::Report report;        // what the row had to say, in order
     QList<Warning> warnings;
 };
 

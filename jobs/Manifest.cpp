@@ -2,6 +2,7 @@
 
 #include "platform/FileIO.h"
 #include "format/SourceFiles.h"
+#include "object/Keywords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,28 +15,41 @@ namespace slt {
 
 namespace {
 
-const char *const Columns[] = {"lod0", "lod1", "texture", "colorkey", "autolod", "output"};
-enum Column { Lod0, Lod1, Texture, ColorKey, AutoLOD, Output, ColumnCount };
+// The columns, or keys: the sources, one for each plain keyword, the colour key, the transition
+// points, the output.
+enum Column { Lod0, Lod1, FirstPlain };
+
+const QStringList &columnNames()
+{
+    static const QStringList names = [] {
+        QStringList out{QStringLiteral("lod0"), QStringLiteral("lod1")};
+        for (const PlainKeyword &k : plainKeywords())
+            out << QLatin1String(k.option);
+        return out << QStringLiteral("colorkey") << QStringLiteral("autolod") << QStringLiteral("output");
+    }();
+    return names;
+}
+
+const int ColorKey = int(FirstPlain + plainKeywords().size());
+const int AutoLOD = ColorKey + 1;
+const int Output = ColorKey + 2;
+
+QString columnName(int column) { return columnNames().at(column); }
 
 int columnOf(const QString &name)
 {
-    for (int i = 0; i < ColumnCount; ++i)
-        if (name.compare(QLatin1String(Columns[i]), Qt::CaseInsensitive) == 0)
+    const QStringList &names = columnNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (name.compare(names[i], Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-QString knownColumns()
-{
-    QStringList names;
-    for (const char *c : Columns)
-        names << QLatin1String(c);
-    return names.join(QStringLiteral(", "));
-}
+QString knownColumns() { return columnNames().join(QStringLiteral(", ")); }
 
 // A row's cells by column, "" for a value not given; the first problem with them, if any.
 struct Cells {
-    QString value[ColumnCount];
+    QStringList value = QStringList(columnNames().size(), QString());
     QString problem;
 };
 
@@ -52,18 +66,19 @@ ManifestRow rowFrom(const Cells &cells, const QString &folder, int number, qsize
     row.number = number;
     row.line = line;
     row.problem = cells.problem;
-    BuildRequest &r = row.request;
-    r.wording = BuildRequest::Wording::Columns;
-    for (const int c : {Lod0, Lod1, Output})
+    Request &r = row.request;
+    r.wording = Request::Wording::Columns;
+    for (const int c : {int(Lod0), int(Lod1), Output})
         if (row.problem.isEmpty() && isStandardStream(cells.value[c]))
             row.problem = QStringLiteral("the %1 column is -: a batch row reads and writes files, not standard "
                                          "input or output")
-                              .arg(QLatin1String(Columns[c]));
+                              .arg(columnName(c));
     r.lod0 = resolved(folder, cells.value[Lod0]);
     r.lod1 = resolved(folder, cells.value[Lod1]);
     r.output = resolved(folder, cells.value[Output]);
-    if (!cells.value[Texture].isEmpty())
-        r.texture = cells.value[Texture];
+    for (size_t k = 0; k < plainKeywords().size(); ++k)
+        if (const QString &value = cells.value[int(FirstPlain + k)]; !value.isEmpty())
+            r.plain.insert(plainKeywords()[k].name, value);
     const QString &key = cells.value[ColorKey];
     if (key.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
         r.noColorKey = true;
@@ -172,7 +187,7 @@ bool parseCsv(const QString &text, const QString &folder, Manifest &manifest, QS
     }
     const Record &header = records.front();
     std::vector<int> columnAt;
-    bool seen[ColumnCount] = {};
+    std::vector<bool> seen(size_t(columnNames().size()));
     for (const QString &name : header.fields) {
         const int c = columnOf(name);
         if (c < 0) {
@@ -188,9 +203,9 @@ bool parseCsv(const QString &text, const QString &folder, Manifest &manifest, QS
         seen[c] = true;
         columnAt.push_back(c);
     }
-    for (const int c : {Lod0, Output})
+    for (const int c : {int(Lod0), Output})
         if (!seen[c]) {
-            error = QStringLiteral("line %1: the header has no %2 column").arg(header.line).arg(QLatin1String(Columns[c]));
+            error = QStringLiteral("line %1: the header has no %2 column").arg(header.line).arg(columnName(c));
             return false;
         }
     int number = 0;
@@ -214,7 +229,7 @@ QString jsonText(const QJsonValue &v, int column, QString &problem)
 {
     const auto wrong = [&](const char *expected) {
         if (problem.isEmpty())
-            problem = QStringLiteral("the value of \"%1\" must be %2").arg(QLatin1String(Columns[column]),
+            problem = QStringLiteral("the value of \"%1\" must be %2").arg(columnName(column),
                                                                             QLatin1String(expected));
         return QString();
     };
@@ -265,7 +280,7 @@ void parseJsonLines(const QString &text, const QString &folder, Manifest &manife
             const QJsonObject object = doc.object();
             for (auto it = object.begin(); it != object.end(); ++it) {
                 const int c = columnOf(it.key());
-                if (c < 0 || it.key() != QLatin1String(Columns[c])) {
+                if (c < 0 || it.key() != columnName(c)) {
                     if (cells.problem.isEmpty())
                         cells.problem = QStringLiteral("unknown key \"%1\" (the keys are %2)").arg(it.key(), knownColumns());
                     continue;
@@ -292,8 +307,7 @@ Manifest::Format manifestFormat(const QString &path, QByteArrayView text)
     return Manifest::Format::Csv;
 }
 
-bool parseManifest(QByteArrayView text, const QString &folder, Manifest::Format format, Manifest &manifest,
-                   QString &error)
+mw::Report parseManifest(QByteArrayView text, const QString &folder, Manifest::Format format, Manifest &manifest)
 {
     manifest.format = format;
     manifest.rows.clear();
@@ -302,23 +316,27 @@ bool parseManifest(QByteArrayView text, const QString &folder, Manifest::Format 
         decoded.remove(0, 1);
     if (format == Manifest::Format::JsonLines) {
         parseJsonLines(decoded, folder, manifest);
-        return true;
+        return {};
     }
-    return parseCsv(decoded, folder, manifest, error);
+    QString error;
+    if (parseCsv(decoded, folder, manifest, error))
+        return {};
+    return mw::Outcome::refusal(sourceDisplayName(manifest.path),
+                                QStringLiteral("cannot be read as a manifest: %1").arg(error));
 }
 
-bool readManifest(const QString &path, Manifest &manifest, QString &error)
+mw::Report readManifest(const QString &path, Manifest &manifest)
 {
     manifest.path = path;
     const mw::SourceRead read = isStandardStream(path) ? mw::readStandardInput() : mw::readSourceFile(path);
     if (read.failure != mw::SourceRead::None) {
-        error = read.failure == mw::SourceRead::NotRegular ? QStringLiteral("not a regular file")
-                                                            : read.error.description;
-        return false;
+        const QString reason = read.failure == mw::SourceRead::NotRegular ? QStringLiteral("not a regular file")
+                               : read.reason.isEmpty()                    ? read.error.description
+                                                                          : read.reason;
+        return mw::Outcome::refusal(sourceDisplayName(path), QStringLiteral("cannot be read as a manifest: %1").arg(reason));
     }
     const QString folder = isStandardStream(path) ? QString() : QFileInfo(path).path();
-    return parseManifest(QByteArrayView(read.bytes), folder, manifestFormat(path, QByteArrayView(read.bytes)),
-                         manifest, error);
+    return parseManifest(QByteArrayView(read.bytes), folder, manifestFormat(path, QByteArrayView(read.bytes)), manifest);
 }
 
 } // namespace slt

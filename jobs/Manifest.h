@@ -1,9 +1,11 @@
 #pragma once
 // A batch manifest: one object a row, as CSV with a header row or as JSON lines (one object a
-// line). The columns, or keys, are lod0, lod1, texture, colorkey, autolod and output; paths are
-// relative to the manifest's folder; an empty value is a value not given.
+// line). The columns, or keys, are lod0, lod1, one for each plain keyword (texture), colorkey,
+// autolod and output; paths are relative to the manifest's folder; an empty value is a value not
+// given.
 
-#include "jobs/BuildJob.h"
+#include "base/Outcome.h"
+#include "object/Request.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -14,7 +16,7 @@ namespace slt {
 struct ManifestRow {
     int number = 0;       // 1-based, counting rows only (no header, no blank lines)
     qsizetype line = 0;   // 1-based line of the manifest where the row starts
-    BuildRequest request;
+    Request request;
     QString problem;      // why the row cannot run as written; "" when it can
 };
 
@@ -28,11 +30,11 @@ struct Manifest {
 // .jsonl and .ndjson, or a first non-blank character "{": JSON lines; otherwise CSV.
 Manifest::Format manifestFormat(const QString &path, QByteArrayView text);
 
-// Reads the manifest ("-": standard input). False with the reason when it cannot be read or
-// its shape is wrong (a CSV header or quoting fault); a bad row is no reason, it gets a problem.
-bool readManifest(const QString &path, Manifest &manifest, QString &error);
+// Reads the manifest ("-": standard input). The report's refusal says why it cannot be read, or
+// why its shape is wrong (a CSV header or quoting fault); a bad row is no reason, it gets a
+// problem.
+mw::Report readManifest(const QString &path, Manifest &manifest);
 // The same for text already read; folder is where relative paths start.
-bool parseManifest(QByteArrayView text, const QString &folder, Manifest::Format format, Manifest &manifest,
-                   QString &error);
+mw::Report parseManifest(QByteArrayView text, const QString &folder, Manifest::Format format, Manifest &manifest);
 
 } // namespace slt

@@ -116,8 +116,8 @@ QByteArray unifiedDiff(const LineList &before, const LineList &after, const std:
 
 QByteArray saveDiff(const ObjectModel &model, const QString &outputPath, int context)
 {
-    const LineList &loaded = model.lstDataLOD0.loaded();
-    const LineList &lines = model.lstDataLOD0.lines();
+    const LineList &loaded = model.lod0Lines().loaded();
+    const LineList &lines = model.lod0Lines().lines();
     // As git names files: a/ and b/ before a relative path, a and b before an absolute one.
     const auto named = [](const char *side, const QString &path) {
         const QByteArray native = mw::nativePath(path);
@@ -125,13 +125,13 @@ QByteArray saveDiff(const ObjectModel &model, const QString &outputPath, int con
     };
     QByteArray out = unifiedDiff(loaded, lines, lineChanges(loaded, lines), named("a", model.lod0Source().path),
                                  named("b", outputPath), context);
-    if (model.addLOD1 == 1) {
-        const qsizetype count = model.lstDataLOD1.count();
+    if (model.lod1State() == 1) {
+        const qsizetype count = model.lod1Lines().count();
         out += "+ " + groupedNumber(count).toLatin1() + (count == 1 ? " line" : " lines")
                + " of LOD 1 appended from " + mw::nativePath(sourceDisplayName(model.lod1Source().path))
                + " (every \"LOD 0\" renamed \"LOD 1\")\n";
     }
-    if (!loaded.keepsSourceLineEnds() || (model.addLOD1 == 1 && !model.lstDataLOD1.loaded().keepsSourceLineEnds()))
+    if (!loaded.keepsSourceLineEnds() || (model.lod1State() == 1 && !model.lod1Lines().loaded().keepsSourceLineEnds()))
         out += "\\ every line end written as CR LF, the last line's too\n";
     return out;
 }

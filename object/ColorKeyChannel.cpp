@@ -1,6 +1,6 @@
 #include "object/ColorKeyChannel.h"
 
-#include "base/Messages.h"
+#include "base/Outcome.h"
 #include "base/NumberRules.h"
 
 namespace slt {
@@ -35,15 +35,13 @@ void ColorKeyChannel::setValue(qint64 value)
 ColorKeyTake takeFileColorKey(const QByteArray (&elements)[3], ColorKeyChannel (&channels)[3])
 {
     ColorKeyTake out;
-    mw::RecordingSink sink;
-    out.ok = mw::trapErrors(sink, "ReadColorKeyINI", [&] {
+    out.report = mw::trapErrors("ReadColorKeyINI", [&](mw::Report &) {
         for (int i = 0; i < 3; ++i)
             channels[i].setFieldText(elements[i]);
         for (int i = 0; i < 3; ++i)
             channels[i].setValue(mw::wholeNumberOf(elements[i]));
     });
-    if (!out.ok)
-        out.error = sink.entries.front().text;
+    out.ok = out.report.ok();
     for (int i = 0; i < 3; ++i)
         out.fieldTexts[i] = channels[i].fieldText();
     return out;

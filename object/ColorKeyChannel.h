@@ -2,6 +2,8 @@
 // One colour key channel: the rules of its digit field and its spin bar, kept in step. The
 // window binds its field, spin bar and slider to a channel; the command line types into one.
 
+#include "base/Outcome.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -36,8 +38,8 @@ private:
 
 struct ColorKeyTake {
     QByteArray fieldTexts[3];
-    bool ok = true;             // false: the file's colour key was refused
-    QString error;              // the error report when !ok
+    bool ok = true;    // false: the file's colour key was refused, as report says
+    mw::Report report;
 };
 
 // A file's colour key elements put into the channels: the texts first, then the values, so a

@@ -1,161 +1,358 @@
 #include "object/ObjectModel.h"
 
-#include "base/Messages.h"
+#include "base/NumberRules.h"
+#include "format/ProfileLookup.h"
+#include "format/SourceValues.h"
+#include "format/LineRewrites.h"
 #include "platform/FileIO.h"
 #include "save/Output.h"
-#include "save/OutputTargets.h"
 
-#include <QFile>
-#include "format/ProfileLookup.h"
+#include <QStringList>
 
 namespace slt {
 
-QByteArray textureNameBytes(const QString &typed)
+namespace {
+
+const char ReadColorKeyProcedure[] = "ReadColorKeyINI";
+
+size_t indexOf(const PlainKeyword &keyword) { return size_t(&keyword - plainKeywords().data()); }
+
+} // namespace
+
+QByteArray textureNameBytes(const QString &typed) { return plainKeyword(TextureMapKeyword)->bytesOf(typed); }
+
+ObjectModel::ObjectModel(QObject *parent) : QObject(parent), m_plain(plainKeywords().size())
 {
-    for (const QChar c : typed)
-        if (c.unicode() > 0xff)
-            return QFile::encodeName(typed);
-    return typed.toLatin1();
+    m_autoLOD[0] = DefaultAutoLOD0;
+    m_autoLOD[1] = DefaultAutoLOD1;
 }
 
-ObjectModel::ObjectModel(QObject *parent) : QObject(parent) {}
+ObjectModel::~ObjectModel() = default;
 
-bool ObjectModel::checkLOD0(const QString &path, mw::MessageSink &sink)
+void ObjectModel::announce(const mw::Report &report, mw::Report &into)
 {
+    for (const mw::Outcome &o : report)
+        emit reported(o);
+    into += report;
+}
+
+// --- Opening ---------------------------------------------------------------------------------------
+
+mw::Report ObjectModel::openLOD0(const QString &path, bool *accepted)
+{
+    mw::Report report;
     mw::FlushINICache(path);
     SourceFile source = SourceFile::load(path);
-    if (!ValidateFileLOD0(source, sink))
-        return false;
+    announce(ValidateFileLOD0(source), report);
+    if (accepted)
+        *accepted = report.ok();
+    if (report.failed())
+        return report;
+
     m_lod0 = std::move(source);
-    dropLOD1();
+    m_lod1 = SourceFile();
+    m_pendingLOD1 = SourceFile();
+    m_lod1Lines.clear();
     m_numberOfLOD = 0;
-    addLOD1 = 0;
-    return true;
-}
+    m_lod1State = 0;
+    m_colorKeyRefused = false;
+    emit changed(Change::Source);
 
-std::optional<qint32> ObjectModel::readNumberOfLOD(mw::MessageSink &sink)
-{
-    const std::optional<qint32> n = ReadNumberOfLOD(m_lod0, sink);
-    if (n) {
-        m_numberOfLOD = *n;
-        if (*n >= 2)
-            addLOD1 = 2;
+    // Each plain value is emptied first, so that everything bound to it follows even when the
+    // new file holds the same value.
+    for (const PlainKeyword &keyword : plainKeywords()) {
+        setPlainValue(keyword, QByteArray());
+        setPlainValue(keyword, m_lod0.value(keyword.section, keyword.name));
     }
-    return n;
+    readColorKey(report);
+    readNumberOfLOD(report);
+    announce(ReadFileLOD0(m_lod0Lines, m_lod0), report);
+    emit changed(Change::Lines);
+    return report;
 }
 
-void ObjectModel::readAutoLOD(mw::MessageSink &sink)
+void ObjectModel::readColorKey(mw::Report &report)
 {
-    autoLOD0 = ReadAutoLODValue(m_lod0, 0, sink);
-    autoLOD1 = ReadAutoLODValue(m_lod0, 1, sink);
-}
-
-void ObjectModel::loadLOD0(mw::MessageSink &sink) { ReadFileLOD0(lstDataLOD0, m_lod0, sink); }
-
-bool ObjectModel::openLOD0(const QString &path, mw::MessageSink &sink)
-{
-    if (!checkLOD0(path, sink))
-        return false;
-    textureMap = sourceTextureMap();
-    m_colorKeyRefusal.clear();
-    const ColorKeyReading key = sourceColorKey();
-    addColorKey = 0;
-    if (key.present) {
-        const ColorKeyTake take = takeFileColorKey(key.elements, channel);
-        if (take.ok)
-            addColorKey = 1;
-        else
-            m_colorKeyRefusal = take.error;
+    const ColorKeyReading reading = ReadColorKeyINI(m_lod0);
+    if (!reading.present) {
+        m_colorKeyState = 0; // the channels keep their values
+        emit changed(Change::ColorKey);
+        return;
     }
-    const std::optional<qint32> n = readNumberOfLOD(sink);
-    if (!n)
-        return false;
-    if (*n >= 2)
-        readAutoLOD(sink);
-    loadLOD0(sink);
-    return true;
+    // The channels follow the file; a refused channel ends the reading there.
+    const ColorKeyTake take = takeFileColorKey(reading.elements, m_channels);
+    if (take.report.failed()) {
+        m_colorKeyRefused = true;
+        mw::Report refused = take.report;
+        announce(refused.about(sourceDisplayName(m_lod0.path)), report);
+        return;
+    }
+    m_colorKeyState = 1;
+    emit changed(Change::ColorKey);
 }
 
-bool ObjectModel::checkLOD1(const QString &path, mw::MessageSink &sink)
+void ObjectModel::readNumberOfLOD(mw::Report &report)
 {
+    const mw::Result<qint32> number = ReadNumberOfLOD(m_lod0);
+    announce(number.report, report);
+    if (!number.value)
+        return;
+    m_numberOfLOD = *number.value;
+    if (m_numberOfLOD >= 2)
+        m_lod1State = 2;
+    emit changed(Change::NumberOfLOD);
+    if (m_numberOfLOD < 2)
+        return;
+    // Both values first, with their notices; then the fields take them.
+    const mw::Result<QByteArray> a0 = ReadAutoLODValue(m_lod0, 0);
+    announce(a0.report, report);
+    const mw::Result<QByteArray> a1 = ReadAutoLODValue(m_lod0, 1);
+    announce(a1.report, report);
+    m_autoLOD[0] = *a0.value;
+    m_autoLOD[1] = *a1.value;
+    emit changed(Change::AutoLOD);
+}
+
+mw::Report ObjectModel::checkLOD1(const QString &path)
+{
+    mw::Report report;
     mw::FlushINICache(path);
     SourceFile source = SourceFile::load(path);
-    if (!ValidateFileLOD1(source, sink))
-        return false;
-    m_pendingLOD1 = std::move(source);
-    return true;
+    announce(ValidateFileLOD1(source), report);
+    if (report.ok())
+        m_pendingLOD1 = std::move(source);
+    return report;
 }
 
-void ObjectModel::loadLOD1(mw::MessageSink &sink)
+mw::Report ObjectModel::loadLOD1Lines()
 {
     m_lod1 = std::move(m_pendingLOD1);
     m_pendingLOD1 = SourceFile();
-    ReadFileLOD1(lstDataLOD1, m_lod1, sink);
+    mw::Report report;
+    announce(ReadFileLOD1(m_lod1Lines, m_lod1), report);
+    emit changed(Change::Lines);
+    return report;
 }
+
+mw::Report ObjectModel::addLOD1()
+{
+    useDefaultAutoLOD();
+    mw::Report report = loadLOD1Lines();
+    m_lod1State = 1;
+    emit changed(Change::LOD1);
+    return report;
+}
+
+mw::Report ObjectModel::replaceLOD1() { return loadLOD1Lines(); }
 
 void ObjectModel::dropLOD1()
 {
+    const bool had = hasLOD1Source() || m_lod1State == 1;
     m_lod1 = SourceFile();
     m_pendingLOD1 = SourceFile();
-    lstDataLOD1.clear();
-    if (addLOD1 == 1)
-        addLOD1 = 0;
+    m_lod1Lines.clear();
+    if (m_lod1State == 1)
+        m_lod1State = 0;
+    if (had)
+        emit changed(Change::LOD1);
+}
+
+// --- Values --------------------------------------------------------------------------------------
+
+QByteArray ObjectModel::plainValue(const PlainKeyword &keyword) const { return m_plain[indexOf(keyword)]; }
+
+QByteArray ObjectModel::textureMap() const { return plainValue(*plainKeyword(TextureMapKeyword)); }
+
+void ObjectModel::setPlainValue(const PlainKeyword &keyword, const QByteArray &value)
+{
+    QByteArray &held = m_plain[indexOf(keyword)];
+    if (held == value)
+        return;
+    held = value;
+    emit changed(Change::PlainValue);
+}
+
+void ObjectModel::setTextureMap(const QByteArray &value) { setPlainValue(*plainKeyword(TextureMapKeyword), value); }
+
+void ObjectModel::setColorKeyState(int state)
+{
+    if (state == m_colorKeyState)
+        return;
+    m_colorKeyState = state;
+    emit changed(Change::ColorKey);
+}
+
+QByteArray ObjectModel::colorKeyText() const
+{
+    const QByteArray fields[3] = {m_channels[0].fieldText(), m_channels[1].fieldText(), m_channels[2].fieldText()};
+    return colorKeyValue(fields);
+}
+
+void ObjectModel::setAutoLODText(int which, const QByteArray &text)
+{
+    if (m_autoLOD[which] == text)
+        return;
+    m_autoLOD[which] = text;
+    emit changed(Change::AutoLOD);
 }
 
 void ObjectModel::useDefaultAutoLOD()
 {
-    autoLOD0 = DefaultAutoLOD0;
-    autoLOD1 = DefaultAutoLOD1;
+    const bool same = m_autoLOD[0] == DefaultAutoLOD0 && m_autoLOD[1] == DefaultAutoLOD1;
+    m_autoLOD[0] = DefaultAutoLOD0;
+    m_autoLOD[1] = DefaultAutoLOD1;
+    if (!same)
+        emit changed(Change::AutoLOD);
 }
 
-void ObjectModel::colorKeyTexts(QByteArray (&out)[3]) const
+qsizetype ObjectModel::outputLines() const
 {
-    for (int i = 0; i < 3; ++i)
-        out[i] = channel[i].fieldText();
+    return m_lod0Lines.count() + (m_lod1State > 0 ? m_lod1Lines.count() : 0);
 }
 
-SaveValues ObjectModel::saveValues() const
+// --- A script's request ----------------------------------------------------------------------------
+
+mw::Report ObjectModel::apply(const Request &r)
 {
-    SaveValues v;
-    v.textureMap = textureMap;
-    v.addColorKey = addColorKey;
-    colorKeyTexts(v.colorKey);
-    v.addLOD1 = addLOD1;
-    v.autoLOD0 = autoLOD0;
-    v.autoLOD1 = autoLOD1;
-    return v;
+    mw::Report report;
+    const QString lod0Name = sourceDisplayName(r.lod0);
+    // The file's colour key refused by the channels is the request's business: it may say which
+    // colour key to write instead.
+    std::optional<mw::Outcome> keyRefusal;
+    for (const mw::Outcome &o : openLOD0(r.lod0)) {
+        if (o.kind == mw::Outcome::Kind::Error && o.procedure == QLatin1String(ReadColorKeyProcedure))
+            keyRefusal = o;
+        else
+            report.add(o);
+    }
+    if (report.failed())
+        return report;
+
+    if (!r.lod1.isEmpty()) {
+        if (!canAddLOD1()) {
+            report.add(mw::Outcome::refusalNaming(
+                lod0Name,
+                QStringLiteral("%1 already holds two levels of detail; no LOD 1 source can be added").arg(lod0Name)));
+            return report;
+        }
+        report += checkLOD1(r.lod1);
+        if (report.failed())
+            return report;
+        report += addLOD1();
+        if (report.failed())
+            return report;
+    }
+    if (r.autoLOD) {
+        if (m_lod1State == 0) {
+            report.add(mw::Outcome::refusal(lod0Name, QStringLiteral("%1 needs a second level of detail: add one with %2")
+                                                          .arg(r.valueName("autolod"), r.valueName("lod1"))));
+            return report;
+        }
+        // Kept in the three-decimal form the dialog's fields give a value when they lose the focus.
+        const QStringList points = r.autoLOD->split(QLatin1Char(','));
+        for (int i = 0; i < 2; ++i)
+            setAutoLODText(i, autoLODFieldText(points.at(i).trimmed().toLatin1()));
+    }
+    for (auto it = r.plain.begin(); it != r.plain.end(); ++it)
+        if (const PlainKeyword *keyword = plainKeyword(it.key()))
+            setPlainValue(*keyword, keyword->bytesOf(it.value()));
+    if (r.colorKey) {
+        const QStringList channels = r.colorKey->split(QLatin1Char(','));
+        for (int i = 0; i < 3; ++i)
+            m_channels[i].setFieldText(channels.at(i).toLatin1());
+        setColorKeyState(1);
+    } else if (r.noColorKey) {
+        setColorKeyState(0);
+    } else if (keyRefusal) {
+        report.add(mw::Outcome::refusal(lod0Name, keyRefusal->text
+                                                      + QStringLiteral(" (choose %1 R,G,B or %2)")
+                                                            .arg(r.valueName("colorkey"), r.valueName("no-colorkey"))));
+        return report;
+    }
+    report += checkSaveInputs().about(lod0Name);
+    if (report.failed())
+        return report;
+    report += rewriteForSave();
+    return report;
 }
 
-bool ObjectModel::saveAs(const QString &path, mw::MessageSink &sink)
+// --- Save As ---------------------------------------------------------------------------------------
+
+mw::Report ObjectModel::checkSaveInputs() const
 {
-    rewriteForSave(sink);
-    return writeOutput(path, sink);
+    for (const PlainKeyword &keyword : plainKeywords()) {
+        if (keyword.requiredMessage && plainValue(keyword).isEmpty()) {
+            mw::Outcome o = mw::Outcome::refusal(QString(), QString::fromLatin1(keyword.requiredMessage));
+            o.field = QLatin1String(keyword.name);
+            return o;
+        }
+    }
+    if (m_colorKeyState > 0) {
+        // The lowest empty channel is pointed at.
+        for (int i = 0; i < 3; ++i) {
+            if (m_channels[i].fieldText().isEmpty()) {
+                mw::Outcome o = mw::Outcome::refusal(QString(), QString::fromLatin1(msg::CompleteColorKey));
+                o.field = QStringLiteral("ColorKey%1").arg(i);
+                return o;
+            }
+        }
+    }
+    return {};
 }
 
-bool ObjectModel::writeOutput(const QString &path, mw::MessageSink &sink) const
+mw::Report ObjectModel::rewriteForSave()
 {
-    return WriteOutput(lstDataLOD0, lstDataLOD1, addLOD1, path, sink);
+    // Start from the loaded lines, so a repeated save writes what a first save with these values
+    // would, instead of stacking a second set of LOD lines on the first.
+    m_lod0Lines.restore();
+    m_lod1Lines.restore();
+    LineList &lod0 = m_lod0Lines.lines();
+    mw::Report lod0Report;
+    for (const PlainKeyword &keyword : plainKeywords())
+        lod0Report += UpdateKeywordLOD0(lod0, keyword.name, plainValue(keyword), keyword.procedure,
+                                        keyword.missingNotice, keyword.insertAfter);
+    const QByteArray fields[3] = {m_channels[0].fieldText(), m_channels[1].fieldText(), m_channels[2].fieldText()};
+    lod0Report += UpdateColorKeyLOD0(lod0, m_colorKeyState, fields);
+    mw::Report lod1Report;
+    if (m_lod1State > 0) {
+        lod0Report += UpdateLODInformation(lod0, m_lod1State, m_autoLOD[0], m_autoLOD[1]);
+        lod1Report += UpdateLOD1(m_lod1Lines.lines());
+    }
+    mw::Report report;
+    announce(lod0Report.about(sourceDisplayName(m_lod0.path)), report);
+    announce(lod1Report.about(sourceDisplayName(m_lod1.path)), report);
+    return report;
 }
 
-bool ObjectModel::writeOutputTo(int descriptor, mw::MessageSink &sink) const
+mw::Report ObjectModel::saveAs(const QString &path)
 {
-    if (addLOD1 > 0)
-        return writeListsTo(descriptor, {&lstDataLOD0.lines(), &lstDataLOD1.lines()}, sink, saveProcedure());
-    return writeListsTo(descriptor, {&lstDataLOD0.lines()}, sink, saveProcedure());
+    mw::Report report = rewriteForSave();
+    mw::Report written;
+    announce(writeOutput(path), written);
+    return report += written;
 }
 
-std::unique_ptr<mw::DurableFile> ObjectModel::stageOutput(const QString &path, mw::MessageSink &sink) const
+mw::Report ObjectModel::writeOutput(const QString &path) const
 {
-    if (addLOD1 > 0)
-        return stageLists({&lstDataLOD0.lines(), &lstDataLOD1.lines()}, path, sink, saveProcedure());
-    return stageLists({&lstDataLOD0.lines()}, path, sink, saveProcedure());
+    if (m_lod1State > 0)
+        return SaveFileCombined(m_lod0Lines.lines(), m_lod1Lines.lines(), path);
+    return SaveFileLOD0(m_lod0Lines.lines(), path);
 }
 
-bool ObjectModel::probeOutput(const QString &path, mw::MessageSink &sink) const
+mw::Report ObjectModel::writeOutputTo(int descriptor) const
 {
-    return probeOutputTarget(path, sink, saveProcedure());
+    if (m_lod1State > 0)
+        return writeListsTo(descriptor, {&m_lod0Lines.lines(), &m_lod1Lines.lines()}, saveProcedure());
+    return writeListsTo(descriptor, {&m_lod0Lines.lines()}, saveProcedure());
 }
 
-void ObjectModel::rewriteForSave(mw::MessageSink &sink) { RewriteForSave(lstDataLOD0, lstDataLOD1, saveValues(), sink); }
+mw::Result<std::unique_ptr<mw::DurableFile>> ObjectModel::stageOutput(const QString &path) const
+{
+    if (m_lod1State > 0)
+        return stageLists({&m_lod0Lines.lines(), &m_lod1Lines.lines()}, path, saveProcedure());
+    return stageLists({&m_lod0Lines.lines()}, path, saveProcedure());
+}
+
+mw::Report ObjectModel::probeOutput(const QString &path) const { return probeOutputTarget(path, saveProcedure()); }
 
 } // namespace slt

@@ -1,21 +1,23 @@
 #pragma once
-// One object being finished: its LOD 0 source and optional LOD 1 source, the texture map name,
-// the colour key, the AutoLOD transition points, and the save. The window and the command line
-// drive this same model; neither holds a rule of its own about sources, colour keys or saves.
+// One object being finished: its LOD 0 source and optional LOD 1 source, its plain values (the
+// texture map name), the colour key, the AutoLOD transition points, its two documents and the
+// save. The model owns all of it: the window and the command line change it only through the
+// setters below, which validate, and follow it through changed(); every outcome of its steps is
+// both returned and announced through reported(), in the order it happens.
 
-#include "object/ColorKeyChannel.h"
+#include "base/Outcome.h"
 #include "format/LineList.h"
-#include "object/SaveFlow.h"
 #include "format/SourceFiles.h"
-#include "format/Values.h"
+#include "object/ColorKeyChannel.h"
+#include "object/Keywords.h"
+#include "object/Request.h"
 
 #include <QObject>
 #include <memory>
-#include <optional>
+#include <vector>
 
 namespace mw {
 class DurableFile;
-class MessageSink;
 } // namespace mw
 
 namespace slt {
@@ -27,77 +29,117 @@ QByteArray textureNameBytes(const QString &typed);
 class ObjectModel : public QObject {
     Q_OBJECT
 public:
+    enum class Change {
+        Source,      // a LOD 0 source was accepted; any LOD 1 source is dropped
+        PlainValue,  // a plain value such as the texture map name
+        ColorKey,    // whether the colour key is written (the channels signal their own values)
+        NumberOfLOD, // the LOD 0 source's number of levels of detail
+        AutoLOD,     // either transition point
+        LOD1,        // a LOD 1 source was added or dropped, or lod1State() changed
+        Lines,       // a document was loaded
+    };
+    Q_ENUM(Change)
+
     explicit ObjectModel(QObject *parent = nullptr);
+    ~ObjectModel() override;
 
-    // --- The LOD 0 source, step by step as the window opens it ---
-    // Reads the file once and checks it; the model changes only when it passed.
-    bool checkLOD0(const QString &path, mw::MessageSink &sink);
-    // The checked source's values, read in the window's order.
-    const SourceFile &lod0Source() const { return m_lod0; }
-    QByteArray sourceTextureMap() const { return ReadTextureMap(m_lod0); }
-    ColorKeyReading sourceColorKey() const { return ReadColorKeyINI(m_lod0); }
-    std::optional<qint32> readNumberOfLOD(mw::MessageSink &sink);
-    // Both AutoLOD values of a two-LOD source into the model, with their notices.
-    void readAutoLOD(mw::MessageSink &sink);
-    // The lines of the checked source into the LOD 0 document.
-    void loadLOD0(mw::MessageSink &sink);
-
-    // The whole opening at once, for front ends without controls: check, values, lines. A file
-    // colour key the channels refuse leaves the colour key off and its report in
-    // colorKeyRefusal(). False when the file was refused.
-    bool openLOD0(const QString &path, mw::MessageSink &sink);
-    const QString &colorKeyRefusal() const { return m_colorKeyRefusal; }
-
-    // --- The LOD 1 source ---
-    bool checkLOD1(const QString &path, mw::MessageSink &sink);
-    // Loads the checked LOD 1 source; the transition points take their defaults.
-    void loadLOD1(mw::MessageSink &sink);
+    // --- Opening ---
+    // Opens path as the LOD 0 source, in the steps the window shows: the check (a file it
+    // refuses changes nothing), then Source, each plain value emptied and set from the file,
+    // the colour key, the number of LODs (with the AutoLOD values of a two-LOD file), the lines.
+    // The report failed when the file was refused or a step ended with an error.
+    // accepted, when given, says whether the check passed.
+    mw::Report openLOD0(const QString &path, bool *accepted = nullptr);
+    // A LOD 1 source, checked; nothing changes until it is added.
+    mw::Report checkLOD1(const QString &path);
+    // Adds the checked LOD 1 source: the transition points take their defaults.
+    mw::Report addLOD1();
+    // Loads the checked LOD 1 source in place of the one added, keeping the transition points.
+    mw::Report replaceLOD1();
     void dropLOD1();
+
+    // --- What it holds ---
+    bool hasLOD0() const { return !m_lod0.path.isEmpty(); }
+    const SourceFile &lod0Source() const { return m_lod0; }
+    qint32 numberOfLOD() const { return m_numberOfLOD; }
+    // A two-LOD source takes no LOD 1 source.
     bool canAddLOD1() const { return m_numberOfLOD < 2; }
+    // 0 one level of detail, 1 with a LOD 1 source, 2 the LOD 0 source holds two.
+    int lod1State() const { return m_lod1State; }
     bool hasLOD1Source() const { return !m_lod1.path.isEmpty(); }
     const SourceFile &lod1Source() const { return m_lod1; }
+
+    QByteArray plainValue(const PlainKeyword &keyword) const;
+    QByteArray textureMap() const;
+    // 0: no colour key is written; 1: it is.
+    int colorKeyState() const { return m_colorKeyState; }
+    ColorKeyChannel &channel(int i) { return m_channels[i]; }
+    const ColorKeyChannel &channel(int i) const { return m_channels[i]; }
+    // "R,G,B" as the fields hold it.
+    QByteArray colorKeyText() const;
+    // The file's colour key was refused by the channels when it was opened (reported then).
+    bool colorKeyRefused() const { return m_colorKeyRefused; }
+    // The transition points as their fields hold them.
+    const QByteArray &autoLOD(int which) const { return m_autoLOD[which]; }
+
+    // The documents: the LOD 0 source whole, the LOD 1 source from its "[LOD 0]" line on.
+    const LineDocument &lod0Lines() const { return m_lod0Lines; }
+    const LineDocument &lod1Lines() const { return m_lod1Lines; }
+    qsizetype outputLines() const;
+
+    // --- Changing it ---
+    void setPlainValue(const PlainKeyword &keyword, const QByteArray &value);
+    void setTextureMap(const QByteArray &value);
+    void setColorKeyState(int state);
+    // A transition point's text as its field holds it, verbatim.
+    void setAutoLODText(int which, const QByteArray &text);
     void useDefaultAutoLOD();
 
-    // --- Values ---
-    bool hasLOD0() const { return !m_lod0.path.isEmpty(); }
-    qint32 numberOfLOD() const { return m_numberOfLOD; }
-
-    QByteArray textureMap;
-    int addColorKey = 0; // 0, 1 or 2
-    ColorKeyChannel channel[3];
-    int addLOD1 = 0; // 0, 1 (a LOD 1 source added) or 2 (the source holds two levels)
-    QByteArray autoLOD0 = DefaultAutoLOD0;
-    QByteArray autoLOD1 = DefaultAutoLOD1;
-
-    // The colour key as the fields hold it.
-    void colorKeyTexts(QByteArray (&out)[3]) const;
-    SaveValues saveValues() const;
+    // Carries out a script's request, as the window would: opens the sources, takes the values
+    // given and the rest from the LOD 0 source, checks the inputs of a save, rewrites the
+    // documents as the save will. The report failed when something was refused.
+    mw::Report apply(const Request &request);
 
     // --- Save As ---
-    std::optional<InputProblem> checkSaveInputs() const { return CheckSaveInputs(saveValues()); }
-    bool saveAs(const QString &path, mw::MessageSink &sink);
-    // The documents as they stand into the output file: the second half of Save As.
-    bool writeOutput(const QString &path, mw::MessageSink &sink) const;
-    // What the output will hold, without writing it: the documents as a save rewrites them.
-    void rewriteForSave(mw::MessageSink &sink);
-    // The other ends of writeOutput (see OutputTargets.h): to an open descriptor; into a
-    // temporary that is published later; or only the check that the target could be written.
-    bool writeOutputTo(int descriptor, mw::MessageSink &sink) const;
-    std::unique_ptr<mw::DurableFile> stageOutput(const QString &path, mw::MessageSink &sink) const;
-    bool probeOutput(const QString &path, mw::MessageSink &sink) const;
+    // The checks made before the save dialog opens: a refusal whose field names the value to
+    // point at ("TextureMap", "ColorKey0" to "ColorKey2").
+    mw::Report checkSaveInputs() const;
+    // Rewrites the documents from their loaded lines as a save does, writing nothing.
+    mw::Report rewriteForSave();
+    mw::Report saveAs(const QString &path);
+    // The documents as they stand into the output file: the second half of Save As; to an open
+    // descriptor; into a temporary that is published later; or only the check that the target
+    // could be written.
+    mw::Report writeOutput(const QString &path) const;
+    mw::Report writeOutputTo(int descriptor) const;
+    mw::Result<std::unique_ptr<mw::DurableFile>> stageOutput(const QString &path) const;
+    mw::Report probeOutput(const QString &path) const;
     // The procedure a failed save is reported for.
-    const char *saveProcedure() const { return addLOD1 > 0 ? "SaveFileCombined" : "SaveFileLOD0"; }
+    const char *saveProcedure() const { return m_lod1State > 0 ? "SaveFileCombined" : "SaveFileLOD0"; }
 
-    LineDocument lstDataLOD0;
-    LineDocument lstDataLOD1;
+signals:
+    void changed(slt::ObjectModel::Change what);
+    void reported(const mw::Outcome &outcome);
 
 private:
+    // Announces every outcome and adds them to into.
+    void announce(const mw::Report &report, mw::Report &into);
+    void readColorKey(mw::Report &report);
+    void readNumberOfLOD(mw::Report &report);
+    mw::Report loadLOD1Lines();
+
     SourceFile m_lod0;
-    SourceFile m_pendingLOD0;
     SourceFile m_lod1;
     SourceFile m_pendingLOD1;
     qint32 m_numberOfLOD = 0;
-    QString m_colorKeyRefusal;
+    int m_lod1State = 0;
+    std::vector<QByteArray> m_plain;
+    int m_colorKeyState = 0;
+    bool m_colorKeyRefused = false;
+    ColorKeyChannel m_channels[3];
+    QByteArray m_autoLOD[2];
+    LineDocument m_lod0Lines;
+    LineDocument m_lod1Lines;
 };
 
 } // namespace slt

@@ -1,32 +1,42 @@
 #include "save/Output.h"
 
 #include "platform/FileIO.h"
-#include "base/Messages.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <cstring>
-#include <memory>
 
 namespace slt {
 
 namespace {
 
-int openErrorNumber(const QString &path)
+// What stands in the way before anything is opened: the target is a folder, or it is new and
+// its folder is missing or no folder.
+void checkTargetFolder(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return mw::err::PathFileAccess;
-    const QFileInfo folder(info.absolutePath());
-    if (!folder.exists())
-        return mw::err::PathNotFound;
-    if (!folder.isDir())
-        return mw::err::PathFileAccess;
-    return mw::err::PermissionDenied;
+    const QFileInfo target(path);
+    if (target.isDir())
+        mw::raise(mw::err::PathFileAccess);
+    if (!target.exists()) {
+        const QFileInfo folder(target.absolutePath());
+        if (!folder.exists())
+            mw::raise(mw::err::PathNotFound);
+        if (!folder.isDir())
+            mw::raise(mw::err::PathFileAccess);
+    }
+}
+
+void writeAll(mw::DurableFile &file, std::initializer_list<const LineList *> lists)
+{
+    BlockWriter writer(file);
+    for (const LineList *lines : lists)
+        lines->forEachWrittenPiece([&writer](QByteArrayView piece) { writer.write(piece); });
+    writer.flush();
 }
 
 } // namespace
+
+BlockWriter::BlockWriter(mw::DurableFile &file) : m_file(file), m_block(new char[Block]) {}
 
 void BlockWriter::write(QByteArrayView piece)
 {
@@ -49,39 +59,68 @@ void BlockWriter::flush()
     m_used = 0;
 }
 
-BlockWriter::BlockWriter(mw::DurableFile &file) : m_file(file), m_block(new char[Block]) {}
-
-bool writeLists(std::initializer_list<const LineList *> lists, const QString &path, mw::MessageSink &sink,
-                const char *procedure)
+mw::Report writeLists(std::initializer_list<const LineList *> lists, const QString &path, const char *procedure)
 {
-    bool written = false;
-    mw::trapErrors(sink, procedure, [&] {
-        const QFileInfo target(path);
-        if (target.isDir() || (!target.exists() && !QFileInfo(target.absolutePath()).isDir()))
-            mw::raise(openErrorNumber(path));
-        mw::DurableFile file(path);
-        file.open();
-        BlockWriter writer(file);
-        for (const LineList *lines : lists)
-            lines->forEachWrittenPiece([&writer](QByteArrayView piece) { writer.write(piece); });
-        writer.flush();
+    return mw::trapErrors(
+        procedure,
+        [&](mw::Report &report) {
+            checkTargetFolder(path);
+            mw::DurableFile file(path);
+            file.open();
+            writeAll(file, lists);
+            file.commit();
+            if (const auto &unflushed = file.folderSyncError())
+                report.add(mw::Outcome::noticeNaming(path, mw::folderNotFlushedText(path, *unflushed)));
+        },
+        path);
+}
+
+mw::Report SaveFileLOD0(const LineList &lstDataLOD0, const QString &path)
+{
+    return writeLists({&lstDataLOD0}, path, "SaveFileLOD0");
+}
+
+mw::Report SaveFileCombined(const LineList &lstDataLOD0, const LineList &lstDataLOD1, const QString &path)
+{
+    return writeLists({&lstDataLOD0, &lstDataLOD1}, path, "SaveFileCombined");
+}
+
+mw::Report writeListsTo(int descriptor, std::initializer_list<const LineList *> lists, const char *procedure)
+{
+    return mw::trapErrors(procedure, [&](mw::Report &) {
+        mw::DurableFile file(descriptor);
+        writeAll(file, lists);
         file.commit();
-        written = true;
-        if (const auto &unflushed = file.folderSyncError())
-            sink.showMessageAbout(path, mw::folderNotFlushedText(path, *unflushed), mw::MessageKind::Notice);
     });
-    return written;
 }
 
-bool SaveFileLOD0(const LineList &lstDataLOD0, const QString &path, mw::MessageSink &sink)
+mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(std::initializer_list<const LineList *> lists,
+                                                        const QString &path, const char *procedure)
 {
-    return writeLists({&lstDataLOD0}, path, sink, "SaveFileLOD0");
+    mw::Result<std::unique_ptr<mw::DurableFile>> out;
+    out.report = mw::trapErrors(
+        procedure,
+        [&](mw::Report &) {
+            checkTargetFolder(path);
+            auto file = std::make_unique<mw::DurableFile>(path);
+            file->open();
+            writeAll(*file, lists);
+            file->finishUnflushed();
+            out.value = std::move(file);
+        },
+        path);
+    return out;
 }
 
-bool SaveFileCombined(const LineList &lstDataLOD0, const LineList &lstDataLOD1, const QString &path,
-                      mw::MessageSink &sink)
+mw::Report probeOutputTarget(const QString &path, const char *procedure)
 {
-    return writeLists({&lstDataLOD0, &lstDataLOD1}, path, sink, "SaveFileCombined");
+    return mw::trapErrors(
+        procedure,
+        [&](mw::Report &) {
+            checkTargetFolder(path);
+            mw::DurableFile::checkTarget(path);
+        },
+        path);
 }
 
 } // namespace slt

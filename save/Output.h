@@ -1,8 +1,10 @@
 #pragma once
-// Writes the documents to an output file, every line followed by CR LF. The target is replaced
-// only once everything was written and reached the disk, so a failed save leaves an existing
-// file as it was.
+// Writes line lists out, every line followed by CR LF: to a file that replaces its target only
+// once everything was written and reached the disk, so a failed save leaves an existing file as
+// it was; to an open descriptor (standard output); into a temporary that a batch publishes
+// later; or nowhere, a dry run that only makes sure the target could be written.
 
+#include "base/Outcome.h"
 #include "format/LineList.h"
 
 #include <QString>
@@ -11,19 +13,32 @@
 
 namespace mw {
 class DurableFile;
-class MessageSink;
 } // namespace mw
 
 namespace slt {
 
-// True when the file was written; a failure has been reported.
-bool SaveFileLOD0(const LineList &lstDataLOD0, const QString &path, mw::MessageSink &sink);
-bool SaveFileCombined(const LineList &lstDataLOD0, const LineList &lstDataLOD1, const QString &path,
-                      mw::MessageSink &sink);
+// The file was written when the report holds no failure (a notice may say that its folder could
+// not be flushed). Outcomes are about path.
+mw::Report SaveFileLOD0(const LineList &lstDataLOD0, const QString &path);
+mw::Report SaveFileCombined(const LineList &lstDataLOD0, const LineList &lstDataLOD1, const QString &path);
 
 // Both writers: the lists one after the other, reported for `procedure`.
-bool writeLists(std::initializer_list<const LineList *> lists, const QString &path, mw::MessageSink &sink,
-                const char *procedure);
+mw::Report writeLists(std::initializer_list<const LineList *> lists, const QString &path, const char *procedure);
+
+// The lists to an open descriptor. Every write is checked; a failure is reported for
+// `procedure`, about no file.
+mw::Report writeListsTo(int descriptor, std::initializer_list<const LineList *> lists, const char *procedure);
+
+// The lists into a temporary file beside path, written but not yet flushed to disk nor put in
+// the target's place (mw::DurableFile::publish). No file when that failed (the report says why);
+// then no temporary is left behind.
+mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(std::initializer_list<const LineList *> lists,
+                                                        const QString &path, const char *procedure);
+
+// Whether a save to path would get as far as writing: the folder is there and writable, and an
+// existing target is a regular file that may be written. Otherwise reported as the save would
+// report it.
+mw::Report probeOutputTarget(const QString &path, const char *procedure);
 
 // Gathers short pieces into large blocks, so that a million short lines cost few writes; a long
 // piece goes out by itself, after the pieces before it. Raises a failed write.

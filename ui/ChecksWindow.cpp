@@ -87,12 +87,12 @@ void ChecksWindow::keyPressEvent(QKeyEvent *event)
 std::optional<slt::TextureFindings> ChecksWindow::textureFindings()
 {
     const QString lod0 = m_model->lod0Source().path;
-    if (lod0.isEmpty() || m_model->textureMap.isEmpty())
+    if (lod0.isEmpty() || m_model->textureMap().isEmpty())
         return std::nullopt;
     slt::TextureFindings t;
     t.looked = true;
     t.lookedIn = slt::textureLookupPath(*m_model);
-    const slt::TextureLookup lookup = slt::findTexture(m_model->textureMap, lod0);
+    const slt::TextureLookup lookup = slt::findTexture(m_model->textureMap(), lod0);
     t.found = lookup.found();
     if (!t.found)
         return t;
@@ -116,8 +116,8 @@ std::optional<slt::TextureFindings> ChecksWindow::textureFindings()
         return t;
     }
     const slt::ColorKeyCounts counts =
-        slt::countColorKey(*m_read->load.image, m_model->channel[0].value(), m_model->channel[1].value(),
-                           m_model->channel[2].value(), t.tolerance);
+        slt::countColorKey(*m_read->load.image, m_model->channel(0).value(), m_model->channel(1).value(),
+                           m_model->channel(2).value(), t.tolerance);
     t.exact = counts.exact;
     t.near = counts.near;
     return t;

@@ -122,7 +122,7 @@ bool openWithDesktopLauncher(const QString &path, std::function<void()> onFailur
 }
 
 void ViewHelp(QWidget *owner, const QString &applicationFolder, const QString &applicationTitle,
-              const mw::FileOpener &opener, mw::MessageSink &sink)
+              const mw::FileOpener &opener)
 {
     const QPointer<QWidget> guard(owner);
     const mw::HelpViewer viewer = [guard](const QString &path) { return HelpWindow::showPage(guard, path); };
@@ -134,7 +134,7 @@ void ViewHelp(QWidget *owner, const QString &applicationFolder, const QString &a
                     MessageBox::show(guard, mw::helpLaunchFailedText({path}));
             });
         };
-    mw::LaunchHelpFile(applicationFolder, applicationTitle, open, sink, viewer);
+    showReport(owner, mw::LaunchHelpFile(applicationFolder, applicationTitle, open, viewer));
 }
 
 } // namespace mwui

@@ -40,7 +40,7 @@ private:
 // when the desktop's launcher gives up after it started. The message names the paths when
 // nothing can show the page.
 void ViewHelp(QWidget *owner, const QString &applicationFolder, const QString &applicationTitle,
-              const mw::FileOpener &opener, mw::MessageSink &sink);
+              const mw::FileOpener &opener);
 
 // Runs a launcher program for a file without waiting for it; null when it cannot be started.
 // Once started, onFailure runs if it ends with a failure soon after; an end after a long run is

@@ -29,9 +29,10 @@ void MessageBox::show(QWidget *parent, const QString &text)
 
 void MessageBox::setHandlerForTesting(Handler replacement) { handler() = std::move(replacement); }
 
-void WindowMessageSink::showMessage(const QString &text, mw::MessageKind)
+void showReport(QWidget *parent, const mw::Report &report)
 {
-    MessageBox::show(m_parent, text);
+    for (const mw::Outcome &o : report)
+        MessageBox::show(parent, o.text);
 }
 
 } // namespace mwui

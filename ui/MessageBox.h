@@ -2,7 +2,7 @@
 // Every message of the program goes through here: a modal box with only an OK button, no icon
 // and the program's name as title. Tests replace the box to record the texts.
 
-#include "base/Messages.h"
+#include "base/Outcome.h"
 
 #include <QString>
 #include <functional>
@@ -21,14 +21,7 @@ public:
     static void setHandlerForTesting(Handler handler);
 };
 
-// Hands the core's messages to the message box, whatever their kind.
-class WindowMessageSink : public mw::MessageSink {
-public:
-    explicit WindowMessageSink(QWidget *parent) : m_parent(parent) {}
-    void showMessage(const QString &text, mw::MessageKind kind) override;
-
-private:
-    QWidget *m_parent;
-};
+// Each outcome in a message box of its own, in order, whatever its kind.
+void showReport(QWidget *parent, const mw::Report &report);
 
 } // namespace mwui

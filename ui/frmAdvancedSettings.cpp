@@ -2,10 +2,10 @@
 
 #include "ui/Centering.h"
 #include "ui/Controls.h"
-#include "base/Messages.h"
+#include "base/Outcome.h"
 #include "base/NumberRules.h"
 #include "base/TextCodec.h"
-#include "format/Values.h"
+#include "format/SourceValues.h"
 #include "ui/frmMeshwright.h"
 
 #include <QCloseEvent>
@@ -42,8 +42,12 @@ QFont fieldFont()
 
 frmAdvancedSettings &frmAdvancedSettings::instance()
 {
-    if (!single())
-        single() = new frmAdvancedSettings(frmMeshwright::instance());
+    if (!single()) {
+        frmMeshwright *window = frmMeshwright::instance();
+        single() = new frmAdvancedSettings(window);
+        if (window)
+            window->bindAdvancedSettings(*single());
+    }
     return *single();
 }
 
@@ -169,13 +173,12 @@ void frmAdvancedSettings::keyPressEvent(QKeyEvent *event)
 
 void UseDefaultAutoLOD()
 {
-    mw::MessageSink *sink = frmMeshwright::instance() ? &frmMeshwright::instance()->sink() : nullptr;
-    WindowMessageSink fallback(nullptr);
-    mw::trapErrors(sink ? *sink : fallback, "UseDefaultAutoLOD", [] {
-        frmAdvancedSettings &dialog = frmAdvancedSettings::instance();
-        dialog.mskAutoLOD0->setText(QString::fromLatin1(slt::DefaultAutoLOD0));
-        dialog.mskAutoLOD1->setText(QString::fromLatin1(slt::DefaultAutoLOD1));
-    });
+    frmMeshwright *window = frmMeshwright::instance();
+    showReport(window, mw::trapErrors("UseDefaultAutoLOD", [window](mw::Report &) {
+                   frmAdvancedSettings::instance();
+                   if (window)
+                       window->model().useDefaultAutoLOD();
+               }));
 }
 
 } // namespace mwui

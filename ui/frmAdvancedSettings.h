@@ -53,7 +53,8 @@ private:
     explicit frmAdvancedSettings(QWidget *owner);
 };
 
-// Puts the defaults "0.250" and "0.000" into the two fields.
+// Puts the defaults "0.250" and "0.000" into the two fields, through the main window's model
+// (which keeps the values the fields show), loading the dialog first.
 void UseDefaultAutoLOD();
 
 } // namespace mwui

@@ -5,13 +5,11 @@
 #include "ui/Controls.h"
 #include "base/FString.h"
 #include "ui/HelpWindow.h"
-#include "base/Messages.h"
+#include "base/Outcome.h"
 #include "base/NumberRules.h"
-#include "format/ProfileLookup.h"
-#include "object/SaveFlow.h"
 #include "format/SourceFiles.h"
 #include "base/TextCodec.h"
-#include "format/Values.h"
+#include "format/SourceValues.h"
 #include "ui/ChecksWindow.h"
 #include "ui/TextureView.h"
 #include "ui/frmAdvancedSettings.h"
@@ -109,8 +107,6 @@ QLineEdit *pathField(QWidget *parent, const char *name, const QString &tip)
     return control;
 }
 
-QByteArray bytesOf(const QLineEdit *field) { return mw::bytesFromText(field->text()); }
-
 } // namespace
 
 frmMeshwright *frmMeshwright::instance() { return single(); }
@@ -123,8 +119,8 @@ void frmMeshwright::setHelpForTesting(const QString &folder, mw::FileOpener open
 frmMeshwright::frmMeshwright(mw::DefaultFolder &defaultFolder, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      lstDataLOD0(m_model.lstDataLOD0),
-      lstDataLOD1(m_model.lstDataLOD1),
+      lstDataLOD0(m_model.lod0Lines()),
+      lstDataLOD1(m_model.lod1Lines()),
       m_defaultFolder(defaultFolder)
 {
     single() = this;
@@ -137,6 +133,7 @@ frmMeshwright::frmMeshwright(mw::DefaultFolder &defaultFolder, QWidget *parent)
     setTabOrder();
     addStandardKeys();
     setAcceptDrops(true);
+    bindModel();
     Form_Load();
     bindTextureView();
     bindChecks();
@@ -271,7 +268,108 @@ void frmMeshwright::buildControls()
     // Check boxes, fields and spin bars answer every change of value, the program's too.
     on(chkAddLOD1, &QCheckBox::stateChanged, "chkAddLOD1_Click", &frmMeshwright::chkAddLOD1_Click);
     on(chkAddColorKey, &QCheckBox::stateChanged, "chkAddColorKey_Click", &frmMeshwright::chkAddColorKey_Click);
+    // A typed texture map name is the model's at once: its checks and its save see it.
+    connect(txtTextureMap, &QLineEdit::textChanged, this,
+            [this] { m_model.setTextureMap(slt::textureNameBytes(txtTextureMap->text())); });
     bindColorKeyChannels();
+}
+
+void frmMeshwright::bindModel()
+{
+    connect(&m_model, &slt::ObjectModel::changed, this,
+            [this](slt::ObjectModel::Change what) { guarded(procedureShowing(what), [&] { showModel(what); }); });
+    connect(&m_model, &slt::ObjectModel::reported, this,
+            [this](const mw::Outcome &outcome) { MessageBox::show(this, outcome.text); });
+}
+
+const char *frmMeshwright::procedureShowing(slt::ObjectModel::Change what)
+{
+    switch (what) {
+    case slt::ObjectModel::Change::PlainValue:
+        return "ReadTextureMap";
+    case slt::ObjectModel::Change::ColorKey:
+        return "ReadColorKeyINI";
+    case slt::ObjectModel::Change::NumberOfLOD:
+        return "ReadNumberOfLOD";
+    case slt::ObjectModel::Change::AutoLOD:
+        return "ReadAutoLODinfo";
+    case slt::ObjectModel::Change::Source:
+    case slt::ObjectModel::Change::LOD1:
+    case slt::ObjectModel::Change::Lines:
+        break;
+    }
+    return "btnBrowseLOD0_Click";
+}
+
+void frmMeshwright::showModel(slt::ObjectModel::Change what)
+{
+    switch (what) {
+    case slt::ObjectModel::Change::Source:
+        setCheckValue(chkAddLOD1, 0); // drops a LOD 1 source through its handler
+        chkAddLOD1->setEnabled(false);
+        for (QWidget *control : std::initializer_list<QWidget *>{
+                 txtFilePathLOD0, Frame2, lblTextureMap, txtTextureMap, btnBrowseTextureMap, lblNumberOfLOD,
+                 lblLODnum, btnSaveAs, chkAddColorKey})
+            control->setEnabled(true);
+        txtFilePathLOD0->setText(m_model.lod0Source().path);
+        return;
+    case slt::ObjectModel::Change::PlainValue: {
+        const QString text = mw::textFromBytes(m_model.textureMap());
+        if (txtTextureMap->text() != text)
+            txtTextureMap->setText(text);
+        return;
+    }
+    case slt::ObjectModel::Change::ColorKey:
+        // The row follows; the channels keep their values.
+        setColorKeyRowEnabled(m_model.colorKeyState() != 0);
+        setCheckValue(chkAddColorKey, m_model.colorKeyState());
+        return;
+    case slt::ObjectModel::Change::NumberOfLOD:
+        lblLODnum->setText(QString());
+        lblLODnum->setText(QString::number(m_model.numberOfLOD()));
+        if (m_model.numberOfLOD() >= 2) {
+            setCheckValue(chkAddLOD1, 2); // its handler drops any LOD 1 source
+        } else {
+            chkAddLOD1->setEnabled(true);
+            btnAdvancedSettings->setEnabled(false);
+        }
+        return;
+    case slt::ObjectModel::Change::AutoLOD:
+        showAutoLOD(frmAdvancedSettings::instance());
+        // A two-LOD source's own values: they can be looked at and changed.
+        if (m_model.lod1State() == 2)
+            btnAdvancedSettings->setEnabled(true);
+        return;
+    case slt::ObjectModel::Change::LOD1:
+        if (checkValue(chkAddLOD1) != m_model.lod1State())
+            setCheckValue(chkAddLOD1, m_model.lod1State());
+        return;
+    case slt::ObjectModel::Change::Lines:
+        return;
+    }
+}
+
+void frmMeshwright::showAutoLOD(frmAdvancedSettings &dialog)
+{
+    AutoLODField *const fields[2] = {dialog.mskAutoLOD0, dialog.mskAutoLOD1};
+    for (int i = 0; i < 2; ++i) {
+        const QString text = mw::textFromBytes(m_model.autoLOD(i));
+        if (fields[i]->text() != text)
+            fields[i]->setText(text);
+    }
+}
+
+void frmMeshwright::bindAdvancedSettings(frmAdvancedSettings &dialog)
+{
+    showAutoLOD(dialog);
+    AutoLODField *const fields[2] = {dialog.mskAutoLOD0, dialog.mskAutoLOD1};
+    // The field's own text, not the signal's: a field that refuses an edit puts its text back
+    // while the edit is still being announced.
+    for (int i = 0; i < 2; ++i) {
+        AutoLODField *const field = fields[i];
+        connect(field, &QLineEdit::textChanged, this,
+                [this, i, field] { m_model.setAutoLODText(i, mw::bytesFromText(field->text())); });
+    }
 }
 
 void frmMeshwright::bindTextureView()
@@ -285,12 +383,12 @@ void frmMeshwright::bindTextureView()
     connect(this, &frmMeshwright::lod0SourceChanged, m_textureView, follow);
     connect(this, &frmMeshwright::textureFolderChanged, m_textureView, follow);
     auto key = [this] {
-        m_textureView->setColorKey(checkValue(chkAddColorKey) != 0, m_model.channel[0].value(),
-                                   m_model.channel[1].value(), m_model.channel[2].value());
+        m_textureView->setColorKey(checkValue(chkAddColorKey) != 0, m_model.channel(0).value(),
+                                   m_model.channel(1).value(), m_model.channel(2).value());
     };
     connect(chkAddColorKey, &QCheckBox::stateChanged, m_textureView, key);
-    for (const slt::ColorKeyChannel &channel : m_model.channel)
-        connect(&channel, &slt::ColorKeyChannel::valueChanged, m_textureView, key);
+    for (int n = 0; n < 3; ++n)
+        connect(&m_model.channel(n), &slt::ColorKeyChannel::valueChanged, m_textureView, key);
     connect(m_textureView, &TextureView::texelPicked, this,
             [this](int r, int g, int b) { guarded("texelPicked", [&] { pickColorKey(r, g, b); }); });
     connect(this, &frmMeshwright::textureViewRequested, this, &frmMeshwright::showTextureView);
@@ -301,37 +399,19 @@ void frmMeshwright::bindChecks()
 {
     m_checks = new ChecksWindow(this);
     m_checks->setModel(&m_model);
-    auto changed = [this] {
-        syncModelFromControls();
-        m_checks->scheduleRefresh();
-    };
-    connect(txtTextureMap, &QLineEdit::textChanged, m_checks, changed);
-    connect(chkAddColorKey, &QCheckBox::stateChanged, m_checks, changed);
-    connect(chkAddLOD1, &QCheckBox::stateChanged, m_checks, changed);
-    connect(txtFilePathLOD1, &QLineEdit::textChanged, m_checks, changed);
-    connect(this, &frmMeshwright::lod0SourceChanged, m_checks, changed);
-    for (const slt::ColorKeyChannel &channel : m_model.channel)
-        connect(&channel, &slt::ColorKeyChannel::valueChanged, m_checks, changed);
-    connect(this, &frmMeshwright::checksRequested, this, &frmMeshwright::showChecks);
-}
-
-void frmMeshwright::syncModelFromControls()
-{
-    m_model.textureMap = slt::textureNameBytes(txtTextureMap->text());
-    m_model.addColorKey = checkValue(chkAddColorKey);
-    m_model.addLOD1 = checkValue(chkAddLOD1);
-    // The dialog is made on first use; until then the model keeps the values it read or set.
-    if (frmAdvancedSettings::isLoaded()) {
-        frmAdvancedSettings &dialog = frmAdvancedSettings::instance();
-        m_model.autoLOD0 = bytesOf(dialog.mskAutoLOD0);
-        m_model.autoLOD1 = bytesOf(dialog.mskAutoLOD1);
+    // The list follows the model, whoever changed it.
+    connect(&m_model, &slt::ObjectModel::changed, m_checks, &ChecksWindow::scheduleRefresh);
+    for (int n = 0; n < 3; ++n) {
+        connect(&m_model.channel(n), &slt::ColorKeyChannel::valueChanged, m_checks, &ChecksWindow::scheduleRefresh);
+        connect(&m_model.channel(n), &slt::ColorKeyChannel::fieldTextChanged, m_checks,
+                &ChecksWindow::scheduleRefresh);
     }
+    connect(this, &frmMeshwright::checksRequested, this, &frmMeshwright::showChecks);
 }
 
 void frmMeshwright::showChecks()
 {
     if (!m_checks->isVisible()) {
-        syncModelFromControls();
         const QRect frame = frameGeometry();
         m_checks->move(frame.left(), frame.bottom() + 1);
     }
@@ -441,20 +521,11 @@ void frmMeshwright::btnBrowseLOD0_Click()
 
 void frmMeshwright::openLOD0Source(const QString &path)
 {
-    if (!m_model.checkLOD0(path, m_sink))
-        return;
-    setCheckValue(chkAddLOD1, 0); // drops a LOD 1 source through its handler
-    chkAddLOD1->setEnabled(false);
-    for (QWidget *control : std::initializer_list<QWidget *>{
-             txtFilePathLOD0, Frame2, lblTextureMap, txtTextureMap, btnBrowseTextureMap, lblNumberOfLOD,
-             lblLODnum, btnSaveAs, chkAddColorKey})
-        control->setEnabled(true);
-    txtFilePathLOD0->setText(path);
-    ReadTextureMap(path);
-    ReadColorKeyINI(path);
-    ReadNumberOfLOD(path);
-    m_model.loadLOD0(m_sink);
-    emit lod0SourceChanged(path);
+    // The window follows the model's steps (showModel); a file it refuses changes nothing.
+    bool accepted = false;
+    m_model.openLOD0(path, &accepted);
+    if (accepted)
+        emit lod0SourceChanged(path);
 }
 
 void frmMeshwright::openFile(const QString &path)
@@ -472,10 +543,10 @@ void frmMeshwright::chkAddLOD1_Click()
             Frame4->setEnabled(true);
             btnBrowseLOD1->setEnabled(true);
             txtFilePathLOD1->setEnabled(true);
-            UseDefaultAutoLOD();
+            frmAdvancedSettings::instance(); // its fields take the defaults the model takes now
             btnAdvancedSettings->setEnabled(true);
             txtFilePathLOD1->setText(path);
-            m_model.loadLOD1(m_sink);
+            m_model.addLOD1();
             return;
         }
         m_model.dropLOD1();
@@ -494,13 +565,13 @@ QString frmMeshwright::chooseLOD1Source()
 {
     if (!m_droppedLOD1.isEmpty()) {
         const QString dropped = std::exchange(m_droppedLOD1, QString());
-        return m_model.checkLOD1(dropped, m_sink) ? dropped : QString();
+        return m_model.checkLOD1(dropped).ok() ? dropped : QString();
     }
     const QString path = ShowFileDialog(this, QStringLiteral("Open SLT File (LOD 1)"), m_defaultFolder,
                                         QString::fromLatin1(SltFilter), 1, 0, QString());
     if (path.isEmpty())
         return {};
-    return m_model.checkLOD1(path, m_sink) ? path : QString();
+    return m_model.checkLOD1(path).ok() ? path : QString();
 }
 
 void frmMeshwright::btnBrowseLOD1_Click()
@@ -509,16 +580,19 @@ void frmMeshwright::btnBrowseLOD1_Click()
     if (path.isEmpty())
         return;
     txtFilePathLOD1->setText(path);
-    m_model.loadLOD1(m_sink);
+    m_model.replaceLOD1();
 }
 
 void frmMeshwright::btnSaveAs_Click()
 {
-    syncModelFromControls();
-    if (const auto problem = m_model.checkSaveInputs()) {
-        MessageBox::show(this, QString::fromLatin1(problem->message));
-        QWidget *const focusTargets[] = {txtTextureMap, mskColorKey[0], mskColorKey[1], mskColorKey[2]};
-        focusTargets[int(problem->focus)]->setFocus(Qt::OtherFocusReason);
+    if (const mw::Report problem = m_model.checkSaveInputs(); problem.failed()) {
+        const mw::Outcome &o = problem.outcomes().constFirst();
+        MessageBox::show(this, o.text);
+        QWidget *target = txtTextureMap;
+        for (int n = 0; n < 3; ++n)
+            if (o.field == QStringLiteral("ColorKey%1").arg(n))
+                target = mskColorKey[n];
+        target->setFocus(Qt::OtherFocusReason);
         return;
     }
 
@@ -528,13 +602,7 @@ void frmMeshwright::btnSaveAs_Click()
                                         QString::fromLatin1(SltFilter), 1, -1, suggested);
     if (path.isEmpty())
         return;
-    // The transition points matter only to a two-LOD file; only then is the dialog reached.
-    if (m_model.addLOD1 > 0) {
-        frmAdvancedSettings &dialog = frmAdvancedSettings::instance();
-        m_model.autoLOD0 = bytesOf(dialog.mskAutoLOD0);
-        m_model.autoLOD1 = bytesOf(dialog.mskAutoLOD1);
-    }
-    m_model.saveAs(path, m_sink);
+    m_model.saveAs(path); // its outcomes show as it reports them
     m_checks->scheduleRefresh();
 }
 
@@ -620,8 +688,6 @@ void frmMeshwright::dropEvent(QDropEvent *event)
 void frmMeshwright::btnAdvancedSettings_Click()
 {
     frmAdvancedSettings::instance().showModal();
-    syncModelFromControls();
-    m_checks->scheduleRefresh();
 }
 
 void frmMeshwright::btnViewHelp_Click()
@@ -630,64 +696,83 @@ void frmMeshwright::btnViewHelp_Click()
     const QString folder = hooks.folder.isEmpty()
                                ? QDir::toNativeSeparators(QCoreApplication::applicationDirPath())
                                : hooks.folder;
-    ViewHelp(this, folder, QString::fromLatin1(mw::ApplicationTitle), hooks.opener, m_sink);
+    ViewHelp(this, folder, QString::fromLatin1(mw::ApplicationTitle), hooks.opener);
 }
 
-void frmMeshwright::ReadTextureMap(const QString &)
+// --- The colour key editor ------------------------------------------------------------------------
+// Per channel a digit field, a spin bar and a slider, bound to the model's channel, which keeps
+// them in step; the swatch painted from the spin bars. Every chain ends by itself: after a
+// channel has spread a new value, each further setting meets the value already there and raises
+// nothing.
+
+void frmMeshwright::bindColorKeyChannels()
 {
-    mw::trapErrors(m_sink, "ReadTextureMap", [&] {
-        txtTextureMap->setText(QString());
-        txtTextureMap->setText(mw::textFromBytes(m_model.sourceTextureMap()));
-    });
+    for (int n = 0; n < 3; ++n) {
+        slt::ColorKeyChannel &channel = m_model.channel(n);
+        connect(&channel, &slt::ColorKeyChannel::fieldTextChanged, this,
+                [this, n](const QByteArray &text) { mskColorKey[n]->setFieldText(text); });
+        connect(&channel, &slt::ColorKeyChannel::valueChanged, this, [this, n](int value) {
+            guarded("vscrlColorKey_Change", [&] { vscrlColorKey[n]->setSpinValue(value); });
+            setSliderValue(n, value);
+            paintColorKeySwatch();
+        });
+        connect(mskColorKey[n], &QLineEdit::textChanged, this,
+                [this, n] { guarded("mskColorKey_Change", [&] { mskColorKey_Change(n); }); });
+        connect(vscrlColorKey[n], &SpinBar::spinValueChanged, this,
+                [this, n] { guarded("vscrlColorKey_Change", [&] { vscrlColorKey_Change(n); }); });
+        connect(sldColorKey[n], &QSlider::valueChanged, this, [this, n] {
+            if (m_programSetsSlider == 0)
+                guarded("sldColorKey_Scroll", [&] { sldColorKey_Scroll(n); });
+        });
+    }
 }
 
-void frmMeshwright::ReadColorKeyINI(const QString &)
+void frmMeshwright::chkAddColorKey_Click()
 {
-    mw::trapErrors(m_sink, "ReadColorKeyINI", [&] {
-        const slt::ColorKeyReading reading = m_model.sourceColorKey();
-        if (!reading.present) {
-            setColorKeyRowEnabled(false);
-            setCheckValue(chkAddColorKey, 0); // the channels keep their values
-            return;
-        }
-        // The controls follow the channels; a refused channel ends the reading there.
-        const slt::ColorKeyTake take = slt::takeFileColorKey(reading.elements, m_model.channel);
-        if (!take.ok) {
-            m_sink.showMessage(take.error, mw::MessageKind::Error);
-            return;
-        }
-        setColorKeyRowEnabled(true);
-        setCheckValue(chkAddColorKey, 1);
-    });
+    setColorKeyRowEnabled(checkValue(chkAddColorKey) != 0);
+    m_model.setColorKeyState(checkValue(chkAddColorKey));
 }
 
-void frmMeshwright::ReadNumberOfLOD(const QString &path)
+void frmMeshwright::setColorKeyRowEnabled(bool enabled)
 {
-    const std::optional<qint32> number = m_model.readNumberOfLOD(m_sink);
-    if (!number)
-        return; // reported by the reading
-    mw::trapErrors(m_sink, "ReadNumberOfLOD", [&] {
-        lblLODnum->setText(QString());
-        lblLODnum->setText(QString::number(*number));
-        if (*number >= 2) {
-            setCheckValue(chkAddLOD1, 2); // its handler drops any LOD 1 source
-            ReadAutoLODinfo(path);
-            btnAdvancedSettings->setEnabled(true);
-        } else {
-            chkAddLOD1->setEnabled(true);
-            btnAdvancedSettings->setEnabled(false);
-        }
-    });
+    // Nothing is reset: the values show again when the row comes back.
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             lblColorKey, lblR, lblG, lblB, mskColorKey[0], mskColorKey[1], mskColorKey[2],
+             vscrlColorKey[0], vscrlColorKey[1], vscrlColorKey[2], sldColorKey[0], sldColorKey[1],
+             sldColorKey[2], lblShowColor})
+        control->setEnabled(enabled);
 }
 
-void frmMeshwright::ReadAutoLODinfo(const QString &)
+void frmMeshwright::mskColorKey_Change(int channel)
 {
-    mw::trapErrors(m_sink, "ReadAutoLODinfo", [&] {
-        frmAdvancedSettings &dialog = frmAdvancedSettings::instance();
-        m_model.readAutoLOD(m_sink);
-        dialog.mskAutoLOD0->setText(mw::textFromBytes(m_model.autoLOD0));
-        dialog.mskAutoLOD1->setText(mw::textFromBytes(m_model.autoLOD1));
-    });
+    m_model.channel(channel).setFieldText(mw::bytesFromText(mskColorKey[channel]->text()));
+}
+
+void frmMeshwright::vscrlColorKey_Change(int channel)
+{
+    m_model.channel(channel).setValue(vscrlColorKey[channel]->spinValue());
+}
+
+void frmMeshwright::sldColorKey_Scroll(int channel)
+{
+    m_model.channel(channel).setValue(sldColorKey[channel]->value());
+}
+
+void frmMeshwright::setSliderValue(int channel, int value)
+{
+    ++m_programSetsSlider;
+    sldColorKey[channel]->setValue(value);
+    --m_programSetsSlider;
+}
+
+void frmMeshwright::paintColorKeySwatch()
+{
+    const QColor colour(vscrlColorKey[0]->spinValue(), vscrlColorKey[1]->spinValue(),
+                        vscrlColorKey[2]->spinValue());
+    QPalette palette = lblShowColor->palette();
+    // Every colour group, so the swatch keeps its colour while disabled.
+    palette.setColor(QPalette::Window, colour);
+    lblShowColor->setPalette(palette);
 }
 
 } // namespace mwui

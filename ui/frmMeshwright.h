@@ -20,6 +20,7 @@ namespace mwui {
 
 class CommonDialog;
 class DigitField;
+class frmAdvancedSettings;
 class SpinBar;
 class ChecksWindow;
 class TextureView;
@@ -27,6 +28,9 @@ class TwoWayCheckBox;
 
 class frmMeshwright : public QWidget {
     Q_OBJECT
+    // First, so that the references to its documents below are bound to a model already made.
+    slt::ObjectModel m_model;
+
 public:
     // Loading the window runs Form_Load: centred, colour key 128, 128, 128. The file dialogs
     // open in defaultFolder and store every confirmed choice's folder there.
@@ -40,8 +44,8 @@ public:
     // The object being finished, and its documents: the LOD 0 source whole, the LOD 1 source
     // from its "[LOD 0]" line on.
     slt::ObjectModel &model() { return m_model; }
-    slt::LineDocument &lstDataLOD0;
-    slt::LineDocument &lstDataLOD1;
+    const slt::LineDocument &lstDataLOD0;
+    const slt::LineDocument &lstDataLOD1;
 
     // Controls, by their names.
     QPushButton *btnViewHelp = nullptr;
@@ -104,13 +108,9 @@ public:
     // The swatch: the colour of the three spin bars.
     void paintColorKeySwatch();
 
-    // A LOD 0 source's values into the window, each change raising its handlers.
-    void ReadTextureMap(const QString &path);
-    void ReadColorKeyINI(const QString &path);
-    void ReadNumberOfLOD(const QString &path);
-    void ReadAutoLODinfo(const QString &path);
-
-    mw::MessageSink &sink() { return m_sink; }
+    // The Advanced Settings dialog's fields show the model's transition points and change them;
+    // the dialog asks for this once, when it is made.
+    void bindAdvancedSettings(frmAdvancedSettings &dialog);
 
     // The texture the TextureMap field names, with the colour key applied; Ctrl+T shows it.
     TextureView *textureView() const { return m_textureView; }
@@ -155,8 +155,13 @@ private:
     void addStandardKeys();
     void bindTextureView();
     void bindChecks();
-    // What the controls hold, into the model: its checks and its save see the same values.
-    void syncModelFromControls();
+    // The window follows the model: each step it takes shows in the controls, each change of a
+    // control raising its handlers as the user's own would.
+    void bindModel();
+    void showModel(slt::ObjectModel::Change what);
+    // The procedure an error while showing a step is reported for.
+    static const char *procedureShowing(slt::ObjectModel::Change what);
+    void showAutoLOD(frmAdvancedSettings &dialog);
     void openLOD0Source(const QString &path);
     void useTextureFile(const QString &path);
     bool canTakeLOD1() const;
@@ -164,12 +169,10 @@ private:
     template <class Handler>
     void guarded(const char *name, Handler &&handler)
     {
-        mw::trapErrors(m_sink, name, std::forward<Handler>(handler));
+        showReport(this, mw::trapErrors(name, [&](mw::Report &) { handler(); }));
     }
 
-    slt::ObjectModel m_model;
     mw::DefaultFolder &m_defaultFolder;
-    WindowMessageSink m_sink{this};
     int m_programSetsSlider = 0;
     QString m_droppedLOD1;
     TextureView *m_textureView = nullptr;

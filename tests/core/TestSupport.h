@@ -3,7 +3,7 @@
 // literals, readable failure output for Qt strings.
 
 #include "format/LineList.h"
-#include "base/Messages.h"
+#include "base/Outcome.h"
 
 #include <QByteArray>
 #include <QDir>

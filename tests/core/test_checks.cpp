@@ -1,7 +1,7 @@
 // The pre-save checks: each warning where it belongs and nowhere else, with the file and line it
 // names; the texture findings turned into warnings.
 
-#include "jobs/BuildJob.h"
+#include "jobs/ObjectBuild.h"
 #include "checks/Checks.h"
 #include "TestSupport.h"
 #include "TgaWriter.h"

@@ -1,6 +1,6 @@
 // What a dry run shows: the changes found from the edits, and the unified diff of a save.
 
-#include "jobs/BuildJob.h"
+#include "jobs/ObjectBuild.h"
 #include "jobs/SaveDiff.h"
 #include "TestSupport.h"
 

@@ -5,8 +5,8 @@
 #include "object/SaveFlow.h"
 #include "format/SourceFiles.h"
 #include "TestSupport.h"
-#include "format/Updates.h"
-#include "format/Values.h"
+#include "format/LineRewrites.h"
+#include "format/SourceValues.h"
 
 #include <QFile>
 

@@ -6,7 +6,7 @@
 #include "format/ProfileLookup.h"
 #include "format/SourceFiles.h"
 #include "TestSupport.h"
-#include "format/Values.h"
+#include "format/SourceValues.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Rewriting the material lines, the LOD information and the LOD 1 block.
 
 #include "TestSupport.h"
-#include "format/Updates.h"
+#include "format/LineRewrites.h"
 
 using mwtest::Lines;
 

@@ -5,7 +5,7 @@
 
 #include "object/ColorKeyChannel.h"
 #include "ui/Controls.h"
-#include "format/Values.h"
+#include "format/SourceValues.h"
 #include "ui/frmMeshwright.h"
 
 #include <QCheckBox>

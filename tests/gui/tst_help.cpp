@@ -5,10 +5,10 @@
 
 #include "ui/HelpWindow.h"
 #include "base/MwError.h"
-#include "object/SaveFlow.h"
+#include "object/Keywords.h"
 #include "format/SourceFiles.h"
-#include "format/Updates.h"
-#include "format/Values.h"
+#include "format/LineRewrites.h"
+#include "format/SourceValues.h"
 #include "ui/frmMeshwright.h"
 
 #include <QProcess>

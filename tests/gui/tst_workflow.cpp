@@ -4,7 +4,7 @@
 #include "GuiTest.h"
 
 #include "ui/Controls.h"
-#include "object/SaveFlow.h"
+#include "object/Keywords.h"
 #include "format/SourceFiles.h"
 #include "base/TextCodec.h"
 #include "ui/frmAdvancedSettings.h"

@@ -5,9 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace mw {
-class MessageSink;
-}
+#include "base/Outcome.h"
 
 namespace slt {
 
@@ -26,6 +24,9 @@ struct SourceFile;
 // a number too large to hold reads as no number at all, "0.000".
 QByteArray autoLODFieldText(QByteArrayView text);
 
+// A colour key line's value from its three channel texts: "R,G,B".
+QByteArray colorKeyValue(const QByteArray (&channels)[3]);
+
 // The TextureMap value of "Material - 0".
 QByteArray ReadTextureMap(const SourceFile &source);
 QByteArray ReadTextureMap(const QString &path);
@@ -38,13 +39,13 @@ ColorKeyReading ReadColorKeyINI(const SourceFile &source);
 ColorKeyReading ReadColorKeyINI(const QString &path);
 
 // NumberOfLOD as a whole number ("Error Reading the SLT file" first when it is missing, then 0).
-// nullopt when the procedure ended with a run-time error, which it has reported.
-std::optional<qint32> ReadNumberOfLOD(const SourceFile &source, mw::MessageSink &sink);
-std::optional<qint32> ReadNumberOfLOD(const QString &path, mw::MessageSink &sink);
+// No value when the procedure ended with a run-time error, which its report holds.
+mw::Result<qint32> ReadNumberOfLOD(const SourceFile &source);
+mw::Result<qint32> ReadNumberOfLOD(const QString &path);
 
 // The text for the AutoLOD field `which` (0 or 1): the file's value in three-decimal form,
-// or the default after the "not found" message. A value too large to hold gives "0.000".
-QByteArray ReadAutoLODValue(const SourceFile &source, int which, mw::MessageSink &sink);
-QByteArray ReadAutoLODValue(const QString &path, int which, mw::MessageSink &sink);
+// or the default after the "not found" notice. A value too large to hold gives "0.000".
+mw::Result<QByteArray> ReadAutoLODValue(const SourceFile &source, int which);
+mw::Result<QByteArray> ReadAutoLODValue(const QString &path, int which);
 
 } // namespace slt

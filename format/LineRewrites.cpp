@@ -1,6 +1,7 @@
-#include "format/Updates.h"
+#include "format/LineRewrites.h"
 
-#include "base/Messages.h"
+#include "base/Outcome.h"
+#include "format/SourceValues.h"
 
 
 namespace slt {
@@ -22,23 +23,39 @@ qsizetype findKeyword(const LineList &lines, QByteArrayView keyword, qsizetype f
     return lines.findKeyword(keyword, from);
 }
 
-void UpdateTextureMapLOD0(LineList &lstDataLOD0, const QByteArray &textureMap, mw::MessageSink &sink)
+mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const char *key, const QByteArray &value, const char *procedure,
+                             const char *missingNotice, const char *insertAfter)
 {
-    mw::trapErrors(sink, "UpdateTextureMapLOD0", [&] {
-        const qsizetype i = findKeyword(lstDataLOD0, "TEXTUREMAP=");
-        if (i < 0) {
-            sink.showMessage(QString::fromLatin1(msg::TextureMapKeywordNotFound), mw::MessageKind::Notice);
+    return mw::trapErrors(procedure, [&](mw::Report &report) {
+        const QByteArray prefix = QByteArray(key) + '=';
+        const QByteArray line = keyLine(prefix.constData(), value);
+        const qsizetype i = findKeyword(lstDataLOD0, prefix.toUpper());
+        if (i >= 0) {
+            lstDataLOD0.replace(i, line);
             return;
         }
-        lstDataLOD0.replace(i, keyLine("TextureMap=", textureMap));
+        if (insertAfter) {
+            const qsizetype after = findKeyword(lstDataLOD0, (QByteArray(insertAfter) + '=').toUpper());
+            if (after >= 0) {
+                lstDataLOD0.insert(after + 1, line);
+                return;
+            }
+        }
+        if (missingNotice)
+            report.add(mw::Outcome::notice(QString(), QString::fromLatin1(missingNotice)));
     });
 }
 
-void UpdateColorKeyLOD0(LineList &lstDataLOD0, int addColorKey, const QByteArray (&fields)[3],
-                        mw::MessageSink &sink)
+mw::Report UpdateTextureMapLOD0(LineList &lstDataLOD0, const QByteArray &textureMap)
 {
-    mw::trapErrors(sink, "UpdateColorKeyLOD0", [&] {
-        const QByteArray line = keyLine("ColorKey=", fields[0] + ',' + fields[1] + ',' + fields[2]);
+    return UpdateKeywordLOD0(lstDataLOD0, "TextureMap", textureMap, "UpdateTextureMapLOD0",
+                             msg::TextureMapKeywordNotFound, nullptr);
+}
+
+mw::Report UpdateColorKeyLOD0(LineList &lstDataLOD0, int addColorKey, const QByteArray (&fields)[3])
+{
+    return mw::trapErrors("UpdateColorKeyLOD0", [&](mw::Report &) {
+        const QByteArray line = keyLine("ColorKey=", colorKeyValue(fields));
         const qsizetype i = findKeyword(lstDataLOD0, "COLORKEY=");
         if (i >= 0) {
             if (addColorKey == 0)
@@ -55,10 +72,10 @@ void UpdateColorKeyLOD0(LineList &lstDataLOD0, int addColorKey, const QByteArray
     });
 }
 
-void UpdateLODInformation(LineList &lstDataLOD0, int addLOD1, const QByteArray &autoLOD0,
-                          const QByteArray &autoLOD1, mw::MessageSink &sink)
+mw::Report UpdateLODInformation(LineList &lstDataLOD0, int addLOD1, const QByteArray &autoLOD0,
+                                const QByteArray &autoLOD1)
 {
-    mw::trapErrors(sink, "UpdateLODInformation", [&] {
+    return mw::trapErrors("UpdateLODInformation", [&](mw::Report &) {
         const QByteArray a0 = keyLine("AutoLOD#0=", autoLOD0);
         const QByteArray a1 = keyLine("AutoLOD#1=", autoLOD1);
         if (addLOD1 != 2) {
@@ -109,9 +126,9 @@ void UpdateLODInformation(LineList &lstDataLOD0, int addLOD1, const QByteArray &
     });
 }
 
-void UpdateLOD1(LineList &lstDataLOD1, mw::MessageSink &sink)
+mw::Report UpdateLOD1(LineList &lstDataLOD1)
 {
-    mw::trapErrors(sink, "UpdateLOD1", [&] { lstDataLOD1.substituteInEveryLine("LOD 0", "LOD 1"); });
+    return mw::trapErrors("UpdateLOD1", [&](mw::Report &) { lstDataLOD1.substituteInEveryLine("LOD 0", "LOD 1"); });
 }
 
 } // namespace slt

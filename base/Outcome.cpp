@@ -1,0 +1,68 @@
+#include "base/Outcome.h"
+
+namespace mw {
+
+Outcome Outcome::notice(const QString &file, const QString &text)
+{
+    Outcome o;
+    o.kind = Kind::Notice;
+    o.text = text;
+    o.file = file;
+    return o;
+}
+
+Outcome Outcome::refusal(const QString &file, const QString &text)
+{
+    Outcome o = notice(file, text);
+    o.kind = Kind::Refusal;
+    return o;
+}
+
+Outcome Outcome::noticeNaming(const QString &file, const QString &text)
+{
+    Outcome o = notice(file, text);
+    o.namesFile = true;
+    return o;
+}
+
+Outcome Outcome::refusalNaming(const QString &file, const QString &text)
+{
+    Outcome o = refusal(file, text);
+    o.namesFile = true;
+    return o;
+}
+
+Outcome Outcome::runTimeError(const QString &file, const QString &procedure, const Error &error)
+{
+    Outcome o = notice(file, unexpectedErrorText(procedure, error));
+    o.kind = Kind::Error;
+    o.procedure = procedure;
+    o.error = error;
+    return o;
+}
+
+Report &Report::about(const QString &file)
+{
+    for (Outcome &o : m_outcomes)
+        if (o.file.isEmpty())
+            o.file = file;
+    return *this;
+}
+
+bool Report::failed() const
+{
+    for (const Outcome &o : m_outcomes)
+        if (o.failed())
+            return true;
+    return false;
+}
+
+QStringList Report::texts() const
+{
+    QStringList out;
+    for (const Outcome &o : m_outcomes)
+        out << o.text;
+    return out;
+}
+
+} // namespace mw

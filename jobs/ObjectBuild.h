@@ -1,0 +1,65 @@
+#pragma once
+// One object built from a script's request: the command line's build, check and info, and every
+// row of a batch. The model carries the request out as the window would; this adds what a script
+// wants besides: the checks, the dry run's diff, writing to a file, to standard output or to a
+// batch's temporary.
+
+#include "base/Outcome.h"
+#include "checks/Checks.h"
+#include "object/ObjectModel.h"
+#include "object/Request.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace mw {
+class DurableFile;
+}
+
+namespace slt {
+
+class ObjectBuild {
+public:
+    explicit ObjectBuild(Request request);
+
+    // Carries the request out (ObjectModel::apply); failed when something was refused.
+    mw::Report prepare();
+
+    // The pre-save checks for the request's output, with the texture's findings.
+    QList<Warning> warnings() const;
+    // What the save would change (SaveDiff.h).
+    QByteArray diff() const;
+    // Whether the output could be written, without writing (a dry run).
+    mw::Report probe() const;
+    // Writes the output: its file, durably; or the descriptor when the output is "-".
+    mw::Report write(int standardOutput) const;
+    // Writes the output into a temporary for a batch to publish (mw::DurableFile::publish).
+    mw::Result<std::unique_ptr<mw::DurableFile>> stage() const;
+
+    const Request &request() const { return m_request; }
+    ObjectModel &model() { return m_model; }
+    const ObjectModel &model() const { return m_model; }
+
+private:
+    Request m_request;
+    ObjectModel m_model;
+};
+
+// What the info command shows of a LOD 0 source, opened as the window opens it.
+struct SourceFacts {
+    const ObjectModel *model = nullptr;
+    bool hasColorKey = false;
+    bool colorKeyTaken = false;  // the channels took the file's colour key
+    QByteArray colorKeyTexts[3]; // as the fields hold it; the file's texts when refused
+    int colorKeyValues[3] = {0, 0, 0};
+    QString colorKeyError;       // why the channels refused it
+    bool hasAutoLOD = false;     // a two-LOD source
+    qint64 lines = 0;
+    qint64 bytes = 0;
+};
+// The facts of the model's LOD 0 source once model.openLOD0 has run; opened is its report.
+SourceFacts describeSource(const ObjectModel &model, const mw::Report &opened);
+
+} // namespace slt

@@ -1,0 +1,45 @@
+#pragma once
+// The plain keywords of an object: one text value each, read from the LOD 0 source when it is
+// opened, set from the window, the command line or a manifest, rewritten on save. Each is
+// described here once; the model, the command line, manifests, the info command and the checks
+// all take what they need from its row.
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace slt {
+
+struct PlainKeyword {
+    const char *name;        // as the file spells the key, and how messages name it: "TextureMap"
+    const char *section;     // where the value is read: "Material - 0"
+    const char *option;      // the command-line option without "--", the manifest column: "texture"
+    const char *jsonField;   // in info --json: "textureMap"
+    const char *valueName;   // in the command line's help: "NAME"
+    const char *help;        // the option's help text
+    const char *procedure;   // the rewrite's name in error reports: "UpdateTextureMapLOD0"
+    // When the source has no line for the key: the notice a save shows (nullptr: none), and the
+    // key after whose line a new one goes (nullptr: no line is added).
+    const char *missingNotice;
+    const char *insertAfter;
+    // The save refuses an empty value with this text (nullptr: an empty value is written).
+    const char *requiredMessage;
+    // The value as typed or given turns into the file's bytes (nullptr: one byte a character).
+    QByteArray (*bytesOf)(const QString &typed);
+};
+
+// Every plain keyword, in the order they are read, written, listed and checked.
+const std::vector<PlainKeyword> &plainKeywords();
+// The row with that name, or nullptr.
+const PlainKeyword *plainKeyword(QByteArrayView name);
+
+inline const char TextureMapKeyword[] = "TextureMap";
+
+// The checks made before the save dialog opens.
+namespace msg {
+inline const char EnterTextureMap[] = "Please enter a TextureMap name";
+inline const char CompleteColorKey[] = "Please complete all ColorKey entries";
+} // namespace msg
+
+} // namespace slt

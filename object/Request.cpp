@@ -1,0 +1,87 @@
+#include "object/Request.h"
+
+#include "format/SourceFiles.h"
+
+#include <QStringList>
+
+namespace slt {
+
+namespace {
+
+// Splits "a,b,c" into exactly n parts.
+std::optional<QStringList> parts(const QString &text, int n)
+{
+    const QStringList p = text.split(QLatin1Char(','));
+    if (p.size() != n)
+        return std::nullopt;
+    return p;
+}
+
+bool isChannelText(const QString &c)
+{
+    if (c.isEmpty() || c.size() > 3)
+        return false;
+    for (const QChar ch : c)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString Request::valueName(const char *option) const
+{
+    return wording == Wording::Options ? QStringLiteral("--") + QLatin1String(option)
+                                       : QStringLiteral("the %1 column").arg(QLatin1String(option));
+}
+
+bool isPlainDecimal(const QString &text)
+{
+    // Sign, digits, point, digits: at least one digit, nothing else.
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    qsizetype digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+std::optional<QString> requestProblem(const Request &r)
+{
+    const auto name = [&r](const char *n) { return r.valueName(n); };
+    if (r.lod0.isEmpty())
+        return QStringLiteral("no LOD 0 source is given");
+    if (isStandardStream(r.lod0) && isStandardStream(r.lod1))
+        return QStringLiteral("standard input can be read only once: give the LOD 0 or the LOD 1 source as -, "
+                              "not both");
+    if (r.colorKey && r.noColorKey)
+        return QStringLiteral("%1 and %2 exclude each other").arg(name("colorkey"), name("no-colorkey"));
+    if (r.colorKey) {
+        const std::optional<QStringList> channels = parts(*r.colorKey, 3);
+        bool valid = bool(channels);
+        for (int i = 0; valid && i < 3; ++i)
+            valid = isChannelText(channels->at(i));
+        if (!valid)
+            return QStringLiteral("%1 takes three channels of one to three digits, as R,G,B (not \"%2\")")
+                .arg(name("colorkey"), *r.colorKey);
+    }
+    if (r.autoLOD) {
+        const std::optional<QStringList> points = parts(*r.autoLOD, 2);
+        if (!points || !isPlainDecimal(points->at(0).trimmed()) || !isPlainDecimal(points->at(1).trimmed()))
+            return QStringLiteral("%1 takes two transition points, plain decimal numbers as A0,A1 such as "
+                                  "0.250,0.000 (not \"%2\")")
+                .arg(name("autolod"), *r.autoLOD);
+    }
+    return std::nullopt;
+}
+
+} // namespace slt
