@@ -6,7 +6,8 @@
 #   tools/dev.sh sanitize      build without the desktop program under AddressSanitizer and
 #                              UndefinedBehaviorSanitizer (in build-asan/) and run the core and
 #                              command-line tests
-#   tools/dev.sh package       build and make the Debian package in the build folder
+#   tools/dev.sh package       build and make the Debian packages in the build folder and check
+#                              them (packaging/check-debian-packages.sh)
 #   tools/dev.sh fuzz [SECS]   build the fuzz targets with clang (in build-fuzz/) and run each
 #                              for SECS seconds (default 15)
 #   tools/dev.sh test-windows  cross-build the Windows programs and tests (in build-windows/) and
@@ -98,7 +99,10 @@ case "${1:-}" in
   package)
     install_missing "${packages[@]}"
     configure_and_build "$build" -DCMAKE_BUILD_TYPE=Release
+    # meshwright-cli_VERSION_ARCH.deb and, with the desktop program, meshwright_VERSION_ARCH.deb;
+    # then lintian and the packages' fields and files.
     (cd "$build" && cpack -G DEB)
+    "$here/packaging/check-debian-packages.sh" "$build"
     ;;
   test-windows)
     configure_windows
