@@ -3,6 +3,7 @@
 #include "texture/Texture.h"
 
 #include "platform/FileIO.h"
+#include "base/FString.h"
 #include "base/NumberRules.h"
 #include "object/ObjectModel.h"
 #include "format/ProfileLookup.h"
@@ -25,7 +26,7 @@ QString nameInText(const QString &path)
 {
     if (isStandardStream(path))
         return QStringLiteral("standard input");
-    const QString name = fileNamePart(path);
+    const QString name = mw::GetFileName(path);
     return name.isEmpty() ? path : name;
 }
 
@@ -58,15 +59,9 @@ Warning make(const char *code, const QString &file, qsizetype line, const QStrin
 
 } // namespace
 
-QString fileNamePart(const QString &path)
-{
-    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(cut + 1);
-}
-
 bool sameTextureName(const QString &a, const QString &b)
 {
-    return fileNamePart(a).compare(fileNamePart(b), Qt::CaseInsensitive) == 0;
+    return mw::GetFileName(a).compare(mw::GetFileName(b), Qt::CaseInsensitive) == 0;
 }
 
 qsizetype keyLine(const SourceFile &source, const char *section, const char *key)
@@ -99,20 +94,6 @@ QStringList notLighter(const LODWeight &lod0, const LODWeight &lod1)
     if (lod0.bytes >= 0 && lod1.bytes >= 0 && lod1.bytes >= lod0.bytes)
         out << against("bytes", lod1.bytes, lod0.bytes);
     return out;
-}
-
-QString textureLookupPath(const ObjectModel &model)
-{
-    const QString lod0 = model.lod0Source().path;
-    if (lod0.isEmpty() || isStandardStream(lod0) || model.textureMap().isEmpty())
-        return QString();
-    // The file found, or where it was looked for first: beside the LOD 0 source.
-    const TextureLookup lookup = findTexture(model.textureMap(), lod0);
-    if (lookup.found())
-        return lookup.path;
-    if (lookup.fileName.isEmpty() || lookup.searched.isEmpty())
-        return QString();
-    return QDir(lookup.searched.constFirst()).filePath(lookup.fileName);
 }
 
 QList<Warning> textureWarnings(const TextureFindings &t, const QString &lod0File, qsizetype textureLine,

@@ -3,6 +3,8 @@
 // front ends show the same findings; the window refreshes them as values change, so every check
 // is cheap: it looks at the loaded sources' headers and counts, never at every line.
 
+#include "texture/Texture.h"
+
 #include <QList>
 #include <QStringList>
 #include <QString>
@@ -45,7 +47,7 @@ struct TextureFindings {
     QString decodeError;   // why not, when !decoded: "cannot be decoded: ..." (TextureLoad::reason)
     qint64 exact = 0;      // texels exactly the colour key
     qint64 near = 0;       // texels within tolerance of the colour key on every channel, not exact
-    int tolerance = 8;     // the texture view's tolerance
+    int tolerance = DefaultColorKeyTolerance; // the texture view's
 };
 
 // Every finding for the object as it would be saved to outputPath ("" or "-": no output file to
@@ -71,8 +73,6 @@ LODWeight lodWeight(const SourceFile &source, qint64 blockLines = -1);
 // Empty when lighter.
 QStringList notLighter(const LODWeight &lod0, const LODWeight &lod1);
 
-// The file name part of a path written with / or \ (texture map names come from either world).
-QString fileNamePart(const QString &path);
 // True when two texture map names name the same file: file name parts, case-insensitive.
 bool sameTextureName(const QString &a, const QString &b);
 

@@ -1,33 +1,68 @@
 #include "checks/TextureInspection.h"
 
 #include "object/ObjectModel.h"
-#include "texture/Texture.h"
+
+#include <QDir>
 
 namespace slt {
 
-std::optional<TextureFindings> inspectTexture(const ObjectModel &model)
+namespace {
+
+// The file found, or where it was looked for first: beside the LOD 0 source.
+QString lookedIn(const TextureLookup &lookup)
+{
+    if (lookup.found())
+        return lookup.path;
+    if (lookup.fileName.isEmpty() || lookup.searched.isEmpty())
+        return QString();
+    return QDir(lookup.searched.constFirst()).filePath(lookup.fileName);
+}
+
+} // namespace
+
+std::optional<TextureLookup> lookUpTexture(const ObjectModel &model)
 {
     const QString lod0 = model.lod0Source().path;
     if (lod0.isEmpty() || isStandardStream(lod0) || model.textureMap().isEmpty())
         return std::nullopt;
+    return findTexture(model.textureMap(), lod0);
+}
+
+QString textureLookupPath(const ObjectModel &model)
+{
+    const std::optional<TextureLookup> lookup = lookUpTexture(model);
+    return lookup ? lookedIn(*lookup) : QString();
+}
+
+TextureFindings textureFindings(const ObjectModel &model, const TextureLookup &lookup, const TextureLoad *load)
+{
     TextureFindings t;
     t.looked = true;
-    t.lookedIn = textureLookupPath(model);
-    const TextureLookup lookup = findTexture(model.textureMap(), lod0);
+    t.lookedIn = lookedIn(lookup);
     t.found = lookup.found();
-    if (!t.found)
+    if (!t.found || !load)
         return t;
-    const TextureLoad load = loadTexture(lookup.path);
-    t.decoded = load.ok();
+    t.decoded = load->ok();
     if (!t.decoded) {
-        t.decodeError = load.reason;
+        t.decodeError = load->reason;
         return t;
     }
-    const ColorKeyCounts counts = countColorKey(*load.image, model.channel(0).value(), model.channel(1).value(),
+    const ColorKeyCounts counts = countColorKey(*load->image, model.channel(0).value(), model.channel(1).value(),
                                                 model.channel(2).value(), t.tolerance);
     t.exact = counts.exact;
     t.near = counts.near;
     return t;
+}
+
+std::optional<TextureFindings> inspectTexture(const ObjectModel &model)
+{
+    const std::optional<TextureLookup> lookup = lookUpTexture(model);
+    if (!lookup)
+        return std::nullopt;
+    if (!lookup->found())
+        return textureFindings(model, *lookup, nullptr);
+    const TextureLoad load = loadTexture(lookup->path);
+    return textureFindings(model, *lookup, &load);
 }
 
 } // namespace slt

@@ -1,7 +1,10 @@
 #pragma once
-// The texture the output names, looked up, decoded and counted as the texture view does it.
+// The texture the output names: looked up beside the LOD 0 source, decoded and counted as the
+// texture view does it. The command line reads the file at once; the window reads it in the
+// background and hands the load in.
 
 #include "checks/Checks.h"
+#include "texture/Texture.h"
 
 #include <optional>
 
@@ -9,8 +12,15 @@ namespace slt {
 
 class ObjectModel;
 
-// The findings for the model's texture file (textureLookupPath), or nullopt when there is no
-// texture to look at (no LOD 0 source, standard input, no name).
+// Where the model's texture is looked for; nullopt when there is none to look for (no LOD 0
+// source, standard input, no name).
+std::optional<TextureLookup> lookUpTexture(const ObjectModel &model);
+
+// What the lookup found and, once the file was read, what load gives; load may be null for a
+// file not found or not read yet.
+TextureFindings textureFindings(const ObjectModel &model, const TextureLookup &lookup, const TextureLoad *load);
+
+// Both, reading the file now.
 std::optional<TextureFindings> inspectTexture(const ObjectModel &model);
 
 } // namespace slt

@@ -64,14 +64,14 @@ mw::Report ObjectModel::openLOD0(const QString &path, bool *accepted)
         setPlainValue(keyword, QByteArray());
         setPlainValue(keyword, m_lod0.value(keyword.section, keyword.name));
     }
-    readColorKey(report);
-    readNumberOfLOD(report);
+    takeColorKey(report);
+    takeNumberOfLOD(report);
     announce(ReadFileLOD0(m_lod0Lines, m_lod0), report);
     emit changed(Change::Lines);
     return report;
 }
 
-void ObjectModel::readColorKey(mw::Report &report)
+void ObjectModel::takeColorKey(mw::Report &report)
 {
     const ColorKeyReading reading = ReadColorKeyINI(m_lod0);
     if (!reading.present) {
@@ -91,7 +91,7 @@ void ObjectModel::readColorKey(mw::Report &report)
     emit changed(Change::ColorKey);
 }
 
-void ObjectModel::readNumberOfLOD(mw::Report &report)
+void ObjectModel::takeNumberOfLOD(mw::Report &report)
 {
     const mw::Result<qint32> number = ReadNumberOfLOD(m_lod0);
     announce(number.report, report);

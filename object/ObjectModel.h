@@ -124,8 +124,9 @@ signals:
 private:
     // Announces every outcome and adds them to into.
     void announce(const mw::Report &report, mw::Report &into);
-    void readColorKey(mw::Report &report);
-    void readNumberOfLOD(mw::Report &report);
+    // The steps of openLOD0 after the check: the file's values into the model.
+    void takeColorKey(mw::Report &report);
+    void takeNumberOfLOD(mw::Report &report);
     mw::Report loadLOD1Lines();
 
     SourceFile m_lod0;

@@ -7,6 +7,7 @@
 #include <QHashFunctions>
 #include <QRandomGenerator>
 
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -99,6 +100,42 @@ QByteArray temporarySuffix()
     if (const auto &suffix = policy().suffix)
         return suffix();
     return QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
+
+bool readToEnd(QByteArray &data, SourceRead &out, qint64 maxSize, const QString &path,
+               const std::function<qint64(char *into, qsizetype room)> &readSome)
+{
+    const SourceReadProbe *probe = path.isEmpty() ? nullptr : readProbe();
+    qsizetype got = 0;
+    char chunk[65536];
+    for (;;) {
+        const bool full = got == data.size();
+        char *const into = full ? chunk : data.data() + got;
+        qsizetype room = full ? qsizetype(sizeof chunk) : qMin<qsizetype>(data.size() - got, qsizetype(1) << 30);
+        if (probe && probe->maxChunk > 0)
+            room = qMin(room, probe->maxChunk);
+        const qint64 n = readSome(into, room);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (full) {
+            if (got + n > maxSize) {
+                out.failure = SourceRead::TooLarge;
+                out.error = err::make(7);
+                out.size = got + n;
+                return false;
+            }
+            data.resize(qMin(maxSize, qMax(got + n, qMax<qsizetype>(data.capacity(), got * 2))));
+            std::memcpy(data.data() + got, chunk, size_t(n));
+        }
+        got += n;
+        if (probe && probe->afterRead)
+            probe->afterRead(path, got);
+    }
+    data.truncate(got);
+    out.size = got;
+    return true;
 }
 
 Error systemError(int number, const QString &reason, bool plain)

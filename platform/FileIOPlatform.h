@@ -3,6 +3,8 @@
 
 #include "platform/FileIO.h"
 
+#include <functional>
+
 namespace mw::platform {
 
 // One read of a source file, with what the platform saw of it before and after.
@@ -20,6 +22,14 @@ const SourceReadProbe *readProbe();
 const TemporaryPolicy &temporaryPolicy();
 // The random part of a temporary's name.
 QByteArray temporarySuffix();
+
+// Reads to the end into data with readSome(into, room), which returns the bytes read, 0 at the
+// end, or -1 after setting out's failure. data starts as large as the file was and grows only for
+// bytes that are really there: a buffer of the file's size is not doubled just to see the end.
+// Only bytes read are kept, so a file that shrank meanwhile leaves nothing but its own bytes. A
+// test's probe sees every read of a named file (path). False with out's failure set.
+bool readToEnd(QByteArray &data, SourceRead &out, qint64 maxSize, const QString &path,
+               const std::function<qint64(char *into, qsizetype room)> &readSome);
 
 // The error for a failure with its number and the system's own words for it; the words are
 // added to the description unless the number's own description says the same.

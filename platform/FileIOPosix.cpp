@@ -177,22 +177,14 @@ bool acceptable(const struct stat &st, qint64 maxSize, SourceRead &out)
     return true;
 }
 
-// Reads the descriptor to its end into data, growing it only for bytes that are really there:
-// a buffer of the file's size is not doubled just to see the end. Only bytes read are kept, so
-// a file that shrank meanwhile leaves nothing but its own bytes. False with out's failure set.
-bool readToEnd(int fd, QByteArray &data, SourceRead &out, qint64 maxSize, const QString &path = QString())
+// Reads the descriptor to its end (platform::readToEnd).
+bool readDescriptor(int fd, QByteArray &data, SourceRead &out, qint64 maxSize, const QString &path = QString())
 {
-    const SourceReadProbe *probe = path.isEmpty() ? nullptr : platform::readProbe();
-    qsizetype got = 0;
-    char chunk[65536];
-    for (;;) {
-        const bool full = got == data.size();
-        char *const into = full ? chunk : data.data() + got;
-        size_t room = full ? sizeof chunk : size_t(data.size() - got);
-        if (probe && probe->maxChunk > 0)
-            room = qMin(room, size_t(probe->maxChunk));
-        const ssize_t n = ::read(fd, into, room);
-        if (n < 0) {
+    return platform::readToEnd(data, out, maxSize, path, [&](char *into, qsizetype room) -> qint64 {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, size_t(room));
+            if (n >= 0)
+                return n;
             if (errno == EINTR)
                 continue;
             if (errno == EAGAIN) {
@@ -202,27 +194,9 @@ bool readToEnd(int fd, QByteArray &data, SourceRead &out, qint64 maxSize, const 
                 continue;
             }
             failWith(out, SourceRead::ReadFailed, errno);
-            return false;
+            return -1;
         }
-        if (n == 0)
-            break;
-        if (full) {
-            if (got + n > maxSize) {
-                out.failure = SourceRead::TooLarge;
-                out.error = err::make(7);
-                out.size = got + n;
-                return false;
-            }
-            data.resize(qMin(maxSize, qMax(got + n, qMax<qsizetype>(data.capacity(), got * 2))));
-            std::memcpy(data.data() + got, chunk, size_t(n));
-        }
-        got += n;
-        if (probe && probe->afterRead)
-            probe->afterRead(path, got);
-    }
-    data.truncate(got);
-    out.size = got;
-    return true;
+    });
 }
 
 // The clock the kernel stamps file times with; a file stamped at or after this instant may
@@ -277,7 +251,7 @@ ReadAttempt readSourceOnce(const QString &path, qint64 maxSize)
     const SourceRead atOpen = out;
     // One buffer of the file's size; a file that grew meanwhile is read on to its end.
     QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
-    if (!readToEnd(fd, data, out, maxSize, path))
+    if (!readDescriptor(fd, data, out, maxSize, path))
         return attempt;
     // The same file, of the same size and times as at the start, and the path still names it.
     struct stat now, named;
@@ -312,7 +286,7 @@ SourceRead readStandardInputOnce()
     QByteArray data;
     if (S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= MaxSourceSize)
         data.reserve(qsizetype(st.st_size) + 1);
-    if (!readToEnd(fd, data, out, MaxSourceSize))
+    if (!readDescriptor(fd, data, out, MaxSourceSize))
         return out;
     data.squeeze();
     out.bytes = std::move(data);

@@ -200,43 +200,20 @@ bool tooLarge(SourceRead &out, qint64 size, qint64 maxSize)
     return true;
 }
 
-// Reads the handle to its end into data, growing it only for bytes that are really there. Only
-// bytes read are kept. False with out's failure set.
-bool readToEnd(HANDLE h, QByteArray &data, SourceRead &out, qint64 maxSize, const QString &path = QString())
+// Reads the handle to its end (platform::readToEnd).
+bool readHandle(HANDLE h, QByteArray &data, SourceRead &out, qint64 maxSize, const QString &path = QString())
 {
-    const SourceReadProbe *probe = path.isEmpty() ? nullptr : platform::readProbe();
-    qsizetype got = 0;
-    char chunk[65536];
-    for (;;) {
-        const bool full = got == data.size();
-        char *const into = full ? chunk : data.data() + got;
-        qsizetype room = full ? qsizetype(sizeof chunk) : qMin<qsizetype>(data.size() - got, qsizetype(1) << 30);
-        if (probe && probe->maxChunk > 0)
-            room = qMin(room, probe->maxChunk);
+    return platform::readToEnd(data, out, maxSize, path, [&](char *into, qsizetype room) -> qint64 {
         DWORD n = 0;
-        if (!::ReadFile(h, into, DWORD(room), &n, nullptr)) {
-            const DWORD code = ::GetLastError();
-            // The writer of a pipe closed it: that is its end.
-            if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF)
-                break;
-            failWith(out, SourceRead::ReadFailed, code);
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (full) {
-            if (tooLarge(out, got + n, maxSize))
-                return false;
-            data.resize(qMin(maxSize, qMax(got + qsizetype(n), qMax<qsizetype>(data.capacity(), got * 2))));
-            std::memcpy(data.data() + got, chunk, size_t(n));
-        }
-        got += n;
-        if (probe && probe->afterRead)
-            probe->afterRead(path, got);
-    }
-    data.truncate(got);
-    out.size = got;
-    return true;
+        if (::ReadFile(h, into, DWORD(room), &n, nullptr))
+            return n;
+        const DWORD code = ::GetLastError();
+        // The writer of a pipe closed it: that is its end.
+        if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF)
+            return 0;
+        failWith(out, SourceRead::ReadFailed, code);
+        return -1;
+    });
 }
 
 FileKind kindOfHandle(HANDLE h)
@@ -302,7 +279,7 @@ ReadAttempt readSourceOnce(const QString &path, qint64 maxSize)
         return attempt;
     noteIdentity(out, *atOpen);
     QByteArray data(qsizetype(atOpen->size), Qt::Uninitialized);
-    if (!readToEnd(h.h, data, out, maxSize, path))
+    if (!readHandle(h.h, data, out, maxSize, path))
         return attempt;
     // The same file, of the same size and times as at the start, and the path still names it.
     const std::optional<Identity> after = identityOfHandle(h.h);
@@ -341,7 +318,7 @@ SourceRead readStandardInputOnce()
                 data.reserve(qsizetype(id->size) + 1);
         }
     }
-    if (!readToEnd(h, data, out, MaxSourceSize))
+    if (!readHandle(h, data, out, MaxSourceSize))
         return out;
     data.squeeze();
     out.bytes = std::move(data);

@@ -1,5 +1,6 @@
 #include "ui/ChecksWindow.h"
 
+#include "checks/TextureInspection.h"
 #include "object/ObjectModel.h"
 
 #include <QDir>
@@ -86,23 +87,18 @@ void ChecksWindow::keyPressEvent(QKeyEvent *event)
 
 std::optional<slt::TextureFindings> ChecksWindow::textureFindings()
 {
-    const QString lod0 = m_model->lod0Source().path;
-    if (lod0.isEmpty() || m_model->textureMap().isEmpty())
+    const std::optional<slt::TextureLookup> lookup = slt::lookUpTexture(*m_model);
+    if (!lookup)
         return std::nullopt;
-    slt::TextureFindings t;
-    t.looked = true;
-    t.lookedIn = slt::textureLookupPath(*m_model);
-    const slt::TextureLookup lookup = slt::findTexture(m_model->textureMap(), lod0);
-    t.found = lookup.found();
-    if (!t.found)
-        return t;
-    const QFileInfo file(lookup.path);
+    if (!lookup->found())
+        return slt::textureFindings(*m_model, *lookup, nullptr);
+    const QFileInfo file(lookup->path);
     const qint64 modified = file.lastModified().toMSecsSinceEpoch();
-    if (!m_read || m_read->path != lookup.path || m_read->size != file.size() || m_read->modified != modified) {
+    if (!m_read || m_read->path != lookup->path || m_read->size != file.size() || m_read->modified != modified) {
         // Read in the background; the texture's findings follow when it is done.
-        if (m_reading != lookup.path || !m_decode->isRunning()) {
-            m_reading = lookup.path;
-            const QString path = lookup.path;
+        if (m_reading != lookup->path || !m_decode->isRunning()) {
+            m_reading = lookup->path;
+            const QString path = lookup->path;
             const qint64 size = file.size();
             m_decode->setFuture(QtConcurrent::run([path, size, modified] {
                 return Read{path, size, modified, slt::loadTexture(path)};
@@ -110,17 +106,7 @@ std::optional<slt::TextureFindings> ChecksWindow::textureFindings()
         }
         return std::nullopt;
     }
-    t.decoded = m_read->load.ok();
-    if (!t.decoded) {
-        t.decodeError = m_read->load.reason;
-        return t;
-    }
-    const slt::ColorKeyCounts counts =
-        slt::countColorKey(*m_read->load.image, m_model->channel(0).value(), m_model->channel(1).value(),
-                           m_model->channel(2).value(), t.tolerance);
-    t.exact = counts.exact;
-    t.near = counts.near;
-    return t;
+    return slt::textureFindings(*m_model, *lookup, &m_read->load);
 }
 
 void ChecksWindow::decodeFinished()

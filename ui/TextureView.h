@@ -127,7 +127,7 @@ private:
     };
     // One job of a kind runs at a time; a request meanwhile is run after it with the newest
     // values, and only the result of the newest request is shown.
-    struct Flight {
+    struct LatestOnlyJob {
         quint64 generation = 0;        // of the newest request
         quint64 runningGeneration = 0; // of the job running
         bool running = false;
@@ -182,8 +182,8 @@ private:
     int m_countsTolerance = 0;
     QString m_message;
 
-    Flight m_decode;
-    Flight m_keying;
+    LatestOnlyJob m_decode;
+    LatestOnlyJob m_keying;
     QFutureWatcher<slt::TextureLoad> *m_decodeWatcher = nullptr;
     QFutureWatcher<KeyResult> *m_keyWatcher = nullptr;
     QFileSystemWatcher *m_fileWatcher = nullptr;
