@@ -31,6 +31,11 @@ const std::vector<PlainKeyword> &plainKeywords()
     return rows;
 }
 
+QByteArray keywordBytes(const PlainKeyword &keyword, const QString &typed)
+{
+    return keyword.bytesOf ? keyword.bytesOf(typed) : typed.toLatin1();
+}
+
 const PlainKeyword *plainKeyword(QByteArrayView name)
 {
     for (const PlainKeyword &k : plainKeywords())

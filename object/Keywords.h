@@ -29,6 +29,9 @@ struct PlainKeyword {
     QByteArray (*bytesOf)(const QString &typed);
 };
 
+// The bytes a typed or given value is written as.
+QByteArray keywordBytes(const PlainKeyword &keyword, const QString &typed);
+
 // Every plain keyword, in the order they are read, written, listed and checked.
 const std::vector<PlainKeyword> &plainKeywords();
 // The row with that name, or nullptr.

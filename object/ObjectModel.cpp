@@ -19,7 +19,7 @@ size_t indexOf(const PlainKeyword &keyword) { return size_t(&keyword - plainKeyw
 
 } // namespace
 
-QByteArray textureNameBytes(const QString &typed) { return plainKeyword(TextureMapKeyword)->bytesOf(typed); }
+QByteArray textureNameBytes(const QString &typed) { return keywordBytes(*plainKeyword(TextureMapKeyword), typed); }
 
 ObjectModel::ObjectModel(QObject *parent) : QObject(parent), m_plain(plainKeywords().size())
 {
@@ -255,7 +255,7 @@ mw::Report ObjectModel::apply(const Request &r)
     }
     for (auto it = r.plain.begin(); it != r.plain.end(); ++it)
         if (const PlainKeyword *keyword = plainKeyword(it.key()))
-            setPlainValue(*keyword, keyword->bytesOf(it.value()));
+            setPlainValue(*keyword, keywordBytes(*keyword, it.value()));
     if (r.colorKey) {
         const QStringList channels = r.colorKey->split(QLatin1Char(','));
         for (int i = 0; i < 3; ++i)

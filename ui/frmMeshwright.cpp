@@ -268,10 +268,18 @@ void frmMeshwright::buildControls()
     // Check boxes, fields and spin bars answer every change of value, the program's too.
     on(chkAddLOD1, &QCheckBox::stateChanged, "chkAddLOD1_Click", &frmMeshwright::chkAddLOD1_Click);
     on(chkAddColorKey, &QCheckBox::stateChanged, "chkAddColorKey_Click", &frmMeshwright::chkAddColorKey_Click);
-    // A typed texture map name is the model's at once: its checks and its save see it.
-    connect(txtTextureMap, &QLineEdit::textChanged, this,
-            [this] { m_model.setTextureMap(slt::textureNameBytes(txtTextureMap->text())); });
+    bindPlainField(txtTextureMap, slt::TextureMapKeyword);
     bindColorKeyChannels();
+}
+
+void frmMeshwright::bindPlainField(QLineEdit *field, const char *keyword)
+{
+    const slt::PlainKeyword *row = slt::plainKeyword(keyword);
+    m_plainFields.push_back({field, row});
+    // What is typed is the model's at once: its checks and its save see it. The field's own
+    // text, not the signal's, as for every field.
+    connect(field, &QLineEdit::textChanged, this,
+            [this, field, row] { m_model.setPlainValue(*row, slt::keywordBytes(*row, field->text())); });
 }
 
 void frmMeshwright::bindModel()
@@ -313,12 +321,13 @@ void frmMeshwright::showModel(slt::ObjectModel::Change what)
             control->setEnabled(true);
         txtFilePathLOD0->setText(m_model.lod0Source().path);
         return;
-    case slt::ObjectModel::Change::PlainValue: {
-        const QString text = mw::textFromBytes(m_model.textureMap());
-        if (txtTextureMap->text() != text)
-            txtTextureMap->setText(text);
+    case slt::ObjectModel::Change::PlainValue:
+        for (const auto &[field, row] : m_plainFields) {
+            const QString text = mw::textFromBytes(m_model.plainValue(*row));
+            if (field->text() != text)
+                field->setText(text);
+        }
         return;
-    }
     case slt::ObjectModel::Change::ColorKey:
         // The row follows; the channels keep their values.
         setColorKeyRowEnabled(m_model.colorKeyState() != 0);

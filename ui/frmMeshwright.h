@@ -9,6 +9,9 @@
 
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -162,6 +165,8 @@ private:
     // The procedure an error while showing a step is reported for.
     static const char *procedureShowing(slt::ObjectModel::Change what);
     void showAutoLOD(frmAdvancedSettings &dialog);
+    // A field that shows and sets a plain keyword's value.
+    void bindPlainField(QLineEdit *field, const char *keyword);
     void openLOD0Source(const QString &path);
     void useTextureFile(const QString &path);
     bool canTakeLOD1() const;
@@ -178,6 +183,7 @@ private:
     TextureView *m_textureView = nullptr;
     ChecksWindow *m_checks = nullptr;
     QString m_browsedTextureFolder;
+    std::vector<std::pair<QLineEdit *, const slt::PlainKeyword *>> m_plainFields;
 };
 
 
