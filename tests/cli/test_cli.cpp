@@ -652,8 +652,8 @@ TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
         rows += data("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
     const QString manifestPath = write("many.csv", rows);
     slt::Manifest manifest;
-    QString error;
-    ASSERT_TRUE(slt::readManifest(manifestPath, manifest, error)) << error.toStdString();
+    const mw::Report read = slt::readManifest(manifestPath, manifest);
+    ASSERT_TRUE(read.ok()) << read.texts().join(QLatin1Char('|')).toStdString();
     struct Quiet : slt::BatchObserver {
         void rowFinished(const slt::RowOutcome &) override {}
     } quiet;

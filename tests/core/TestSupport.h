@@ -104,7 +104,18 @@ inline QByteArray crlf(const Lines &lines)
     return out;
 }
 
-inline QStringList texts(const mw::RecordingSink &sink) { return sink.texts(); }
+// A report's texts on one line, for a failure's output.
+inline std::string joined(const mw::Report &report)
+{
+    return report.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// Adds a step's outcomes to everything said so far; true when the step itself failed in nothing.
+inline bool passed(mw::Report &all, const mw::Report &step)
+{
+    all += step;
+    return step.ok();
+}
 
 // Everything in a folder, hidden files included: a save must leave no temporary file behind.
 inline QStringList entriesOf(const QString &folder)

@@ -3,6 +3,7 @@
 
 #include "jobs/ObjectBuild.h"
 #include "checks/Checks.h"
+#include "object/Request.h"
 #include "TestSupport.h"
 #include "TgaWriter.h"
 
@@ -33,14 +34,14 @@ protected:
 
     // A prepared build of the request; its sources written first.
     std::unique_ptr<slt::ObjectBuild> prepared(const QByteArray &lod0, const QByteArray &lod1,
-                                               slt::BuildRequest request = {})
+                                               slt::Request request = {})
     {
         request.lod0 = dir.write(QStringLiteral("lod0.slt"), lod0);
         if (!lod1.isEmpty())
             request.lod1 = dir.write(QStringLiteral("lod1.slt"), lod1);
         auto job = std::make_unique<slt::ObjectBuild>(request);
-        slt::CollectingSink sink;
-        EXPECT_TRUE(job->prepare(sink)) << sink.lines.join(QLatin1Char('\n')).toStdString();
+        const mw::Report report = job->prepare();
+        EXPECT_TRUE(report.ok()) << mwtest::joined(report);
         return job;
     }
 };
@@ -81,7 +82,7 @@ TEST_F(Checks, EachWarningWhereItBelongs)
     };
     for (const WarningCase &c : cases) {
         SCOPED_TRACE(c.name);
-        slt::BuildRequest request;
+        slt::Request request;
         if (c.autoLOD)
             request.autoLOD = QString::fromLatin1(c.autoLOD);
         const auto job = prepared(c.lod0, c.lod1, request);
@@ -145,7 +146,7 @@ TEST_F(Checks, LOD1NotLighterAtTheEdges)
 
 TEST_F(Checks, WarningsNameTheFileTheLineAndTheMeasures)
 {
-    slt::BuildRequest request;
+    slt::Request request;
     request.autoLOD = QStringLiteral("0.1,0.2");
     const auto job = prepared(object("crate.tga", 1, 2), object("other.tga", 2, 4), request);
     const QList<slt::Warning> w = slt::checkObject(job->model(), QString());
@@ -166,9 +167,7 @@ TEST_F(Checks, WarningsNameTheFileTheLineAndTheMeasures)
     // A one-LOD source gets its AutoLOD lines after NumberOfLOD.
     EXPECT_EQ(w[2].file, lod0);
     EXPECT_EQ(w[2].line, 8);
-    EXPECT_EQ(slt::warningText(w[2]),
-              lod0 + QStringLiteral(":8: warning AUTOLOD_ORDER: in the output of lod0.slt, AutoLOD#0 (0.100) is not "
-                                    "above AutoLOD#1 (0.200)"));
+    EXPECT_EQ(w[2].text, QStringLiteral("in the output of lod0.slt, AutoLOD#0 (0.100) is not above AutoLOD#1 (0.200)"));
 
     // A two-LOD source: the line of the value itself.
     const auto two = prepared(object("crate.tga", 1, 1, "NumberOfLOD=2\r\nAutoLOD#1=0.5\r\nAutoLOD#0=0.9"), {},
@@ -247,7 +246,7 @@ TEST_F(Checks, TextureFindingsBecomeWarnings)
         {"one exact, one near", f(true, true, true, 1, 1), true, {}, nullptr},
         {"no colour key written", f(true, true, true, 0, 0), false, {}, nullptr},
     };
-    slt::BuildRequest keyed;
+    slt::Request keyed;
     keyed.colorKey = QStringLiteral("255,0,255");
     const auto withKey = prepared(object("crate.tga", 1, 1), {}, keyed);
     const auto withoutKey = prepared(object("crate.tga", 1, 1), {});
@@ -270,7 +269,7 @@ TEST_F(Checks, TextureFindingsBecomeWarnings)
 // read with those texels as entry 0, the colour key here, and counted as key texels.
 TEST_F(Checks, TextureWithIndexesPastItsMapIsUnreadable)
 {
-    slt::BuildRequest keyed;
+    slt::Request keyed;
     const tgatest::Rgba entry0 = tgatest::mapEntry(0);
     keyed.colorKey = QStringLiteral("%1,%2,%3").arg(entry0.r).arg(entry0.g).arg(entry0.b);
     const QString texture = dir.write(QStringLiteral("crate.tga"), tgatest::writeIndexedTga(4, 1, 2, {0, 1, 7, 200}));
@@ -291,8 +290,8 @@ TEST_F(Checks, TextureWithIndexesPastItsMapIsUnreadable)
 
 TEST_F(Checks, TextureIsLookedForBesideTheLOD0Source)
 {
-    slt::BuildRequest request;
-    request.texture = QStringLiteral("maps\\Crate.tga");
+    slt::Request request;
+    request.plain.insert(slt::TextureMapKeyword, QStringLiteral("maps\\Crate.tga"));
     const auto job = prepared(object("crate.tga", 1, 1), {}, request);
     EXPECT_EQ(slt::textureLookupPath(job->model()), dir.path(QStringLiteral("Crate.tga")));
 }

@@ -67,11 +67,10 @@ TEST(HelpPage, MissingEverywhereNamesEveryPlaceLookedAt)
 {
     Installed tree;
     Attempts attempts;
-    mw::RecordingSink sink;
-    mw::LaunchHelpFile(tree.bin(), Title, attempts.opener(), sink, attempts.viewer());
+    const mw::Report report = mw::LaunchHelpFile(tree.bin(), Title, attempts.opener(), attempts.viewer());
     EXPECT_TRUE(attempts.opened.isEmpty());
     EXPECT_TRUE(attempts.viewed.isEmpty());
-    EXPECT_EQ(sink.texts(), QStringList{QStringLiteral("Error launching help file.\n") + tree.beside()
+    EXPECT_EQ(report.texts(), QStringList{QStringLiteral("Error launching help file.\n") + tree.beside()
                                         + QLatin1Char('\n') + tree.shared()});
 }
 
@@ -82,11 +81,10 @@ TEST(HelpPage, TheViewerStandsInForADesktopThatCannotOpenIt)
         tree.put(tree.shared());
         Attempts attempts;
         attempts.openerThrows = throws;
-        mw::RecordingSink sink;
-        mw::LaunchHelpFile(tree.bin(), Title, attempts.opener(), sink, attempts.viewer());
+        const mw::Report report = mw::LaunchHelpFile(tree.bin(), Title, attempts.opener(), attempts.viewer());
         EXPECT_EQ(attempts.opened, QStringList{tree.shared()});
         EXPECT_EQ(attempts.viewed, QStringList{tree.shared()});
-        EXPECT_TRUE(sink.texts().isEmpty());
+        EXPECT_TRUE(report.texts().isEmpty());
     }
 }
 
@@ -96,14 +94,12 @@ TEST(HelpPage, NothingToShowItNamesThePageFound)
     tree.put(tree.beside());
     Attempts attempts;
     attempts.viewerReads = false;
-    mw::RecordingSink sink;
-    mw::LaunchHelpFile(tree.bin(), Title, attempts.opener(), sink, attempts.viewer());
-    EXPECT_EQ(sink.texts(), QStringList{QStringLiteral("Error launching help file.\n") + tree.beside()});
+    const mw::Report report = mw::LaunchHelpFile(tree.bin(), Title, attempts.opener(), attempts.viewer());
+    EXPECT_EQ(report.texts(), QStringList{QStringLiteral("Error launching help file.\n") + tree.beside()});
 
     // Without a viewer the opener's failure is the end of it.
-    mw::RecordingSink alone;
-    mw::LaunchHelpFile(tree.bin(), Title, attempts.opener(), alone);
-    EXPECT_EQ(alone.texts(), sink.texts());
+    const mw::Report alone = mw::LaunchHelpFile(tree.bin(), Title, attempts.opener());
+    EXPECT_EQ(alone.texts(), report.texts());
 }
 
 TEST(HelpPage, OpenedByTheDesktopNothingElseHappens)
@@ -112,9 +108,8 @@ TEST(HelpPage, OpenedByTheDesktopNothingElseHappens)
     tree.put(tree.beside());
     Attempts attempts;
     attempts.openerStarts = true;
-    mw::RecordingSink sink;
-    mw::LaunchHelpFile(tree.bin(), Title, attempts.opener(), sink, attempts.viewer());
+    const mw::Report report = mw::LaunchHelpFile(tree.bin(), Title, attempts.opener(), attempts.viewer());
     EXPECT_EQ(attempts.opened, QStringList{tree.beside()});
     EXPECT_TRUE(attempts.viewed.isEmpty());
-    EXPECT_TRUE(sink.texts().isEmpty());
+    EXPECT_TRUE(report.texts().isEmpty());
 }

@@ -38,34 +38,32 @@ TEST_P(LineEndTable, SavedAgainAndAgainAsTheSameLines)
     const QString source = dir.write(QStringLiteral("source.slt"), c.source);
     const QString first = dir.path(QStringLiteral("first.slt"));
     const QString second = dir.path(QStringLiteral("second.slt"));
-    mw::RecordingSink sink;
+    mw::Report report;
 
     slt::ObjectModel model;
-    ASSERT_TRUE(model.openLOD0(source, sink));
-    EXPECT_EQ(model.textureMap, QByteArray(c.textureMap));
+    ASSERT_TRUE(mwtest::passed(report, model.openLOD0(source)));
+    EXPECT_EQ(model.textureMap(), QByteArray(c.textureMap));
     EXPECT_EQ(model.numberOfLOD(), 1);
     if (c.colorKey) {
-        EXPECT_EQ(model.addColorKey, 1);
-        QByteArray fields[3];
-        model.colorKeyTexts(fields);
-        EXPECT_EQ(fields[0] + ',' + fields[1] + ',' + fields[2], QByteArray(c.colorKey));
+        EXPECT_EQ(model.colorKeyState(), 1);
+        EXPECT_EQ(model.colorKeyText(), QByteArray(c.colorKey));
     } else {
-        EXPECT_EQ(model.addColorKey, 0);
+        EXPECT_EQ(model.colorKeyState(), 0);
     }
 
-    ASSERT_TRUE(model.saveAs(first, sink));
+    ASSERT_TRUE(mwtest::passed(report, model.saveAs(first)));
     const QByteArray written = mwtest::readBytes(first);
     EXPECT_EQ(written, c.expected);
     EXPECT_TRUE(onlyCrLfPairs(written));
     // Saved again by the same model, then opened and saved once more: the same file each time.
-    ASSERT_TRUE(model.saveAs(first, sink));
+    ASSERT_TRUE(mwtest::passed(report, model.saveAs(first)));
     EXPECT_EQ(mwtest::readBytes(first), c.expected);
     slt::ObjectModel reopened;
-    ASSERT_TRUE(reopened.openLOD0(first, sink));
-    EXPECT_EQ(reopened.textureMap, QByteArray(c.textureMap));
-    ASSERT_TRUE(reopened.saveAs(second, sink));
+    ASSERT_TRUE(mwtest::passed(report, reopened.openLOD0(first)));
+    EXPECT_EQ(reopened.textureMap(), QByteArray(c.textureMap));
+    ASSERT_TRUE(mwtest::passed(report, reopened.saveAs(second)));
     EXPECT_EQ(mwtest::readBytes(second), c.expected);
-    EXPECT_TRUE(sink.entries.empty()) << sink.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 const QByteArray kInfo = "[LOD Information]\r\nNumberOfLOD=1\r\n";
@@ -112,25 +110,25 @@ TEST(LineEnds, CombinedSaveWithLoneCrInBothSources)
                                 "[LOD 0]\r\nNumberOfSurfaces=1\r\n"
                                 "[LOD 1]\r\nNumberOfSurfaces=1\r\nSurface 0=0 1 2\r\n";
     const QString out = dir.path(QStringLiteral("out.slt"));
-    mw::RecordingSink sink;
+    mw::Report report;
     slt::ObjectModel model;
-    ASSERT_TRUE(model.openLOD0(lod0, sink));
-    ASSERT_TRUE(model.checkLOD1(lod1, sink));
-    model.loadLOD1(sink);
-    model.addLOD1 = 1;
-    ASSERT_TRUE(model.saveAs(out, sink));
+    ASSERT_TRUE(mwtest::passed(report, model.openLOD0(lod0)));
+    ASSERT_TRUE(mwtest::passed(report, model.checkLOD1(lod1)));
+    ASSERT_TRUE(mwtest::passed(report, model.addLOD1()));
+    EXPECT_EQ(model.lod1State(), 1);
+    ASSERT_TRUE(mwtest::passed(report, model.saveAs(out)));
     EXPECT_EQ(mwtest::readBytes(out), expected);
-    ASSERT_TRUE(model.saveAs(out, sink));
+    ASSERT_TRUE(mwtest::passed(report, model.saveAs(out)));
     EXPECT_EQ(mwtest::readBytes(out), expected);
 
     // Opened as a two-LOD source and saved with its own values: unchanged.
     slt::ObjectModel reopened;
-    ASSERT_TRUE(reopened.openLOD0(out, sink));
-    EXPECT_EQ(reopened.addLOD1, 2);
+    ASSERT_TRUE(mwtest::passed(report, reopened.openLOD0(out)));
+    EXPECT_EQ(reopened.lod1State(), 2);
     const QString again = dir.path(QStringLiteral("again.slt"));
-    ASSERT_TRUE(reopened.saveAs(again, sink));
+    ASSERT_TRUE(mwtest::passed(report, reopened.saveAs(again)));
     EXPECT_EQ(mwtest::readBytes(again), expected);
-    EXPECT_TRUE(sink.entries.empty()) << sink.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 // Values given to the model never carry a line end into the file.
@@ -140,14 +138,15 @@ TEST(LineEnds, ValuesWithLineEndsAreWrittenWithout)
     const QString lod0 = dir.write(QStringLiteral("lod0.slt"),
                                    "[Material - 0]\r\nTextureMap=a.tga\r\n[LOD Information]\r\nNumberOfLOD=2\r\n"
                                    "UseAutoLOD=T\r\nAutoLOD#0=0.300\r\nAutoLOD#1=0.050\r\n");
-    mw::RecordingSink sink;
     slt::ObjectModel model;
-    ASSERT_TRUE(model.openLOD0(lod0, sink));
-    model.textureMap = slt::textureNameBytes(QStringLiteral("wa\r\nll\r.t\nga"));
-    model.autoLOD0 = "0.400\r\n";
-    model.autoLOD1 = "\n0.100\r";
+    const mw::Report opened = model.openLOD0(lod0);
+    ASSERT_TRUE(opened.ok()) << mwtest::joined(opened);
+    model.setTextureMap(slt::textureNameBytes(QStringLiteral("wa\r\nll\r.t\nga")));
+    model.setAutoLODText(0, "0.400\r\n");
+    model.setAutoLODText(1, "\n0.100\r");
     const QString out = dir.path(QStringLiteral("out.slt"));
-    ASSERT_TRUE(model.saveAs(out, sink));
+    const mw::Report saved = model.saveAs(out);
+    ASSERT_TRUE(saved.ok()) << mwtest::joined(saved);
     EXPECT_EQ(mwtest::readBytes(out), QByteArray("[Material - 0]\r\nTextureMap=wall.tga\r\n[LOD Information]\r\n"
                                                  "NumberOfLOD=2\r\nUseAutoLOD=T\r\nAutoLOD#0=0.400\r\n"
                                                  "AutoLOD#1=0.100\r\n"));

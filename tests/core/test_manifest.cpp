@@ -2,6 +2,7 @@
 // faults that refuse a manifest or only a row.
 
 #include "jobs/Manifest.h"
+#include "object/Keywords.h"
 #include "TestSupport.h"
 
 namespace {
@@ -11,8 +12,8 @@ using slt::Manifest;
 Manifest parsed(const QByteArray &text, Manifest::Format format, const QString &folder = QStringLiteral("/m"))
 {
     Manifest m;
-    QString error;
-    EXPECT_TRUE(slt::parseManifest(text, folder, format, m, error)) << error.toStdString();
+    const mw::Report report = slt::parseManifest(text, folder, format, m);
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
     return m;
 }
 
@@ -25,23 +26,23 @@ TEST(Manifest, CsvQuotingColumnsAndPaths)
                               "c_out.slt,c.slt\n",
                               Manifest::Format::Csv);
     ASSERT_EQ(m.rows.size(), 3u);
-    const slt::BuildRequest &a = m.rows[0].request;
+    const slt::Request &a = m.rows[0].request;
     EXPECT_EQ(m.rows[0].number, 1);
     EXPECT_EQ(m.rows[0].line, 2);
     EXPECT_EQ(a.output, QStringLiteral("/m/out/a.slt"));
     EXPECT_EQ(a.lod0, QStringLiteral("/m/a.slt"));
     EXPECT_EQ(a.lod1, QStringLiteral("/abs/a_low.slt"));
-    EXPECT_EQ(a.texture, QStringLiteral("my \"best\", tex.tga"));
+    EXPECT_EQ(a.plain.value(slt::TextureMapKeyword), QStringLiteral("my \"best\", tex.tga"));
     EXPECT_EQ(a.colorKey, QStringLiteral("1,2,3"));
     EXPECT_EQ(a.autoLOD, QStringLiteral("0.5,0.1"));
-    EXPECT_EQ(a.wording, slt::BuildRequest::Wording::Columns);
+    EXPECT_EQ(a.wording, slt::Request::Wording::Columns);
     EXPECT_TRUE(m.rows[0].problem.isEmpty());
 
-    const slt::BuildRequest &b = m.rows[1].request;
+    const slt::Request &b = m.rows[1].request;
     EXPECT_EQ(m.rows[1].line, 4); // after the blank line
     EXPECT_EQ(b.lod0, QStringLiteral("/m/b.slt"));
     EXPECT_TRUE(b.lod1.isEmpty());
-    EXPECT_EQ(b.texture, QStringLiteral("two\nlines"));
+    EXPECT_EQ(b.plain.value(slt::TextureMapKeyword), QStringLiteral("two\nlines"));
     EXPECT_TRUE(b.noColorKey);
     EXPECT_FALSE(b.colorKey.has_value());
     EXPECT_FALSE(b.autoLOD.has_value());
@@ -49,7 +50,7 @@ TEST(Manifest, CsvQuotingColumnsAndPaths)
     // The quoted line end counts; missing trailing fields are values not given.
     EXPECT_EQ(m.rows[2].line, 6);
     EXPECT_EQ(m.rows[2].number, 3);
-    EXPECT_FALSE(m.rows[2].request.texture.has_value());
+    EXPECT_FALSE(m.rows[2].request.plain.contains(slt::TextureMapKeyword));
 }
 
 TEST(Manifest, RowProblemsLeaveTheOtherRows)
@@ -84,9 +85,12 @@ TEST(Manifest, CsvFaultsRefuseTheManifest)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         Manifest m;
-        QString error;
-        EXPECT_FALSE(slt::parseManifest(c.text, QStringLiteral("."), Manifest::Format::Csv, m, error));
-        EXPECT_TRUE(error.startsWith(QLatin1String(c.error))) << error.toStdString();
+        const mw::Report report = slt::parseManifest(c.text, QStringLiteral("."), Manifest::Format::Csv, m);
+        EXPECT_TRUE(report.failed());
+        ASSERT_EQ(report.outcomes().size(), 1) << mwtest::joined(report);
+        const QString error = report.outcomes()[0].text;
+        EXPECT_TRUE(error.startsWith(QStringLiteral("cannot be read as a manifest: ") + QLatin1String(c.error)))
+            << error.toStdString();
     }
 }
 
@@ -102,7 +106,7 @@ TEST(Manifest, JsonLines)
                               "{\"lod0\": 5, \"output\": \"f_out.slt\"}\n",
                               Manifest::Format::JsonLines, QStringLiteral("jobs"));
     ASSERT_EQ(m.rows.size(), 6u);
-    const slt::BuildRequest &a = m.rows[0].request;
+    const slt::Request &a = m.rows[0].request;
     EXPECT_EQ(a.lod0, QStringLiteral("jobs/a.slt"));
     EXPECT_EQ(a.colorKey, QStringLiteral("255,0,255"));
     EXPECT_EQ(a.autoLOD, QStringLiteral("0.3,0.05"));
@@ -111,7 +115,7 @@ TEST(Manifest, JsonLines)
     EXPECT_EQ(m.rows[1].line, 3);
     EXPECT_EQ(m.rows[1].number, 2);
     EXPECT_TRUE(m.rows[1].request.noColorKey);
-    EXPECT_EQ(m.rows[1].request.texture, QStringLiteral("b.tga"));
+    EXPECT_EQ(m.rows[1].request.plain.value(slt::TextureMapKeyword), QStringLiteral("b.tga"));
     EXPECT_TRUE(m.rows[2].problem.startsWith(QLatin1String("unknown key \"lod_1\"")));
     EXPECT_EQ(m.rows[3].problem, QStringLiteral("not a JSON object"));
     EXPECT_TRUE(m.rows[4].problem.startsWith(QLatin1String("not a JSON object: "))) << m.rows[4].problem.toStdString();

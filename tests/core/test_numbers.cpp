@@ -1,6 +1,7 @@
 // Reading, rounding and writing numbers; the error report text.
 
 #include "base/MwError.h"
+#include "base/Outcome.h"
 #include "base/NumberRules.h"
 #include "TestSupport.h"
 
@@ -217,22 +218,23 @@ TEST(ErrorReport, TextHasTheSignPosition)
 
 TEST(ErrorReport, TrapErrorsReportsAndEnds)
 {
-    mw::RecordingSink sink;
     bool after = false;
-    const bool ok = mw::trapErrors(sink, "UpdateLOD1", [&] {
+    const mw::Report report = mw::trapErrors("UpdateLOD1", [&](mw::Report &) {
         mw::raise(mw::err::InvalidPropertyValue);
         after = true;
     });
-    EXPECT_FALSE(ok);
+    EXPECT_TRUE(report.failed());
     EXPECT_FALSE(after);
-    ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, QStringLiteral("Unexpected error in UpdateLOD1: Invalid property value ( 380)"));
-    EXPECT_EQ(sink.entries[0].kind, mw::MessageKind::Error);
-    EXPECT_TRUE(sink.hasFailure());
+    ASSERT_EQ(report.outcomes().size(), 1);
+    const mw::Outcome &error = report.outcomes()[0];
+    EXPECT_EQ(error.text, QStringLiteral("Unexpected error in UpdateLOD1: Invalid property value ( 380)"));
+    EXPECT_EQ(error.kind, mw::Outcome::Kind::Error);
+    EXPECT_EQ(error.procedure, QStringLiteral("UpdateLOD1"));
+    EXPECT_EQ(error.error.number, mw::err::InvalidPropertyValue);
 
-    mw::RecordingSink quiet;
-    EXPECT_TRUE(mw::trapErrors(quiet, "UpdateLOD1", [] {}));
-    EXPECT_TRUE(quiet.entries.empty());
+    const mw::Report quiet = mw::trapErrors("UpdateLOD1", [](mw::Report &) {});
+    EXPECT_TRUE(quiet.ok());
+    EXPECT_TRUE(quiet.isEmpty());
 }
 
 } // namespace

@@ -26,31 +26,32 @@ TEST(SaveFileLOD0, EveryLineFollowedByCrLf)
     const Lines lines{"[Material - 0]", "", "  blanks\tand tabs  ", raw("nul\0and\xff\x80high"), "last"};
     mwtest::TempFolder dir;
     const QString path = dir.path(QStringLiteral("out.slt"));
-    mw::RecordingSink sink;
-    EXPECT_TRUE(slt::SaveFileLOD0(mwtest::lineList(lines), path, sink));
+    const mw::Report report = slt::SaveFileLOD0(mwtest::lineList(lines), path);
+    EXPECT_TRUE(report.ok());
     EXPECT_EQ(mwtest::readBytes(path), mwtest::crlf(lines));
-    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 TEST(SaveFileLOD0, EmptyListsAndEmptyLines)
 {
     mwtest::TempFolder dir;
-    mw::RecordingSink sink;
     const QString path = dir.path(QStringLiteral("out.slt"));
-    EXPECT_TRUE(slt::SaveFileLOD0(slt::LineList(), path, sink));
+    mw::Report report = slt::SaveFileLOD0(slt::LineList(), path);
+    EXPECT_TRUE(report.ok());
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(mwtest::readBytes(path), QByteArray());
-    EXPECT_TRUE(slt::SaveFileLOD0(mwtest::lineList({"", ""}), path, sink));
+    const mw::Report emptyLines = slt::SaveFileLOD0(mwtest::lineList({"", ""}), path);
+    EXPECT_TRUE(emptyLines.ok());
     EXPECT_EQ(mwtest::readBytes(path), QByteArray("\r\n\r\n"));
-    EXPECT_TRUE(sink.entries.empty());
+    report += emptyLines;
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 TEST(SaveFileLOD0, ReplacesALongerExistingFileWhole)
 {
     mwtest::TempFolder dir;
     const QString path = dir.write(QStringLiteral("out.slt"), QByteArray(5000, 'o'));
-    mw::RecordingSink sink;
-    EXPECT_TRUE(slt::SaveFileLOD0(mwtest::lineList({"a"}), path, sink));
+    EXPECT_TRUE(slt::SaveFileLOD0(mwtest::lineList({"a"}), path).ok());
     EXPECT_EQ(mwtest::readBytes(path), QByteArray("a\r\n"));
 }
 
@@ -58,13 +59,15 @@ TEST(SaveFileCombined, LOD0ThenLOD1WithNothingBetween)
 {
     mwtest::TempFolder dir;
     const QString path = dir.path(QStringLiteral("out.slt"));
-    mw::RecordingSink sink;
-    EXPECT_TRUE(slt::SaveFileCombined(mwtest::lineList({"a", "b"}), mwtest::lineList({"[LOD 1]", ""}), path, sink));
+    mw::Report report = slt::SaveFileCombined(mwtest::lineList({"a", "b"}), mwtest::lineList({"[LOD 1]", ""}), path);
+    EXPECT_TRUE(report.ok());
     EXPECT_EQ(mwtest::readBytes(path), QByteArray("a\r\nb\r\n[LOD 1]\r\n\r\n"));
     // A two-LOD source has no LOD 1 lines: the LOD 0 lines alone.
-    EXPECT_TRUE(slt::SaveFileCombined(mwtest::lineList({"a", "b"}), slt::LineList(), path, sink));
+    const mw::Report alone = slt::SaveFileCombined(mwtest::lineList({"a", "b"}), slt::LineList(), path);
+    EXPECT_TRUE(alone.ok());
     EXPECT_EQ(mwtest::readBytes(path), QByteArray("a\r\nb\r\n"));
-    EXPECT_TRUE(sink.entries.empty());
+    report += alone;
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 TEST(SaveFileCombined, LargeListsComeOutWhole)
@@ -82,8 +85,8 @@ TEST(SaveFileCombined, LargeListsComeOutWhole)
     expected += "[LOD 1]\r\n" + longLine + "\r\nend\r\n";
     mwtest::TempFolder dir;
     const QString path = dir.path(QStringLiteral("big.slt"));
-    mw::RecordingSink sink;
-    EXPECT_TRUE(slt::SaveFileCombined(lod0, lod1, path, sink));
+    const mw::Report report = slt::SaveFileCombined(lod0, lod1, path);
+    EXPECT_TRUE(report.ok()) << mwtest::joined(report);
     EXPECT_TRUE(mwtest::readBytes(path) == expected);
 }
 
@@ -106,11 +109,10 @@ TEST_P(SlicedLinesTable, WrittenAsTheirLines)
         lod1.removeFirst(1);
     }
     mwtest::TempFolder dir;
-    mw::RecordingSink sink;
     const QString single = dir.path(QStringLiteral("single.slt"));
     const QString combined = dir.path(QStringLiteral("combined.slt"));
-    ASSERT_TRUE(slt::SaveFileLOD0(lod0, single, sink));
-    ASSERT_TRUE(slt::SaveFileCombined(lod0, lod1, combined, sink));
+    ASSERT_TRUE(slt::SaveFileLOD0(lod0, single).ok());
+    ASSERT_TRUE(slt::SaveFileCombined(lod0, lod1, combined).ok());
     EXPECT_EQ(mwtest::readBytes(single), mwtest::crlf(lod0.toList()));
     EXPECT_EQ(mwtest::readBytes(combined), mwtest::crlf(lod0.toList()) + mwtest::crlf(lod1.toList()));
     EXPECT_EQ(mwtest::readBytes(single), lod0.toBytes());
@@ -131,13 +133,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Failures -----------------------------------------------------------------------------------
 
-void expectOneReport(const mw::RecordingSink &sink, const char *procedure)
+void expectOneReport(const mw::Report &report, const char *procedure)
 {
-    ASSERT_EQ(sink.entries.size(), 1u) << sink.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(report.failed());
+    ASSERT_EQ(report.outcomes().size(), 1) << mwtest::joined(report);
+    const mw::Outcome &error = report.outcomes()[0];
     const QRegularExpression form(QStringLiteral("^Unexpected error in ") + QLatin1String(procedure)
                                   + QStringLiteral(": \\S.* \\( \\d+\\)$"));
-    EXPECT_TRUE(form.match(sink.entries[0].text).hasMatch()) << sink.entries[0].text.toStdString();
-    EXPECT_EQ(sink.entries[0].kind, mw::MessageKind::Error);
+    EXPECT_TRUE(form.match(error.text).hasMatch()) << error.text.toStdString();
+    EXPECT_EQ(error.kind, mw::Outcome::Kind::Error);
+    EXPECT_EQ(error.procedure, QLatin1String(procedure));
 }
 
 TEST(SaveFailure, PathsThatCannotBeWritten)
@@ -154,12 +159,8 @@ TEST(SaveFailure, PathsThatCannotBeWritten)
     const slt::LineList lines = mwtest::lineList({"a"});
     for (const QString &path : paths) {
         SCOPED_TRACE(path.toStdString());
-        mw::RecordingSink single;
-        EXPECT_FALSE(slt::SaveFileLOD0(lines, path, single));
-        expectOneReport(single, "SaveFileLOD0");
-        mw::RecordingSink combined;
-        EXPECT_FALSE(slt::SaveFileCombined(lines, lines, path, combined));
-        expectOneReport(combined, "SaveFileCombined");
+        expectOneReport(slt::SaveFileLOD0(lines, path), "SaveFileLOD0");
+        expectOneReport(slt::SaveFileCombined(lines, lines, path), "SaveFileCombined");
     }
     EXPECT_FALSE(QFile::exists(paths[0]));
     EXPECT_EQ(mwtest::readBytes(regular), QByteArray("x"));
@@ -174,9 +175,7 @@ TEST(SaveFailure, ReadOnlyTargetIsKept)
     const QByteArray before = "[Material - 0]\r\nTextureMap=keep.tga\r\n";
     const QString path = dir.write(QStringLiteral("out.slt"), before);
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-    mw::RecordingSink sink;
-    EXPECT_FALSE(slt::SaveFileLOD0(mwtest::lineList({"new"}), path, sink));
-    expectOneReport(sink, "SaveFileLOD0");
+    expectOneReport(slt::SaveFileLOD0(mwtest::lineList({"new"}), path), "SaveFileLOD0");
     EXPECT_EQ(mwtest::readBytes(path), before);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -189,19 +188,15 @@ TEST(SaveFailure, DiskFullKeepsTheExistingFile)
     slt::LineList lod0;
     for (int i = 0; i < 20000; ++i)
         lod0.append("Surface " + QByteArray::number(i) + "=0 1 2 3 4 5 6 7 8 9");
-    mw::RecordingSink single;
-    mw::RecordingSink combined;
-    bool singleWritten = true;
-    bool combinedWritten = true;
+    mw::Report single;
+    mw::Report combined;
     {
         // Nothing is printed while the limit holds: a failure report could not be written either.
         mwtest::FileSizeLimit limit(64 * 1024);
         ASSERT_TRUE(limit.ok());
-        singleWritten = slt::SaveFileLOD0(lod0, path, single);
-        combinedWritten = slt::SaveFileCombined(lod0, mwtest::lineList({"[LOD 1]"}), path, combined);
+        single = slt::SaveFileLOD0(lod0, path);
+        combined = slt::SaveFileCombined(lod0, mwtest::lineList({"[LOD 1]"}), path);
     }
-    EXPECT_FALSE(singleWritten);
-    EXPECT_FALSE(combinedWritten);
     expectOneReport(single, "SaveFileLOD0");
     expectOneReport(combined, "SaveFileCombined");
     EXPECT_EQ(mwtest::readBytes(path), before);

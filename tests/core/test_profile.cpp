@@ -28,9 +28,9 @@ TEST_P(LookupTable, FindsTheValue)
     const LookupCase &c = GetParam();
     mwtest::TempFolder dir;
     const QString path = dir.write(QStringLiteral("a.slt"), c.content);
-    mw::RecordingSink sink;
-    EXPECT_EQ(GetINIString(c.section, c.key, path, &sink), c.expected);
-    EXPECT_TRUE(sink.entries.empty()) << sink.texts().join(QLatin1Char('|')).toStdString();
+    mw::Report report;
+    EXPECT_EQ(GetINIString(c.section, c.key, path, &report), c.expected);
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 const char kMat[] = "Material - 0";
@@ -125,16 +125,16 @@ TEST(GetINIString, MissingOrUnreadableFileGivesEmptyWithoutMessage)
 {
     mwtest::TempFolder dir;
     QDir().mkpath(dir.path(QStringLiteral("folder.slt")));
-    mw::RecordingSink sink;
-    EXPECT_EQ(GetINIString(kMat, "TextureMap", dir.path(QStringLiteral("missing.slt")), &sink), QByteArray());
+    mw::Report report;
+    EXPECT_EQ(GetINIString(kMat, "TextureMap", dir.path(QStringLiteral("missing.slt")), &report), QByteArray());
     // A folder cannot be read as a file, even by root.
-    EXPECT_EQ(GetINIString(kMat, "TextureMap", dir.path(QStringLiteral("folder.slt")), &sink), QByteArray());
+    EXPECT_EQ(GetINIString(kMat, "TextureMap", dir.path(QStringLiteral("folder.slt")), &report), QByteArray());
     if (geteuid() != 0) {
         const QString locked = dir.write(QStringLiteral("locked.slt"), "[Material - 0]\nTextureMap=wall.tga\n");
         QFile::setPermissions(locked, QFileDevice::Permissions());
-        EXPECT_EQ(GetINIString(kMat, "TextureMap", locked, &sink), QByteArray());
+        EXPECT_EQ(GetINIString(kMat, "TextureMap", locked, &report), QByteArray());
     }
-    EXPECT_TRUE(sink.entries.empty()) << sink.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 TEST(GetINIString, BinaryGarbageDoesNotHideTheValues)

@@ -54,10 +54,9 @@ struct SaveResult {
 
 SaveResult save(const slt::LineList &lines, const QString &path, bool combined = false)
 {
-    mw::RecordingSink sink;
-    const bool written = combined ? slt::SaveFileCombined(lines, slt::LineList(), path, sink)
-                                  : slt::SaveFileLOD0(lines, path, sink);
-    return {written, sink.texts()};
+    const mw::Report report = combined ? slt::SaveFileCombined(lines, slt::LineList(), path)
+                                       : slt::SaveFileLOD0(lines, path);
+    return {report.ok(), report.texts()};
 }
 
 QString report(const char *procedure, const QString &description)

@@ -198,7 +198,7 @@ TEST_P(WrittenSizeTable, EveryByteInPlace)
 {
     const SizeCase &c = GetParam();
     mwtest::TempFolder dir;
-    mw::RecordingSink sink;
+    mw::Report report;
 
     // The source lines as the test knows them, the same edits on both sides.
     auto document = [&](qsizetype size, quint32 seed, Lines &expected) {
@@ -215,7 +215,7 @@ TEST_P(WrittenSizeTable, EveryByteInPlace)
     const QByteArray expected = mwtest::crlf(lines);
     ASSERT_EQ(expected.size(), c.size);
     const QString singlePath = dir.path(QStringLiteral("single.slt"));
-    ASSERT_TRUE(slt::SaveFileLOD0(single, singlePath, sink));
+    ASSERT_TRUE(mwtest::passed(report, slt::SaveFileLOD0(single, singlePath)));
     EXPECT_TRUE(sameBytes(mwtest::readBytes(singlePath), expected));
 
     Lines lines0, lines1;
@@ -224,9 +224,9 @@ TEST_P(WrittenSizeTable, EveryByteInPlace)
     const QByteArray expectedCombined = mwtest::crlf(lines0) + mwtest::crlf(lines1);
     ASSERT_EQ(expectedCombined.size(), c.size);
     const QString combinedPath = dir.path(QStringLiteral("combined.slt"));
-    ASSERT_TRUE(slt::SaveFileCombined(lod0, lod1, combinedPath, sink));
+    ASSERT_TRUE(mwtest::passed(report, slt::SaveFileCombined(lod0, lod1, combinedPath)));
     EXPECT_TRUE(sameBytes(mwtest::readBytes(combinedPath), expectedCombined));
-    EXPECT_TRUE(sink.entries.empty()) << sink.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 std::vector<SizeCase> sizeCases()
@@ -287,12 +287,12 @@ TEST_P(UnchangedSaveTable, FileComesBackAsItWas)
     const QString source = dir.write(QStringLiteral("source.slt"), GetParam().source);
     const QString out = dir.path(QStringLiteral("out.slt"));
     slt::ObjectModel model;
-    mw::RecordingSink sink;
-    ASSERT_TRUE(model.openLOD0(source, sink));
-    EXPECT_EQ(model.addColorKey, 1);
-    ASSERT_TRUE(model.saveAs(out, sink));
+    mw::Report report;
+    ASSERT_TRUE(mwtest::passed(report, model.openLOD0(source)));
+    EXPECT_EQ(model.colorKeyState(), 1);
+    ASSERT_TRUE(mwtest::passed(report, model.saveAs(out)));
     EXPECT_TRUE(sameBytes(mwtest::readBytes(out), GetParam().expected));
-    EXPECT_TRUE(sink.entries.empty()) << sink.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -314,14 +314,14 @@ TEST(OpenAndSave, CombinedHalfMebibyteSources)
     const QString lod1Path = dir.write(QStringLiteral("lod1.slt"), lod1);
     const QString out = dir.path(QStringLiteral("out.slt"));
     slt::ObjectModel model;
-    mw::RecordingSink sink;
-    ASSERT_TRUE(model.openLOD0(lod0Path, sink));
-    ASSERT_TRUE(model.checkLOD1(lod1Path, sink));
-    model.loadLOD1(sink);
-    model.addLOD1 = 1;
-    model.textureMap = "wall.tga";
-    ASSERT_TRUE(model.saveAs(out, sink));
-    EXPECT_TRUE(sink.entries.empty()) << sink.texts().join(QLatin1Char('|')).toStdString();
+    mw::Report report;
+    ASSERT_TRUE(mwtest::passed(report, model.openLOD0(lod0Path)));
+    ASSERT_TRUE(mwtest::passed(report, model.checkLOD1(lod1Path)));
+    ASSERT_TRUE(mwtest::passed(report, model.addLOD1()));
+    EXPECT_EQ(model.lod1State(), 1);
+    model.setTextureMap("wall.tga");
+    ASSERT_TRUE(mwtest::passed(report, model.saveAs(out)));
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 
     QByteArray expected = lod0;
     expected.replace("TextureMap=crate.tga\r\n", "TextureMap=wall.tga\r\n");
@@ -329,7 +329,7 @@ TEST(OpenAndSave, CombinedHalfMebibyteSources)
     expected += lod1.mid(lod1.indexOf("[LOD 0]")).replace("LOD 0", "LOD 1");
     EXPECT_TRUE(sameBytes(mwtest::readBytes(out), expected));
     // Saved again: the same file.
-    ASSERT_TRUE(model.saveAs(out, sink));
+    ASSERT_TRUE(mwtest::passed(report, model.saveAs(out)));
     EXPECT_TRUE(sameBytes(mwtest::readBytes(out), expected));
 }
 

@@ -2,6 +2,8 @@
 
 #include "jobs/ObjectBuild.h"
 #include "jobs/SaveDiff.h"
+#include "object/Keywords.h"
+#include "object/Request.h"
 #include "TestSupport.h"
 
 namespace {
@@ -91,15 +93,15 @@ const QByteArray Lod1 = mwtest::crlf({"[Material - 0]", "TextureMap=low.tga", "[
 
 TEST_F(SaveDiff, TheRewrittenLinesAndTheAppendedBlock)
 {
-    slt::BuildRequest r;
+    slt::Request r;
     r.lod0 = dir.write(QStringLiteral("lod0.slt"), Lod0);
     r.lod1 = dir.write(QStringLiteral("lod1.slt"), Lod1);
-    r.texture = QStringLiteral("new.tga");
+    r.plain.insert(slt::TextureMapKeyword, QStringLiteral("new.tga"));
     r.noColorKey = true;
     r.output = dir.path(QStringLiteral("out.slt"));
     slt::ObjectBuild job(r);
-    slt::CollectingSink sink;
-    ASSERT_TRUE(job.prepare(sink));
+    const mw::Report prepared = job.prepare();
+    ASSERT_TRUE(prepared.ok()) << mwtest::joined(prepared);
     const QByteArray expected = "--- a" + r.lod0.toUtf8() + "\n+++ b" + r.output.toUtf8()
                                 + "\n"
                                   "@@ -2,8 +2,7 @@\n"
@@ -131,19 +133,20 @@ TEST_F(SaveDiff, TheRewrittenLinesAndTheAppendedBlock)
 
 TEST_F(SaveDiff, NothingChangedAndOtherLineEnds)
 {
-    slt::BuildRequest r;
+    slt::Request r;
     r.lod0 = dir.write(QStringLiteral("lod0.slt"), Lod0);
     r.output = QStringLiteral("out.slt");
     slt::ObjectBuild same(r);
-    slt::CollectingSink sink;
-    ASSERT_TRUE(same.prepare(sink));
+    const mw::Report prepared = same.prepare();
+    ASSERT_TRUE(prepared.ok()) << mwtest::joined(prepared);
     EXPECT_EQ(same.diff(), "--- a" + r.lod0.toUtf8() + "\n+++ b/out.slt\n");
 
     QByteArray lf = Lod0;
     lf.replace("\r\n", "\n");
     r.lod0 = dir.write(QStringLiteral("lf.slt"), lf);
     slt::ObjectBuild other(r);
-    ASSERT_TRUE(other.prepare(sink));
+    const mw::Report otherPrepared = other.prepare();
+    ASSERT_TRUE(otherPrepared.ok()) << mwtest::joined(otherPrepared);
     EXPECT_EQ(other.diff(), "--- a" + r.lod0.toUtf8() + "\n+++ b/out.slt\n\\ every line end written as CR LF, the last line's too\n");
 }
 

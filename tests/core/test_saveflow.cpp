@@ -1,20 +1,38 @@
 // The Save As flow: input checks, the three kinds of output file byte for byte, and saves that
 // can be repeated without stacking lines or losing the existing file.
 
-#include "format/ProfileLookup.h"
-#include "object/SaveFlow.h"
 #include "format/SourceFiles.h"
 #include "TestSupport.h"
 #include "format/LineRewrites.h"
 #include "format/SourceValues.h"
+#include "object/ObjectModel.h"
 
 #include <QFile>
 
 using mwtest::Lines;
-using slt::InputField;
-using slt::SaveValues;
 
 namespace {
+
+// What the window holds when Save As is pressed.
+struct SaveValues {
+    QByteArray textureMap;   // txtTextureMap
+    int addColorKey = 0;     // chkAddColorKey: 0, 1 or 2
+    QByteArray colorKey[3];  // mskColorKey0..2
+    int addLOD1 = 0;         // chkAddLOD1: 0, 1 or 2
+    QByteArray autoLOD0;     // mskAutoLOD0
+    QByteArray autoLOD1;     // mskAutoLOD1
+};
+
+// The values into the model as the window's controls write them.
+void setValues(slt::ObjectModel &model, const SaveValues &v)
+{
+    model.setTextureMap(v.textureMap);
+    model.setColorKeyState(v.addColorKey);
+    for (int i = 0; i < 3; ++i)
+        model.channel(i).setFieldText(v.colorKey[i]);
+    model.setAutoLODText(0, v.autoLOD0);
+    model.setAutoLODText(1, v.autoLOD1);
+}
 
 // --- Input checks ---------------------------------------------------------------------------------
 
@@ -24,7 +42,7 @@ struct InputCase {
     int addColorKey;
     const char *colorKey[3];
     const char *message; // nullptr: passes
-    InputField focus;
+    const char *focus;   // the field the refusal points at
 };
 
 class CheckSaveInputsTable : public ::testing::TestWithParam<InputCase> {};
@@ -37,14 +55,17 @@ TEST_P(CheckSaveInputsTable, MessageAndFocus)
     v.addColorKey = c.addColorKey;
     for (int i = 0; i < 3; ++i)
         v.colorKey[i] = c.colorKey[i];
-    const auto problem = slt::CheckSaveInputs(v);
+    slt::ObjectModel model;
+    setValues(model, v);
+    const mw::Report problem = model.checkSaveInputs();
     if (!c.message) {
-        EXPECT_FALSE(problem.has_value()) << problem->message;
+        EXPECT_TRUE(problem.isEmpty()) << mwtest::joined(problem);
         return;
     }
-    ASSERT_TRUE(problem.has_value());
-    EXPECT_STREQ(problem->message, c.message);
-    EXPECT_EQ(problem->focus, c.focus);
+    ASSERT_EQ(problem.outcomes().size(), 1) << mwtest::joined(problem);
+    EXPECT_EQ(problem.outcomes()[0].kind, mw::Outcome::Kind::Refusal);
+    EXPECT_EQ(problem.outcomes()[0].text, QLatin1String(c.message));
+    EXPECT_EQ(problem.outcomes()[0].field, QLatin1String(c.focus));
 }
 
 using slt::msg::CompleteColorKey;
@@ -52,44 +73,50 @@ using slt::msg::EnterTextureMap;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckSaveInputsTable,
-    ::testing::Values(InputCase{"all_set", "wall.tga", 1, {"1", "2", "3"}, nullptr, InputField::TextureMap},
-                      InputCase{"single_blank_texture_map", " ", 0, {"", "", ""}, nullptr, InputField::TextureMap},
-                      InputCase{"no_texture_map", "", 0, {"1", "2", "3"}, EnterTextureMap, InputField::TextureMap},
+    ::testing::Values(InputCase{"all_set", "wall.tga", 1, {"1", "2", "3"}, nullptr, nullptr},
+                      InputCase{"single_blank_texture_map", " ", 0, {"", "", ""}, nullptr, nullptr},
+                      InputCase{"no_texture_map", "", 0, {"1", "2", "3"}, EnterTextureMap, "TextureMap"},
                       // The texture map comes first even when the colour key is incomplete too.
-                      InputCase{"both_wrong", "", 1, {"", "", ""}, EnterTextureMap, InputField::TextureMap},
-                      InputCase{"colour_key_off_fields_ignored", "wall.tga", 0, {"", "", ""}, nullptr,
-                                InputField::TextureMap},
-                      InputCase{"green_and_blue_empty", "wall.tga", 1, {"1", "", ""}, CompleteColorKey,
-                                InputField::ColorKey1},
-                      InputCase{"red_and_blue_empty", "wall.tga", 1, {"", "2", ""}, CompleteColorKey,
-                                InputField::ColorKey0},
-                      InputCase{"blue_empty", "wall.tga", 1, {"1", "2", ""}, CompleteColorKey, InputField::ColorKey2},
-                      InputCase{"greyed_counts", "wall.tga", 2, {"", "2", "3"}, CompleteColorKey,
-                                InputField::ColorKey0}),
+                      InputCase{"both_wrong", "", 1, {"", "", ""}, EnterTextureMap, "TextureMap"},
+                      InputCase{"colour_key_off_fields_ignored", "wall.tga", 0, {"", "", ""}, nullptr, nullptr},
+                      InputCase{"green_and_blue_empty", "wall.tga", 1, {"1", "", ""}, CompleteColorKey, "ColorKey1"},
+                      InputCase{"red_and_blue_empty", "wall.tga", 1, {"", "2", ""}, CompleteColorKey, "ColorKey0"},
+                      InputCase{"blue_empty", "wall.tga", 1, {"1", "2", ""}, CompleteColorKey, "ColorKey2"},
+                      InputCase{"greyed_counts", "wall.tga", 2, {"", "2", "3"}, CompleteColorKey, "ColorKey0"}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // --- Whole flow -----------------------------------------------------------------------------------
 
-// The documents as the window holds them after opening its sources.
+// The object as the window holds it after opening its sources.
 struct Documents {
-    slt::LineDocument lod0;
-    slt::LineDocument lod1;
-    mw::RecordingSink sink;
+    slt::ObjectModel model;
+    mw::Report opened; // what opening the sources had to say
+    mw::Report saved;  // what the saves had to say
 
     void openLOD0(const QString &path)
     {
-        mw::FlushINICache(path);
-        ASSERT_TRUE(slt::ValidateFileLOD0(path, sink));
-        slt::ReadFileLOD0(lod0, path, sink);
-        lod1.clear();
+        bool accepted = false;
+        opened += model.openLOD0(path, &accepted);
+        ASSERT_TRUE(accepted) << mwtest::joined(opened);
     }
     void addLOD1(const QString &path)
     {
-        mw::FlushINICache(path);
-        ASSERT_TRUE(slt::ValidateFileLOD1(path, sink));
-        slt::ReadFileLOD1(lod1, path, sink);
+        const mw::Report checked = model.checkLOD1(path);
+        opened += checked;
+        ASSERT_TRUE(checked.ok()) << mwtest::joined(checked);
+        opened += model.addLOD1();
     }
-    bool save(const SaveValues &v, const QString &path) { return slt::SaveAs(lod0, lod1, v, path, sink); }
+    const slt::LineDocument &lod0() const { return model.lod0Lines(); }
+    const slt::LineDocument &lod1() const { return model.lod1Lines(); }
+    // The values go in as the window's controls write them; "Add LOD 1?" follows the sources.
+    bool save(const SaveValues &v, const QString &path)
+    {
+        EXPECT_EQ(model.lod1State(), v.addLOD1);
+        setValues(model, v);
+        const mw::Report report = model.saveAs(path);
+        saved += report;
+        return report.ok();
+    }
 };
 
 SaveValues values(int addLOD1, int addColorKey, const char *r, const char *g, const char *b, const char *a0 = "",
@@ -114,13 +141,14 @@ TEST(SaveAs, SingleLODFile)
     Documents s;
     s.openLOD0(mwtest::dataPath("lod0.slt"));
     // The window's values read from the source.
-    EXPECT_EQ(slt::ReadTextureMap(mwtest::dataPath("lod0.slt")), QByteArray("stone.tga"));
-    EXPECT_EQ(slt::ReadNumberOfLOD(mwtest::dataPath("lod0.slt"), s.sink), 1);
+    EXPECT_EQ(s.model.textureMap(), QByteArray("stone.tga"));
+    EXPECT_EQ(s.model.numberOfLOD(), 1);
     mwtest::TempFolder dir;
     const QString out = dir.path(QStringLiteral("out.slt"));
     EXPECT_TRUE(s.save(values(0, 0, "0", "0", "0"), out));
     EXPECT_EQ(mwtest::readBytes(out), expected("expected_single.slt"));
-    EXPECT_TRUE(s.sink.entries.empty()) << s.sink.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(s.opened.isEmpty()) << mwtest::joined(s.opened);
+    EXPECT_TRUE(s.saved.isEmpty()) << mwtest::joined(s.saved);
 }
 
 TEST(SaveAs, CombinedFile)
@@ -132,15 +160,22 @@ TEST(SaveAs, CombinedFile)
     const QString out = dir.path(QStringLiteral("out.slt"));
     EXPECT_TRUE(s.save(values(1, 1, "255", "0", "128", "0.300", "0.050"), out));
     EXPECT_EQ(mwtest::readBytes(out), expected("expected_combined.slt"));
-    EXPECT_TRUE(s.sink.entries.empty()) << s.sink.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(s.opened.isEmpty()) << mwtest::joined(s.opened);
+    EXPECT_TRUE(s.saved.isEmpty()) << mwtest::joined(s.saved);
 
     // The result opens again as a two-LOD source with those values.
-    mw::RecordingSink again;
-    EXPECT_TRUE(slt::ValidateFileLOD0(out, again));
-    EXPECT_EQ(slt::ReadNumberOfLOD(out, again), 2);
-    EXPECT_EQ(slt::ReadAutoLODValue(out, 0, again), QByteArray("0.300"));
-    EXPECT_EQ(slt::ReadAutoLODValue(out, 1, again), QByteArray("0.050"));
-    EXPECT_TRUE(again.entries.empty());
+    mw::Report again = slt::ValidateFileLOD0(out);
+    EXPECT_TRUE(again.ok());
+    const mw::Result<qint32> lods = slt::ReadNumberOfLOD(out);
+    EXPECT_EQ(lods.value, 2);
+    const mw::Result<QByteArray> a0 = slt::ReadAutoLODValue(out, 0);
+    EXPECT_EQ(a0.value, QByteArray("0.300"));
+    const mw::Result<QByteArray> a1 = slt::ReadAutoLODValue(out, 1);
+    EXPECT_EQ(a1.value, QByteArray("0.050"));
+    again += lods.report;
+    again += a0.report;
+    again += a1.report;
+    EXPECT_TRUE(again.isEmpty()) << mwtest::joined(again);
 }
 
 TEST(SaveAs, ResavedTwoLODFile)
@@ -148,17 +183,18 @@ TEST(SaveAs, ResavedTwoLODFile)
     const QString source = mwtest::dataPath("lod0_two.slt");
     Documents s;
     s.openLOD0(source);
-    mw::RecordingSink reading;
-    EXPECT_EQ(slt::ReadNumberOfLOD(source, reading), 2);
-    EXPECT_EQ(slt::ReadAutoLODValue(source, 0, reading), QByteArray("0.250"));
-    EXPECT_EQ(slt::ReadAutoLODValue(source, 1, reading), QByteArray(slt::DefaultAutoLOD1));
-    EXPECT_EQ(reading.texts(), QStringList{QString::fromLatin1(slt::msg::AutoLOD1NotFound)});
+    // The values the window reads from a two-LOD source.
+    EXPECT_EQ(s.model.numberOfLOD(), 2);
+    EXPECT_EQ(s.model.lod1State(), 2);
+    EXPECT_EQ(s.model.autoLOD(0), QByteArray("0.250"));
+    EXPECT_EQ(s.model.autoLOD(1), QByteArray(slt::DefaultAutoLOD1));
+    EXPECT_EQ(s.opened.texts(), QStringList{QString::fromLatin1(slt::msg::AutoLOD1NotFound)});
 
     mwtest::TempFolder dir;
     const QString out = dir.path(QStringLiteral("out.slt"));
     EXPECT_TRUE(s.save(values(2, 1, "10", "20", "30", "0.400", "0.100"), out));
     EXPECT_EQ(mwtest::readBytes(out), expected("expected_resaved.slt"));
-    EXPECT_TRUE(s.sink.entries.empty()) << s.sink.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(s.saved.isEmpty()) << mwtest::joined(s.saved);
 }
 
 TEST(SaveAs, RepeatedSavesWriteWhatAFirstSaveWould)
@@ -200,12 +236,11 @@ TEST(SaveAs, SingleAfterCombinedDeclaresOneLevel)
     s.addLOD1(mwtest::dataPath("lod1.slt"));
     ASSERT_TRUE(s.save(values(1, 1, "255", "0", "128", "0.300", "0.050"), out));
     // "Add LOD 1?" unticked again: the LOD 1 source is dropped.
-    s.lod1.clear();
+    s.model.dropLOD1();
     ASSERT_TRUE(s.save(values(0, 0, "0", "0", "0"), out));
     const QByteArray bytes = mwtest::readBytes(out);
     EXPECT_EQ(bytes, expected("expected_single.slt"));
-    mw::RecordingSink again;
-    EXPECT_EQ(slt::ReadNumberOfLOD(out, again), 1);
+    EXPECT_EQ(slt::ReadNumberOfLOD(out).value, 1);
 
     // And back to combined with a LOD 1 source added again.
     s.addLOD1(mwtest::dataPath("lod1.slt"));
@@ -230,12 +265,12 @@ TEST(SaveAs, LinesStayRewrittenAfterASave)
     Documents s;
     s.openLOD0(mwtest::dataPath("lod0.slt"));
     s.addLOD1(mwtest::dataPath("lod1.slt"));
-    const Lines loaded0 = s.lod0.loaded().toList();
+    const Lines loaded0 = s.lod0().loaded().toList();
     ASSERT_TRUE(s.save(values(1, 1, "255", "0", "128", "0.300", "0.050"), dir.path(QStringLiteral("out.slt"))));
-    EXPECT_EQ(s.lod0.lines().lineAt(1), QByteArray("TextureMap=wall.tga"));
-    EXPECT_EQ(s.lod1.lines().lineAt(0), QByteArray("[LOD 1]"));
-    EXPECT_EQ(s.lod0.loaded().toList(), loaded0);
-    EXPECT_EQ(s.lod1.loaded().lineAt(0), QByteArray("[LOD 0]"));
+    EXPECT_EQ(s.lod0().lines().lineAt(1), QByteArray("TextureMap=wall.tga"));
+    EXPECT_EQ(s.lod1().lines().lineAt(0), QByteArray("[LOD 1]"));
+    EXPECT_EQ(s.lod0().loaded().toList(), loaded0);
+    EXPECT_EQ(s.lod1().loaded().lineAt(0), QByteArray("[LOD 0]"));
 }
 
 TEST(SaveAs, OverTheSourceItself)
@@ -259,22 +294,24 @@ TEST(SaveAs, FailedSaveKeepsTheFileAndTheNextSaveWorks)
     const SaveValues v = values(1, 1, "255", "0", "128", "0.300", "0.050");
 
     EXPECT_FALSE(s.save(v, dir.path(QStringLiteral("missing/out.slt"))));
-    ASSERT_EQ(s.sink.entries.size(), 1u);
-    EXPECT_TRUE(s.sink.entries[0].text.startsWith(QStringLiteral("Unexpected error in SaveFileCombined: ")))
-        << s.sink.entries[0].text.toStdString();
+    ASSERT_EQ(s.saved.outcomes().size(), 1);
+    EXPECT_TRUE(s.saved.outcomes()[0].text.startsWith(QStringLiteral("Unexpected error in SaveFileCombined: ")))
+        << s.saved.outcomes()[0].text.toStdString();
     EXPECT_EQ(mwtest::readBytes(existing), keep);
 
-    s.sink.entries.clear();
+    s.saved = mw::Report();
+    s.model.dropLOD1();
     EXPECT_FALSE(s.save(values(0, 0, "", "", ""), existing + QStringLiteral("/out.slt")));
-    ASSERT_EQ(s.sink.entries.size(), 1u);
-    EXPECT_TRUE(s.sink.entries[0].text.startsWith(QStringLiteral("Unexpected error in SaveFileLOD0: ")))
-        << s.sink.entries[0].text.toStdString();
+    ASSERT_EQ(s.saved.outcomes().size(), 1);
+    EXPECT_TRUE(s.saved.outcomes()[0].text.startsWith(QStringLiteral("Unexpected error in SaveFileLOD0: ")))
+        << s.saved.outcomes()[0].text.toStdString();
     EXPECT_EQ(mwtest::readBytes(existing), keep);
 
-    s.sink.entries.clear();
+    s.saved = mw::Report();
+    s.addLOD1(mwtest::dataPath("lod1.slt"));
     EXPECT_TRUE(s.save(v, existing));
     EXPECT_EQ(mwtest::readBytes(existing), expected("expected_combined.slt"));
-    EXPECT_TRUE(s.sink.entries.empty());
+    EXPECT_TRUE(s.saved.isEmpty()) << mwtest::joined(s.saved);
 }
 
 TEST(SaveAs, EmptyColorKeyLineIsRewrittenWhereItStands)
@@ -294,7 +331,7 @@ TEST(SaveAs, EmptyColorKeyLineIsRewrittenWhereItStands)
     EXPECT_EQ(mwtest::readBytes(out), savedHead + "ColorKey=1,2,3" + tail);
     ASSERT_TRUE(s.save(values(0, 0, "1", "2", "3"), out));
     EXPECT_EQ(mwtest::readBytes(out), savedHead + "[LOD Information]\r\nNumberOfLOD=1\r\n");
-    EXPECT_TRUE(s.sink.entries.empty()) << s.sink.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(s.saved.isEmpty()) << mwtest::joined(s.saved);
 }
 
 TEST(SaveAs, MissingTextureMapLineIsReportedAndTheFileStillWritten)
@@ -306,7 +343,8 @@ TEST(SaveAs, MissingTextureMapLineIsReportedAndTheFileStillWritten)
     s.openLOD0(source);
     const QString out = dir.path(QStringLiteral("out.slt"));
     EXPECT_TRUE(s.save(values(0, 1, "1", "2", "3"), out));
-    EXPECT_EQ(s.sink.texts(), QStringList{QString::fromLatin1(slt::msg::TextureMapKeywordNotFound)});
+    EXPECT_EQ(s.saved.texts(), QStringList{QString::fromLatin1(slt::msg::TextureMapKeywordNotFound)});
+    EXPECT_FALSE(s.saved.failed());
     // No line to put the colour key after: the file is written as it was read.
     EXPECT_EQ(mwtest::readBytes(out), mwtest::readBytes(source));
 }

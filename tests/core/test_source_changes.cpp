@@ -113,8 +113,8 @@ TEST(SourceChangedDuringRead, KeepsChangingIsRefusedForBothSources)
     const QString lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
     const QString lod1 = dir.write(QStringLiteral("lod1.slt"), kA);
     slt::ObjectModel model;
-    mw::RecordingSink sink;
-    ASSERT_TRUE(model.openLOD0(lod0, sink));
+    const mw::Report opened = model.openLOD0(lod0);
+    ASSERT_TRUE(opened.ok()) << mwtest::joined(opened);
 
     for (const QString &path : {lod0, lod1}) {
         SCOPED_TRACE(path.toStdString());
@@ -124,9 +124,12 @@ TEST(SourceChangedDuringRead, KeepsChangingIsRefusedForBothSources)
             if (read == path && got <= 4096)
                 overwrite(path, reads++ % 2 ? kA : kB);
         });
-        mw::RecordingSink refusals;
-        const bool accepted = path == lod0 ? model.checkLOD0(path, refusals) : model.checkLOD1(path, refusals);
-        EXPECT_FALSE(accepted);
+        bool accepted = true;
+        const mw::Report refusals = path == lod0 ? model.openLOD0(path, &accepted) : model.checkLOD1(path);
+        EXPECT_TRUE(refusals.failed());
+        if (path == lod0) {
+            EXPECT_FALSE(accepted); // the check itself refused it
+        }
         EXPECT_EQ(refusals.texts(), QStringList{slt::sourceChangedText(path)});
         EXPECT_GT(reads, 3); // read again a few times before giving up
     }
@@ -141,17 +144,19 @@ TEST(SourceChangedDuringRead, LOD1SourceIsReadAgain)
     const QString lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
     const QString lod1 = dir.write(QStringLiteral("lod1.slt"), kA);
     slt::ObjectModel model;
-    mw::RecordingSink sink;
-    ASSERT_TRUE(model.openLOD0(lod0, sink));
+    const mw::Report opened = model.openLOD0(lod0);
+    ASSERT_TRUE(opened.ok()) << mwtest::joined(opened);
     bool changed = false;
     const Probe probe([&](const QString &read, qint64) {
         if (read == lod1 && !std::exchange(changed, true))
             overwrite(lod1, kB, kA.size() / 3);
     });
-    ASSERT_TRUE(model.checkLOD1(lod1, sink));
-    model.loadLOD1(sink);
+    const mw::Report checked = model.checkLOD1(lod1);
+    ASSERT_TRUE(checked.ok()) << mwtest::joined(checked);
+    const mw::Report added = model.addLOD1();
+    EXPECT_TRUE(added.ok()) << mwtest::joined(added);
     EXPECT_TRUE(mwtest::sameBytes(model.lod1Source().read.bytes, kB));
-    EXPECT_EQ(model.lstDataLOD1.count(), slt::LineList::fromBytes(kB, slt::lodBlockStart(kB)).count());
+    EXPECT_EQ(model.lod1Lines().count(), slt::LineList::fromBytes(kB, slt::lodBlockStart(kB)).count());
 }
 
 // A file stamped in the future (a clock that is off, an unpacked archive) holds still all the

@@ -34,18 +34,18 @@ struct CheckCase {
     const char *message; // the one message when it does not pass
 };
 
-void expectCheck(bool (*check)(const QString &, mw::MessageSink &), const CheckCase &c)
+void expectCheck(mw::Report (*check)(const QString &), const CheckCase &c)
 {
     mwtest::TempFolder dir;
     const QString path = dir.write(QStringLiteral("source.slt"), c.content);
-    mw::RecordingSink sink;
-    EXPECT_EQ(check(path, sink), c.passes);
+    const mw::Report report = check(path);
+    EXPECT_EQ(report.ok(), c.passes);
     if (c.passes) {
-        EXPECT_TRUE(sink.entries.empty()) << sink.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
     } else {
-        EXPECT_EQ(sink.texts(), one(c.message));
-        ASSERT_EQ(sink.entries.size(), 1u);
-        EXPECT_NE(sink.entries[0].kind, mw::MessageKind::Notice);
+        EXPECT_EQ(report.texts(), one(c.message));
+        ASSERT_EQ(report.outcomes().size(), 1);
+        EXPECT_NE(report.outcomes()[0].kind, mw::Outcome::Kind::Notice);
     }
 }
 
@@ -129,12 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Validate, MissingFileFailsTheFirstStep)
 {
     mwtest::TempFolder dir;
-    mw::RecordingSink sink;
     const QString missing = dir.path(QStringLiteral("missing.slt"));
-    EXPECT_FALSE(slt::ValidateFileLOD0(missing, sink));
-    EXPECT_FALSE(slt::ValidateFileLOD1(missing, sink));
+    mw::Report report = slt::ValidateFileLOD0(missing);
+    EXPECT_TRUE(report.failed());
+    const mw::Report lod1 = slt::ValidateFileLOD1(missing);
+    EXPECT_TRUE(lod1.failed());
+    report += lod1;
     const QString refusal = QStringLiteral("Error Reading SLT File: %1: No such file or directory").arg(missing);
-    EXPECT_EQ(sink.texts(), QStringList({refusal, refusal}));
+    EXPECT_EQ(report.texts(), QStringList({refusal, refusal}));
 }
 
 // --- Sources that are not regular files --------------------------------------------------------
@@ -169,21 +171,20 @@ TEST(NotRegularSource, RefusedByTheChecks)
     mwtest::TempFolder dir;
     for (const QString &path : notRegularFiles(dir)) {
         SCOPED_TRACE(path.toStdString());
-        mw::RecordingSink lod0;
-        EXPECT_FALSE(slt::ValidateFileLOD0(path, lod0));
+        const mw::Report lod0 = slt::ValidateFileLOD0(path);
+        EXPECT_TRUE(lod0.failed());
         EXPECT_EQ(lod0.texts(), notRegularText(path));
-        ASSERT_EQ(lod0.entries.size(), 1u);
-        EXPECT_EQ(lod0.entries[0].kind, mw::MessageKind::Refusal);
-        mw::RecordingSink lod1;
-        EXPECT_FALSE(slt::ValidateFileLOD1(path, lod1));
+        ASSERT_EQ(lod0.outcomes().size(), 1);
+        EXPECT_EQ(lod0.outcomes()[0].kind, mw::Outcome::Kind::Refusal);
+        const mw::Report lod1 = slt::ValidateFileLOD1(path);
+        EXPECT_TRUE(lod1.failed());
         EXPECT_EQ(lod1.texts(), notRegularText(path));
         // The lookup finds nothing and the reader reports an error; neither waits.
         EXPECT_EQ(mw::GetINIString("Material - 0", "TextureMap", path), QByteArray());
         slt::LineDocument doc;
-        mw::RecordingSink read;
-        slt::ReadFileLOD0(doc, path, read);
+        const mw::Report read = slt::ReadFileLOD0(doc, path);
         EXPECT_EQ(doc.count(), 0);
-        EXPECT_EQ(read.entries.size(), 1u);
+        EXPECT_EQ(read.outcomes().size(), 1);
     }
 }
 
@@ -193,23 +194,26 @@ TEST(NotRegularSource, RefusedByTheModelWhichStaysAsItWas)
     for (const QString &path : notRegularFiles(dir)) {
         SCOPED_TRACE(path.toStdString());
         slt::ObjectModel fresh;
-        mw::RecordingSink sink;
-        EXPECT_FALSE(fresh.checkLOD0(path, sink));
-        EXPECT_FALSE(fresh.openLOD0(path, sink));
-        EXPECT_EQ(sink.texts(), notRegularText(path) + notRegularText(path));
+        bool accepted = true;
+        const mw::Report refused = fresh.openLOD0(path, &accepted);
+        EXPECT_FALSE(accepted);
+        EXPECT_TRUE(refused.failed());
+        EXPECT_EQ(refused.texts(), notRegularText(path));
         EXPECT_FALSE(fresh.hasLOD0());
 
         slt::ObjectModel model;
-        mw::RecordingSink opening;
-        ASSERT_TRUE(model.openLOD0(mwtest::dataPath("lod0.slt"), opening));
-        const qsizetype lines = model.lstDataLOD0.count();
-        mw::RecordingSink second;
-        EXPECT_FALSE(model.checkLOD1(path, second));
+        const mw::Report opening = model.openLOD0(mwtest::dataPath("lod0.slt"));
+        ASSERT_TRUE(opening.ok()) << mwtest::joined(opening);
+        const qsizetype lines = model.lod0Lines().count();
+        const mw::Report second = model.checkLOD1(path);
+        EXPECT_TRUE(second.failed());
         EXPECT_EQ(second.texts(), notRegularText(path));
         EXPECT_FALSE(model.hasLOD1Source());
-        EXPECT_FALSE(model.checkLOD0(path, second));
+        accepted = true;
+        EXPECT_TRUE(model.openLOD0(path, &accepted).failed());
+        EXPECT_FALSE(accepted);
         EXPECT_EQ(model.lod0Source().path, mwtest::dataPath("lod0.slt"));
-        EXPECT_EQ(model.lstDataLOD0.count(), lines);
+        EXPECT_EQ(model.lod0Lines().count(), lines);
     }
 }
 
@@ -222,12 +226,11 @@ TEST(ReadFileLOD0, LoadsEveryLine)
         dir.write(QStringLiteral("a.slt"), "[Material - 0]\r\nTextureMap=wall.tga\r\n\r\n[LOD 0]\rA=1\nlast");
     slt::LineDocument doc;
     doc.load(mwtest::lineList({"old", "lines"}));
-    mw::RecordingSink sink;
-    slt::ReadFileLOD0(doc, path, sink);
+    const mw::Report report = slt::ReadFileLOD0(doc, path);
     const Lines expected{"[Material - 0]", "TextureMap=wall.tga", "", "[LOD 0]", "A=1", "last"};
     EXPECT_EQ(doc.lines().toList(), expected);
     EXPECT_EQ(doc.loaded().toList(), expected);
-    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 TEST(ReadFileLOD0, MissingFileIsReportedAndLeavesTheListEmpty)
@@ -235,19 +238,17 @@ TEST(ReadFileLOD0, MissingFileIsReportedAndLeavesTheListEmpty)
     mwtest::TempFolder dir;
     slt::LineDocument doc;
     doc.load(mwtest::lineList({"old"}));
-    mw::RecordingSink sink;
-    slt::ReadFileLOD0(doc, dir.path(QStringLiteral("missing.slt")), sink);
-    EXPECT_EQ(sink.texts(), QStringList({QStringLiteral("Unexpected error in ReadFileLOD0: File not found ( 53)")}));
-    EXPECT_EQ(sink.entries.at(0).kind, mw::MessageKind::Error);
+    const mw::Report report = slt::ReadFileLOD0(doc, dir.path(QStringLiteral("missing.slt")));
+    EXPECT_EQ(report.texts(), QStringList({QStringLiteral("Unexpected error in ReadFileLOD0: File not found ( 53)")}));
+    EXPECT_EQ(report.outcomes().at(0).kind, mw::Outcome::Kind::Error);
     EXPECT_EQ(doc.count(), 0);
 
     // A folder cannot be read, even by root.
     QDir().mkpath(dir.path(QStringLiteral("folder.slt")));
-    mw::RecordingSink folder;
-    slt::ReadFileLOD0(doc, dir.path(QStringLiteral("folder.slt")), folder);
-    ASSERT_EQ(folder.entries.size(), 1u);
-    EXPECT_TRUE(folder.entries[0].text.startsWith(QStringLiteral("Unexpected error in ReadFileLOD0: ")))
-        << folder.entries[0].text.toStdString();
+    const mw::Report folder = slt::ReadFileLOD0(doc, dir.path(QStringLiteral("folder.slt")));
+    ASSERT_EQ(folder.outcomes().size(), 1);
+    EXPECT_TRUE(folder.outcomes()[0].text.startsWith(QStringLiteral("Unexpected error in ReadFileLOD0: ")))
+        << folder.outcomes()[0].text.toStdString();
 }
 
 struct BlockCase {
@@ -264,11 +265,10 @@ TEST_P(ReadFileLOD1Table, TakesTheBlockFromTheExactHeader)
     const QString path = dir.write(QStringLiteral("low.slt"), GetParam().content);
     slt::LineDocument doc;
     doc.load(mwtest::lineList({"old"}));
-    mw::RecordingSink sink;
-    slt::ReadFileLOD1(doc, path, sink);
+    const mw::Report report = slt::ReadFileLOD1(doc, path);
     EXPECT_EQ(doc.lines().toList(), GetParam().lines);
     EXPECT_EQ(doc.loaded().toList(), GetParam().lines);
-    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,9 +290,8 @@ TEST(ReadFileLOD1, MissingFileIsReported)
 {
     mwtest::TempFolder dir;
     slt::LineDocument doc;
-    mw::RecordingSink sink;
-    slt::ReadFileLOD1(doc, dir.path(QStringLiteral("missing.slt")), sink);
-    EXPECT_EQ(sink.texts(), QStringList({QStringLiteral("Unexpected error in ReadFileLOD1: File not found ( 53)")}));
+    const mw::Report report = slt::ReadFileLOD1(doc, dir.path(QStringLiteral("missing.slt")));
+    EXPECT_EQ(report.texts(), QStringList({QStringLiteral("Unexpected error in ReadFileLOD1: File not found ( 53)")}));
     EXPECT_EQ(doc.count(), 0);
 }
 
@@ -345,25 +344,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadNumberOfLOD, WholeNumbersMessagesAndOverflow)
 {
     mwtest::TempFolder dir;
-    auto read = [&](const QByteArray &content, mw::RecordingSink &sink) {
-        return slt::ReadNumberOfLOD(dir.write(QStringLiteral("a.slt"), content), sink);
+    auto read = [&](const QByteArray &content) {
+        return slt::ReadNumberOfLOD(dir.write(QStringLiteral("a.slt"), content));
     };
     {
-        mw::RecordingSink sink;
-        EXPECT_EQ(read("[LOD Information]\r\nNumberOfLOD=1\r\n", sink), 1);
-        EXPECT_EQ(read("[LOD Information]\r\nNumberOfLOD=2.5\r\n", sink), 2);
-        EXPECT_TRUE(sink.entries.empty());
+        const mw::Result<qint32> whole = read("[LOD Information]\r\nNumberOfLOD=1\r\n");
+        EXPECT_EQ(whole.value, 1);
+        const mw::Result<qint32> rounded = read("[LOD Information]\r\nNumberOfLOD=2.5\r\n");
+        EXPECT_EQ(rounded.value, 2);
+        EXPECT_TRUE(whole.report.isEmpty()) << mwtest::joined(whole.report);
+        EXPECT_TRUE(rounded.report.isEmpty()) << mwtest::joined(rounded.report);
     }
     {
         // Missing: the message first, then the procedure goes on with 0.
-        mw::RecordingSink sink;
-        EXPECT_EQ(read("[LOD Information]\r\n", sink), 0);
-        EXPECT_EQ(sink.texts(), one(NumberOfLODMissing));
+        const mw::Result<qint32> missing = read("[LOD Information]\r\n");
+        EXPECT_EQ(missing.value, 0);
+        EXPECT_EQ(missing.report.texts(), one(NumberOfLODMissing));
     }
     for (const char *big : {"3000000000", "1E400"}) {
-        mw::RecordingSink sink;
-        EXPECT_EQ(read(QByteArray("[LOD Information]\r\nNumberOfLOD=") + big + "\r\n", sink), std::nullopt) << big;
-        EXPECT_EQ(sink.texts(), QStringList({QStringLiteral("Unexpected error in ReadNumberOfLOD: Overflow ( 6)")}));
+        const mw::Result<qint32> overflow = read(QByteArray("[LOD Information]\r\nNumberOfLOD=") + big + "\r\n");
+        EXPECT_EQ(overflow.value, std::nullopt) << big;
+        EXPECT_EQ(overflow.report.texts(),
+                  QStringList({QStringLiteral("Unexpected error in ReadNumberOfLOD: Overflow ( 6)")}));
     }
 }
 
@@ -384,12 +386,11 @@ TEST_P(AutoLODTable, ThreeDecimalFormOrDefault)
     if (c.line)
         content += QByteArray(c.line) + "\r\n";
     mwtest::TempFolder dir;
-    mw::RecordingSink sink;
-    EXPECT_EQ(slt::ReadAutoLODValue(dir.write(QStringLiteral("a.slt"), content), c.which, sink),
-              QByteArray(c.expected));
-    EXPECT_EQ(sink.texts(), c.message ? one(c.message) : QStringList());
-    for (const auto &e : sink.entries)
-        EXPECT_EQ(e.kind, mw::MessageKind::Notice);
+    const mw::Result<QByteArray> value = slt::ReadAutoLODValue(dir.write(QStringLiteral("a.slt"), content), c.which);
+    EXPECT_EQ(value.value, QByteArray(c.expected));
+    EXPECT_EQ(value.report.texts(), c.message ? one(c.message) : QStringList());
+    for (const mw::Outcome &o : value.report)
+        EXPECT_EQ(o.kind, mw::Outcome::Kind::Notice);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -482,7 +483,7 @@ TEST_P(TakeFileColorKeyTable, FieldsAsTheWindowTakesThem)
         ch.setValue(c.start);
     const QByteArray elements[3] = {c.elements[0], c.elements[1], c.elements[2]};
     const slt::ColorKeyTake take = slt::takeFileColorKey(elements, channels);
-    EXPECT_TRUE(take.ok) << take.error.toStdString();
+    EXPECT_TRUE(take.ok) << mwtest::joined(take.report);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(take.fieldTexts[i], QByteArray(c.fields[i])) << "channel " << i;
 }
@@ -507,7 +508,8 @@ TEST(TakeFileColorKey, ChannelOutsideTheRangeIsRefused)
         const QByteArray elements[3] = {"0", bad, "0"};
         const slt::ColorKeyTake take = slt::takeFileColorKey(elements, channels);
         EXPECT_FALSE(take.ok) << bad;
-        EXPECT_EQ(take.error, QStringLiteral("Unexpected error in ReadColorKeyINI: Invalid property value ( 380)"))
+        EXPECT_EQ(take.report.texts(),
+                  QStringList{QStringLiteral("Unexpected error in ReadColorKeyINI: Invalid property value ( 380)")})
             << bad;
     }
 }
@@ -538,10 +540,10 @@ TEST(SourceTooLargeToHold, IsRefusedAndClosesItsDescriptor)
         ::setrlimit(RLIMIT_AS, &limit);
         const int before = openDescriptors();
         const mw::SourceRead read = mw::readSourceFile(path);
-        mw::RecordingSink sink;
-        const bool refused = !slt::ValidateFileLOD0(slt::SourceFile{path, read}, sink);
+        const mw::Report report = slt::ValidateFileLOD0(slt::SourceFile{path, read});
+        const bool refused = report.failed();
         const bool ok = read.failure == mw::SourceRead::TooLarge && read.error.number == 7 && refused
-                        && sink.texts() == QStringList{QStringLiteral("Error Reading SLT File: ") + path
+                        && report.texts() == QStringList{QStringLiteral("Error Reading SLT File: ") + path
                                                        + QStringLiteral(" is too large to read (Out of memory)")}
                         && openDescriptors() == before;
         ::_exit(ok ? 0 : 1);

@@ -83,10 +83,9 @@ TEST_P(TextureMapTable, RewritesTheFirstLine)
 {
     const TextureCase &c = GetParam();
     slt::LineList lines = mwtest::lineList(c.before);
-    mw::RecordingSink sink;
-    slt::UpdateTextureMapLOD0(lines, c.textureMap, sink);
+    const mw::Report report = slt::UpdateTextureMapLOD0(lines, c.textureMap);
     EXPECT_EQ(lines.toList(), c.after);
-    EXPECT_EQ(sink.texts(),
+    EXPECT_EQ(report.texts(),
               c.message ? QStringList{QString::fromLatin1(slt::msg::TextureMapKeywordNotFound)} : QStringList());
 }
 
@@ -126,10 +125,9 @@ TEST_P(ColorKeyTable, ReplacesRemovesOrInserts)
     const ColorKeyCase &c = GetParam();
     slt::LineList lines = mwtest::lineList(c.before);
     const QByteArray fields[3] = {c.fields[0], c.fields[1], c.fields[2]};
-    mw::RecordingSink sink;
-    slt::UpdateColorKeyLOD0(lines, c.addColorKey, fields, sink);
+    const mw::Report report = slt::UpdateColorKeyLOD0(lines, c.addColorKey, fields);
     EXPECT_EQ(lines.toList(), c.after);
-    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,10 +170,9 @@ TEST_P(LODInformationTable, Rewrites)
 {
     const LODInfoCase &c = GetParam();
     slt::LineList lines = mwtest::lineList(c.before);
-    mw::RecordingSink sink;
-    slt::UpdateLODInformation(lines, c.addLOD1, "0.250", "0.000", sink);
+    const mw::Report report = slt::UpdateLODInformation(lines, c.addLOD1, "0.250", "0.000");
     EXPECT_EQ(lines.toList(), c.after);
-    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UpdateLODInformation, FieldTextsAsTheyStand)
 {
     slt::LineList lines = mwtest::lineList({"NumberOfLOD=1"});
-    mw::RecordingSink sink;
-    slt::UpdateLODInformation(lines, 1, "near", "", sink);
+    const mw::Report report = slt::UpdateLODInformation(lines, 1, "near", "");
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
     EXPECT_EQ(lines.toList(), (Lines{"NumberOfLOD=2", "UseAutoLOD=T", "AutoLOD#0=near", "AutoLOD#1="}));
 }
 
@@ -229,18 +226,17 @@ TEST(UpdateLOD1, RenamesEveryLOD0)
 {
     slt::LineList lines =
         mwtest::lineList({"[LOD 0]", "NumberOfSurfaces=1", "Ref=LOD 0 and LOD 0", "lod 0 stays", "", "[LOD 0 Extra]"});
-    mw::RecordingSink sink;
-    slt::UpdateLOD1(lines, sink);
+    mw::Report report = slt::UpdateLOD1(lines);
     const Lines expected{"[LOD 1]", "NumberOfSurfaces=1", "Ref=LOD 1 and LOD 1", "lod 0 stays", "", "[LOD 1 Extra]"};
     EXPECT_EQ(lines.toList(), expected);
     // Nothing left to rename a second time.
-    slt::UpdateLOD1(lines, sink);
+    report += slt::UpdateLOD1(lines);
     EXPECT_EQ(lines.toList(), expected);
-    EXPECT_TRUE(sink.entries.empty());
 
     slt::LineList empty;
-    slt::UpdateLOD1(empty, sink);
+    report += slt::UpdateLOD1(empty);
     EXPECT_TRUE(empty.isEmpty());
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 TEST(UpdateLOD1, LongLineIsRenamedNotEmptied)
@@ -248,10 +244,9 @@ TEST(UpdateLOD1, LongLineIsRenamedNotEmptied)
     // An occurrence far beyond 16-bit positions.
     const QByteArray prefix = "Surface 0=" + QByteArray(40000, '7') + " ";
     slt::LineList lines = mwtest::lineList({"[LOD 0]", prefix + "LOD 0"});
-    mw::RecordingSink sink;
-    slt::UpdateLOD1(lines, sink);
+    const mw::Report report = slt::UpdateLOD1(lines);
     EXPECT_EQ(lines.toList(), (Lines{"[LOD 1]", prefix + "LOD 1"}));
-    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }
 
 } // namespace
