@@ -34,7 +34,8 @@ mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const char *key, const QByte
             lstDataLOD0.replace(i, line);
             return;
         }
-        if (insertAfter) {
+        // A key the source never had is written only with a value.
+        if (insertAfter && !value.isEmpty()) {
             const qsizetype after = findKeyword(lstDataLOD0, (QByteArray(insertAfter) + '=').toUpper());
             if (after >= 0) {
                 lstDataLOD0.insert(after + 1, line);

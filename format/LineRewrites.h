@@ -17,8 +17,8 @@ inline const char TextureMapKeywordNotFound[] = "The TextureMap keyword was not 
 qsizetype findKeyword(const LineList &lines, QByteArrayView keyword, qsizetype from = 0);
 
 // The first line that holds "KEY=" (in capitals) becomes "KEY=" + value. Without one: a new
-// line after the first one that holds "INSERTAFTER=", when insertAfter is given, else the
-// notice missingNotice, when given. Reported for `procedure`.
+// line after the first one that holds "INSERTAFTER=", when insertAfter is given and the value is
+// not empty, else the notice missingNotice, when given. Reported for `procedure`.
 mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const char *key, const QByteArray &value, const char *procedure,
                              const char *missingNotice, const char *insertAfter);
 
