@@ -212,6 +212,30 @@ INSTANTIATE_TEST_SUITE_P(
         LODInfoCase{"empty_list", {}, 1, {}}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
+// A keyword written after another one's line where the source has none: inserted only with a
+// value; replaced wherever it stands; a missing anchor adds nothing.
+TEST(UpdateKeywordLOD0, InsertsAfterItsAnchorOnlyWithAValue)
+{
+    const struct {
+        const char *name;
+        Lines source;
+        QByteArray value;
+        Lines expected;
+    } cases[] = {
+        {"inserted", {"[Material - 0]", "TextureMap=a.tga", "x=1"}, "9", {"[Material - 0]", "TextureMap=a.tga", "Shine=9", "x=1"}},
+        {"empty value, no line", {"[Material - 0]", "TextureMap=a.tga"}, "", {"[Material - 0]", "TextureMap=a.tga"}},
+        {"replaced", {"TextureMap=a.tga", "shine=1"}, "", {"TextureMap=a.tga", "Shine="}},
+        {"no anchor", {"[Material - 0]"}, "9", {"[Material - 0]"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        slt::LineList lines = mwtest::lineList(c.source);
+        const mw::Report report = slt::UpdateKeywordLOD0(lines, "Shine", c.value, "UpdateShineLOD0", nullptr, "TextureMap");
+        EXPECT_TRUE(report.isEmpty());
+        EXPECT_EQ(lines.toList(), c.expected);
+    }
+}
+
 TEST(UpdateLODInformation, FieldTextsAsTheyStand)
 {
     slt::LineList lines = mwtest::lineList({"NumberOfLOD=1"});
