@@ -126,10 +126,13 @@ const Command &batchCommand()
         "lines (one object a line: .jsonl or .ndjson, or a first character {). Columns or keys: lod0, lod1,\n"
         "texture, colorkey (R,G,B, or none for no colour key), autolod (A0,A1) and output; an empty value is a\n"
         "value not given. Paths are relative to the manifest's folder. CSV fields may be quoted, \"\" for a quote.\n"
+        "\n"
         "A failed row stops no other and leaves no output. Messages name the manifest line, the row and the\n"
         "file; a summary ends the run; on a terminal a progress line shows meanwhile.\n"
         "\n"
         "Exit status: 0 all written, 1 a row failed, 2 usage error, 3 rows held back by --strict.\n",
+        {{"batch objects.csv --strict",
+          "Build the object of each row of objects.csv and write those without warnings"}},
         &batch};
     return command;
 }

@@ -29,7 +29,8 @@ int build(const Context &c)
         const QList<slt::Warning> warnings = job.warnings();
         c.sink.warnings(warnings);
         if (strict && !warnings.isEmpty()) {
-            c.sink.print(QStringLiteral("%1: not written: %2 warning(s) and --strict").arg(outName).arg(warnings.size()));
+            c.sink.print(
+                QStringLiteral("%1: not written: %2 warning(s) and --strict").arg(outName).arg(warnings.size()));
             return StatusWarnings;
         }
     }
@@ -68,11 +69,16 @@ const Command &buildCommand()
         "appended as LOD 1, as Save As in the window does. Values not given are taken from LOD0.slt as the\n"
         "window takes them. The target is replaced only once the new file is complete and on disk.\n"
         "A source given as - is read from standard input (not both); -o - writes to standard output.\n"
+        "\n"
         "--dry-run writes nothing and prints the changes as a unified diff (3 lines of context) and one line\n"
         "for an appended LOD 1 block.\n"
         "\n"
         "Exit status: 0 written, 1 refused or failed (nothing written), 2 usage error,\n"
         "3 warnings with --strict (nothing written).\n",
+        {{"build crate.slt -o crate_final.slt --texture crate.tga --colorkey 255,0,255 --lod1 crate_low.slt "
+          "--autolod 0.3,0",
+          "Write crate_final.slt from crate.slt with the texture map crate.tga, the colour key 255,0,255 and "
+          "crate_low.slt as LOD 1 (AutoLOD 0.300 and 0.000)"}},
         &build};
     return command;
 }

@@ -47,11 +47,14 @@ const Command &checkCommand()
         "TEXTURE_NOT_FOUND, TEXTURE_UNREADABLE, COLORKEY_NO_TEXEL, COLORKEY_NEAR_MISSES.\n"
         "\n"
         "--json prints one object:\n"
-        "  file       the LOD 0 source as given\n"
-        "  warnings   [{\"code\", \"file\", \"line\" (1-based, or null), \"message\"}]\n"
-        "  clean      true when there are no warnings\n"
+        "  file\tthe LOD 0 source as given\n"
+        "  warnings\t[{\"code\", \"file\", \"line\" (1-based, or null), \"message\"}]\n"
+        "  clean\ttrue when there are no warnings\n"
         "\n"
         "Exit status: 0 no warnings, 3 warnings, 1 refused, 2 usage error.\n",
+        {{"check crate.slt --lod1 crate_low.slt --texture crate.tga",
+          "The warnings of a build of crate.slt with crate_low.slt as LOD 1 and the texture map "
+          "crate.tga"}},
         &check};
     return command;
 }

@@ -16,16 +16,17 @@ int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
     }
     const QString first = arguments.at(1);
     const QStringList rest = arguments.mid(2);
-    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("-?")
-        || (first == QLatin1String("help") && rest.isEmpty())) {
+    const bool help = first == QLatin1String(helpCommand().name);
+    // -? as other Qt programs take it.
+    if (program().help.matches(first) || first == QLatin1String("-?") || (help && rest.isEmpty())) {
         printText(out, generalHelp());
         return 0;
     }
-    if (first == QLatin1String("--version") || first == QLatin1String("-v")) {
+    if (program().version.matches(first)) {
         std::fprintf(out, "meshwright-cli " MW_VERSION_TEXT "\n");
         return 0;
     }
-    if (first == QLatin1String("help")) {
+    if (help) {
         const Command *c = findCommand(rest.at(0));
         if (!c || rest.size() > 1)
             return sink.usage(QStringLiteral("help takes one of the commands %1 (not \"%2\")")

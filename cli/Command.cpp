@@ -74,13 +74,15 @@ const Options &options()
     return table;
 }
 
-QString optionText(const QCommandLineOption &o)
+QStringList typedNames(const QCommandLineOption &o)
 {
-    QStringList names;
+    QStringList out;
     for (const QString &n : o.names())
-        names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
-    return names.join(QLatin1Char('/'));
+        out << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+    return out;
 }
+
+QString optionText(const QCommandLineOption &o) { return typedNames(o).join(QLatin1Char('/')); }
 
 std::vector<const Option *> Command::options() const
 {

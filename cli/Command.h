@@ -48,6 +48,8 @@ struct Options {
 };
 const Options &options();
 
+// "-o", "--output": how an option is typed.
+QStringList typedNames(const QCommandLineOption &o);
 // "-o/--output", "--lod1": how messages name an option.
 QString optionText(const QCommandLineOption &o);
 
@@ -69,12 +71,22 @@ struct Context {
     Printer &sink;
 };
 
+// A command line shown in the help and the manual page, and what it does.
+struct Example {
+    const char *commandLine; // after "meshwright-cli "
+    const char *does; // a sentence without its full stop: "Write ...", "The values of ..."
+};
+
 struct Command {
     const char *name;
     const char *summary;     // its line in the general help
     const char *usage;       // after "meshwright-cli ": the name, its file and the options that matter
     const char *argument;    // what its one file argument is, in messages: "SLT file"
-    const char *description; // its help, after the usage
+    // Its help after the usage, laid out by whoever shows it (Documents.h): a line is part of a
+    // paragraph, a blank line ends one, and an indented line "  TERM\tTEXT" is an entry of a
+    // list of terms.
+    const char *description;
+    std::vector<Example> examples;
     // Runs the command once its arguments are parsed and its one file given; the exit status.
     int (*run)(const Context &context);
 

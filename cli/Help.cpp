@@ -1,69 +1,119 @@
-// The help meshwright-cli prints.
+// The help meshwright-cli prints, in lines of at most 100 columns.
 #include "cli/Documents.h"
 
 #include "cli/Command.h"
+
+#include <algorithm>
 
 namespace cli {
 
 namespace {
 
-QString wrapped(const QString &text, int indent, int width)
+constexpr int Width = 100;
+
+// The words filled into lines of at most Width columns: the first after head, padded to column,
+// the others indented to column.
+QString filled(const QString &head, int column, const QStringList &words)
 {
-    QString out, line;
-    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
-            out += line + QLatin1Char('\n') + QString(indent, QLatin1Char(' '));
-            line.clear();
+    QStringList lines;
+    QString line = head.leftJustified(column);
+    bool started = false; // a word on this line
+    for (const QString &word : words) {
+        if (started && line.size() + 1 + word.size() > Width) {
+            lines << line;
+            line = QString(column, QLatin1Char(' '));
+            started = false;
         }
-        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        line += (started ? QStringLiteral(" ") : QString()) + word;
+        started = true;
     }
-    return out + line;
+    lines << line;
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString filled(const QString &head, int column, const QString &text)
+{
+    return filled(head, column, text.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+// "  NAME   text" for each entry, the texts in one column.
+QString table(const QList<QPair<QString, QString>> &entries, int gap)
+{
+    qsizetype widest = 0;
+    for (const auto &e : entries)
+        widest = std::max(widest, e.first.size());
+    QString out;
+    for (const auto &e : entries)
+        out += filled(QStringLiteral("  ") + e.first, int(2 + widest + gap), e.second);
+    return out;
+}
+
+QString described(const char *description)
+{
+    QString out;
+    for (const Block &b : blocks(description)) {
+        switch (b.kind) {
+        case Block::Kind::Paragraph:
+            out += filled(QString(), 0, b.text);
+            break;
+        case Block::Kind::Terms:
+            out += table(b.terms, 2);
+            break;
+        case Block::Kind::Gap:
+            out += QLatin1Char('\n');
+            break;
+        }
+    }
+    return out;
 }
 
 } // namespace
 
 QString commandHelp(const Command &c)
 {
-    QString text = QStringLiteral("Usage: meshwright-cli %1\n\n").arg(QLatin1String(c.usage));
-    text += QLatin1String(c.description);
-    text += QStringLiteral("\nOptions:\n");
+    const QString head = QStringLiteral("Usage: meshwright-cli ");
+    QString text = filled(head, int(head.size()), usageWords(c.usage)) + QLatin1Char('\n');
+    text += described(c.description);
+    QList<QPair<QString, QString>> options;
     for (const Option *o : c.options()) {
-        QStringList names;
-        for (const QString &n : o->option.names())
-            names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
-        QString head = QStringLiteral("  ") + names.join(QStringLiteral(", "));
+        QString names = typedNames(o->option).join(QStringLiteral(", "));
         if (!o->option.valueName().isEmpty())
-            head += QLatin1Char(' ') + o->option.valueName();
-        const int column = 26;
-        head = head.size() < column ? head.leftJustified(column) : head + QLatin1Char('\n') + QString(column, QLatin1Char(' '));
-        text += head + wrapped(o->option.description(), column, 100 - column) + QLatin1Char('\n');
+            names += QLatin1Char(' ') + o->option.valueName();
+        options.append({names, o->option.description()});
+    }
+    text += QStringLiteral("\nOptions:\n") + table(options, 2);
+    if (!c.examples.empty()) {
+        text += c.examples.size() == 1 ? QStringLiteral("\nExample:\n") : QStringLiteral("\nExamples:\n");
+        for (const Example &e : c.examples) {
+            text += filled(QStringLiteral("  "), 2, QLatin1String(e.does) + QLatin1Char(':'));
+            for (const QString &line : shellLines(QStringLiteral("meshwright-cli ") + QLatin1String(e.commandLine),
+                                                  Width - 4))
+                text += QStringLiteral("    ") + line + QLatin1Char('\n');
+        }
     }
     return text;
 }
 
 QString generalHelp()
 {
-    QString text = QStringLiteral(
-        "meshwright-cli: finishes SLT object files without the window, with the checks and the save of the\n"
-        "desktop program.\n"
-        "\n"
-        "Usage: meshwright-cli COMMAND [options]\n"
-        "\n"
-        "Commands:\n");
+    const Program &p = program();
+    QString text = filled(QString(), 0, QStringLiteral("meshwright-cli: ") + QLatin1String(p.summary));
+    text += QStringLiteral("\nUsage: meshwright-cli COMMAND [options]\n\nCommands:\n");
+    QList<QPair<QString, QString>> entries;
     for (const Command *c : commands())
-        text += QStringLiteral("  %1%2\n").arg(QString::fromLatin1(c->name).leftJustified(8), QLatin1String(c->summary));
-    text += QStringLiteral("  help    help COMMAND shows the options of one command\n"
-                           "\n"
-                           "A source given as - is read from standard input; -o - writes the output to standard\n"
-                           "output. Every message names the file it is about.\n"
-                           "\n"
-                           "Exit status:\n"
-                           "  0  done (check: no warnings)\n"
-                           "  1  a file or value was refused, or writing failed (batch: a row failed)\n"
-                           "  2  usage error: an unknown command or option, a value that is not what it says,\n"
-                           "     an option given twice\n"
-                           "  3  warnings: check found some; build --strict or batch --strict stopped on them\n");
-    return text;
+        entries.append({QLatin1String(c->name), QLatin1String(c->summary)});
+    entries.append({QLatin1String(helpCommand().name), QLatin1String(helpCommand().summary)});
+    text += table(entries, 3);
+    text += QStringLiteral("\nOptions:\n");
+    text += table({{p.help.names.join(QStringLiteral(", ")), QLatin1String(p.help.help)},
+                   {p.version.names.join(QStringLiteral(", ")), QLatin1String(p.version.help)}},
+                  2);
+    text += QLatin1Char('\n') + filled(QString(), 0, QLatin1String(p.notes));
+    text += QStringLiteral("\nExit status:\n");
+    QList<QPair<QString, QString>> statuses;
+    for (const ExitStatus &s : p.statuses)
+        statuses.append({QString::number(s.status), QLatin1String(s.meaning)});
+    return text + table(statuses, 2);
 }
 
 } // namespace cli

@@ -68,16 +68,17 @@ const Command &infoCommand()
         "values. - reads the file from standard input.\n"
         "\n"
         "--json prints one object:\n"
-        "  file         the file as given\n"
-        "  textureMap   the TextureMap of [Material - 0]\n"
-        "  colorKey     [r, g, b] as the colour key fields take it, or null when the file has none\n"
-        "               (colorKeyError says why when the fields refuse it)\n"
-        "  numberOfLOD  the NumberOfLOD of [LOD Information]\n"
-        "  autoLOD      [AutoLOD#0, AutoLOD#1] of a two-LOD file, or null\n"
-        "  lines, bytes the size of the file\n"
+        "  file\tthe file as given\n"
+        "  textureMap\tthe TextureMap of [Material - 0]\n"
+        "  colorKey\t[r, g, b] as the colour key fields take it, or null when the file has none "
+        "(colorKeyError says why when the fields refuse it)\n"
+        "  numberOfLOD\tthe NumberOfLOD of [LOD Information]\n"
+        "  autoLOD\t[AutoLOD#0, AutoLOD#1] of a two-LOD file, or null\n"
+        "  lines, bytes\tthe size of the file\n"
         "Texts are the file's own bytes, one character a byte (Latin-1).\n"
         "\n"
         "Exit status: 0 shown, 1 refused, 2 usage error.\n",
+        {{"info crate.slt --json", "The values of crate.slt as one JSON document"}},
         &info};
     return command;
 }
