@@ -62,11 +62,15 @@ QStringList usageWords(const char *usage)
 {
     QStringList out;
     int depth = 0;
+    bool option = false; // the last word an option, which its value joins
     for (const QString &word : QString::fromUtf8(usage).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (depth > 0)
+        const bool value = !word.startsWith(QLatin1Char('-')) && !word.startsWith(QLatin1Char('['));
+        const bool joins = depth > 0 || (option && value);
+        if (joins)
             out.last() += QLatin1Char(' ') + word;
         else
             out << word;
+        option = depth == 0 && !joins && word.startsWith(QLatin1Char('-'));
         depth += int(word.count(QLatin1Char('['))) - int(word.count(QLatin1Char(']')));
     }
     return out;

@@ -49,7 +49,8 @@ struct Block {
 };
 std::vector<Block> blocks(const char *description);
 
-// A usage's words, a bracketed group one word: "build", "LOD0.slt", "[--lod1 LOD1.slt]".
+// A usage's words, a bracketed group or an option with its value one word: "build", "LOD0.slt",
+// "-o OUT.slt", "[--lod1 LOD1.slt]".
 QStringList usageWords(const char *usage);
 // A command line as shell lines of at most width columns, each but the last ending in " \".
 QStringList shellLines(const QString &commandLine, int width);
@@ -58,5 +59,7 @@ QStringList shellLines(const QString &commandLine, int width);
 QString generalHelp();
 // meshwright-cli help COMMAND, and COMMAND --help.
 QString commandHelp(const Command &c);
+// The manual page meshwright-cli(1), in roff.
+QString manPage();
 
 } // namespace cli
