@@ -61,5 +61,8 @@ QString generalHelp();
 QString commandHelp(const Command &c);
 // The manual page meshwright-cli(1), in roff.
 QString manPage();
+// The completions: bash's (bash-completion loads it on demand) and zsh's (#compdef).
+QString bashCompletion();
+QString zshCompletion();
 
 } // namespace cli

@@ -14,7 +14,7 @@ int main(int argc, char *argv[])
         const char *name;
         QString (*make)();
     };
-    const Kind kinds[] = {{"man", &cli::manPage}};
+    const Kind kinds[] = {{"man", &cli::manPage}, {"bash", &cli::bashCompletion}, {"zsh", &cli::zshCompletion}};
     const Kind *kind = nullptr;
     for (const Kind &k : kinds)
         if (argc == 3 && std::strcmp(argv[1], k.name) == 0)

@@ -7,14 +7,17 @@
 #include "cli/Documents.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -95,8 +98,9 @@ TEST(CommandDocuments, HelpNamesEveryCommandAndEachCommandExactlyItsOptions)
     const Result general = runCli({"--help"});
     EXPECT_EQ(general.status, 0);
     for (const cli::Command *c : allCommands()) {
-        const QRegularExpression line(QStringLiteral("\n  %1 +%2\n").arg(QLatin1String(c->name),
-                                                                        QRegularExpression::escape(QLatin1String(c->summary))));
+        const QRegularExpression line(QStringLiteral("\n  %1 +%2\n")
+                                          .arg(QLatin1String(c->name),
+                                               QRegularExpression::escape(QLatin1String(c->summary))));
         EXPECT_TRUE(line.match(QString::fromUtf8(general.out)).hasMatch()) << c->name;
     }
 
@@ -189,6 +193,146 @@ TEST(CommandDocuments, ManualPageRendersWithoutWarnings)
                          : runProgram(man, {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, QByteArray());
+}
+
+// --- The completions ------------------------------------------------------------------------
+
+// What a shell offers for a command line that ends where the cursor is, for each kind of place:
+// the commands, a command's options, the commands help takes, and a file option's value (the
+// folder holds crate.slt).
+struct Place {
+    std::string name;
+    QStringList words; // after meshwright-cli; the last one is completed
+    std::function<QSet<QString>()> offered;
+};
+
+QSet<QString> setOf(const QStringList &list) { return QSet<QString>(list.begin(), list.end()); }
+
+// For the failure's message: sorted, one a line.
+std::string listed(const QSet<QString> &set)
+{
+    QStringList list(set.begin(), set.end());
+    list.sort();
+    return list.join(QLatin1Char('\n')).toStdString();
+}
+
+QString shellQuoted(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+// The folder the completions look into: crate.slt only.
+QString workFolder(const QTemporaryDir &dir)
+{
+    EXPECT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("work")));
+    writeFile(dir, "work/crate.slt", QString());
+    return dir.filePath(QStringLiteral("work"));
+}
+
+std::vector<Place> places()
+{
+    std::vector<Place> out;
+    out.push_back({"a command", {""}, [] {
+                       QStringList names;
+                       for (const cli::Command *c : allCommands())
+                           names << QLatin1String(c->name);
+                       return setOf(names);
+                   }});
+    out.push_back({"what help takes", {"help", ""}, [] {
+                       QStringList names;
+                       for (const cli::Command *c : cli::commands())
+                           names << QLatin1String(c->name);
+                       return setOf(names);
+                   }});
+    for (const cli::Command *c : cli::commands())
+        out.push_back({c->name, {c->name, "--"}, [c] {
+                           QStringList names;
+                           for (const cli::Option *o : c->options())
+                               for (const QString &n : cli::typedNames(o->option))
+                                   if (n.startsWith(QLatin1String("--")))
+                                       names << n;
+                           return setOf(names);
+                       }});
+    for (const cli::Option *o : {&cli::options().output, &cli::options().lod1})
+        out.push_back({"the value of " + cli::typedNames(o->option).last().toStdString(),
+                       {"build", "crate.slt", cli::typedNames(o->option).last(), ""},
+                       [] { return setOf({"crate.slt", "-"}); }});
+    return out;
+}
+
+TEST(CommandDocuments, BashCompletesCommandsOptionsAndFiles)
+{
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (bash.isEmpty())
+        GTEST_SKIP() << "bash is not installed";
+    QTemporaryDir dir;
+    const QString script = writeFile(dir, "meshwright-cli.bash", cli::bashCompletion());
+    const QString work = workFolder(dir);
+    for (const Place &p : places()) {
+        SCOPED_TRACE(p.name);
+        QStringList words{QStringLiteral("meshwright-cli")};
+        for (const QString &w : p.words)
+            words << shellQuoted(w);
+        const QString line = QStringLiteral("source %1; COMP_WORDS=(%2); COMP_CWORD=%3; _meshwright_cli; "
+                                            "printf '%s\\n' \"${COMPREPLY[@]}\"")
+                                 .arg(shellQuoted(script), words.join(QLatin1Char(' ')))
+                                 .arg(p.words.size());
+        const Result r = runProgram(bash, {"-c", line}, work);
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_EQ(r.err, QByteArray());
+        EXPECT_EQ(listed(setOf(QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))),
+                  listed(p.offered()));
+    }
+}
+
+// zsh completes for real only in a terminal: complete.zsh types the line and a tab into an
+// interactive zsh on a pseudo-terminal (zpty) and prints what compadd was given.
+const char CompleteZsh[] = R"(# zsh -f complete.zsh FUNCTIONS 'LINE'
+zmodload zsh/zpty || exit 2
+zpty shell zsh -f -i
+zpty -w shell "source ${(q)0:h}/setup.zsh ${(q)1}"
+zpty -w shell "$2"$'\t'
+local line
+while zpty -r shell line; do
+  [[ $line == *$'\x02'* ]] && break
+  line=${${line//$'\r'}%$'\n'}
+  [[ $line == *$'\x01'* ]] && print -r -- ${line#*$'\x01'}
+done
+zpty -d shell
+)";
+const char SetupZsh[] = R"(PS1= RPS1=
+fpath=($1 $fpath)
+autoload -Uz compinit && compinit -u -D
+compadd() {
+  local -a found
+  builtin compadd -O found "$@"
+  (( $#found )) && print -rl -- $'\x01'${^found}
+  builtin compadd "$@"
+}
+_done() { print -r -- $'\x02'; exit }
+comppostfuncs=(_done)
+bindkey '^I' complete-word
+)";
+
+TEST(CommandDocuments, ZshCompletesCommandsOptionsAndFiles)
+{
+    const QString zsh = QStandardPaths::findExecutable(QStringLiteral("zsh"));
+    if (zsh.isEmpty())
+        GTEST_SKIP() << "zsh is not installed (tools/dev.sh installs it)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("functions")));
+    writeFile(dir, "functions/_meshwright-cli", cli::zshCompletion());
+    const QString complete = writeFile(dir, "complete.zsh", QLatin1String(CompleteZsh));
+    writeFile(dir, "setup.zsh", QLatin1String(SetupZsh));
+    const QString work = workFolder(dir);
+    for (const Place &p : places()) {
+        SCOPED_TRACE(p.name);
+        const QString line = QStringLiteral("meshwright-cli ") + p.words.join(QLatin1Char(' '));
+        const Result r = runProgram(zsh, {"-f", complete, dir.filePath(QStringLiteral("functions")), line}, work);
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_EQ(listed(setOf(QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))),
+                  listed(p.offered()));
+    }
 }
 
 } // namespace
