@@ -8,14 +8,6 @@ namespace cli {
 
 namespace {
 
-// Every command, help last.
-std::vector<const Command *> allCommands()
-{
-    std::vector<const Command *> all = commands();
-    all.push_back(&helpCommand());
-    return all;
-}
-
 QStringList programNames()
 {
     const Program &p = program();

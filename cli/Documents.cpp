@@ -33,6 +33,13 @@ const Command &helpCommand()
     return command;
 }
 
+std::vector<const Command *> allCommands()
+{
+    std::vector<const Command *> all = commands();
+    all.push_back(&helpCommand());
+    return all;
+}
+
 std::vector<Block> blocks(const char *description)
 {
     std::vector<Block> out;

@@ -17,6 +17,8 @@ struct Command;
 // help [COMMAND]: described as the other commands are; the dispatch (CliFlow.cpp) runs it. It is
 // no topic of its own help, so commands() leaves it out.
 const Command &helpCommand();
+// What the documents list: every command, help last.
+std::vector<const Command *> allCommands();
 
 // An option of meshwright-cli itself, given instead of a command.
 struct ProgramOption {

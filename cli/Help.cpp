@@ -100,9 +100,8 @@ QString generalHelp()
     QString text = filled(QString(), 0, QStringLiteral("meshwright-cli: ") + QLatin1String(p.summary));
     text += QStringLiteral("\nUsage: meshwright-cli COMMAND [options]\n\nCommands:\n");
     QList<QPair<QString, QString>> entries;
-    for (const Command *c : commands())
+    for (const Command *c : allCommands())
         entries.append({QLatin1String(c->name), QLatin1String(c->summary)});
-    entries.append({QLatin1String(helpCommand().name), QLatin1String(helpCommand().summary)});
     text += table(entries, 3);
     text += QStringLiteral("\nOptions:\n");
     text += table({{p.help.names.join(QStringLiteral(", ")), QLatin1String(p.help.help)},

@@ -4,6 +4,8 @@
 #include "cli/Command.h"
 #include "mw_version.h"
 
+#include <algorithm>
+
 namespace cli {
 
 namespace {
@@ -147,8 +149,7 @@ QString commandSection(const Command &c)
 QString manPage()
 {
     const Program &p = program();
-    std::vector<const Command *> all = commands();
-    all.push_back(&helpCommand());
+    const std::vector<const Command *> all = allCommands();
 
     QString page = QStringLiteral(".\\\" Made by the build from the command descriptions in cli/.\n"
                                   ".TH MESHWRIGHT\\-CLI 1 \"\" \"Meshwright " MW_VERSION_TEXT "\" \"User Commands\"\n"

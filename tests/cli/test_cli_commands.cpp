@@ -76,14 +76,6 @@ QString writeFile(const QTemporaryDir &dir, const char *name, const QString &tex
     return f.fileName();
 }
 
-// Every command, help included.
-std::vector<const cli::Command *> allCommands()
-{
-    std::vector<const cli::Command *> all = cli::commands();
-    all.push_back(&cli::helpCommand());
-    return all;
-}
-
 // "-o, --output OUT.slt": an option as the help and the manual page head its entry.
 QString optionHead(const cli::Option &o)
 {
@@ -97,7 +89,7 @@ TEST(CommandDocuments, HelpNamesEveryCommandAndEachCommandExactlyItsOptions)
 {
     const Result general = runCli({"--help"});
     EXPECT_EQ(general.status, 0);
-    for (const cli::Command *c : allCommands()) {
+    for (const cli::Command *c : cli::allCommands()) {
         const QRegularExpression line(QStringLiteral("\n  %1 +%2\n")
                                           .arg(QLatin1String(c->name),
                                                QRegularExpression::escape(QLatin1String(c->summary))));
@@ -158,7 +150,7 @@ QString plainRoff(QString page)
 TEST(CommandDocuments, ManualPageHoldsEveryCommandWithItsOptions)
 {
     const QString page = plainRoff(cli::manPage());
-    for (const cli::Command *c : allCommands()) {
+    for (const cli::Command *c : cli::allCommands()) {
         SCOPED_TRACE(c->name);
         const QString head = QStringLiteral("\n.SS %1\n").arg(QLatin1String(c->name));
         ASSERT_TRUE(page.contains(head));
@@ -234,7 +226,7 @@ std::vector<Place> places()
     std::vector<Place> out;
     out.push_back({"a command", {""}, [] {
                        QStringList names;
-                       for (const cli::Command *c : allCommands())
+                       for (const cli::Command *c : cli::allCommands())
                            names << QLatin1String(c->name);
                        return setOf(names);
                    }});
