@@ -61,6 +61,7 @@ done
 [ "$failures" -eq 0 ] || exit 1
 
 has_file "$cli_deb" /usr/bin/meshwright-cli /usr/share/man/man1/meshwright-cli.1.gz \
+  /usr/share/bash-completion/completions/meshwright-cli /usr/share/zsh/vendor-completions/_meshwright-cli \
   /usr/share/doc/meshwright-cli/copyright /usr/share/doc/meshwright-cli/changelog.gz
 while IFS= read -r dep; do
   case "$dep" in

@@ -2,8 +2,9 @@
 # the function that installs those that are missing.
 
 # dpkg-dev and file: the Debian package's library dependencies and stripping; strace: the
-# tests that inject write and sync failures.
-packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file strace)
+# tests that inject write and sync failures; groff-base and zsh: the tests that render the
+# manual page and complete in zsh.
+packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file strace groff-base zsh)
 
 # install_missing PACKAGE...
 install_missing() {

@@ -7,12 +7,11 @@ cmake_minimum_required(VERSION 3.16)
 set(cli_files
   ${BINDIR}/meshwright-cli
   ${MANDIR}/man1/meshwright-cli.1.gz
+  ${DATADIR}/bash-completion/completions/meshwright-cli
+  ${ZSH_COMPLETION_DIR}/_meshwright-cli
   ${DATADIR}/doc/meshwright-cli/copyright
   ${DATADIR}/doc/meshwright-cli/changelog.gz)
-# Made by the build when it makes them (mw_cli_install in cli/CMakeLists.txt).
-set(cli_optional
-  ${DATADIR}/bash-completion/completions/meshwright-cli
-  ${ZSH_COMPLETION_DIR}/_meshwright-cli)
+set(cli_optional)
 set(gui_files
   ${BINDIR}/meshwright
   ${MANDIR}/man1/meshwright.1.gz

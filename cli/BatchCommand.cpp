@@ -1,0 +1,140 @@
+#include "cli/Command.h"
+
+#include "cli/Printing.h"
+#include "format/SourceFiles.h"
+#include "jobs/Batch.h"
+#include "jobs/Manifest.h"
+#include "jobs/SaveDiff.h"
+#include "platform/Process.h"
+
+#include <cmath>
+
+namespace cli {
+
+namespace {
+
+// Prints the rows as they finish, and a progress line on a terminal.
+class BatchPrinter : public slt::BatchObserver {
+public:
+    BatchPrinter(const QString &manifest, std::FILE *err, Printer &sink)
+        : m_manifest(manifest), m_err(err), m_sink(sink), m_terminal(mw::isTerminal(err))
+    {
+    }
+
+    void rowFinished(const slt::RowOutcome &o) override
+    {
+        clearProgress();
+        const QString prefix = QStringLiteral("%1:%2: row %3: ").arg(m_manifest).arg(o.line).arg(o.row);
+        m_sink.report(o.report, prefix);
+        m_sink.warnings(o.warnings, prefix);
+    }
+
+    void notice(const QString &text) override
+    {
+        clearProgress();
+        m_sink.print(m_manifest + QStringLiteral(": note: ") + text);
+    }
+
+    void progress(const slt::BatchProgress &p) override
+    {
+        if (!m_terminal)
+            return;
+        QString line = QStringLiteral("meshwright-cli: %1: %2 of %3 rows, %4 written, %5 failed")
+                           .arg(m_manifest, slt::groupedNumber(p.processed), slt::groupedNumber(p.rows),
+                                slt::groupedNumber(p.written), slt::groupedNumber(p.failed));
+        if (p.seconds > 0.2 && p.processed > 0) {
+            const double rate = double(p.processed) / p.seconds;
+            line += QStringLiteral(", %1 rows/s").arg(slt::groupedNumber(qint64(rate)));
+            line += QStringLiteral(", %1 s left").arg(std::ceil(double(p.rows - p.processed) / rate));
+        }
+        std::fprintf(m_err, "\r%s\033[K", line.toLocal8Bit().constData());
+        std::fflush(m_err);
+        m_shown = true;
+    }
+
+    void clearProgress()
+    {
+        if (!m_shown)
+            return;
+        std::fputs("\r\033[K", m_err);
+        m_shown = false;
+    }
+
+private:
+    QString m_manifest;
+    std::FILE *m_err;
+    Printer &m_sink;
+    bool m_terminal;
+    bool m_shown = false;
+};
+
+int batch(const Context &c)
+{
+    const Options &o = c.options;
+    slt::BatchOptions options;
+    if (c.args.isSet(o.jobs)) {
+        bool ok = false;
+        const QString text = c.args.value(o.jobs);
+        options.jobs = text.toInt(&ok);
+        if (!ok || options.jobs < 1 || options.jobs > 1024 || text.trimmed() != text)
+            return c.sink.usage(QStringLiteral("--jobs takes a whole number from 1 to 1024 (not \"%1\")").arg(text));
+    }
+    options.check = c.args.isSet(o.check);
+    options.dryRun = c.args.isSet(o.dryRun);
+    options.strict = c.args.isSet(o.strict);
+    options.sync = c.args.isSet(o.syncEach) ? slt::BatchOptions::Sync::Each : slt::BatchOptions::Sync::Together;
+    const QString path = c.args.files.at(0);
+    const QString name = slt::sourceDisplayName(path);
+    slt::Manifest manifest;
+    if (!c.sink.report(slt::readManifest(path, manifest)))
+        return StatusRefused;
+
+    // Ctrl+C or a termination request stops the batch between rows, leaving no temporary behind.
+    const mw::StopRequests stopRequests;
+    options.stop = stopRequests.flag();
+    BatchPrinter printer(name, c.err, c.sink);
+    const slt::BatchSummary s = slt::runBatch(manifest, options, printer);
+    printer.clearProgress();
+    QString summary = QStringLiteral("%1 rows: %2 %3, %4 failed")
+                          .arg(s.rows)
+                          .arg(s.written)
+                          .arg(options.dryRun ? QStringLiteral("would be written") : QStringLiteral("written"))
+                          .arg(s.failed);
+    if (s.heldBack > 0)
+        summary += QStringLiteral(", %1 not written because of warnings").arg(s.heldBack);
+    if (s.notRun > 0)
+        summary += QStringLiteral(" (stopped: %1 of them not written, their targets unchanged)").arg(s.notRun);
+    if (options.check && !options.strict)
+        summary += QStringLiteral(", %1 with warnings").arg(s.warned);
+    summary += QStringLiteral(" in %1 s").arg(s.seconds, 0, 'f', 1);
+    if (options.dryRun)
+        summary += QStringLiteral(" (dry run: nothing written)");
+    c.sink.print(name + QStringLiteral(": ") + summary);
+    if (s.failed > 0)
+        return StatusRefused;
+    return s.heldBack > 0 ? StatusWarnings : 0;
+}
+
+} // namespace
+
+const Command &batchCommand()
+{
+    static const Command command{
+        "batch", "build many objects at once from a CSV or JSON lines manifest",
+        "batch MANIFEST [--jobs N] [--check] [--dry-run] [--strict] [--sync-each]", "manifest",
+        "Builds one object a row of MANIFEST, rows at the same time. MANIFEST is CSV with a header row, or JSON\n"
+        "lines (one object a line: .jsonl or .ndjson, or a first character {). Columns or keys: lod0, lod1,\n"
+        "texture, colorkey (R,G,B, or none for no colour key), autolod (A0,A1) and output; an empty value is a\n"
+        "value not given. Paths are relative to the manifest's folder. CSV fields may be quoted, \"\" for a quote.\n"
+        "\n"
+        "A failed row stops no other and leaves no output. Messages name the manifest line, the row and the\n"
+        "file; a summary ends the run; on a terminal a progress line shows meanwhile.\n"
+        "\n"
+        "Exit status: 0 all written, 1 a row failed, 2 usage error, 3 rows held back by --strict.\n",
+        {{"batch objects.csv --strict",
+          "Build the object of each row of objects.csv and write those without warnings"}},
+        &batch};
+    return command;
+}
+
+} // namespace cli

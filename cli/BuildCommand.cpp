@@ -1,0 +1,86 @@
+#include "cli/Command.h"
+
+#include "cli/Printing.h"
+#include "format/SourceFiles.h"
+#include "jobs/ObjectBuild.h"
+
+#include <QFile>
+
+namespace cli {
+
+namespace {
+
+int build(const Context &c)
+{
+    const Options &o = c.options;
+    if (!c.args.isSet(o.output))
+        return c.sink.usage(QStringLiteral("build needs the output file: -o OUT.slt"));
+    const slt::Request request = requestFrom(c.args, o);
+    if (request.output.isEmpty())
+        return c.sink.usage(QStringLiteral("the output file name is empty"));
+    if (const auto problem = slt::requestProblem(request))
+        return c.sink.usage(*problem);
+    const bool strict = c.args.isSet(o.strict);
+    slt::ObjectBuild job(request);
+    if (!c.sink.report(job.prepare()))
+        return StatusRefused;
+    const QString outName = slt::outputDisplayName(request.output);
+    if (strict || c.args.isSet(o.check)) {
+        const QList<slt::Warning> warnings = job.warnings();
+        c.sink.warnings(warnings);
+        if (strict && !warnings.isEmpty()) {
+            c.sink.print(
+                QStringLiteral("%1: not written: %2 warning(s) and --strict").arg(outName).arg(warnings.size()));
+            return StatusWarnings;
+        }
+    }
+    if (c.args.isSet(o.dryRun)) {
+        if (!c.sink.report(job.probe()))
+            return StatusRefused;
+        writeBytes(c.out, job.diff());
+        std::fflush(c.out);
+        return 0;
+    }
+    // What went into the stream before stays before the output.
+    std::fflush(c.out);
+    if (!c.sink.report(job.write(::fileno(c.out))))
+        return StatusRefused;
+    if (c.args.isSet(o.verbose)) {
+        const slt::ObjectModel &model = job.model();
+        const char *kind = model.lod1State() == 1   ? "combined two-LOD file"
+                           : model.lod1State() == 2 ? "re-saved two-LOD file"
+                                                    : "single-LOD file";
+        // With the output on standard output, the report goes beside the messages.
+        std::FILE *report = slt::isStandardStream(request.output) ? c.err : c.out;
+        std::fprintf(report, "wrote %s: %s, %lld lines\n", QFile::encodeName(outName).constData(), kind,
+                     static_cast<long long>(model.outputLines()));
+    }
+    return 0;
+}
+
+} // namespace
+
+const Command &buildCommand()
+{
+    static const Command command{
+        "build", "write the finished file",
+        "build LOD0.slt -o OUT.slt [--lod1 LOD1.slt] [values] [--dry-run] [--check] [--strict]", "SLT file",
+        "Writes OUT.slt with the texture map and colour key set and, with --lod1, the low-detail source\n"
+        "appended as LOD 1, as Save As in the window does. Values not given are taken from LOD0.slt as the\n"
+        "window takes them. The target is replaced only once the new file is complete and on disk.\n"
+        "A source given as - is read from standard input (not both); -o - writes to standard output.\n"
+        "\n"
+        "--dry-run writes nothing and prints the changes as a unified diff (3 lines of context) and one line\n"
+        "for an appended LOD 1 block.\n"
+        "\n"
+        "Exit status: 0 written, 1 refused or failed (nothing written), 2 usage error,\n"
+        "3 warnings with --strict (nothing written).\n",
+        {{"build crate.slt -o crate_final.slt --texture crate.tga --colorkey 255,0,255 --lod1 crate_low.slt "
+          "--autolod 0.3,0",
+          "Write crate_final.slt from crate.slt with the texture map crate.tga, the colour key 255,0,255 and "
+          "crate_low.slt as LOD 1 (AutoLOD 0.300 and 0.000)"}},
+        &build};
+    return command;
+}
+
+} // namespace cli

@@ -1,0 +1,108 @@
+// What the help, the manual page and the completions share besides the commands.
+#include "cli/Documents.h"
+
+#include "cli/Command.h"
+
+namespace cli {
+
+const Program &program()
+{
+    static const Program p{
+        "finishes SLT object files without the window, with the checks and the save of the desktop program.",
+        "finish SLT game objects from the command line",
+        "A source given as - is read from standard input; -o - writes the output to standard output. Every "
+        "message names the file it is about.",
+        {{QStringLiteral("-h"), QStringLiteral("--help")}, "list the commands and what the exit statuses mean."},
+        {{QStringLiteral("-v"), QStringLiteral("--version")}, "show the version."},
+        {{0, "done (check: no warnings)"},
+         {1, "a file or value was refused, or writing failed (batch: a row failed)"},
+         {2, "usage error: an unknown command or option, a value that is not what it says, an option given twice"},
+         {3, "warnings: check found some; build --strict or batch --strict stopped on them"}},
+    };
+    return p;
+}
+
+const Command &helpCommand()
+{
+    static const Command command{
+        "help", "help COMMAND shows the options of one command", "help [COMMAND]", "command",
+        "Without COMMAND, lists the commands and what the exit statuses mean, as --help does. With it, shows\n"
+        "the usage, description and options of that command, as COMMAND --help does.\n",
+        {},
+        nullptr};
+    return command;
+}
+
+std::vector<const Command *> allCommands()
+{
+    std::vector<const Command *> all = commands();
+    all.push_back(&helpCommand());
+    return all;
+}
+
+std::vector<Block> blocks(const char *description)
+{
+    std::vector<Block> out;
+    for (const QString &line : QString::fromUtf8(description).split(QLatin1Char('\n'))) {
+        const bool any = !out.empty();
+        if (line.trimmed().isEmpty()) {
+            if (any && out.back().kind != Block::Kind::Gap)
+                out.push_back({Block::Kind::Gap, {}, {}});
+        } else if (line.startsWith(QLatin1String("  "))) {
+            const QString entry = line.trimmed();
+            const qsizetype tab = entry.indexOf(QLatin1Char('\t'));
+            if (!any || out.back().kind != Block::Kind::Terms)
+                out.push_back({Block::Kind::Terms, {}, {}});
+            out.back().terms.append({entry.left(tab).trimmed(), tab < 0 ? QString() : entry.mid(tab + 1).trimmed()});
+        } else if (any && out.back().kind == Block::Kind::Paragraph) {
+            out.back().text += QLatin1Char(' ') + line.trimmed();
+        } else {
+            out.push_back({Block::Kind::Paragraph, line.trimmed(), {}});
+        }
+    }
+    while (!out.empty() && out.back().kind == Block::Kind::Gap)
+        out.pop_back();
+    return out;
+}
+
+QStringList usageWords(const char *usage)
+{
+    QStringList out;
+    int depth = 0;
+    bool option = false; // the last word an option, which its value joins
+    for (const QString &word : QString::fromUtf8(usage).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const bool value = !word.startsWith(QLatin1Char('-')) && !word.startsWith(QLatin1Char('['));
+        const bool joins = depth > 0 || (option && value);
+        if (joins)
+            out.last() += QLatin1Char(' ') + word;
+        else
+            out << word;
+        option = depth == 0 && !joins && word.startsWith(QLatin1Char('-'));
+        depth += int(word.count(QLatin1Char('['))) - int(word.count(QLatin1Char(']')));
+    }
+    return out;
+}
+
+QStringList shellLines(const QString &commandLine, int width)
+{
+    // An option stays on one line with its value.
+    QStringList groups;
+    for (const QString &word : commandLine.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (groups.isEmpty() || word.startsWith(QLatin1Char('-')))
+            groups << word;
+        else
+            groups.last() += QLatin1Char(' ') + word;
+    }
+    QStringList lines;
+    for (const QString &g : groups) {
+        if (!lines.isEmpty() && lines.last().size() + 1 + g.size() + 2 <= width)
+            lines.last() += QLatin1Char(' ') + g;
+        else
+            lines << (lines.isEmpty() ? QString() : QStringLiteral("    ")) + g;
+    }
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        lines[i] += QStringLiteral(" \\");
+    return lines;
+}
+
+} // namespace cli

@@ -1,0 +1,70 @@
+#pragma once
+// What is made from the command descriptions (Command.h) for the user to read: the help the
+// program prints, its manual page and its shell completions. All of them walk the same list of
+// commands and options, so none can name an option the program does not take or miss one.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace cli {
+
+struct Command;
+
+// help [COMMAND]: described as the other commands are; the dispatch (CliFlow.cpp) runs it. It is
+// no topic of its own help, so commands() leaves it out.
+const Command &helpCommand();
+// What the documents list: every command, help last.
+std::vector<const Command *> allCommands();
+
+// An option of meshwright-cli itself, given instead of a command.
+struct ProgramOption {
+    QStringList names; // "-h", "--help"
+    const char *help;
+    bool matches(const QString &argument) const { return names.contains(argument); }
+};
+
+struct ExitStatus {
+    int status;
+    const char *meaning;
+};
+
+// The program's own texts, around the commands'.
+struct Program {
+    const char *summary; // what it does, after "meshwright-cli: " in the help
+    const char *whatis;  // the same, short, for the manual page's NAME
+    const char *notes;   // what holds for every command
+    ProgramOption help;
+    ProgramOption version;
+    std::vector<ExitStatus> statuses;
+};
+const Program &program();
+
+// A description (Command::description) as its paragraphs, lists of terms and gaps.
+struct Block {
+    enum class Kind { Paragraph, Terms, Gap } kind;
+    QString text;                           // a paragraph's, on one line
+    QList<QPair<QString, QString>> terms;   // a list's, each term with its text
+};
+std::vector<Block> blocks(const char *description);
+
+// A usage's words, a bracketed group or an option with its value one word: "build", "LOD0.slt",
+// "-o OUT.slt", "[--lod1 LOD1.slt]".
+QStringList usageWords(const char *usage);
+// A command line as shell lines of at most width columns, each but the last ending in " \".
+QStringList shellLines(const QString &commandLine, int width);
+
+// meshwright-cli --help.
+QString generalHelp();
+// meshwright-cli help COMMAND, and COMMAND --help.
+QString commandHelp(const Command &c);
+// The manual page meshwright-cli(1), in roff.
+QString manPage();
+// The completions: bash's (bash-completion loads it on demand) and zsh's (#compdef).
+QString bashCompletion();
+QString zshCompletion();
+
+} // namespace cli

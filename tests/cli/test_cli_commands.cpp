@@ -1,0 +1,330 @@
+// The help, the manual page and the completions are made from the command descriptions: each
+// names every command and, for each, exactly the options it takes, and each works where it is
+// read (man, bash, zsh). The tests walk the descriptions, so a new command or option is checked
+// without a line here.
+#include "cli/CliFlow.h"
+#include "cli/Command.h"
+#include "cli/Documents.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QByteArray drain(std::FILE *f)
+{
+    std::fflush(f);
+    std::rewind(f);
+    QByteArray out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, qsizetype(n));
+    std::fclose(f);
+    return out;
+}
+
+struct Result {
+    int status;
+    QByteArray out;
+    QByteArray err;
+};
+
+Result runCli(const QStringList &args)
+{
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
+    const int status = cli::run(QStringList{QStringLiteral("meshwright-cli")} + args, out, err);
+    return {status, drain(out), drain(err)};
+}
+
+// Runs a program of the system; status -1 when it did not finish within the time.
+Result runProgram(const QString &program, const QStringList &args, const QString &folder = QString())
+{
+    static int argc = 1;
+    static char name[] = "test_cli_commands";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv); // QProcess wants one
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, p.readAllStandardOutput(), p.readAllStandardError()};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+QString writeFile(const QTemporaryDir &dir, const char *name, const QString &text)
+{
+    QFile f(dir.filePath(QLatin1String(name)));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    EXPECT_EQ(f.write(text.toUtf8()), text.toUtf8().size());
+    EXPECT_TRUE(f.flush());
+    return f.fileName();
+}
+
+// "-o, --output OUT.slt": an option as the help and the manual page head its entry.
+QString optionHead(const cli::Option &o)
+{
+    QString head = cli::typedNames(o.option).join(QStringLiteral(", "));
+    if (!o.option.valueName().isEmpty())
+        head += QLatin1Char(' ') + o.option.valueName();
+    return head;
+}
+
+TEST(CommandDocuments, HelpNamesEveryCommandAndEachCommandExactlyItsOptions)
+{
+    const Result general = runCli({"--help"});
+    EXPECT_EQ(general.status, 0);
+    for (const cli::Command *c : cli::allCommands()) {
+        const QRegularExpression line(QStringLiteral("\n  %1 +%2\n")
+                                          .arg(QLatin1String(c->name),
+                                               QRegularExpression::escape(QLatin1String(c->summary))));
+        EXPECT_TRUE(line.match(QString::fromUtf8(general.out)).hasMatch()) << c->name;
+    }
+
+    for (const cli::Command *c : cli::commands()) {
+        SCOPED_TRACE(c->name);
+        const Result help = runCli({"help", c->name});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(runCli({c->name, "--help"}).out, help.out);
+        QString options = QString::fromUtf8(help.out);
+        options = options.mid(options.indexOf(QLatin1String("\nOptions:\n")));
+        options = options.left(options.indexOf(QLatin1String("\nExample")));
+        for (const cli::Option *o : cli::options().all())
+            EXPECT_EQ(options.contains(QStringLiteral("\n  ") + optionHead(*o) + QLatin1Char(' ')), c->takes(*o))
+                << optionHead(*o).toStdString();
+        // The usage and the examples name only options of the command.
+        QStringList words = QString::fromLatin1(c->usage).split(QLatin1Char(' '));
+        for (const cli::Example &e : c->examples) {
+            EXPECT_TRUE(QLatin1String(e.commandLine).startsWith(QLatin1String(c->name) + QLatin1Char(' ')));
+            words += QString::fromLatin1(e.commandLine).split(QLatin1Char(' '));
+        }
+        for (QString word : words) {
+            word.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+            if (!word.startsWith(QLatin1Char('-')))
+                continue;
+            bool taken = false;
+            for (const cli::Option *o : c->options())
+                taken = taken || cli::typedNames(o->option).contains(word);
+            EXPECT_TRUE(taken) << word.toStdString();
+        }
+    }
+}
+
+// The two messages that list the commands list them from the descriptions, in the same words
+// as before there was a list.
+TEST(CommandDocuments, MessagesListTheCommands)
+{
+    Result r = runCli({"help", "merge"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "meshwright-cli: help takes one of the commands info, check, build, batch (not \"merge\")\n");
+    r = runCli({"merge"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "meshwright-cli: unknown command \"merge\" (use info, check, build or batch; --help explains)\n");
+}
+
+// The manual page's source with the escapes a reader does not see taken out.
+QString plainRoff(QString page)
+{
+    page.remove(QRegularExpression(QStringLiteral("\\\\f[BIRP]")));
+    page.remove(QStringLiteral("\\%")).remove(QStringLiteral("\\&"));
+    return page.replace(QStringLiteral("\\-"), QStringLiteral("-"))
+        .replace(QStringLiteral("\\ "), QStringLiteral(" "))
+        .replace(QStringLiteral("\\e"), QStringLiteral("\\"));
+}
+
+TEST(CommandDocuments, ManualPageHoldsEveryCommandWithItsOptions)
+{
+    const QString page = plainRoff(cli::manPage());
+    for (const cli::Command *c : cli::allCommands()) {
+        SCOPED_TRACE(c->name);
+        const QString head = QStringLiteral("\n.SS %1\n").arg(QLatin1String(c->name));
+        ASSERT_TRUE(page.contains(head));
+        QString section = page.mid(page.indexOf(head) + head.size());
+        section = section.left(section.indexOf(QRegularExpression(QStringLiteral("\n\\.S[SH] "))));
+        EXPECT_TRUE(section.startsWith(QStringLiteral(".SY meshwright-cli\n%1\n").arg(QLatin1String(c->usage))))
+            << section.toStdString();
+        for (const cli::Option *o : cli::options().all())
+            EXPECT_EQ(section.contains(QStringLiteral("\n.TP\n") + optionHead(*o) + QLatin1Char('\n')), c->takes(*o))
+                << optionHead(*o).toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("\n.SY meshwright-cli\n%1\n").arg(QLatin1String(c->usage))))
+            << "the synopsis lacks it";
+    }
+    for (const cli::ExitStatus &s : cli::program().statuses)
+        EXPECT_TRUE(page.contains(QStringLiteral("\n.TP\n.B %1\n").arg(s.status)));
+}
+
+// As lintian reads it: every warning of groff is a fault.
+TEST(CommandDocuments, ManualPageRendersWithoutWarnings)
+{
+    const QString man = QStandardPaths::findExecutable(QStringLiteral("man"));
+    const QString groff = QStandardPaths::findExecutable(QStringLiteral("groff"));
+    if (man.isEmpty() && groff.isEmpty())
+        GTEST_SKIP() << "neither man nor groff is installed (tools/dev.sh installs groff-base)";
+    QTemporaryDir dir;
+    const QString page = writeFile(dir, "meshwright-cli.1", cli::manPage());
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("MANWIDTH", "80");
+    qputenv("MANROFFSEQ", "");
+    const Result r = man.isEmpty()
+                         ? runProgram(groff, {"-man", "-ww", "-z", "-Tutf8", page})
+                         : runProgram(man, {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray());
+}
+
+// --- The completions ------------------------------------------------------------------------
+
+// What a shell offers for a command line that ends where the cursor is, for each kind of place:
+// the commands, a command's options, the commands help takes, and a file option's value (the
+// folder holds crate.slt).
+struct Place {
+    std::string name;
+    QStringList words; // after meshwright-cli; the last one is completed
+    std::function<QSet<QString>()> offered;
+};
+
+QSet<QString> setOf(const QStringList &list) { return QSet<QString>(list.begin(), list.end()); }
+
+// For the failure's message: sorted, one a line.
+std::string listed(const QSet<QString> &set)
+{
+    QStringList list(set.begin(), set.end());
+    list.sort();
+    return list.join(QLatin1Char('\n')).toStdString();
+}
+
+QString shellQuoted(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+// The folder the completions look into: crate.slt only.
+QString workFolder(const QTemporaryDir &dir)
+{
+    EXPECT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("work")));
+    writeFile(dir, "work/crate.slt", QString());
+    return dir.filePath(QStringLiteral("work"));
+}
+
+std::vector<Place> places()
+{
+    std::vector<Place> out;
+    out.push_back({"a command", {""}, [] {
+                       QStringList names;
+                       for (const cli::Command *c : cli::allCommands())
+                           names << QLatin1String(c->name);
+                       return setOf(names);
+                   }});
+    out.push_back({"what help takes", {"help", ""}, [] {
+                       QStringList names;
+                       for (const cli::Command *c : cli::commands())
+                           names << QLatin1String(c->name);
+                       return setOf(names);
+                   }});
+    for (const cli::Command *c : cli::commands())
+        out.push_back({c->name, {c->name, "--"}, [c] {
+                           QStringList names;
+                           for (const cli::Option *o : c->options())
+                               for (const QString &n : cli::typedNames(o->option))
+                                   if (n.startsWith(QLatin1String("--")))
+                                       names << n;
+                           return setOf(names);
+                       }});
+    for (const cli::Option *o : {&cli::options().output, &cli::options().lod1})
+        out.push_back({"the value of " + cli::typedNames(o->option).last().toStdString(),
+                       {"build", "crate.slt", cli::typedNames(o->option).last(), ""},
+                       [] { return setOf({"crate.slt", "-"}); }});
+    return out;
+}
+
+TEST(CommandDocuments, BashCompletesCommandsOptionsAndFiles)
+{
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (bash.isEmpty())
+        GTEST_SKIP() << "bash is not installed";
+    QTemporaryDir dir;
+    const QString script = writeFile(dir, "meshwright-cli.bash", cli::bashCompletion());
+    const QString work = workFolder(dir);
+    for (const Place &p : places()) {
+        SCOPED_TRACE(p.name);
+        QStringList words{QStringLiteral("meshwright-cli")};
+        for (const QString &w : p.words)
+            words << shellQuoted(w);
+        const QString line = QStringLiteral("source %1; COMP_WORDS=(%2); COMP_CWORD=%3; _meshwright_cli; "
+                                            "printf '%s\\n' \"${COMPREPLY[@]}\"")
+                                 .arg(shellQuoted(script), words.join(QLatin1Char(' ')))
+                                 .arg(p.words.size());
+        const Result r = runProgram(bash, {"-c", line}, work);
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_EQ(r.err, QByteArray());
+        EXPECT_EQ(listed(setOf(QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))),
+                  listed(p.offered()));
+    }
+}
+
+// zsh completes for real only in a terminal: complete.zsh types the line and a tab into an
+// interactive zsh on a pseudo-terminal (zpty) and prints what compadd was given.
+const char CompleteZsh[] = R"(# zsh -f complete.zsh FUNCTIONS 'LINE'
+zmodload zsh/zpty || exit 2
+zpty shell zsh -f -i
+zpty -w shell "source ${(q)0:h}/setup.zsh ${(q)1}"
+zpty -w shell "$2"$'\t'
+local line
+while zpty -r shell line; do
+  [[ $line == *$'\x02'* ]] && break
+  line=${${line//$'\r'}%$'\n'}
+  [[ $line == *$'\x01'* ]] && print -r -- ${line#*$'\x01'}
+done
+zpty -d shell
+)";
+const char SetupZsh[] = R"(PS1= RPS1=
+fpath=($1 $fpath)
+autoload -Uz compinit && compinit -u -D
+compadd() {
+  local -a found
+  builtin compadd -O found "$@"
+  (( $#found )) && print -rl -- $'\x01'${^found}
+  builtin compadd "$@"
+}
+_done() { print -r -- $'\x02'; exit }
+comppostfuncs=(_done)
+bindkey '^I' complete-word
+)";
+
+TEST(CommandDocuments, ZshCompletesCommandsOptionsAndFiles)
+{
+    const QString zsh = QStandardPaths::findExecutable(QStringLiteral("zsh"));
+    if (zsh.isEmpty())
+        GTEST_SKIP() << "zsh is not installed (tools/dev.sh installs it)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("functions")));
+    writeFile(dir, "functions/_meshwright-cli", cli::zshCompletion());
+    const QString complete = writeFile(dir, "complete.zsh", QLatin1String(CompleteZsh));
+    writeFile(dir, "setup.zsh", QLatin1String(SetupZsh));
+    const QString work = workFolder(dir);
+    for (const Place &p : places()) {
+        SCOPED_TRACE(p.name);
+        const QString line = QStringLiteral("meshwright-cli ") + p.words.join(QLatin1Char(' '));
+        const Result r = runProgram(zsh, {"-f", complete, dir.filePath(QStringLiteral("functions")), line}, work);
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_EQ(listed(setOf(QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))),
+                  listed(p.offered()));
+    }
+}
+
+} // namespace
