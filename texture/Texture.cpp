@@ -416,7 +416,7 @@ QString colorKeyCountsText(const ColorKeyCounts &counts, int tolerance)
     return QStringLiteral("%1 %2 the colour key; %3 %4 within %5 of it")
         .arg(groupedNumber(counts.exact),
              counts.exact == 1 ? QStringLiteral("texel is") : QStringLiteral("texels are"),
-             groupedNumber(counts.near), counts.near == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+             groupedNumber(counts.nearMisses), counts.nearMisses == 1 ? QStringLiteral("is") : QStringLiteral("are"))
         .arg(tolerance);
 }
 

@@ -119,7 +119,7 @@ std::optional<slt::TextureFindings> ChecksWindow::textureFindings()
         slt::countColorKey(*m_read->load.image, m_model->channel[0].value(), m_model->channel[1].value(),
                            m_model->channel[2].value(), t.tolerance);
     t.exact = counts.exact;
-    t.near = counts.near;
+    t.nearMisses = counts.nearMisses;
     return t;
 }
 

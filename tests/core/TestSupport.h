@@ -152,11 +152,11 @@ inline ::testing::AssertionResult sameBytes(const QByteArray &actual, const QByt
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
     failure << "sizes " << actual.size() << " and " << expected.size() << ", first difference at byte " << i
             << ": ";
-    std::ostringstream near;
-    PrintTo(actual.mid(qMax<qsizetype>(0, i - 16), 48), &near);
-    near << " instead of ";
-    PrintTo(expected.mid(qMax<qsizetype>(0, i - 16), 48), &near);
-    return failure << near.str();
+    std::ostringstream around;
+    PrintTo(actual.mid(qMax<qsizetype>(0, i - 16), 48), &around);
+    around << " instead of ";
+    PrintTo(expected.mid(qMax<qsizetype>(0, i - 16), 48), &around);
+    return failure << around.str();
 }
 
 // Parameter names for table-driven tests: letters and digits only.

@@ -217,7 +217,7 @@ struct TextureCase {
 
 TEST_F(Checks, TextureFindingsBecomeWarnings)
 {
-    const auto f = [](bool looked, bool found, bool decoded, qint64 exact, qint64 near) {
+    const auto f = [](bool looked, bool found, bool decoded, qint64 exact, qint64 nearMisses) {
         slt::TextureFindings t;
         t.looked = looked;
         t.found = found;
@@ -225,7 +225,7 @@ TEST_F(Checks, TextureFindingsBecomeWarnings)
         t.decoded = decoded;
         t.decodeError = QStringLiteral("cannot be decoded: not a TGA header");
         t.exact = exact;
-        t.near = near;
+        t.nearMisses = nearMisses;
         return t;
     };
     const TextureCase cases[] = {

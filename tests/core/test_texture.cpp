@@ -437,11 +437,11 @@ TEST(CountColorKey, ExactAndNearAtTheBoundaries)
 
     const slt::ColorKeyCounts counts = slt::countColorKey(*load.image, 100, 150, 200, t);
     EXPECT_EQ(counts.exact, 2);
-    EXPECT_EQ(counts.near, 4);
-    EXPECT_EQ(slt::countColorKey(*load.image, 100, 150, 200, 0).near, 0);
+    EXPECT_EQ(counts.nearMisses, 4);
+    EXPECT_EQ(slt::countColorKey(*load.image, 100, 150, 200, 0).nearMisses, 0);
     const slt::ColorKeyCounts wide = slt::countColorKey(*load.image, 100, 150, 200, 9);
     EXPECT_EQ(wide.exact, 2);
-    EXPECT_EQ(wide.near, 7);
+    EXPECT_EQ(wide.nearMisses, 7);
     EXPECT_EQ(slt::countColorKey(*load.image, 0, 0, 0).exact, 0);
 }
 
@@ -453,7 +453,7 @@ TEST(CountColorKey, KeyAtTheEndsOfTheRange)
     ASSERT_TRUE(load.ok());
     const slt::ColorKeyCounts counts = slt::countColorKey(*load.image, 255, 0, 255);
     EXPECT_EQ(counts.exact, 1);
-    EXPECT_EQ(counts.near, 2);
+    EXPECT_EQ(counts.nearMisses, 2);
 }
 
 TEST(CountColorKey, Texts)
