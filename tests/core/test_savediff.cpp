@@ -100,7 +100,7 @@ TEST_F(SaveDiff, TheRewrittenLinesAndTheAppendedBlock)
     slt::ObjectBuild job(r);
     slt::CollectingSink sink;
     ASSERT_TRUE(job.prepare(sink));
-    const QByteArray expected = "--- a" + r.lod0.toUtf8() + "\n+++ b" + r.output.toUtf8()
+    const QByteArray expected = "--- " + mwtest::diffName("a", r.lod0) + "\n+++ " + mwtest::diffName("b", r.output)
                                 + "\n"
                                   "@@ -2,8 +2,7 @@\n"
                                   " Name=Crate\n"
@@ -137,14 +137,14 @@ TEST_F(SaveDiff, NothingChangedAndOtherLineEnds)
     slt::ObjectBuild same(r);
     slt::CollectingSink sink;
     ASSERT_TRUE(same.prepare(sink));
-    EXPECT_EQ(same.diff(), "--- a" + r.lod0.toUtf8() + "\n+++ b/out.slt\n");
+    EXPECT_EQ(same.diff(), "--- " + mwtest::diffName("a", r.lod0) + "\n+++ b/out.slt\n");
 
     QByteArray lf = Lod0;
     lf.replace("\r\n", "\n");
     r.lod0 = dir.write(QStringLiteral("lf.slt"), lf);
     slt::ObjectBuild other(r);
     ASSERT_TRUE(other.prepare(sink));
-    EXPECT_EQ(other.diff(), "--- a" + r.lod0.toUtf8() + "\n+++ b/out.slt\n\\ every line end written as CR LF, the last line's too\n");
+    EXPECT_EQ(other.diff(), "--- " + mwtest::diffName("a", r.lod0) + "\n+++ b/out.slt\n\\ every line end written as CR LF, the last line's too\n");
 }
 
 } // namespace

@@ -7,10 +7,6 @@
 
 #include <QFile>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 using namespace tgatest;
 
 namespace {
@@ -310,13 +306,13 @@ TEST(ReadTexture, OverSizeLimitRefusedUnread)
                                                 "large is not read"));
 }
 
-#ifdef Q_OS_UNIX
 // A FIFO with no writer would block a plain open or read for ever; it must be refused at once.
 TEST(ReadTexture, FifoRefusedWithoutWaiting)
 {
+    MW_SKIP_WITHOUT(Fifos);
     mwtest::TempFolder dir;
     const QString path = dir.path(QStringLiteral("crate.tga"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    ASSERT_TRUE(mwtest::makeFifo(path));
     const slt::TextureLoad load = slt::loadTexture(path);
     EXPECT_EQ(load.failure, slt::TextureFailure::NotRegularFile);
     EXPECT_EQ(load.error, path + QStringLiteral(" is a named pipe (FIFO), not a file"));
@@ -324,11 +320,11 @@ TEST(ReadTexture, FifoRefusedWithoutWaiting)
 
 TEST(ReadTexture, DeviceRefused)
 {
+    MW_SKIP_WITHOUT(DeviceFiles);
     const slt::TextureLoad load = slt::loadTexture(QStringLiteral("/dev/zero"));
     EXPECT_EQ(load.failure, slt::TextureFailure::NotRegularFile);
     EXPECT_EQ(load.error, QStringLiteral("/dev/zero is a device, not a file"));
 }
-#endif
 
 // --- Finding the file ---------------------------------------------------------------------------
 
@@ -378,6 +374,7 @@ TEST_F(FindTexture, NameIgnoringCaseWhenNoExactOne)
 
 TEST_F(FindTexture, ExactNameBeatsOtherCase)
 {
+    MW_SKIP_WITHOUT(CaseSensitiveNames);
     put("model", "CRATE.tga");
     const QString exact = put("model", "crate.TGA");
     put("model", "Crate.tga");

@@ -381,11 +381,16 @@ private slots:
     {
         QFETCH(bool, nearRightEdge);
         const QRect screen = m_view->screen()->availableGeometry();
+        m_view->resize(300, 200);
+        // The view may be wider than asked for (its controls in the platform's style).
+        const int width = m_view->frameGeometry().width();
         QWidget owner;
-        owner.setGeometry(nearRightEdge ? screen.right() + 1 - 250 : screen.left() + 100, screen.top() + 50, 200, 150);
+        owner.setGeometry(nearRightEdge ? screen.right() + 1 - 250 : screen.left() + 20, screen.top() + 50, 200, 150);
         owner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
-        m_view->resize(300, 200);
+        const QRect around = owner.frameGeometry();
+        QVERIFY(nearRightEdge ? around.right() + width > screen.right() : around.right() + width <= screen.right());
+        QVERIFY(!nearRightEdge || around.left() - width >= screen.left());
         m_view->placeBeside(&owner);
         const QRect placed = m_view->frameGeometry();
         const QRect by = owner.frameGeometry();
