@@ -38,7 +38,7 @@ public:
     }
     void print(const QString &line)
     {
-        std::fprintf(m_err, "meshwright-cli: %s\n", line.toLocal8Bit().constData());
+        mw::writeText(m_err, QStringLiteral("meshwright-cli: ") + line + QLatin1Char('\n'));
         std::fflush(m_err);
     }
 
@@ -251,7 +251,7 @@ QString generalHelp()
     return text;
 }
 
-void printText(std::FILE *f, const QString &text) { std::fputs(text.toLocal8Bit().constData(), f); }
+void printText(std::FILE *f, const QString &text) { mw::writeText(f, text); }
 
 // --- Parsing a command's arguments -------------------------------------------------------------
 
@@ -444,8 +444,9 @@ int build(const Parsed &p, const Options &o, std::FILE *out, std::FILE *err, Pri
                                                 : "single-LOD file";
         // With the output on standard output, the report goes beside the messages.
         std::FILE *report = slt::isStandardStream(request.output) ? err : out;
-        std::fprintf(report, "wrote %s: %s, %lld lines\n", QFile::encodeName(outName).constData(), kind,
-                     static_cast<long long>(job.outputLines()));
+        mw::writeText(report, QStringLiteral("wrote %1: %2, %3 lines\n")
+                                  .arg(outName, QLatin1String(kind))
+                                  .arg(static_cast<long long>(job.outputLines())));
     }
     return sink.failed() ? StatusRefused : 0;
 }
@@ -485,7 +486,7 @@ public:
             line += QStringLiteral(", %1 rows/s").arg(slt::groupedNumber(qint64(rate)));
             line += QStringLiteral(", %1 s left").arg(std::ceil(double(p.rows - p.processed) / rate));
         }
-        std::fprintf(m_err, "\r%s\033[K", line.toLocal8Bit().constData());
+        mw::writeText(m_err, QLatin1Char('\r') + line + QStringLiteral("\033[K"));
         std::fflush(m_err);
         m_shown = true;
     }

@@ -18,7 +18,8 @@ namespace mw {
 // More is no SLT file.
 inline constexpr qint64 MaxSourceSize = qint64(1) << 34;
 
-// The bytes as the file system spells a path: the name round-trips whatever its encoding.
+// The bytes as the file system spells a path: the name round-trips whatever its encoding (on
+// Windows, whose names are UTF-16, UTF-8).
 QByteArray nativePath(const QString &path);
 
 // What a path names, for a refusal that says what it is.

@@ -321,6 +321,8 @@ SourceRead readStandardInputOnce()
 
 } // namespace platform
 
+QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
+
 std::optional<FileIdentity> identityOf(const QString &path)
 {
     struct stat st;

@@ -350,6 +350,10 @@ SourceRead readStandardInputOnce()
 
 } // namespace platform
 
+// Names are UTF-16 on Windows; their bytes are UTF-8, not the ANSI code page, which would lose
+// the characters it does not have.
+QByteArray nativePath(const QString &path) { return path.toUtf8(); }
+
 std::optional<FileIdentity> identityOf(const QString &path)
 {
     const std::optional<Identity> id = identityOfPath(systemPath(path));

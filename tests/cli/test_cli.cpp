@@ -608,6 +608,32 @@ TEST_F(CliTest, StandardInputAndOutput)
     EXPECT_EQ(r.out, QByteArray());
 }
 
+// A source, a LOD 1 source and an output named in several scripts, handed to the real program as
+// its arguments: read and written under those names, nothing lost to an encoding on the way.
+TEST_F(CliTest, NamesInAnyScriptThroughTheProgram)
+{
+    const QString folder = dir.filePath(QString::fromUtf8("\u00e9t\u00e9 \u043c\u043e\u0434\u0435\u043b\u0438"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString lod0 = folder + QString::fromUtf8("/\u6a21\u578b \u03a9.slt");
+    const QString lod1 = folder + QString::fromUtf8("/n\u00e4he \U0001F4E6.slt");
+    const QString output = folder + QString::fromUtf8("/\u00d6l \u0444\u0438\u043d\u0430\u043b.slt");
+    ASSERT_TRUE(QFile::copy(data("crate_lod0.slt"), lod0));
+    ASSERT_TRUE(QFile::copy(data("crate_lod1.slt"), lod1));
+    ProcessResult r = runProgram({"build", lod0, "--texture", "crate.tga", "--lod1", lod1, "-o", output, "--verbose"},
+                                 QByteArray());
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_EQ(r.out, "wrote " + output.toUtf8() + ": combined two-LOD file, 28 lines\n");
+    EXPECT_EQ(readAll(output), readAll(data("expected_combined.slt")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name).size(), 3);
+    // The messages name the files as they are called.
+    const QString missing = folder + QString::fromUtf8("/\u043d\u0435\u0442 \u7121.slt");
+    r = runProgram({"info", missing}, QByteArray());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "meshwright-cli: Error Reading SLT File: " + missing.toUtf8() + ": "
+                         + mwtest::fileNotFoundReason().toUtf8() + "\n");
+}
+
 // --- Batches -----------------------------------------------------------------------------------
 
 // A stop request (SIGINT, SIGTERM) that comes before a row is in place leaves its target as it
