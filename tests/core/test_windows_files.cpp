@@ -2,7 +2,8 @@
 // time (ReplaceFileW), a read-only target and one that another program holds open without
 // sharing are refused with the system's reason and kept byte for byte, paths longer than 260
 // characters, with backslashes, drive letters and the \\?\ and \\.\ prefixes, names in any
-// script, and the settings in the registry. Built for Windows only.
+// script, the settings in the registry, and the programs' icon and version. Built for Windows
+// only.
 
 #include "desktop/SettingsStore.h"
 #include "format/SourceFiles.h"
@@ -10,6 +11,7 @@
 #include "save/Output.h"
 #include "save/OutputTargets.h"
 #include "TestSupport.h"
+#include "mw_version.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -283,6 +285,31 @@ TEST(WindowsPaths, NamesInAnyScript)
     EXPECT_FALSE(::FindNextFileW(search, &found));
     ::FindClose(search);
     EXPECT_EQ(mw::readSourceFile(target).bytes, QByteArray("new\r\nlines\r\n"));
+}
+
+// --- The programs -------------------------------------------------------------------------------
+
+// Explorer shows a program's first icon and its version from its resources.
+TEST(WindowsPrograms, CarryTheirIconAndVersion)
+{
+    for (const char *program : {MW_GUI_PROGRAM, MW_CLI_PROGRAM}) {
+        SCOPED_TRACE(program);
+        const std::wstring path = wide(QString::fromUtf8(program));
+        const HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(module, nullptr);
+        EXPECT_NE(::FindResourceW(module, L"IDI_ICON1", MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */), nullptr);
+        ::FreeLibrary(module);
+        DWORD ignored = 0;
+        const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+        ASSERT_GT(size, 0u);
+        std::string info(size, '\0');
+        ASSERT_TRUE(::GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+        wchar_t *version = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\StringFileInfo\\040904b0\\ProductVersion",
+                                     reinterpret_cast<void **>(&version), &length));
+        EXPECT_EQ(QString::fromWCharArray(version), QStringLiteral(MW_VERSION_TEXT));
+    }
 }
 
 // --- The registry -------------------------------------------------------------------------------
