@@ -42,9 +42,11 @@ check test -f "$inst/meshwright.exe"
 check test -f "$inst/meshwright-cli.exe"
 check test -f "$inst/uninstall.exe"
 check [ "$(wine "$inst/meshwright-cli.exe" --version | tr -d '\r')" = "meshwright-cli $version" ]
+# A build with paths as Windows spells them (drive Z:, backslashes) writes what the tests expect.
 cp "$root/tests/cli/data/crate_lod0.slt" "$work/crate.slt"
-if wine "$inst/meshwright-cli.exe" build "$(winpath "$work/crate.slt")" -o "$(winpath "$work/crate_final.slt")" &&
-  [ -s "$work/crate_final.slt" ]; then
+if wine "$inst/meshwright-cli.exe" build "$(winpath "$work/crate.slt")" --texture crate.tga \
+  -o "$(winpath "$work/crate_final.slt")" &&
+  cmp -s "$work/crate_final.slt" "$root/tests/cli/data/expected_single.slt"; then
   echo "ok: meshwright-cli build"
 else
   echo "FAILED: meshwright-cli build" >&2
@@ -55,7 +57,9 @@ check [ "$(wine reg query 'HKCU\Software\Classes\.slt' /ve | tr -d '\r' | awk '/
 wine "$inst/uninstall.exe" /S
 "$MW_WINESERVER" -w
 snapshot >"$work/after.txt"
-if ! diff -u "$work/before.txt" "$work/after.txt"; then
+if diff -u "$work/before.txt" "$work/after.txt"; then
+  echo "ok: the uninstaller left nothing of what the setup added"
+else
   echo "FAILED: the uninstaller left the above behind" >&2
   failed=1
 fi
