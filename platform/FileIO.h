@@ -72,6 +72,9 @@ QString folderNotFlushedText(const QString &path, const Error &error);
 // The text that refuses a source that is not a regular file.
 QString notRegularFileText(const QString &path);
 
+// True where names that differ only in case name one file (Windows).
+bool namesIgnoreCase();
+
 // Which file a path names now, through symbolic links; nullopt when it names none.
 struct FileIdentity {
     quint64 device = 0;

@@ -323,6 +323,8 @@ SourceRead readStandardInputOnce()
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
+bool namesIgnoreCase() { return false; }
+
 std::optional<FileIdentity> identityOf(const QString &path)
 {
     struct stat st;

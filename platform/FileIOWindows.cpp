@@ -354,6 +354,8 @@ SourceRead readStandardInputOnce()
 // the characters it does not have.
 QByteArray nativePath(const QString &path) { return path.toUtf8(); }
 
+bool namesIgnoreCase() { return true; }
+
 std::optional<FileIdentity> identityOf(const QString &path)
 {
     const std::optional<Identity> id = identityOfPath(systemPath(path));

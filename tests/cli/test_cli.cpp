@@ -793,6 +793,33 @@ TEST_F(CliTest, BatchRowThatWouldFeedAnotherIsRefused)
     }
 }
 
+// Windows spellings in a manifest: backslashes, a drive letter, a name in another case. Each row
+// writes where its spelling points, and one that would write another row's source in another
+// spelling is refused before any row runs.
+TEST_F(CliTest, BatchTakesWindowsSpellingsOfAPath)
+{
+    MW_SKIP_WITHOUT(WindowsPaths);
+    QDir(dir.path()).mkpath(QStringLiteral("out\\low"));
+    const QString absolute = QDir::toNativeSeparators(out("out/absolute.slt"));
+    ASSERT_EQ(absolute.mid(1, 2), QStringLiteral(":\\"));
+    write("b.slt", readAll(data("crate_lod0.slt")));
+    const QString manifest = write("m.csv", "lod0,lod1,texture,output\n"
+                                            "b.slt,,crate.tga,out\\low\\single.slt\n"
+                                            + QDir::toNativeSeparators(data("crate_lod0.slt")).toUtf8() + ","
+                                            + QDir::toNativeSeparators(data("crate_lod1.slt")).toUtf8() + ",crate.tga,"
+                                            + absolute.toUtf8() + "\n"
+                                            + data("barrel_two_lod.slt").toUtf8() + ",,,B.SLT\n");
+    const CliResult r = runCli({"batch", manifest});
+    EXPECT_EQ(r.status, 1) << r.err.constData();
+    EXPECT_EQ(readAll(out("out/low/single.slt")), readAll(data("expected_single.slt")));
+    EXPECT_EQ(readAll(out("out/absolute.slt")), readAll(data("expected_combined.slt")));
+    EXPECT_TRUE(r.err.contains(":4: row 3: " + QDir(dir.path()).filePath(QStringLiteral("B.SLT")).toUtf8()
+                               + " is a source of row 1"))
+        << r.err.constData();
+    EXPECT_EQ(readAll(out("b.slt")), readAll(data("crate_lod0.slt")));
+    EXPECT_TRUE(r.err.contains(": 3 rows: 2 written, 1 failed in ")) << r.err.constData();
+}
+
 TEST_F(CliTest, BatchWritesWhatSingleBuildsWrite)
 {
     // Forty rows with varied values, as JSON lines.
