@@ -160,7 +160,7 @@ std::vector<QString> notRegularFiles(const mwtest::TempFolder &dir)
         return out;
     }
     const QString link = dir.path(QStringLiteral("link.slt"));
-    EXPECT_TRUE(mwtest::makeSymbolicLink("/dev/zero", link));
+    EXPECT_TRUE(mwtest::makeSymbolicLink(QFile::encodeName(mwtest::deviceFiles().value(0)), link));
     out.push_back(link);
     return out;
 }

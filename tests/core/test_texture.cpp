@@ -321,9 +321,11 @@ TEST(ReadTexture, FifoRefusedWithoutWaiting)
 TEST(ReadTexture, DeviceRefused)
 {
     MW_SKIP_WITHOUT(DeviceFiles);
-    const slt::TextureLoad load = slt::loadTexture(QStringLiteral("/dev/zero"));
-    EXPECT_EQ(load.failure, slt::TextureFailure::NotRegularFile);
-    EXPECT_EQ(load.error, QStringLiteral("/dev/zero is a device, not a file"));
+    for (const QString &device : mwtest::deviceFiles()) {
+        const slt::TextureLoad load = slt::loadTexture(device);
+        EXPECT_EQ(load.failure, slt::TextureFailure::NotRegularFile);
+        EXPECT_EQ(load.error, device + QStringLiteral(" is a device, not a file"));
+    }
 }
 
 // --- Finding the file ---------------------------------------------------------------------------

@@ -19,7 +19,7 @@ enum class Facility {
     FileSizeLimit,     // a limit on the size of the files a process writes (RLIMIT_FSIZE)
     AddressSpaceLimit, // a child process with less address space than the file it reads
     Fifos,             // named pipes in the file system
-    DeviceFiles,       // device files named by a path (/dev/zero)
+    DeviceFiles,       // device files named by a path (/dev/zero, NUL)
     OwnersAndModes,    // files of other users and groups, modes, acting as another user
     InodeFlags,        // append-only and immutable files and folders
     SymbolicLinks,
@@ -44,7 +44,8 @@ QString fileNotFoundReason();
 // --- Kinds of file ------------------------------------------------------------------------------
 
 bool makeFifo(const QString &path);
-// Device files that exist here, as a path names them.
+// Device files that exist here, as a path names them; the first reads as endless zeros where
+// there is such a device.
 QStringList deviceFiles();
 // A symbolic link at link whose text is target, as given.
 bool makeSymbolicLink(const QByteArray &target, const QString &link);

@@ -31,8 +31,6 @@ const char *missing(Facility facility)
         return "Windows has no fork, and no address space limit (RLIMIT_AS) to give a child";
     case Facility::Fifos:
         return "Windows has no named pipes in the file system (FIFOs): its pipes live in a namespace of their own";
-    case Facility::DeviceFiles:
-        return "Windows has no device files in its folders (/dev/zero)";
     case Facility::OwnersAndModes:
         return NoOwners;
     case Facility::InodeFlags:
@@ -47,6 +45,7 @@ const char *missing(Facility facility)
         return "names on Windows ignore case: names that differ only in case are one file";
     case Facility::ReplacingOpenFiles:
         return "Windows puts no file in the place of one that a program holds open (the reader does)";
+    case Facility::DeviceFiles:
     case Facility::WindowsPaths:
     case Facility::Registry:
         return nullptr;
@@ -81,7 +80,8 @@ QString fileNotFoundReason()
 
 bool makeFifo(const QString &) { return false; }
 
-QStringList deviceFiles() { return {}; }
+// The device every folder has a name for.
+QStringList deviceFiles() { return {QStringLiteral("NUL")}; }
 
 bool makeSymbolicLink(const QByteArray &, const QString &) { return false; }
 
