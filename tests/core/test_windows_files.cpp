@@ -8,6 +8,7 @@
 #include "desktop/SettingsStore.h"
 #include "format/SourceFiles.h"
 #include "platform/FileIO.h"
+#include "platform/Process.h"
 #include "save/Output.h"
 #include "save/OutputTargets.h"
 #include "TestSupport.h"
@@ -285,6 +286,45 @@ TEST(WindowsPaths, NamesInAnyScript)
     EXPECT_FALSE(::FindNextFileW(search, &found));
     ::FindClose(search);
     EXPECT_EQ(mw::readSourceFile(target).bytes, QByteArray("new\r\nlines\r\n"));
+}
+
+// --- Stopping -----------------------------------------------------------------------------------
+
+bool underWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// Ctrl+C and Ctrl+Break reach the stop flag a batch watches, as an interrupt and a termination
+// request, as SIGINT and SIGTERM do on Linux.
+TEST(WindowsConsole, CtrlCAndCtrlBreakRequestAStop)
+{
+    const struct {
+        const char *name;
+        DWORD event;
+        int signal;
+    } cases[] = {{"Ctrl+C", CTRL_C_EVENT, 2}, {"Ctrl+Break", CTRL_BREAK_EVENT, 15}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A console of its own for each, shared with no other program.
+        ::FreeConsole();
+        if (!::AllocConsole())
+            GTEST_SKIP() << "no console to send " << c.name << " to: " << systemText(::GetLastError()).toStdString();
+        const mw::StopRequests stop;
+        EXPECT_FALSE(stop.flag()->load());
+        if (!::GenerateConsoleCtrlEvent(c.event, 0)) {
+            const QString why = systemText(::GetLastError());
+            if (c.event == CTRL_BREAK_EVENT && underWine()) {
+                mwtest::skipCase(c.name, "wine sends no Ctrl+Break to a console (" + why.toStdString() + ")");
+                continue;
+            }
+            ADD_FAILURE() << "cannot send " << c.name << ": " << why.toStdString();
+            continue;
+        }
+        // The system calls the handler on a thread of its own.
+        for (int i = 0; i < 500 && !stop.flag()->load(); ++i)
+            ::Sleep(10);
+        EXPECT_TRUE(stop.flag()->load());
+        EXPECT_EQ(stop.signal(), c.signal);
+    }
+    ::FreeConsole();
 }
 
 // --- The programs -------------------------------------------------------------------------------
