@@ -2,8 +2,8 @@
 // time (ReplaceFileW), a read-only target and one that another program holds open without
 // sharing are refused with the system's reason and kept byte for byte, paths longer than 260
 // characters, with backslashes, drive letters and the \\?\ and \\.\ prefixes, names in any
-// script, the settings in the registry, and the programs' icon and version. Built for Windows
-// only.
+// script, Ctrl+C and Ctrl+Break, the settings in the registry, and the programs' icon and
+// version. Built for Windows only.
 
 #include "desktop/SettingsStore.h"
 #include "format/SourceFiles.h"
