@@ -127,7 +127,7 @@ case "${1:-}" in
     skipped=$("$here/tools/list-skipped-tests.sh" "$windows_build/test-report.xml")
     if [ -n "$skipped" ]; then
       echo "Skipped on Windows ($(wc -l <<<"$skipped") tests and cases), each with its reason:"
-      sed 's/^/  /' <<<"$skipped"
+      while IFS= read -r line; do echo "  $line"; done <<<"$skipped"
     fi
     exit $status
     ;;

@@ -32,7 +32,7 @@ work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
   WINEPREFIX="$work/prefix" "$MW_WINESERVER" -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   rm -rf "$work"
 }
