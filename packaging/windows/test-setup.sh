@@ -21,6 +21,11 @@ export WINEPREFIX=$work/prefix
 wine() { "$MW_WINE" "$@"; }
 # The path as Windows spells it: wine maps / to drive Z:.
 winpath() { echo "Z:${1//\//\\}"; }
+# A path inside the prefix's drive C: as Windows spells it.
+winpath_c() {
+  local inside=${1#"$WINEPREFIX/drive_c"}
+  echo "C:${inside//\//\\}"
+}
 # What the setup could touch: the user's files and the user's part of the registry.
 snapshot() {
   # The uninstaller runs from a copy in the temporary folder, which Windows removes later.
@@ -41,6 +46,9 @@ inst="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Programs/Meshwright"
 check test -f "$inst/meshwright.exe"
 check test -f "$inst/meshwright-cli.exe"
 check test -f "$inst/uninstall.exe"
+# The help page lies beside the program, where the program looks for it.
+check test -f "$inst/Meshwright_Help.html"
+check test -f "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Meshwright.lnk"
 check [ "$(wine "$inst/meshwright-cli.exe" --version | tr -d '\r')" = "meshwright-cli $version" ]
 # A build with paths as Windows spells them (drive Z:, backslashes) writes what the tests expect.
 cp "$root/tests/cli/data/crate_lod0.slt" "$work/crate.slt"
@@ -53,6 +61,11 @@ else
   failed=1
 fi
 check [ "$(wine reg query 'HKCU\Software\Classes\.slt' /ve | tr -d '\r' | awk '/REG_SZ/ { print $NF }')" = Meshwright.slt ]
+# .slt files open in the installed program, shown with its icon.
+regvalue() { wine reg query "$1" /ve | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p'; }
+check [ "$(regvalue 'HKCU\Software\Classes\Meshwright.slt\shell\open\command')" = \
+  "\"$(winpath_c "$inst")\\meshwright.exe\" \"%1\"" ]
+check [ "$(regvalue 'HKCU\Software\Classes\Meshwright.slt\DefaultIcon')" = "$(winpath_c "$inst")\\meshwright.ico,0" ]
 
 wine "$inst/uninstall.exe" /S
 "$MW_WINESERVER" -w
