@@ -118,15 +118,15 @@ QList<Warning> textureWarnings(const TextureFindings &t, const QString &lod0File
         return out;
     if (t.exact == 0) {
         QString text = QStringLiteral("no texel of %1 is the colour key %2").arg(texture, colorKey);
-        if (t.near > 0)
-            text += QStringLiteral(" (%1 within %2)").arg(t.near).arg(t.tolerance);
+        if (t.nearMisses > 0)
+            text += QStringLiteral(" (%1 within %2)").arg(t.nearMisses).arg(t.tolerance);
         out << make(warn::ColorKeyNoTexel, t.lookedIn, 0, text);
-    } else if (t.near > t.exact) {
+    } else if (t.nearMisses > t.exact) {
         out << make(warn::ColorKeyNearMisses, t.lookedIn, 0,
                     QStringLiteral("%1 has more texels near the colour key %2 (%3 within %4, not exact) "
                                    "than exactly on it (%5)")
                         .arg(texture, colorKey)
-                        .arg(t.near)
+                        .arg(t.nearMisses)
                         .arg(t.tolerance)
                         .arg(t.exact));
     }

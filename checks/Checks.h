@@ -46,7 +46,7 @@ struct TextureFindings {
     bool decoded = false;  // ... and it could be decoded
     QString decodeError;   // why not, when !decoded: "cannot be decoded: ..." (TextureLoad::reason)
     qint64 exact = 0;      // texels exactly the colour key
-    qint64 near = 0;       // texels within tolerance of the colour key on every channel, not exact
+    qint64 nearMisses = 0; // texels within tolerance of the colour key on every channel, not exact
     int tolerance = DefaultColorKeyTolerance; // the texture view's
 };
 

@@ -50,7 +50,7 @@ TextureFindings textureFindings(const ObjectModel &model, const TextureLookup &l
     const ColorKeyCounts counts = countColorKey(*load->image, model.channel(0).value(), model.channel(1).value(),
                                                 model.channel(2).value(), t.tolerance);
     t.exact = counts.exact;
-    t.near = counts.near;
+    t.nearMisses = counts.nearMisses;
     return t;
 }
 

@@ -47,7 +47,7 @@ public:
             line += QStringLiteral(", %1 rows/s").arg(slt::groupedNumber(qint64(rate)));
             line += QStringLiteral(", %1 s left").arg(std::ceil(double(p.rows - p.processed) / rate));
         }
-        std::fprintf(m_err, "\r%s\033[K", line.toLocal8Bit().constData());
+        mw::writeText(m_err, QLatin1Char('\r') + line + QStringLiteral("\033[K"));
         std::fflush(m_err);
         m_shown = true;
     }

@@ -3,6 +3,7 @@
 #include "cli/Printing.h"
 #include "format/SourceFiles.h"
 #include "jobs/ObjectBuild.h"
+#include "platform/Process.h"
 
 #include <QFile>
 
@@ -52,8 +53,9 @@ int build(const Context &c)
                                                     : "single-LOD file";
         // With the output on standard output, the report goes beside the messages.
         std::FILE *report = slt::isStandardStream(request.output) ? c.err : c.out;
-        std::fprintf(report, "wrote %s: %s, %lld lines\n", QFile::encodeName(outName).constData(), kind,
-                     static_cast<long long>(model.outputLines()));
+        mw::writeText(report, QStringLiteral("wrote %1: %2, %3 lines\n")
+                                  .arg(outName, QLatin1String(kind))
+                                  .arg(static_cast<long long>(model.outputLines())));
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "cli/Printing.h"
 
+#include "platform/Process.h"
+
 #include "format/SourceFiles.h"
 
 #include <QJsonDocument>
@@ -33,7 +35,7 @@ QString warningText(const slt::Warning &w)
 
 void Printer::print(const QString &line)
 {
-    std::fprintf(m_err, "meshwright-cli: %s\n", line.toLocal8Bit().constData());
+    mw::writeText(m_err, QStringLiteral("meshwright-cli: ") + line + QLatin1Char('\n'));
     std::fflush(m_err);
 }
 
@@ -79,6 +81,6 @@ void printJson(std::FILE *out, const QJsonObject &object)
     writeBytes(out, QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
-void printText(std::FILE *out, const QString &text) { std::fputs(text.toLocal8Bit().constData(), out); }
+void printText(std::FILE *out, const QString &text) { mw::writeText(out, text); }
 
 } // namespace cli

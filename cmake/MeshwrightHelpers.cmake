@@ -40,11 +40,17 @@ set(MW_CORE_TEST_TIMEOUT 60)
 # A GUI test that waits longer than this is stuck on a window nobody answers.
 set(MW_GUI_TEST_TIMEOUT 30)
 
+# How a test program names a path of the build machine: as it is, or under wine on drive Z:
+# (set by WineTests.cmake), so that it stays right when the test changes its current drive.
+if(NOT DEFINED MW_TEST_PATH_PREFIX)
+  set(MW_TEST_PATH_PREFIX "")
+endif()
+
 # One line per test: a GoogleTest executable over the core libraries.
 function(mw_add_core_test name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE mw_jobs mw_desktop GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE MW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  target_link_libraries(${name} PRIVATE mw_jobs mw_desktop mw_test_platform GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE MW_TEST_DATA_DIR="${MW_TEST_PATH_PREFIX}${CMAKE_CURRENT_SOURCE_DIR}/data")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${MW_CORE_TEST_TIMEOUT})
 endfunction()
@@ -52,8 +58,8 @@ endfunction()
 # A Qt Test executable driving real widgets, on the offscreen platform so it needs no display.
 function(mw_add_gui_test name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE mw_ui mw_jobs mw_desktop Qt6::Test Qt6::Widgets)
-  target_compile_definitions(${name} PRIVATE MW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  target_link_libraries(${name} PRIVATE mw_ui mw_jobs mw_desktop mw_test_platform Qt6::Test Qt6::Widgets)
+  target_compile_definitions(${name} PRIVATE MW_TEST_DATA_DIR="${MW_TEST_PATH_PREFIX}${CMAKE_CURRENT_SOURCE_DIR}/data")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                                           TIMEOUT ${MW_GUI_TEST_TIMEOUT})

@@ -57,5 +57,7 @@ export WINEPATH='@mw_winepath@'
 export MW_WINE='@MW_WINE@'
 export MW_WINESERVER='@MW_WINESERVER@'
 ")
+# Paths compiled into the tests name the build machine's files through drive Z:.
+set(MW_TEST_PATH_PREFIX "Z:")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tools/windows/wine-run.sh"
     "${CMAKE_BINARY_DIR}/wine-env.sh")

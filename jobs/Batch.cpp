@@ -34,6 +34,9 @@ struct RowResult {
     const char *procedure = "";
 };
 
+// A path's key in any case where the file system ignores case.
+QString caseKey(const QString &path) { return mw::namesIgnoreCase() ? path.toCaseFolded() : path; }
+
 // One key for every spelling of a path: the folder through its links, and the file through its
 // own when it is one.
 class PathKeys {
@@ -44,7 +47,7 @@ public:
         if (info.isSymLink()) {
             const QString target = info.canonicalFilePath();
             if (!target.isEmpty())
-                return target;
+                return caseKey(target);
         }
         const QString folder = info.absolutePath();
         auto it = m_folders.find(folder);
@@ -52,7 +55,7 @@ public:
             QString canonical = QFileInfo(folder).canonicalFilePath();
             it = m_folders.insert(folder, canonical.isEmpty() ? QDir::cleanPath(folder) : canonical);
         }
-        return *it + QLatin1Char('/') + info.fileName();
+        return caseKey(*it + QLatin1Char('/') + info.fileName());
     }
 
 private:

@@ -3,7 +3,6 @@
 
 #include "platform/FileIOPlatform.h"
 
-#include <QFile>
 #include <QHashFunctions>
 #include <QRandomGenerator>
 
@@ -147,8 +146,6 @@ Error systemError(int number, const QString &reason, bool plain)
 }
 
 } // namespace platform
-
-QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
 void setSourceReadProbeForTesting(SourceReadProbe p) { probe() = std::move(p); }
 

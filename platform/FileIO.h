@@ -18,7 +18,8 @@ namespace mw {
 // More is no SLT file.
 inline constexpr qint64 MaxSourceSize = qint64(1) << 34;
 
-// The bytes as the file system spells a path: the name round-trips whatever its encoding.
+// The bytes as the file system spells a path: the name round-trips whatever its encoding (on
+// Windows, whose names are UTF-16, UTF-8).
 QByteArray nativePath(const QString &path);
 
 // What a path names, for a refusal that says what it is.
@@ -70,6 +71,9 @@ QString folderNotFlushedText(const QString &path, const Error &error);
 
 // The text that refuses a source that is not a regular file.
 QString notRegularFileText(const QString &path);
+
+// True where names that differ only in case name one file (Windows).
+bool namesIgnoreCase();
 
 // Which file a path names now, through symbolic links; nullopt when it names none.
 struct FileIdentity {

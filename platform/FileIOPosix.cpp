@@ -295,6 +295,10 @@ SourceRead readStandardInputOnce()
 
 } // namespace platform
 
+QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
+
+bool namesIgnoreCase() { return false; }
+
 std::optional<FileIdentity> identityOf(const QString &path)
 {
     struct stat st;

@@ -327,6 +327,12 @@ SourceRead readStandardInputOnce()
 
 } // namespace platform
 
+// Names are UTF-16 on Windows; their bytes are UTF-8, not the ANSI code page, which would lose
+// the characters it does not have.
+QByteArray nativePath(const QString &path) { return path.toUtf8(); }
+
+bool namesIgnoreCase() { return true; }
+
 std::optional<FileIdentity> identityOf(const QString &path)
 {
     const std::optional<Identity> id = identityOfPath(systemPath(path));
@@ -339,7 +345,9 @@ std::optional<FileIdentity> identityOf(const QString &path)
 
 // There are no unnamed files on Windows: the new content goes to a temporary beside the target,
 // flushed, then put in the target's place in one step by ReplaceFileW, which keeps the target's
-// attributes and security, or by MoveFileExW for a new target.
+// attributes and security, or by MoveFileExW for a new target. The temporary is given the
+// target's attributes and creation time itself as well, so that they are kept also where
+// ReplaceFileW only moves the new file over the old one (wine).
 struct DurableFile::Private {
     QString target;
     std::wstring systemTarget;
@@ -347,6 +355,8 @@ struct DurableFile::Private {
     HANDLE h = INVALID_HANDLE_VALUE;
     bool ownsHandle = true;
     bool replacing = false;
+    DWORD targetAttributes = 0;
+    FILETIME targetCreated{};
     std::optional<Error> folderSyncError;
 
     void closeChecked()
@@ -359,6 +369,20 @@ struct DurableFile::Private {
 };
 
 namespace {
+
+// The attributes a replaced file keeps (the others belong to how the file is stored).
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
+                                 | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Opens an existing file for being replaced, as ReplaceFileW will: a program that holds it open
+// without sharing it stops that, and says so here, before anything has changed.
+void checkReplaceable(const std::wstring &name)
+{
+    const Handle h(::CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid())
+        raiseLastError();
+}
 
 // What the attributes of an existing target allow. Raises what stands in the way.
 void checkAttributes(DWORD attributes)
@@ -392,10 +416,12 @@ void DurableFile::open()
     if (!d->ownsHandle)
         return;
     d->systemTarget = systemPath(d->target);
-    const DWORD attributes = ::GetFileAttributesW(d->systemTarget.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        checkAttributes(attributes);
+    WIN32_FILE_ATTRIBUTE_DATA existing;
+    if (::GetFileAttributesExW(d->systemTarget.c_str(), GetFileExInfoStandard, &existing)) {
+        checkAttributes(existing.dwFileAttributes);
         d->replacing = true;
+        d->targetAttributes = existing.dwFileAttributes & KeptAttributes;
+        d->targetCreated = existing.ftCreationTime;
     } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
         raiseLastError();
     }
@@ -442,6 +468,14 @@ void DurableFile::finishUnflushed()
 {
     if (!d->ownsHandle)
         return;
+    if (d->replacing) {
+        FILE_BASIC_INFO basic{};
+        basic.CreationTime.LowPart = d->targetCreated.dwLowDateTime;
+        basic.CreationTime.HighPart = LONG(d->targetCreated.dwHighDateTime);
+        basic.FileAttributes = d->targetAttributes ? d->targetAttributes : FILE_ATTRIBUTE_NORMAL;
+        if (!::SetFileInformationByHandle(d->h, FileBasicInfo, &basic, sizeof basic))
+            raiseLastError();
+    }
     // Each file is flushed by itself here: there is no flush of a whole file system.
     if (!::FlushFileBuffers(d->h))
         raiseLastError();
@@ -452,6 +486,8 @@ void DurableFile::publish()
 {
     if (!d->ownsHandle)
         return;
+    if (d->replacing)
+        checkReplaceable(d->systemTarget);
     const BOOL done = d->replacing ? ::ReplaceFileW(d->systemTarget.c_str(), d->temp.c_str(), nullptr,
                                                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
                                                     nullptr, nullptr)
@@ -493,10 +529,7 @@ void DurableFile::checkTarget(const QString &target)
     checkAttributes(attributes);
     // The save replaces the file: another program holding it open without letting it go would
     // stop that.
-    const Handle h(::CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid())
-        raiseLastError();
+    checkReplaceable(name);
 }
 
 std::optional<quint64> DurableFile::fileSystemOf(const QString &) { return std::nullopt; }

@@ -4,6 +4,7 @@
 // implementation per platform (ProcessPosix.cpp, ProcessWindows.cpp).
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 #include <atomic>
@@ -19,6 +20,11 @@ void keepRunningOnFailedWrites();
 void useBinaryStandardStreams();
 
 bool isTerminal(std::FILE *stream);
+
+// Text for a person (messages, help, reports) as the stream shows it: on POSIX in the locale's
+// encoding; on Windows as UTF-16 to a console and as UTF-8 to a file or pipe, so that names in
+// any script survive, which the ANSI code page would turn into question marks.
+void writeText(std::FILE *stream, const QString &text);
 
 // The program's arguments (after the application object is made). Where the system passes them
 // as bytes, each is decoded as the file system spells names; one that would not come back to the

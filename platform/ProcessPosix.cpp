@@ -53,6 +53,8 @@ QStringList programArguments(int argc, char *argv[], QByteArray &invalid)
 
 bool isTerminal(std::FILE *stream) { return ::isatty(::fileno(stream)) == 1; }
 
+void writeText(std::FILE *stream, const QString &text) { std::fputs(text.toLocal8Bit().constData(), stream); }
+
 long openFileLimit()
 {
     struct rlimit limit;

@@ -25,6 +25,15 @@ BOOL WINAPI requestStop(DWORD event)
     return TRUE;
 }
 
+// The console behind a stream, or nullptr when it goes to a file or pipe.
+HANDLE consoleOf(std::FILE *stream)
+{
+    const int fd = _fileno(stream);
+    const HANDLE h = fd >= 0 ? reinterpret_cast<HANDLE>(::_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
+    DWORD mode = 0;
+    return h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) ? h : nullptr;
+}
+
 } // namespace
 
 void keepRunningOnFailedWrites() {}
@@ -34,6 +43,24 @@ void useBinaryStandardStreams()
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // The batch's progress line rewrites itself with the terminal's escape sequences.
+    if (const HANDLE console = consoleOf(stderr)) {
+        DWORD mode = 0;
+        if (::GetConsoleMode(console, &mode))
+            ::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
+}
+
+void writeText(std::FILE *stream, const QString &text)
+{
+    if (const HANDLE console = consoleOf(stream)) {
+        std::fflush(stream);
+        DWORD written = 0;
+        ::WriteConsoleW(console, text.utf16(), DWORD(text.size()), &written, nullptr);
+        return;
+    }
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
 QStringList programArguments(int, char *[], QByteArray &) { return QCoreApplication::arguments(); }

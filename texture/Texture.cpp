@@ -46,19 +46,35 @@ namespace {
 
 QString nativeFolder(const QString &folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder)); }
 
-// The entry in folder named name, exactly, or else ignoring case; empty when neither.
+// The name with the case of every letter turned over.
+QString otherCase(const QString &name)
+{
+    QString out = name;
+    for (QChar &c : out)
+        c = c.isUpper() ? c.toLower() : c.toUpper();
+    return out;
+}
+
+// The entry in folder named name, exactly, or else ignoring case; empty when neither. The path
+// names the file as the folder does, also where the file system ignores case (Windows): there
+// the name in any case finds it, so the folder's own spelling is looked up.
 QString findIn(const QString &folder, const QString &name)
 {
     const QDir dir(folder);
-    if (QFileInfo::exists(dir.filePath(name)))
-        return dir.filePath(name);
+    const QString exact = dir.filePath(name);
+    const bool found = QFileInfo::exists(exact);
+    const QString other = otherCase(name);
+    if (found && (other == name || !QFileInfo::exists(dir.filePath(other))))
+        return exact;
     const QStringList entries =
         dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    if (entries.contains(name))
+        return exact;
     for (const QString &entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return dir.filePath(entry);
     }
-    return QString();
+    return found ? exact : QString();
 }
 
 } // namespace
@@ -416,7 +432,7 @@ QString colorKeyCountsText(const ColorKeyCounts &counts, int tolerance)
     return QStringLiteral("%1 %2 the colour key; %3 %4 within %5 of it")
         .arg(groupedNumber(counts.exact),
              counts.exact == 1 ? QStringLiteral("texel is") : QStringLiteral("texels are"),
-             groupedNumber(counts.near), counts.near == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+             groupedNumber(counts.nearMisses), counts.nearMisses == 1 ? QStringLiteral("is") : QStringLiteral("are"))
         .arg(tolerance);
 }
 

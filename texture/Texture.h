@@ -108,7 +108,7 @@ TextureLoad loadTexture(const QString &path);
 
 struct ColorKeyCounts {
     qint64 exact = 0; // texels whose red, green and blue equal the key (alpha is ignored)
-    qint64 near = 0;  // texels within the tolerance on every channel, not equal to the key
+    qint64 nearMisses = 0; // texels within the tolerance on every channel, not equal to the key
 };
 
 // Channels are 0 to 255; tolerance 0 to 255 (0 finds no near misses).

@@ -22,6 +22,9 @@
 #   MESHWRIGHT_CMAKE_ARGS   further arguments for cmake, split at blanks
 #   MESHWRIGHT_WINDOWS_CACHE  where Qt and GoogleTest for Windows and the wine prefix are kept
 #                           (default /var/cache/meshwright/windows)
+#   MESHWRIGHT_LINUX_CLI    the Linux meshwright-cli whose output test-windows compares the Windows
+#                           one's with (default: the one in the build folder of test, brought up
+#                           to date first; none when that folder was never configured)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,13 +60,19 @@ configure_windows() {
     [ "$(cat "$windows_build/meshwright-windows-deps" 2>/dev/null)" != "$deps" ]; then
     fresh=(--fresh)
   fi
+  # The Linux program the Windows one must match byte for byte, when there is a Linux build.
+  local linux_cli=${MESHWRIGHT_LINUX_CLI:-}
+  if [ -z "$linux_cli" ] && [ -f "$build/build.ninja" ]; then
+    cmake --build "$build" --target meshwright-cli >/dev/null
+    linux_cli=$build/cli/meshwright-cli
+  fi
   # stb's folder is named: the toolchain's find-root rules hide the host's /usr/include.
   configure_and_build "$windows_build" "${fresh[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$qt;$gtest" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -dumpmachine)/cmake" \
     -DMW_STB_IMAGE_DIR=/usr/include/stb -DMESHWRIGHT_BUILD_BENCH=OFF \
-    -DMESHWRIGHT_WINE_PREFIX="$wine_prefix"
+    -DMESHWRIGHT_WINE_PREFIX="$wine_prefix" -DMESHWRIGHT_LINUX_CLI="$linux_cli"
   echo "$deps" >"$windows_build/meshwright-windows-deps"
 }
 
@@ -115,7 +124,16 @@ case "${1:-}" in
     # shellcheck disable=SC2016
     wine_env sh -c '"$MW_WINESERVER" -p; "$MW_WINE" cmd /c exit' </dev/null >/dev/null 2>&1 || true
     trap stop_wine EXIT
-    ctest --test-dir "$windows_build" --output-on-failure --parallel "$(nproc)"
+    # The whole output of every test goes into the report, for the list of what was skipped.
+    status=0
+    ctest --test-dir "$windows_build" --output-on-failure --parallel "$(nproc)" \
+      --output-junit "$windows_build/test-report.xml" --test-output-size-passed 100000000 || status=$?
+    skipped=$("$here/tools/list-skipped-tests.sh" "$windows_build/test-report.xml")
+    if [ -n "$skipped" ]; then
+      echo "Skipped on Windows ($(wc -l <<<"$skipped") tests and cases), each with its reason:"
+      while IFS= read -r line; do echo "  $line"; done <<<"$skipped"
+    fi
+    exit $status
     ;;
   package-windows)
     configure_windows

@@ -88,7 +88,7 @@ QImage keyedTexture(const slt::TextureImage &image, bool keyOn, QRgb key, int to
     const int kr = qRed(key);
     const int kg = qGreen(key);
     const int kb = qBlue(key);
-    const QRgb near = nearMissEntry(key).rgb;
+    const QRgb nearMiss = nearMissEntry(key).rgb;
     const int within = keyOn ? std::clamp(tolerance, 0, 255) : -1;
     const int width = image.width; // locals: the stores below could alias the image's fields
     const unsigned char *src = image.bits();
@@ -99,7 +99,7 @@ QImage keyedTexture(const slt::TextureImage &image, bool keyOn, QRgb key, int to
         for (int x = 0; x < width; ++x, src += 4) {
             const QRgb own = 0xff000000u | (QRgb(src[0]) << 16) | (QRgb(src[1]) << 8) | QRgb(src[2]);
             const int d = std::max(std::abs(src[0] - kr), std::max(std::abs(src[1] - kg), std::abs(src[2] - kb)));
-            const QRgb shown = d <= within ? near : own;
+            const QRgb shown = d <= within ? nearMiss : own;
             dst[x] = (keyOn && d == 0) ? 0u : shown;
         }
     }

@@ -11,7 +11,6 @@
 set -euo pipefail
 build=$(cd "${1:?usage: make-packages.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 triple=x86_64-w64-mingw32
 
 cache_value() {
@@ -57,9 +56,10 @@ find "$stage" \( -iname '*.exe' -o -iname '*.dll' \) -exec "$triple-strip" --str
 # The portable zip: one folder, unpacked anywhere and started from there.
 (cd "$out" && rm -f "$build/$name.zip" && zip -qrX9 "$build/$name.zip" "$name")
 
-# The setup program gets the file type's icon too; the lists of what it installs and removes
-# are made from the folder, so that the uninstaller removes exactly that.
-"$here/png-to-ico.sh" "$root/resources/meshwright.png" "$out/meshwright.ico"
+# The setup program gets the file type's icon too (the one the build gave the programs); the
+# lists of what it installs and removes are made from the folder, so that the uninstaller
+# removes exactly that.
+cp "$build/app/meshwright.ico" "$out/meshwright.ico"
 (
   cd "$stage"
   find . -type d ! -name . | sed 's|^\./||' | sort | while IFS= read -r d; do

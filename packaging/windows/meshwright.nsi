@@ -31,6 +31,7 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_UNICON "${PACKAGE_DIR}\meshwright.ico"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\meshwright.exe"
 !define MUI_UNFINISHPAGE_NOAUTOCLOSE
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "${PRODUCT} will be removed from your computer: the programs, the Start menu entry and the .slt file type. Your own setting, the folder the file dialogs open in (HKEY_CURRENT_USER\Software\${PRODUCT}), stays for when you install it again."
 
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES

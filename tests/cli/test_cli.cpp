@@ -16,18 +16,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/TestSupport.h"
+
 #include <array>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <initializer_list>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -166,7 +159,7 @@ struct Refusal {
     const char *name;
     QStringList args;
     int status;
-    const char *message;
+    QByteArray message;
 };
 
 TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
@@ -182,7 +175,7 @@ TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
         {"LOD 1 onto a two-LOD source", {"build", data("barrel_two_lod.slt"), "-o", o, "--lod1", data("crate_lod1.slt")}, 1, "already holds two levels of detail"},
         {"LOD 1 source with two LODs", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("barrel_two_lod.slt")}, 1, "Error Reading SLT File: Invalid NumberOfLOD for LOD 1"},
         {"empty texture", {"build", data("crate_lod0.slt"), "-o", o, "--texture", ""}, 1, "Please enter a TextureMap name"},
-        {"missing source", {"build", dir.filePath("none.slt"), "-o", o}, 1, "none.slt: No such file or directory\n"},
+        {"missing source", {"build", dir.filePath("none.slt"), "-o", o}, 1, "none.slt: " + mwtest::fileNotFoundReason().toUtf8() + "\n"},
         {"output folder missing", {"build", data("crate_lod0.slt"), "-o", dir.filePath("no/such/dir/x.slt")}, 1, "Unexpected error in SaveFileLOD0: Path not found ( 76)"},
         {"dry run into a missing folder", {"build", data("crate_lod0.slt"), "--dry-run", "-o", dir.filePath("no/x.slt")}, 1, "Unexpected error in SaveFileLOD0: Path not found ( 76)"},
         // Values a script passes must be what they say.
@@ -219,11 +212,12 @@ TEST_F(CliTest, MessagesNameTheirFileWhateverItIsCalled)
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     write("e", "[LOD Information]\r\nNumberOfLOD=1\r\n");
     write("r", readAll(data("crate_lod0.slt")));
-    QDir(dir.path()).mkpath(QStringLiteral("E"));
+    // Not "E" beside "e": the names of a folder on Windows are one whatever their case.
+    QDir(dir.path()).mkpath(QStringLiteral("U"));
     CliResult r = runCli({"build", "e", "-o", "o.slt"});
     EXPECT_EQ(r.err, "meshwright-cli: e: Error Reading SLT File: TextureMap Not Found\n");
-    r = runCli({"build", "r", "-o", "E"});
-    EXPECT_EQ(r.err, "meshwright-cli: E: Unexpected error in SaveFileLOD0: Path/File access error ( 75)\n");
+    r = runCli({"build", "r", "-o", "U"});
+    EXPECT_EQ(r.err, "meshwright-cli: U: Unexpected error in SaveFileLOD0: Path/File access error ( 75)\n");
     write("m.csv", "lod0,output\ne,o.slt\n");
     r = runCli({"batch", "m.csv"});
     EXPECT_TRUE(r.err.startsWith("meshwright-cli: m.csv:2: row 1: e: Error Reading SLT File: TextureMap Not Found\n"))
@@ -250,14 +244,20 @@ TEST_F(CliTest, UnchangedHalfMebibyteFileComesBackAsItWas)
 // A FIFO, devices and a folder as either source: refused at once, nothing written.
 TEST_F(CliTest, SourcesThatAreNotRegularFilesAreRefused)
 {
-    const QString fifo = dir.filePath(QStringLiteral("fifo.slt"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     const QString folder = dir.filePath(QStringLiteral("folder.slt"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    QStringList sources{fifo, folder};
-    for (const char *device : {"/dev/zero", "/dev/urandom"})
-        if (QFileInfo::exists(QLatin1String(device)))
-            sources << QLatin1String(device);
+    QStringList sources{folder};
+    if (const char *why = mwtest::missing(mwtest::Facility::Fifos)) {
+        mwtest::skipCase("a FIFO", why);
+    } else {
+        const QString fifo = dir.filePath(QStringLiteral("fifo.slt"));
+        ASSERT_TRUE(mwtest::makeFifo(fifo));
+        sources << fifo;
+    }
+    if (const char *why = mwtest::missing(mwtest::Facility::DeviceFiles))
+        mwtest::skipCase("devices", why);
+    else
+        sources << mwtest::deviceFiles();
     const QString o = out("never.slt");
     for (const QString &source : sources) {
         const QByteArray message = "Error Reading SLT File: " + QFile::encodeName(source) + " is not a regular file";
@@ -449,7 +449,7 @@ TEST_F(CliTest, DryRunPrintsTheDiffAndWritesNothing)
     const CliResult r = runCli({"build", data("crate_lod0.slt"), "--texture", "crate.tga", "--no-colorkey", "--lod1",
                                 data("crate_lod1.slt"), "-o", out(), "--dry-run"});
     ASSERT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_EQ(r.out, "--- a" + data("crate_lod0.slt").toUtf8() + "\n+++ b" + out().toUtf8() + "\n"
+    EXPECT_EQ(r.out, "--- " + mwtest::diffName("a", data("crate_lod0.slt")) + "\n+++ " + mwtest::diffName("b", out()) + "\n"
                      "@@ -3,12 +3,14 @@\n"
                      " ; hand-made fixture, high detail\n"
                      " \n"
@@ -474,44 +474,6 @@ TEST_F(CliTest, DryRunPrintsTheDiffAndWritesNothing)
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
-// Sets the immutable flag on a file or folder, and clears it again before the folder goes.
-class Immutable {
-public:
-    explicit Immutable(const QString &path) : m_path(QFile::encodeName(path)) { m_set = change(true); }
-    ~Immutable()
-    {
-        if (m_set)
-            change(false);
-    }
-    Immutable(const Immutable &) = delete;
-    Immutable &operator=(const Immutable &) = delete;
-    bool set() const { return m_set; }
-    const std::string &reason() const { return m_reason; }
-
-private:
-    bool change(bool on)
-    {
-        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            m_reason = std::strerror(errno);
-            return false;
-        }
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (!ok)
-            m_reason = std::strerror(errno);
-        ::close(fd);
-        return ok;
-    }
-    QByteArray m_path;
-    bool m_set = false;
-    std::string m_reason;
-};
-
 // A dry run refuses a target the save could not write, with the save's own message and status,
 // and writes nothing; nor does the save then.
 TEST_F(CliTest, DryRunRefusesWhatTheSaveWouldRefuse)
@@ -520,30 +482,36 @@ TEST_F(CliTest, DryRunRefusesWhatTheSaveWouldRefuse)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.slt")));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("locked")));
     write("file.txt", "a file");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.slt"))).constData(), 0644), 0);
+    const char *noFifo = mwtest::missing(mwtest::Facility::Fifos);
+    if (!noFifo) {
+        ASSERT_TRUE(mwtest::makeFifo(dir.filePath(QStringLiteral("fifo.slt"))));
+    }
     write("locked.slt", old);
-    const Immutable lockedFile(dir.filePath(QStringLiteral("locked.slt")));
-    const Immutable lockedFolder(dir.filePath(QStringLiteral("locked")));
+    const mwtest::InodeFlag lockedFile(dir.filePath(QStringLiteral("locked.slt")), mwtest::InodeFlagKind::Immutable);
+    const mwtest::InodeFlag lockedFolder(dir.filePath(QStringLiteral("locked")), mwtest::InodeFlagKind::Immutable);
+    const std::string noFlag = lockedFile.set() ? std::string() : lockedFile.reason();
+    const std::string noFolderFlag = lockedFolder.set() ? std::string() : lockedFolder.reason();
     const struct {
         const char *name;
         QString target;
-        const Immutable *needs; // the flag the case needs, or nullptr
+        std::string missing; // why the case cannot be set up here; "" when it can
         const char *message;
     } cases[] = {
-        {"folder missing", dir.filePath(QStringLiteral("no/x.slt")), nullptr, "Path not found ( 76)"},
-        {"target is a folder", dir.filePath(QStringLiteral("folder.slt")), nullptr, "Path/File access error ( 75)"},
-        {"folder is a file", dir.filePath(QStringLiteral("file.txt/x.slt")), nullptr, "Path/File access error ( 75)"},
-        {"target is a FIFO", dir.filePath(QStringLiteral("fifo.slt")), nullptr, "Path/File access error ( 75)"},
-        {"immutable target", dir.filePath(QStringLiteral("locked.slt")), &lockedFile,
+        {"folder missing", dir.filePath(QStringLiteral("no/x.slt")), "", "Path not found ( 76)"},
+        {"target is a folder", dir.filePath(QStringLiteral("folder.slt")), "", "Path/File access error ( 75)"},
+        {"folder is a file", dir.filePath(QStringLiteral("file.txt/x.slt")), "", "Path/File access error ( 75)"},
+        {"target is a FIFO", dir.filePath(QStringLiteral("fifo.slt")), noFifo ? noFifo : "",
+         "Path/File access error ( 75)"},
+        {"immutable target", dir.filePath(QStringLiteral("locked.slt")), noFlag,
          "Permission denied: Operation not permitted ( 70)"},
-        {"immutable folder", dir.filePath(QStringLiteral("locked/x.slt")), &lockedFolder,
+        {"immutable folder", dir.filePath(QStringLiteral("locked/x.slt")), noFolderFlag,
          "Permission denied: Operation not permitted ( 70)"},
     };
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needs && !c.needs->set()) {
-            std::printf("skipped \"%s\": the immutable flag cannot be set here (%s)\n", c.name, c.needs->reason().c_str());
+        if (!c.missing.empty()) {
+            mwtest::skipCase(c.name, c.missing);
             continue;
         }
         const QStringList args{"build", data("crate_lod0.slt"), "--texture", "crate.tga", "-o", c.target};
@@ -640,6 +608,32 @@ TEST_F(CliTest, StandardInputAndOutput)
     EXPECT_EQ(r.out, QByteArray());
 }
 
+// A source, a LOD 1 source and an output named in several scripts, handed to the real program as
+// its arguments: read and written under those names, nothing lost to an encoding on the way.
+TEST_F(CliTest, NamesInAnyScriptThroughTheProgram)
+{
+    const QString folder = dir.filePath(QString::fromUtf8("\u00e9t\u00e9 \u043c\u043e\u0434\u0435\u043b\u0438"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString lod0 = folder + QString::fromUtf8("/\u6a21\u578b \u03a9.slt");
+    const QString lod1 = folder + QString::fromUtf8("/n\u00e4he \U0001F4E6.slt");
+    const QString output = folder + QString::fromUtf8("/\u00d6l \u0444\u0438\u043d\u0430\u043b.slt");
+    ASSERT_TRUE(QFile::copy(data("crate_lod0.slt"), lod0));
+    ASSERT_TRUE(QFile::copy(data("crate_lod1.slt"), lod1));
+    ProcessResult r = runProgram({"build", lod0, "--texture", "crate.tga", "--lod1", lod1, "-o", output, "--verbose"},
+                                 QByteArray());
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_EQ(r.out, "wrote " + output.toUtf8() + ": combined two-LOD file, 28 lines\n");
+    EXPECT_EQ(readAll(output), readAll(data("expected_combined.slt")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name).size(), 3);
+    // The messages name the files as they are called.
+    const QString missing = folder + QString::fromUtf8("/\u043d\u0435\u0442 \u7121.slt");
+    r = runProgram({"info", missing}, QByteArray());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "meshwright-cli: Error Reading SLT File: " + missing.toUtf8() + ": "
+                         + mwtest::fileNotFoundReason().toUtf8() + "\n");
+}
+
 // --- Batches -----------------------------------------------------------------------------------
 
 // A stop request (SIGINT, SIGTERM) that comes before a row is in place leaves its target as it
@@ -668,9 +662,8 @@ TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
 
     // The real program, stopped while its rows wait for their flush: strace holds the flush back
     // long enough for the signal to arrive during it, and no row may be put in place after.
+    MW_SKIP_WITHOUT(Strace);
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty())
-        GTEST_SKIP() << "strace is not installed (tools/dev.sh installs it)";
     QByteArray more = "lod0,output\n";
     for (int i = 0; i < 50; ++i)
         more += data("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
@@ -681,20 +674,15 @@ TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
                        QStringLiteral("batch"), write("more.csv", more)});
     ASSERT_TRUE(cli.waitForStarted());
     // The traced program, once it sits in its flush.
-    const auto tracee = [&]() -> pid_t {
-        const QByteArray children = readAll(QStringLiteral("/proc/%1/task/%1/children").arg(cli.processId()));
-        return pid_t(children.trimmed().split(' ').value(0).toLongLong());
-    };
-    pid_t pid = 0;
+    qint64 pid = 0;
     for (int i = 0; i < 2000 && cli.state() == QProcess::Running; ++i) {
-        pid = tracee();
-        if (pid > 0 && readAll(QStringLiteral("/proc/%1/syscall").arg(pid)).startsWith(QByteArray::number(SYS_syncfs) + ' '))
+        pid = mwtest::tracedChildIn(cli.processId(), "syncfs");
+        if (pid > 0)
             break;
-        pid = 0;
         cli.waitForFinished(5);
     }
     ASSERT_GT(pid, 0) << "the batch never reached its flush";
-    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(mwtest::requestTermination(pid));
     ASSERT_TRUE(cli.waitForFinished(30000));
     EXPECT_EQ(cli.exitCode(), 1);
     EXPECT_TRUE(cli.readAllStandardError().contains("(stopped: 50 of them not written"));
@@ -717,7 +705,7 @@ TEST_F(CliTest, BatchFailedRowsStopNoOther)
     EXPECT_FALSE(QFile::exists(out("out/b.slt")));
     EXPECT_EQ(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporaries left
     EXPECT_TRUE(r.err.contains("meshwright-cli: " + manifest.toUtf8() + ":3: row 2: Error Reading SLT File: "
-                               + out("missing.slt").toUtf8() + ": No such file or directory\n"))
+                               + out("missing.slt").toUtf8() + ": " + mwtest::fileNotFoundReason().toUtf8() + "\n"))
         << r.err.constData();
     EXPECT_TRUE(r.err.contains(":5: row 4: " + out("out/a.slt").toUtf8() + " is also the output of row 1\n"));
     EXPECT_TRUE(r.err.endsWith(": 4 rows: 2 written, 2 failed in " + r.err.mid(r.err.lastIndexOf(" in ") + 4)));
@@ -768,8 +756,14 @@ TEST_F(CliTest, BatchRowThatWouldFeedAnotherIsRefused)
         put("b.slt", b);
         put("low.slt", low);
         ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
-        ASSERT_TRUE(QFile::link(at + QStringLiteral("b.slt"), at + QStringLiteral("link.slt")));
-        ASSERT_TRUE(QFile::link(folder.path(), at + QStringLiteral("alias")));
+        const char *noLinks = mwtest::missing(mwtest::Facility::SymbolicLinks);
+        if (!noLinks) {
+            ASSERT_TRUE(mwtest::makeSymbolicLink(QFile::encodeName(at + QStringLiteral("b.slt")), at + QStringLiteral("link.slt")));
+            ASSERT_TRUE(mwtest::makeSymbolicLink(QFile::encodeName(folder.path()), at + QStringLiteral("alias")));
+        } else if (QByteArray(c.rows).contains("link") || QByteArray(c.rows).contains("alias")) {
+            mwtest::skipCase(c.name, noLinks);
+            continue;
+        }
         const QString manifest = at + QStringLiteral("m.csv");
         put("m.csv", "lod0,lod1,texture,output\n" + c.rows);
 
@@ -794,9 +788,36 @@ TEST_F(CliTest, BatchRowThatWouldFeedAnotherIsRefused)
         EXPECT_EQ(readAll(at + QStringLiteral("b.slt")), b);
         EXPECT_EQ(readAll(at + QStringLiteral("low.slt")), low);
         EXPECT_EQ(readAll(at + QStringLiteral("a.slt")), a);
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 6)
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), noLinks ? 5 : 6)
             << QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString();
     }
+}
+
+// Windows spellings in a manifest: backslashes, a drive letter, a name in another case. Each row
+// writes where its spelling points, and one that would write another row's source in another
+// spelling is refused before any row runs.
+TEST_F(CliTest, BatchTakesWindowsSpellingsOfAPath)
+{
+    MW_SKIP_WITHOUT(WindowsPaths);
+    QDir(dir.path()).mkpath(QStringLiteral("out\\low"));
+    const QString absolute = QDir::toNativeSeparators(out("out/absolute.slt"));
+    ASSERT_EQ(absolute.mid(1, 2), QStringLiteral(":\\"));
+    write("b.slt", readAll(data("crate_lod0.slt")));
+    const QString manifest = write("m.csv", "lod0,lod1,texture,output\n"
+                                            "b.slt,,crate.tga,out\\low\\single.slt\n"
+                                            + QDir::toNativeSeparators(data("crate_lod0.slt")).toUtf8() + ","
+                                            + QDir::toNativeSeparators(data("crate_lod1.slt")).toUtf8() + ",crate.tga,"
+                                            + absolute.toUtf8() + "\n"
+                                            + data("barrel_two_lod.slt").toUtf8() + ",,,B.SLT\n");
+    const CliResult r = runCli({"batch", manifest});
+    EXPECT_EQ(r.status, 1) << r.err.constData();
+    EXPECT_EQ(readAll(out("out/low/single.slt")), readAll(data("expected_single.slt")));
+    EXPECT_EQ(readAll(out("out/absolute.slt")), readAll(data("expected_combined.slt")));
+    EXPECT_TRUE(r.err.contains(":4: row 3: " + QDir(dir.path()).filePath(QStringLiteral("B.SLT")).toUtf8()
+                               + " is a source of row 1"))
+        << r.err.constData();
+    EXPECT_EQ(readAll(out("b.slt")), readAll(data("crate_lod0.slt")));
+    EXPECT_TRUE(r.err.contains(": 3 rows: 2 written, 1 failed in ")) << r.err.constData();
 }
 
 TEST_F(CliTest, BatchWritesWhatSingleBuildsWrite)

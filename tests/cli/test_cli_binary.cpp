@@ -9,17 +9,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cerrno>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "core/TestSupport.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -36,41 +30,12 @@ QStringList entriesOf(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-struct Outcome {
-    int status = -1; // the exit status; -1 when it did not exit normally
-    QByteArray out;
-    QByteArray err;
-};
+using mwtest::Outcome;
 
-// Runs argv as given, byte for byte; standard output and error are caught in files.
 Outcome spawn(const std::vector<QByteArray> &argv)
 {
-    QTemporaryDir io;
-    const QByteArray outPath = QFile::encodeName(io.filePath(QStringLiteral("out")));
-    const QByteArray errPath = QFile::encodeName(io.filePath(QStringLiteral("err")));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char *> args;
-    for (const QByteArray &a : argv)
-        args.push_back(const_cast<char *>(a.constData()));
-    args.push_back(nullptr);
-    Outcome run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0) << argv[0].constData();
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    run.out = readAll(outPath);
-    run.err = readAll(errPath);
+    Outcome run = mwtest::runProgram(argv);
+    EXPECT_TRUE(run.started) << run.err.constData();
     return run;
 }
 
@@ -103,6 +68,7 @@ QByteArray source(qsizetype atLeast)
 
 TEST_F(CliBinaryTest, OutputNameThatIsNoValidNameIsRefused)
 {
+    MW_SKIP_WITHOUT(ArgumentBytes);
     const QByteArray src = write("src.slt", source(100));
     const Outcome r = spawn({Program, "build", src, "-o", path("out\xff.slt")});
     EXPECT_EQ(r.status, 2);
@@ -113,6 +79,7 @@ TEST_F(CliBinaryTest, OutputNameThatIsNoValidNameIsRefused)
 
 TEST_F(CliBinaryTest, SourceNameThatIsNoValidNameIsRefused)
 {
+    MW_SKIP_WITHOUT(ArgumentBytes);
     const QByteArray src = write("src\xfe.slt", source(100));
     const Outcome r = spawn({Program, "build", src, "-o", path("out.slt")});
     EXPECT_EQ(r.status, 2);
@@ -149,9 +116,8 @@ class InjectedFaultTable : public CliBinaryTest, public ::testing::WithParamInte
 protected:
     void SetUp() override
     {
+        MW_SKIP_WITHOUT(Strace);
         strace = stracePath();
-        if (strace.isEmpty())
-            GTEST_SKIP() << "strace is not installed (tools/dev.sh installs it)";
         const Outcome probe = spawn({strace, "-f", "-o", "/dev/null", Program, "--version"});
         if (probe.status != 0)
             GTEST_SKIP() << "strace cannot trace here (is ptrace permitted?): " << probe.err.constData();
@@ -208,9 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
 // says what could not be made durable.
 TEST_F(CliBinaryTest, FailedFolderSyncIsReported)
 {
+    MW_SKIP_WITHOUT(Strace);
     const QByteArray strace = stracePath();
-    if (strace.isEmpty())
-        GTEST_SKIP() << "strace is not installed (tools/dev.sh installs it)";
     if (spawn({strace, "-f", "-o", "/dev/null", Program, "--version"}).status != 0)
         GTEST_SKIP() << "strace cannot trace here (is ptrace permitted?)";
     const QByteArray src = write("src.slt", source(1000));
@@ -231,9 +196,8 @@ class TracedTest : public CliBinaryTest {
 protected:
     void SetUp() override
     {
+        MW_SKIP_WITHOUT(Strace);
         strace = stracePath();
-        if (strace.isEmpty())
-            GTEST_SKIP() << "strace is not installed (tools/dev.sh installs it)";
         if (spawn({strace, "-f", "-o", "/dev/null", Program, "--version"}).status != 0)
             GTEST_SKIP() << "strace cannot trace here (is ptrace permitted?)";
     }

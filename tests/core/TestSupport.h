@@ -1,9 +1,10 @@
 #pragma once
 // Shared by the core tests: files in a temporary folder, line lists from
-// literals, readable failure output for Qt strings.
+// literals, readable failure output for Qt strings, skips for what the platform lacks.
 
 #include "format/LineList.h"
 #include "base/Outcome.h"
+#include "support/TestPlatform.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -15,12 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <csignal>
+#include <cstdio>
 #include <initializer_list>
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 
 // Printed as C-style escaped text, so CR, LF and NUL stay visible in a failure.
 inline void PrintTo(const QByteArray &bytes, std::ostream *os)
@@ -45,7 +45,23 @@ inline void PrintTo(const QByteArray &bytes, std::ostream *os)
 
 inline void PrintTo(const QString &text, std::ostream *os) { PrintTo(text.toUtf8(), os); }
 
+// Skips the test, with the reason, where the platform or the machine lacks what it needs.
+#define MW_SKIP_WITHOUT(facility)                                                                       \
+    if (const char *mw_missing_ = ::mwtest::missing(::mwtest::Facility::facility); !mw_missing_) {   \
+    } else                                                                                             \
+        GTEST_SKIP() << mw_missing_
+
 namespace mwtest {
+
+// For a case of a table that cannot run here while the others can: says so, with the reason,
+// in the form the test run's summary of skips looks for.
+inline void skipCase(const std::string &name, const std::string &reason)
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::printf("[ SKIPPED CASE ] %s.%s, %s: %s\n", test ? test->test_suite_name() : "", test ? test->name() : "",
+                name.c_str(), reason.c_str());
+    std::fflush(stdout);
+}
 
 inline QString dataPath(const char *name)
 {
@@ -117,39 +133,20 @@ inline bool passed(mw::Report &all, const mw::Report &step)
     return step.ok();
 }
 
+// A file as a diff's header names it, as git does: "a" before an absolute POSIX path, "a/" before
+// any other (relative, or starting with a drive letter).
+inline QByteArray diffName(const char *side, const QString &path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    return QByteArray(side) + (bytes.startsWith('/') ? bytes : '/' + bytes);
+}
+
 // Everything in a folder, hidden files included: a save must leave no temporary file behind.
 inline QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Name);
 }
-
-// Writes beyond a small size fail as on a full disk, for root too. Nothing can be printed to a
-// file while the limit holds.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lower = m_old;
-        lower.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &lower) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
 
 // Where two byte strings first differ, so that a failure does not print megabytes.
 inline ::testing::AssertionResult sameBytes(const QByteArray &actual, const QByteArray &expected)
@@ -163,11 +160,11 @@ inline ::testing::AssertionResult sameBytes(const QByteArray &actual, const QByt
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
     failure << "sizes " << actual.size() << " and " << expected.size() << ", first difference at byte " << i
             << ": ";
-    std::ostringstream near;
-    PrintTo(actual.mid(qMax<qsizetype>(0, i - 16), 48), &near);
-    near << " instead of ";
-    PrintTo(expected.mid(qMax<qsizetype>(0, i - 16), 48), &near);
-    return failure << near.str();
+    std::ostringstream around;
+    PrintTo(actual.mid(qMax<qsizetype>(0, i - 16), 48), &around);
+    around << " instead of ";
+    PrintTo(expected.mid(qMax<qsizetype>(0, i - 16), 48), &around);
+    return failure << around.str();
 }
 
 // Parameter names for table-driven tests: letters and digits only.

@@ -182,14 +182,20 @@ TEST_F(Checks, OutputThatIsASource)
     const auto job = prepared(object("crate.tga", 2, 5), object("crate.tga", 1, 1));
     const QString lod0 = dir.path(QStringLiteral("lod0.slt"));
     const QString lod1 = dir.path(QStringLiteral("lod1.slt"));
-    ASSERT_TRUE(QFile::link(lod0, dir.path(QStringLiteral("link.slt"))));
+    const char *noLinks = mwtest::missing(mwtest::Facility::SymbolicLinks);
+    if (noLinks) {
+        mwtest::skipCase("through a link", noLinks);
+    } else {
+        ASSERT_TRUE(mwtest::makeSymbolicLink(QFile::encodeName(lod0), dir.path(QStringLiteral("link.slt"))));
+    }
     struct {
         QString output;
         QStringList expected;
         const char *text;
     } cases[] = {
         {lod0, {"OUTPUT_IS_SOURCE"}, "the output file lod0.slt is the LOD 0 source lod0.slt itself: allowed"},
-        {dir.path(QStringLiteral("link.slt")), {"OUTPUT_IS_SOURCE"}, "is the LOD 0 source lod0.slt itself"},
+        {dir.path(QStringLiteral("link.slt")), noLinks ? QStringList() : QStringList{"OUTPUT_IS_SOURCE"},
+         noLinks ? nullptr : "is the LOD 0 source lod0.slt itself"},
         {dir.path(QStringLiteral("sub/../lod1.slt")), {"OUTPUT_IS_SOURCE"}, "is the LOD 1 source lod1.slt itself"},
         {dir.path(QStringLiteral("new.slt")), {}, nullptr},
         {QStringLiteral("-"), {}, nullptr},
@@ -216,7 +222,7 @@ struct TextureCase {
 
 TEST_F(Checks, TextureFindingsBecomeWarnings)
 {
-    const auto f = [](bool looked, bool found, bool decoded, qint64 exact, qint64 near) {
+    const auto f = [](bool looked, bool found, bool decoded, qint64 exact, qint64 nearMisses) {
         slt::TextureFindings t;
         t.looked = looked;
         t.found = found;
@@ -224,7 +230,7 @@ TEST_F(Checks, TextureFindingsBecomeWarnings)
         t.decoded = decoded;
         t.decodeError = QStringLiteral("cannot be decoded: not a TGA header");
         t.exact = exact;
-        t.near = near;
+        t.nearMisses = nearMisses;
         return t;
     };
     const TextureCase cases[] = {
@@ -276,7 +282,7 @@ TEST_F(Checks, TextureWithIndexesPastItsMapIsUnreadable)
     const auto job = prepared(object("crate.tga", 1, 1), {}, keyed);
     const QList<slt::Warning> w = job->warnings();
     ASSERT_EQ(codes(w), QStringList{QStringLiteral("TEXTURE_UNREADABLE")});
-    EXPECT_EQ(w[0].file, texture);
+    EXPECT_EQ(w[0].file, QDir::toNativeSeparators(texture));
     EXPECT_EQ(w[0].text, QStringLiteral("the texture file crate.tga cannot be decoded: texel index 7 at column 2, "
                                         "row 0 is past the end of the 2-entry colour map"));
 

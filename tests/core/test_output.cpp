@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <unistd.h>
-
 using mwtest::Lines;
 
 namespace {
@@ -169,7 +167,7 @@ TEST(SaveFailure, PathsThatCannotBeWritten)
 
 TEST(SaveFailure, ReadOnlyTargetIsKept)
 {
-    if (geteuid() == 0)
+    if (mwtest::ignoresPermissions())
         GTEST_SKIP() << "root ignores file permissions";
     mwtest::TempFolder dir;
     const QByteArray before = "[Material - 0]\r\nTextureMap=keep.tga\r\n";
@@ -182,6 +180,7 @@ TEST(SaveFailure, ReadOnlyTargetIsKept)
 
 TEST(SaveFailure, DiskFullKeepsTheExistingFile)
 {
+    MW_SKIP_WITHOUT(FileSizeLimit);
     mwtest::TempFolder dir;
     const QByteArray before = "[Material - 0]\r\nTextureMap=keep.tga\r\n[LOD Information]\r\nNumberOfLOD=1\r\n";
     const QString path = dir.write(QStringLiteral("out.slt"), before);
@@ -192,7 +191,7 @@ TEST(SaveFailure, DiskFullKeepsTheExistingFile)
     mw::Report combined;
     {
         // Nothing is printed while the limit holds: a failure report could not be written either.
-        mwtest::FileSizeLimit limit(64 * 1024);
+        const mwtest::FileSizeLimit limit(64 * 1024);
         ASSERT_TRUE(limit.ok());
         single = slt::SaveFileLOD0(lod0, path);
         combined = slt::SaveFileCombined(lod0, mwtest::lineList({"[LOD 1]"}), path);

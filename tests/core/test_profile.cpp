@@ -7,7 +7,6 @@
 
 #include <random>
 
-#include <unistd.h>
 
 using mw::GetINIString;
 
@@ -129,10 +128,11 @@ TEST(GetINIString, MissingOrUnreadableFileGivesEmptyWithoutMessage)
     EXPECT_EQ(GetINIString(kMat, "TextureMap", dir.path(QStringLiteral("missing.slt")), &report), QByteArray());
     // A folder cannot be read as a file, even by root.
     EXPECT_EQ(GetINIString(kMat, "TextureMap", dir.path(QStringLiteral("folder.slt")), &report), QByteArray());
-    if (geteuid() != 0) {
-        const QString locked = dir.write(QStringLiteral("locked.slt"), "[Material - 0]\nTextureMap=wall.tga\n");
-        QFile::setPermissions(locked, QFileDevice::Permissions());
+    const QString locked = dir.write(QStringLiteral("locked.slt"), "[Material - 0]\nTextureMap=wall.tga\n");
+    if (const mwtest::Unreadable unreadable(locked); unreadable.ok()) {
         EXPECT_EQ(GetINIString(kMat, "TextureMap", locked, &report), QByteArray());
+    } else {
+        mwtest::skipCase("an unreadable file", "root reads any file");
     }
     EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 }

@@ -12,16 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <grp.h>
-#include <linux/fs.h>
 #include <optional>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using mwtest::entriesOf;
 
@@ -66,40 +57,6 @@ QString report(const char *procedure, const QString &description)
 
 // --- A full file system -----------------------------------------------------------------------
 
-// A small tmpfs of its own, unmounted again at the end.
-class SmallFileSystem {
-public:
-    SmallFileSystem(const QString &where, const char *size) : m_where(native(where))
-    {
-        QDir().mkpath(where);
-        const QByteArray options = QByteArray("size=") + size;
-        if (::mount("tmpfs", m_where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0)
-            m_mounted = true;
-        else
-            m_error = errno;
-    }
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(m_where.constData(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem &) = delete;
-    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
-    bool mounted() const { return m_mounted; }
-    int error() const { return m_error; }
-
-    qint64 freeBytes() const
-    {
-        struct statvfs st;
-        return ::statvfs(m_where.constData(), &st) == 0 ? qint64(st.f_bavail) * qint64(st.f_frsize) : -1;
-    }
-
-private:
-    QByteArray m_where;
-    bool m_mounted = false;
-    int m_error = 0;
-};
-
 struct FullCase {
     const char *name;
     qint64 free;     // bytes left free when the save starts
@@ -115,11 +72,12 @@ class FullFileSystemTable : public ::testing::TestWithParam<FullCase> {};
 TEST_P(FullFileSystemTable, RunsOutOfSpace)
 {
     const FullCase &c = GetParam();
+    MW_SKIP_WITHOUT(SmallDisk);
     mwtest::TempFolder dir;
-    const QString mountPoint = dir.path(QStringLiteral("small"));
-    SmallFileSystem fs(mountPoint, "64k");
-    if (!fs.mounted())
-        GTEST_SKIP() << "cannot mount a tmpfs here (needs root and the right to mount): " << reason(fs.error());
+    const mwtest::SmallFileSystem fs(dir.path(QStringLiteral("small")), 64 * 1024);
+    if (!fs.ready())
+        GTEST_SKIP() << fs.reason();
+    const QString mountPoint = fs.folder();
     const QString target = mountPoint + QStringLiteral("/out.slt");
     mwtest::writeBytes(target, kOld);
     // Fill the rest, so that exactly c.free bytes are left.
@@ -155,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct LimitCase {
     const char *name;
-    rlim_t limit;
+    qint64 limit;
     qsizetype output;
     bool written;
 };
@@ -166,6 +124,7 @@ class FileSizeLimitTable : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(FileSizeLimitTable, StopsTheSave)
 {
+    MW_SKIP_WITHOUT(FileSizeLimit);
     const LimitCase &c = GetParam();
     mwtest::TempFolder dir;
     const QString target = dir.write(QStringLiteral("out.slt"), kOld);
@@ -195,55 +154,12 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, FileSizeLimitTable,
     ::testing::Values(LimitCase{"small_one_byte_over", 4096, 4097, false},
                       LimitCase{"small_at_the_limit", 4096, 4096, true},
-                      LimitCase{"large_stopped_in_a_long_piece", rlim_t(Block + Block / 4 + 17), 3 * Block, false},
-                      LimitCase{"large_one_byte_over", rlim_t(2 * Block + 5), 2 * Block + 6, false},
-                      LimitCase{"large_at_the_limit", rlim_t(2 * Block + 5), 2 * Block + 5, true}),
+                      LimitCase{"large_stopped_in_a_long_piece", Block + Block / 4 + 17, 3 * Block, false},
+                      LimitCase{"large_one_byte_over", 2 * Block + 5, 2 * Block + 6, false},
+                      LimitCase{"large_at_the_limit", 2 * Block + 5, 2 * Block + 5, true}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // --- Other users, owners, modes ---------------------------------------------------------------
-
-bool isRoot() { return ::geteuid() == 0; }
-
-// Runs body in a child that acts as uid:gid, and returns what it printed; nullopt when the
-// child could not become that user.
-template <class Body>
-std::optional<std::string> asUser(uid_t uid, gid_t gid, Body body)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return std::nullopt;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        return std::nullopt;
-    }
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        std::string out = "\x01";
-        if (::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0)
-            out = body();
-        for (size_t done = 0; done < out.size();) {
-            const ssize_t n = ::write(pipeFds[1], out.data() + done, out.size() - done);
-            if (n <= 0)
-                break;
-            done += size_t(n);
-        }
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string got;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0)
-        got.append(buf, size_t(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (got == "\x01")
-        return std::nullopt;
-    return got;
-}
 
 // "0644": modes read as people write them.
 std::string octal(unsigned mode)
@@ -253,23 +169,17 @@ std::string octal(unsigned mode)
     return text;
 }
 
-struct Stat {
-    unsigned mode = 0;
-    unsigned uid = 0;
-    unsigned gid = 0;
-};
-
-Stat statOf(const QString &path)
+mwtest::FileOwner statOf(const QString &path)
 {
-    struct stat st {};
-    EXPECT_EQ(::stat(native(path).constData(), &st), 0) << path.toStdString();
-    return {unsigned(st.st_mode & 07777), unsigned(st.st_uid), unsigned(st.st_gid)};
+    const std::optional<mwtest::FileOwner> owner = mwtest::ownerOf(path);
+    EXPECT_TRUE(owner.has_value()) << path.toStdString();
+    return owner.value_or(mwtest::FileOwner{});
 }
 
 void setOwnerAndMode(const QString &path, unsigned uid, unsigned gid, unsigned mode)
 {
-    ASSERT_EQ(::chown(native(path).constData(), uid, gid), 0) << reason(errno);
-    ASSERT_EQ(::chmod(native(path).constData(), mode), 0) << reason(errno);
+    const std::string failed = mwtest::setOwnerAndMode(path, uid, gid, mode);
+    ASSERT_EQ(failed, "");
 }
 
 struct OwnerCase {
@@ -284,7 +194,8 @@ class KeepsOwnerTable : public ::testing::TestWithParam<OwnerCase> {};
 // A replaced file keeps who may read and write it; set-id bits survive the change of owner.
 TEST_P(KeepsOwnerTable, ReplacedFileKeepsModeOwnerAndGroup)
 {
-    if (!isRoot())
+    MW_SKIP_WITHOUT(OwnersAndModes);
+    if (!mwtest::ignoresPermissions())
         GTEST_SKIP() << "needs root to give the file to another user";
     const OwnerCase &c = GetParam();
     mwtest::TempFolder dir;
@@ -294,7 +205,7 @@ TEST_P(KeepsOwnerTable, ReplacedFileKeepsModeOwnerAndGroup)
     const SaveResult r = save(lines, target);
     EXPECT_TRUE(r.written) << r.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(mwtest::readBytes(target), QByteArray("new\r\nlines\r\n"));
-    const Stat after = statOf(target);
+    const mwtest::FileOwner after = statOf(target);
     EXPECT_EQ(after.uid, c.uid);
     EXPECT_EQ(after.gid, c.gid);
     EXPECT_EQ(octal(after.mode), octal(c.mode));
@@ -329,35 +240,36 @@ const char kOtherOwner[] = "Permission denied: the file belongs to another user 
 // What an ordinary user may and may not replace in a folder that everybody may write to.
 TEST_P(AsAnotherUserTable, SaveAsAnOrdinaryUser)
 {
-    if (!isRoot())
+    MW_SKIP_WITHOUT(OwnersAndModes);
+    if (!mwtest::ignoresPermissions())
         GTEST_SKIP() << "needs root to set up files of several users";
     const UserCase &c = GetParam();
     mwtest::TempFolder dir;
-    ASSERT_EQ(::chmod(native(dir.path(QString())).constData(), 0711), 0);
+    ASSERT_EQ(mwtest::setMode(dir.path(QString()), 0711), "");
     const QString folder = dir.path(QStringLiteral("shared"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_EQ(::chown(native(folder).constData(), kNobody, kNobody), 0);
+    ASSERT_EQ(mwtest::setOwnerAndMode(folder, kNobody, kNobody, 0755), "");
     const QString target = folder + QStringLiteral("/out.slt");
     if (c.exists) {
         mwtest::writeBytes(target, kOld);
         setOwnerAndMode(target, c.uid, c.gid, c.mode);
     }
-    ASSERT_EQ(::chmod(native(folder).constData(), c.folderMode), 0);
+    ASSERT_EQ(mwtest::setMode(folder, c.folderMode), "");
     const QStringList before = entriesOf(folder);
 
     const slt::LineList lines = mwtest::lineList({"new"});
-    const std::optional<std::string> got = asUser(kNobody, kNobody, [&] {
+    const std::optional<std::string> got = mwtest::asUser(kNobody, kNobody, [&] {
         const SaveResult r = save(lines, target);
         return std::string(r.written ? "written" : "refused") + "|" + r.messages.join(QLatin1Char('|')).toStdString();
     });
-    ::chmod(native(folder).constData(), 0755);
+    mwtest::setMode(folder, 0755);
     if (!got)
         GTEST_SKIP() << "cannot act as user " << kNobody;
 
     if (!c.description) {
         EXPECT_EQ(*got, "written|");
         EXPECT_EQ(mwtest::readBytes(target), QByteArray("new\r\n"));
-        const Stat after = statOf(target);
+        const mwtest::FileOwner after = statOf(target);
         EXPECT_EQ(after.uid, c.uid);
         EXPECT_EQ(octal(after.mode), octal(c.mode));
         EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("out.slt")});
@@ -367,7 +279,7 @@ TEST_P(AsAnotherUserTable, SaveAsAnOrdinaryUser)
     EXPECT_EQ(entriesOf(folder), before);
     if (c.exists) {
         EXPECT_EQ(mwtest::readBytes(target), kOld);
-        const Stat after = statOf(target);
+        const mwtest::FileOwner after = statOf(target);
         EXPECT_EQ(after.uid, c.uid);
         EXPECT_EQ(after.gid, c.gid);
         EXPECT_EQ(octal(after.mode), octal(c.mode));
@@ -386,68 +298,31 @@ INSTANTIATE_TEST_SUITE_P(
                                "Permission denied ( 70)"}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
-// The read-only refusal as it is without root, when the test runs as an ordinary user.
+// The read-only refusal as it is without root, when the test runs as an ordinary user; on
+// Windows the file's read-only attribute, which stays set.
 TEST(SaveFaults, ReadOnlyTargetWithoutRoot)
 {
-    if (isRoot())
+    if (mwtest::ignoresPermissions())
         GTEST_SKIP() << "root may write read-only files; SaveAsAnOrdinaryUser covers this as root";
     mwtest::TempFolder dir;
     const QString target = dir.write(QStringLiteral("out.slt"), kOld);
-    ASSERT_EQ(::chmod(native(target).constData(), 0444), 0);
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     const SaveResult r = save(mwtest::lineList({"new"}), target);
     EXPECT_FALSE(r.written);
     EXPECT_EQ(r.messages, QStringList{report("SaveFileLOD0", QStringLiteral("Permission denied ( 70)"))});
     EXPECT_EQ(mwtest::readBytes(target), kOld);
-    EXPECT_EQ(octal(statOf(target).mode), "0444");
+    EXPECT_EQ(QFile::permissions(target),
+              QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     EXPECT_EQ(entriesOf(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("out.slt")});
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // --- Append-only and immutable ----------------------------------------------------------------
 
-// Sets an inode flag (as chattr does) and clears it again at the end.
-class InodeFlag {
-public:
-    InodeFlag(const QString &path, int flag) : m_path(native(path)), m_flag(flag)
-    {
-        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= flag;
-            m_set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        m_error = m_set ? 0 : errno;
-        if (fd >= 0)
-            ::close(fd);
-    }
-    ~InodeFlag()
-    {
-        if (!m_set)
-            return;
-        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~m_flag;
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    InodeFlag(const InodeFlag &) = delete;
-    InodeFlag &operator=(const InodeFlag &) = delete;
-    bool set() const { return m_set; }
-    int error() const { return m_error; }
-
-private:
-    QByteArray m_path;
-    int m_flag;
-    bool m_set = false;
-    int m_error = 0;
-};
-
 struct FlagCase {
     const char *name;
     bool onFolder;
-    int flag;
+    mwtest::InodeFlagKind flag;
     bool targetExists;
 };
 
@@ -457,6 +332,7 @@ class InodeFlagTable : public ::testing::TestWithParam<FlagCase> {};
 
 TEST_P(InodeFlagTable, RefusedWithTheReason)
 {
+    MW_SKIP_WITHOUT(InodeFlags);
     const FlagCase &c = GetParam();
     mwtest::TempFolder dir;
     const QString folder = dir.path(QStringLiteral("flagged"));
@@ -465,11 +341,9 @@ TEST_P(InodeFlagTable, RefusedWithTheReason)
     if (c.targetExists)
         mwtest::writeBytes(target, kOld);
     const QStringList before = entriesOf(folder);
-    InodeFlag flag(c.onFolder ? folder : target, c.flag);
+    const mwtest::InodeFlag flag(c.onFolder ? folder : target, c.flag);
     if (!flag.set())
-        GTEST_SKIP() << "cannot set the inode flag here (needs root and a file system that has it, such as "
-                        "ext4): "
-                     << reason(flag.error());
+        GTEST_SKIP() << flag.reason();
 
     const SaveResult r = save(mwtest::lineList({"new"}), target);
     EXPECT_FALSE(r.written);
@@ -484,10 +358,10 @@ TEST_P(InodeFlagTable, RefusedWithTheReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, InodeFlagTable,
-    ::testing::Values(FlagCase{"append_only_target", false, FS_APPEND_FL, true},
-                      FlagCase{"immutable_target", false, FS_IMMUTABLE_FL, true},
-                      FlagCase{"immutable_folder", true, FS_IMMUTABLE_FL, true},
-                      FlagCase{"new_file_in_an_immutable_folder", true, FS_IMMUTABLE_FL, false}),
+    ::testing::Values(FlagCase{"append_only_target", false, mwtest::InodeFlagKind::AppendOnly, true},
+                      FlagCase{"immutable_target", false, mwtest::InodeFlagKind::Immutable, true},
+                      FlagCase{"immutable_folder", true, mwtest::InodeFlagKind::Immutable, true},
+                      FlagCase{"new_file_in_an_immutable_folder", true, mwtest::InodeFlagKind::Immutable, false}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // --- Names and links --------------------------------------------------------------------------
@@ -549,6 +423,7 @@ class SymbolicLinkTable : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(SymbolicLinkTable, ReplacesTheFileAndKeepsTheLink)
 {
+    MW_SKIP_WITHOUT(SymbolicLinks);
     const LinkCase &c = GetParam();
     mwtest::TempFolder dir;
     const QString links = dir.path(QStringLiteral("links"));
@@ -561,7 +436,7 @@ TEST_P(SymbolicLinkTable, ReplacesTheFileAndKeepsTheLink)
     for (const auto &[name, text] : c.links) {
         QByteArray linkText = text;
         linkText.replace("@", native(dir.path(QString())));
-        ASSERT_EQ(::symlink(linkText.constData(), native(links + QLatin1Char('/') + QLatin1String(name)).constData()), 0);
+        ASSERT_TRUE(mwtest::makeSymbolicLink(linkText, links + QLatin1Char('/') + QLatin1String(name)));
     }
     const QStringList linksBefore = entriesOf(links);
     const QStringList filesBefore = entriesOf(files);

@@ -102,7 +102,7 @@ TEST_F(SaveDiff, TheRewrittenLinesAndTheAppendedBlock)
     slt::ObjectBuild job(r);
     const mw::Report prepared = job.prepare();
     ASSERT_TRUE(prepared.ok()) << mwtest::joined(prepared);
-    const QByteArray expected = "--- a" + r.lod0.toUtf8() + "\n+++ b" + r.output.toUtf8()
+    const QByteArray expected = "--- " + mwtest::diffName("a", r.lod0) + "\n+++ " + mwtest::diffName("b", r.output)
                                 + "\n"
                                   "@@ -2,8 +2,7 @@\n"
                                   " Name=Crate\n"
@@ -139,7 +139,7 @@ TEST_F(SaveDiff, NothingChangedAndOtherLineEnds)
     slt::ObjectBuild same(r);
     const mw::Report prepared = same.prepare();
     ASSERT_TRUE(prepared.ok()) << mwtest::joined(prepared);
-    EXPECT_EQ(same.diff(), "--- a" + r.lod0.toUtf8() + "\n+++ b/out.slt\n");
+    EXPECT_EQ(same.diff(), "--- " + mwtest::diffName("a", r.lod0) + "\n+++ b/out.slt\n");
 
     QByteArray lf = Lod0;
     lf.replace("\r\n", "\n");
@@ -147,7 +147,7 @@ TEST_F(SaveDiff, NothingChangedAndOtherLineEnds)
     slt::ObjectBuild other(r);
     const mw::Report otherPrepared = other.prepare();
     ASSERT_TRUE(otherPrepared.ok()) << mwtest::joined(otherPrepared);
-    EXPECT_EQ(other.diff(), "--- a" + r.lod0.toUtf8() + "\n+++ b/out.slt\n\\ every line end written as CR LF, the last line's too\n");
+    EXPECT_EQ(other.diff(), "--- " + mwtest::diffName("a", r.lod0) + "\n+++ b/out.slt\n\\ every line end written as CR LF, the last line's too\n");
 }
 
 } // namespace

@@ -7,12 +7,10 @@
 #include "format/SourceFiles.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -33,15 +31,13 @@ const QByteArray kB = version('b', 9000);
 // Rewrites a file in place, as an exporter that does not write beside it does.
 void overwrite(const QString &path, const QByteArray &bytes, qint64 truncateTo = -1)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) << path.toStdString();
     if (truncateTo >= 0) {
-        ASSERT_EQ(::ftruncate(fd, truncateTo), 0);
+        ASSERT_TRUE(f.resize(truncateTo));
     }
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ASSERT_EQ(::ftruncate(fd, bytes.size()), 0);
-    ::close(fd);
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    ASSERT_TRUE(f.resize(bytes.size()));
 }
 
 // The probe for the duration of a test; reads come in small pieces, so there is a middle.
@@ -60,6 +56,7 @@ struct ChangeCase {
     const char *name;
     std::function<void(const QString &path)> change; // once, after the first piece is read
     QByteArray after;                                // what the file holds then
+    bool replacesTheFile = false;                    // puts another file in its place
 };
 
 void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
@@ -71,6 +68,9 @@ class ChangedOnceTable : public ::testing::TestWithParam<ChangeCase> {};
 TEST_P(ChangedOnceTable, TheBytesAreOneVersion)
 {
     const ChangeCase &c = GetParam();
+    if (c.replacesTheFile) {
+        MW_SKIP_WITHOUT(ReplacingOpenFiles);
+    }
     mwtest::TempFolder dir;
     const QString path = dir.write(QStringLiteral("s.slt"), kA);
     int changes = 0;
@@ -99,11 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"replaced_by_a_rename",
                    [](const QString &p) {
                        mwtest::writeBytes(p + QStringLiteral(".new"), kB);
-                       ASSERT_TRUE(::rename(QFile::encodeName(p + QStringLiteral(".new")).constData(),
-                                            QFile::encodeName(p).constData())
-                                   == 0);
+                       ASSERT_TRUE(mwtest::replaceFile(p + QStringLiteral(".new"), p));
                    },
-                   kB}),
+                   kB, true}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // A file that changes on every read is refused, by name, and the model keeps what it had.
@@ -165,11 +163,13 @@ TEST(SourceChangedDuringRead, FileStampedInTheFutureIsRead)
 {
     mwtest::TempFolder dir;
     const QString path = dir.write(QStringLiteral("s.slt"), kA);
-    struct timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec += 86400;
-    times[1] = times[0];
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QDateTime tomorrow = QDateTime::currentDateTimeUtc().addDays(1);
+        ASSERT_TRUE(f.setFileTime(tomorrow, QFileDevice::FileAccessTime));
+        ASSERT_TRUE(f.setFileTime(tomorrow, QFileDevice::FileModificationTime));
+    }
     const mw::SourceRead read = mw::readSourceFile(path);
     EXPECT_EQ(read.failure, mw::SourceRead::None);
     EXPECT_TRUE(mwtest::sameBytes(read.bytes, kA));

@@ -11,12 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <dirent.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using mwtest::Lines;
 
 namespace {
@@ -135,28 +129,40 @@ TEST(Validate, MissingFileFailsTheFirstStep)
     const mw::Report lod1 = slt::ValidateFileLOD1(missing);
     EXPECT_TRUE(lod1.failed());
     report += lod1;
-    const QString refusal = QStringLiteral("Error Reading SLT File: %1: No such file or directory").arg(missing);
+    const QString refusal = QStringLiteral("Error Reading SLT File: %1: %2").arg(missing, mwtest::fileNotFoundReason());
     EXPECT_EQ(report.texts(), QStringList({refusal, refusal}));
 }
 
 // --- Sources that are not regular files --------------------------------------------------------
 
 // A FIFO, devices and a folder: refused at once with the path in the message, never read, so a
-// FIFO cannot block and a device cannot run on. A FIFO that blocked would hang this test.
+// FIFO cannot block and a device cannot run on. A FIFO that blocked would hang this test. What
+// the platform does not have is left out, and said so.
 std::vector<QString> notRegularFiles(const mwtest::TempFolder &dir)
 {
     std::vector<QString> out;
-    const QString fifo = dir.path(QStringLiteral("fifo.slt"));
-    EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    out.push_back(fifo);
     const QString folder = dir.path(QStringLiteral("folder.slt"));
     QDir().mkpath(folder);
     out.push_back(folder);
-    for (const char *device : {"/dev/zero", "/dev/urandom"})
-        if (QFileInfo::exists(QLatin1String(device)))
-            out.push_back(QLatin1String(device));
+    if (const char *why = mwtest::missing(mwtest::Facility::Fifos)) {
+        mwtest::skipCase("a FIFO", why);
+    } else {
+        const QString fifo = dir.path(QStringLiteral("fifo.slt"));
+        EXPECT_TRUE(mwtest::makeFifo(fifo));
+        out.push_back(fifo);
+    }
+    if (const char *why = mwtest::missing(mwtest::Facility::DeviceFiles)) {
+        mwtest::skipCase("devices", why);
+        return out;
+    }
+    for (const QString &device : mwtest::deviceFiles())
+        out.push_back(device);
+    if (const char *why = mwtest::missing(mwtest::Facility::SymbolicLinks)) {
+        mwtest::skipCase("a link to a device", why);
+        return out;
+    }
     const QString link = dir.path(QStringLiteral("link.slt"));
-    QFile::link(QStringLiteral("/dev/zero"), link);
+    EXPECT_TRUE(mwtest::makeSymbolicLink(QFile::encodeName(mwtest::deviceFiles().value(0)), link));
     out.push_back(link);
     return out;
 }
@@ -518,39 +524,21 @@ TEST(TakeFileColorKey, ChannelOutsideTheRangeIsRefused)
 // reader, with its descriptor closed. Run in a child, whose address space is limited.
 TEST(SourceTooLargeToHold, IsRefusedAndClosesItsDescriptor)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit this test sets";
-#endif
+    MW_SKIP_WITHOUT(AddressSpaceLimit);
     mwtest::TempFolder dir;
     const QString path = dir.write(QStringLiteral("huge.slt"), "[Material - 0]\r\nTextureMap=a.tga\r\n");
     ASSERT_TRUE(QFile::resize(path, qint64(3) << 30)); // sparse: costs no disk
-    auto openDescriptors = [] {
-        int n = 0;
-        if (DIR *d = ::opendir("/proc/self/fd")) {
-            while (::readdir(d))
-                ++n;
-            ::closedir(d);
-        }
-        return n;
-    };
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit{rlim_t(2) << 30, rlim_t(2) << 30};
-        ::setrlimit(RLIMIT_AS, &limit);
-        const int before = openDescriptors();
+    const std::optional<bool> refused = mwtest::inChildWithAddressSpace(qint64(2) << 30, [&] {
+        const int before = mwtest::openDescriptors();
         const mw::SourceRead read = mw::readSourceFile(path);
         const mw::Report report = slt::ValidateFileLOD0(slt::SourceFile{path, read});
-        const bool refused = report.failed();
-        const bool ok = read.failure == mw::SourceRead::TooLarge && read.error.number == 7 && refused
-                        && report.texts() == QStringList{QStringLiteral("Error Reading SLT File: ") + path
-                                                       + QStringLiteral(" is too large to read (Out of memory)")}
-                        && openDescriptors() == before;
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        return read.failure == mw::SourceRead::TooLarge && read.error.number == 7 && report.failed()
+               && report.texts() == QStringList{QStringLiteral("Error Reading SLT File: ") + path
+                                                + QStringLiteral(" is too large to read (Out of memory)")}
+               && mwtest::openDescriptors() == before;
+    });
+    ASSERT_TRUE(refused.has_value()) << "no child process";
+    EXPECT_TRUE(*refused);
 }
 
 } // namespace

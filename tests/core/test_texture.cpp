@@ -7,10 +7,6 @@
 
 #include <QFile>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 using namespace tgatest;
 
 namespace {
@@ -310,13 +306,13 @@ TEST(ReadTexture, OverSizeLimitRefusedUnread)
                                                 "large is not read"));
 }
 
-#ifdef Q_OS_UNIX
 // A FIFO with no writer would block a plain open or read for ever; it must be refused at once.
 TEST(ReadTexture, FifoRefusedWithoutWaiting)
 {
+    MW_SKIP_WITHOUT(Fifos);
     mwtest::TempFolder dir;
     const QString path = dir.path(QStringLiteral("crate.tga"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    ASSERT_TRUE(mwtest::makeFifo(path));
     const slt::TextureLoad load = slt::loadTexture(path);
     EXPECT_EQ(load.failure, slt::TextureFailure::NotRegularFile);
     EXPECT_EQ(load.error, path + QStringLiteral(" is a named pipe (FIFO), not a file"));
@@ -324,11 +320,13 @@ TEST(ReadTexture, FifoRefusedWithoutWaiting)
 
 TEST(ReadTexture, DeviceRefused)
 {
-    const slt::TextureLoad load = slt::loadTexture(QStringLiteral("/dev/zero"));
-    EXPECT_EQ(load.failure, slt::TextureFailure::NotRegularFile);
-    EXPECT_EQ(load.error, QStringLiteral("/dev/zero is a device, not a file"));
+    MW_SKIP_WITHOUT(DeviceFiles);
+    for (const QString &device : mwtest::deviceFiles()) {
+        const slt::TextureLoad load = slt::loadTexture(device);
+        EXPECT_EQ(load.failure, slt::TextureFailure::NotRegularFile);
+        EXPECT_EQ(load.error, device + QStringLiteral(" is a device, not a file"));
+    }
 }
-#endif
 
 // --- Finding the file ---------------------------------------------------------------------------
 
@@ -378,6 +376,7 @@ TEST_F(FindTexture, NameIgnoringCaseWhenNoExactOne)
 
 TEST_F(FindTexture, ExactNameBeatsOtherCase)
 {
+    MW_SKIP_WITHOUT(CaseSensitiveNames);
     put("model", "CRATE.tga");
     const QString exact = put("model", "crate.TGA");
     put("model", "Crate.tga");
@@ -437,11 +436,11 @@ TEST(CountColorKey, ExactAndNearAtTheBoundaries)
 
     const slt::ColorKeyCounts counts = slt::countColorKey(*load.image, 100, 150, 200, t);
     EXPECT_EQ(counts.exact, 2);
-    EXPECT_EQ(counts.near, 4);
-    EXPECT_EQ(slt::countColorKey(*load.image, 100, 150, 200, 0).near, 0);
+    EXPECT_EQ(counts.nearMisses, 4);
+    EXPECT_EQ(slt::countColorKey(*load.image, 100, 150, 200, 0).nearMisses, 0);
     const slt::ColorKeyCounts wide = slt::countColorKey(*load.image, 100, 150, 200, 9);
     EXPECT_EQ(wide.exact, 2);
-    EXPECT_EQ(wide.near, 7);
+    EXPECT_EQ(wide.nearMisses, 7);
     EXPECT_EQ(slt::countColorKey(*load.image, 0, 0, 0).exact, 0);
 }
 
@@ -453,7 +452,7 @@ TEST(CountColorKey, KeyAtTheEndsOfTheRange)
     ASSERT_TRUE(load.ok());
     const slt::ColorKeyCounts counts = slt::countColorKey(*load.image, 255, 0, 255);
     EXPECT_EQ(counts.exact, 1);
-    EXPECT_EQ(counts.near, 2);
+    EXPECT_EQ(counts.nearMisses, 2);
 }
 
 TEST(CountColorKey, Texts)

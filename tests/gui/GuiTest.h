@@ -12,6 +12,7 @@
 #include "ui/MessageBox.h"
 #include "desktop/SettingsStore.h"
 #include "ui/frmAdvancedSettings.h"
+#include "support/TestPlatform.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -28,6 +29,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+
+// Skips the test, with the reason, where the platform or the machine lacks what it needs.
+#define MW_QSKIP_WITHOUT(facility)                                                                      \
+    if (const char *mw_missing_ = ::mwtest::missing(::mwtest::Facility::facility); !mw_missing_) {   \
+    } else                                                                                             \
+        QSKIP(mw_missing_)
 
 namespace guitest {
 
@@ -282,10 +289,9 @@ inline int runIsolated(int argc, char **argv, const std::function<int(int, char 
     QFile::setPermissions(QString::fromLocal8Bit(root + "/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QApplication app(argc, argv);
-#ifdef Q_OS_WIN
     // The registry has no place to put aside; use a file store in the temporary folder.
-    mw::redirectSettingsStore(QString::fromLocal8Bit(root + "/settings"));
-#endif
+    if (!mwtest::missing(mwtest::Facility::Registry))
+        mw::redirectSettingsStore(QString::fromLocal8Bit(root + "/settings"));
     const QString store = mw::settingsLocation(mw::HKEY_CURRENT_USER_ROOT, QStringLiteral("Software\\Meshwright"));
     if (!QDir::fromNativeSeparators(store).startsWith(QString::fromLocal8Bit(root))) {
         std::fprintf(stderr, "settings store %s is not in the test's own folder\n", qPrintable(store));

@@ -125,7 +125,7 @@ private slots:
         QFETCH(QString, program);
         const QString path = QStandardPaths::findExecutable(program);
         if (path.isEmpty())
-            QSKIP("no such program here");
+            QSKIP(qPrintable(QStringLiteral("no program called %1 here").arg(program)));
         bool failed = false;
         QPointer<QProcess> launch = mwui::startLauncher(path, {QStringLiteral("page.html")}, [&] { failed = true; });
         QVERIFY(launch);

@@ -332,8 +332,30 @@ private slots:
 
     void rootFolderKeepsItsSeparator()
     {
-        QCOMPARE(mwui::folderOfFile(QStringLiteral("/model.slt")), QDir::toNativeSeparators(QStringLiteral("/")));
-        QCOMPARE(mwui::folderOfFile(QStringLiteral("/art/model.slt")), QDir::toNativeSeparators(QStringLiteral("/art")));
+        const QString root = QDir::rootPath(); // "/", or the system drive's "C:/"
+        QCOMPARE(mwui::folderOfFile(root + QStringLiteral("model.slt")), QDir::toNativeSeparators(root));
+        QCOMPARE(mwui::folderOfFile(root + QStringLiteral("art/model.slt")),
+                 QDir::toNativeSeparators(root + QStringLiteral("art")));
+    }
+
+    // Where a path may be spelt with backslashes, a drive letter or a server's share.
+    void windowsFolderOfFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("drive root") << "D:\\model.slt" << "D:\\";
+        QTest::newRow("drive folder, backslashes") << "D:\\art\\model.slt" << "D:\\art";
+        QTest::newRow("drive folder, slashes") << "D:/art/model.slt" << "D:\\art";
+        QTest::newRow("both separators") << "D:\\art/low\\model.slt" << "D:\\art\\low";
+        QTest::newRow("share") << "\\\\server\\share\\model.slt" << "\\\\server\\share";
+        QTest::newRow("share folder") << "\\\\server\\share\\art\\model.slt" << "\\\\server\\share\\art";
+    }
+    void windowsFolderOfFile()
+    {
+        MW_QSKIP_WITHOUT(WindowsPaths);
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        QCOMPARE(mwui::folderOfFile(path), folder);
     }
 
     void help_data()

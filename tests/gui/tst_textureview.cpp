@@ -88,8 +88,8 @@ private slots:
         const slt::TextureLoad load = slt::decodeTga(tgaOf(keyFixture()));
         QVERIFY(load.ok());
         const int s = 8;
-        const QRgb near = mwui::nearMissColor(kKey).rgb();
-        QCOMPARE(near, qRgb(0, 255, 0));
+        const QRgb nearMiss = mwui::nearMissColor(kKey).rgb();
+        QCOMPARE(nearMiss, qRgb(0, 255, 0));
         const QImage keyed = mwui::keyedTexture(*load.image, true, kKey, 8);
         QImage canvas(40, 24, QImage::Format_RGB32);
         canvas.fill(Qt::black);
@@ -102,8 +102,8 @@ private slots:
         QCOMPARE(at(3, 0), checkerAt(3 * s + s / 2, s / 2));
         QCOMPARE(at(2, 1), checkerAt(2 * s + s / 2, s + s / 2));
         QVERIFY(at(3, 0) != at(0, 0)); // both squares of the checkerboard show
-        QCOMPARE(at(1, 0), near);
-        QCOMPARE(at(0, 1), near);
+        QCOMPARE(at(1, 0), nearMiss);
+        QCOMPARE(at(0, 1), nearMiss);
         QCOMPARE(at(2, 0), qRgb(10, 20, 30));
         QCOMPARE(at(3, 1), qRgb(255, 9, 255));
         // Nearest neighbour: every pixel of a texel alike, up to its edges.
@@ -169,7 +169,7 @@ private slots:
         tolerance->selectAll();
         QTest::keyClicks(tolerance, QStringLiteral("9"));
         QTRY_COMPARE(counts()->text(), QStringLiteral("3 texels are the colour key; 3 are within 9 of it"));
-        QCOMPARE(m_view->counts()->near, 3);
+        QCOMPARE(m_view->counts()->nearMisses, 3);
         tolerance->setValue(0);
         QTRY_COMPARE(counts()->text(), QStringLiteral("3 texels are the colour key; 0 are within 0 of it"));
         // The texel 9 off is near at 9 and drawn so; at 0 it is itself again.
@@ -381,11 +381,16 @@ private slots:
     {
         QFETCH(bool, nearRightEdge);
         const QRect screen = m_view->screen()->availableGeometry();
+        m_view->resize(300, 200);
+        // The view may be wider than asked for (its controls in the platform's style).
+        const int width = m_view->frameGeometry().width();
         QWidget owner;
-        owner.setGeometry(nearRightEdge ? screen.right() + 1 - 250 : screen.left() + 100, screen.top() + 50, 200, 150);
+        owner.setGeometry(nearRightEdge ? screen.right() + 1 - 250 : screen.left() + 20, screen.top() + 50, 200, 150);
         owner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
-        m_view->resize(300, 200);
+        const QRect around = owner.frameGeometry();
+        QVERIFY(nearRightEdge ? around.right() + width > screen.right() : around.right() + width <= screen.right());
+        QVERIFY(!nearRightEdge || around.left() - width >= screen.left());
         m_view->placeBeside(&owner);
         const QRect placed = m_view->frameGeometry();
         const QRect by = owner.frameGeometry();
