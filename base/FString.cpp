@@ -1,6 +1,6 @@
 #include "base/FString.h"
 
-#include <QRegularExpression>
+#include <utility>
 
 namespace mw {
 
@@ -36,10 +36,14 @@ QString GetFileName(const QString &path)
 {
     QString work = path;
     if (work.contains(QLatin1Char('/'))) {
-        // A native path: repeated slashes mean one, not the start of a network path.
-        static const QRegularExpression slashes(QStringLiteral("/{2,}"));
-        work.replace(slashes, QStringLiteral("/"));
-        work.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        // A native path: repeated slashes mean one, not the start of a network path. A plain
+        // loop, not a shared regular expression: batch rows call this from several threads.
+        QString single;
+        single.reserve(work.size());
+        for (const QChar c : std::as_const(work))
+            if (c != QLatin1Char('/') || !single.endsWith(QLatin1Char('/')))
+                single += c;
+        work = single.replace(QLatin1Char('/'), QLatin1Char('\\'));
     }
     const QString sep = QStringLiteral("\\");
     if (work.contains(QStringLiteral("\\\\")))

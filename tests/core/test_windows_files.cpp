@@ -10,7 +10,6 @@
 #include "platform/FileIO.h"
 #include "platform/Process.h"
 #include "save/Output.h"
-#include "save/OutputTargets.h"
 #include "TestSupport.h"
 #include "mw_version.h"
 
@@ -59,16 +58,14 @@ struct Saved {
 
 Saved save(const QString &path, const slt::LineList &lines = mwtest::lineList({"new", "lines"}))
 {
-    mw::RecordingSink sink;
-    const bool written = slt::SaveFileLOD0(lines, path, sink);
-    return {written, sink.texts()};
+    const mw::Report report = slt::SaveFileLOD0(lines, path);
+    return {report.ok(), report.texts()};
 }
 
 Saved dryRun(const QString &path)
 {
-    mw::RecordingSink sink;
-    const bool fine = slt::probeOutputTarget(path, sink, "SaveFileLOD0");
-    return {fine, sink.texts()};
+    const mw::Report report = slt::probeOutputTarget(path, "SaveFileLOD0");
+    return {report.ok(), report.texts()};
 }
 
 DWORD attributesOf(const QString &path) { return ::GetFileAttributesW(wide(path).c_str()); }
