@@ -1,17 +1,17 @@
 #include "ui/TextureView.h"
 
+#include "ui/Placement.h"
+
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -308,7 +309,7 @@ QAction *addShortcut(QWidget *window, const QString &text, const QList<QKeySeque
 
 } // namespace
 
-TextureView::TextureView(QWidget *parent) : QWidget(parent, Qt::Tool)
+TextureView::TextureView(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmTextureView"));
     setWindowTitle(QStringLiteral("Texture"));
@@ -446,6 +447,8 @@ void TextureView::buildControls()
     m_legend->setObjectName(QStringLiteral("lblNearMissLegend"));
     m_legend->setToolTip(QStringLiteral("Near misses are drawn in this colour, chosen far from the colour key; "
                                         "texels equal to the key show the checkerboard"));
+    // Texts that wrap, so that the view can be made narrow enough to stand beside the main window.
+    m_legend->setWordWrap(true);
 
     controls->addWidget(zoomCaption);
     controls->addWidget(m_zoomBox);
@@ -464,6 +467,7 @@ void TextureView::buildControls()
     m_countsLabel->setObjectName(QStringLiteral("lblTextureCounts"));
     m_countsLabel->setToolTip(QStringLiteral("How many texels the colour key makes transparent, and how many come "
                                              "within the tolerance without being equal to it"));
+    m_countsLabel->setWordWrap(true);
     m_texelLabel = new QLabel(this);
     m_texelLabel->setObjectName(QStringLiteral("lblTexelInfo"));
     m_texelLabel->setToolTip(QStringLiteral("The texel under the pointer: its column and row from the top left, "
@@ -522,18 +526,11 @@ void TextureView::placeBeside(const QWidget *window)
 {
     if (!window)
         return;
-    const QRect owner = window->frameGeometry();
-    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QRect room = screen ? screen->availableGeometry() : QRect();
-    const QSize frame = frameGeometry().size().expandedTo(size());
-    QPoint at(owner.right() + 1, owner.top());
-    if (!room.isNull() && at.x() + frame.width() > room.right() + 1 && owner.left() - frame.width() >= room.left())
-        at.setX(owner.left() - frame.width());
-    if (!room.isNull()) {
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
-    }
-    move(at);
+    // Made smaller last time and not resized since: the room may be there now.
+    const QSize wanted = m_placedSize.isValid() && size() == m_placedSize ? m_wantedSize : size();
+    placeWindowBeside(*this, *window, wanted, smallestBeside());
+    m_wantedSize = wanted;
+    m_placedSize = size();
 }
 
 void TextureView::showEvent(QShowEvent *event)
@@ -541,6 +538,10 @@ void TextureView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return; // brought back from the task bar: nothing was hidden from the program
+    // Qt makes a window with a parent transient for it, which window systems keep above the
+    // parent; the main window must be able to come to the front over the view.
+    if (QWindow *window = windowHandle())
+        window->setTransientParent(nullptr);
     if (m_stale)
         refresh();
     if (m_keyStale)

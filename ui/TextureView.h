@@ -1,6 +1,6 @@
 #pragma once
-// The texture view: a tool window beside the main window that shows the object's TGA texture
-// the way the colour key will cut it. Texels equal to the key are drawn transparent over a
+// The texture view: a window beside the main window that shows the object's TGA texture the
+// way the colour key will cut it. Texels equal to the key are drawn transparent over a
 // checkerboard, texels within the tolerance but not equal (near misses, which the key will
 // not cut) in a saturated colour far from the key. Clicking a texel offers its colour as the
 // colour key. Finding, decoding and counting run in a worker thread, so a large texture never
@@ -59,7 +59,8 @@ class TextureCanvas;
 class TextureView : public QWidget {
     Q_OBJECT
 public:
-    // A tool window; give the main window as parent so it stays with it.
+    // A window of its own that belongs to parent (the main window): it goes with it, but the
+    // main window comes to the front over it when clicked.
     explicit TextureView(QWidget *parent = nullptr);
     ~TextureView() override;
 
@@ -75,9 +76,12 @@ public:
     int tolerance() const;
     void setTolerance(int tolerance);
 
-    // Moves the window to the right of window (to its left when the screen has no room there),
-    // top edges level.
+    // Moves the window beside window where the screen has room for it, made smaller if need
+    // be, else where it hides the least of window (see mwui::placeBeside). It starts from its
+    // size, or from the one it had before placing made it smaller.
     void placeBeside(const QWidget *window);
+    // The smallest the view is made to fit beside the main window.
+    static QSize smallestBeside() { return QSize(320, 300); }
 
     // What is shown once the worker has caught up.
     bool hasTexture() const { return m_shown.has_value(); }
@@ -166,6 +170,8 @@ private:
     QRgb m_key = qRgb(0, 0, 0);
     bool m_stale = true;     // the texture values changed while hidden
     bool m_keyStale = false; // the colour key or tolerance changed while hidden
+    QSize m_wantedSize; // the size placing last started from
+    QSize m_placedSize; // ... and the size it gave
 
     // The file looked up and its texture once decoded, which the keyed images are made from.
     FileStamp m_stamp;

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QWheelEvent>
+#include <QWindow>
 #include <memory>
 
 using namespace guitest;
@@ -394,6 +395,27 @@ private slots:
         else
             QCOMPARE(placed.left(), by.right() + 1);
         QCOMPARE(placed.top(), by.top());
+    }
+
+    // A window of its own, not a tool window: nothing keeps it above the main window.
+    void belongsToTheMainWindowWithoutStayingAbove()
+    {
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        TextureView view(&owner);
+        QCOMPARE(view.windowType(), Qt::Window);
+        QCOMPARE(view.parentWidget(), &owner);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.windowHandle());
+        QCOMPARE(view.windowHandle()->transientParent(), nullptr);
+        QVERIFY(!(view.windowFlags() & Qt::WindowStaysOnTopHint));
+        view.hide();
+        view.show(); // and so again when shown again
+        QCOMPARE(view.windowHandle()->transientParent(), nullptr);
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
     }
 
     void looks()
