@@ -337,6 +337,8 @@ TextureView::TextureView(QWidget *parent) : QWidget(parent, Qt::Window)
 
     showMessage(QStringLiteral("Open a LOD 0 source to see its texture"));
     resize(560, 520);
+    for (QWidget *control : findChildren<QWidget *>())
+        control->installEventFilter(this);
 }
 
 TextureView::~TextureView()
@@ -542,6 +544,7 @@ void TextureView::showEvent(QShowEvent *event)
     // parent; the main window must be able to come to the front over the view.
     if (QWindow *window = windowHandle())
         window->setTransientParent(nullptr);
+    m_userFocus = false;
     if (m_stale)
         refresh();
     if (m_keyStale)
@@ -554,6 +557,31 @@ void TextureView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         emit visibilityChanged(false);
+}
+
+bool TextureView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            m_userFocus = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+        m_userFocus = true;
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- Finding and decoding ---------------------------------------------------------------------------
@@ -728,10 +756,15 @@ void TextureView::keyFinished()
     m_counts = result.counts;
     m_countsTolerance = result.tolerance;
     m_message.clear();
+    const bool appears = m_stack->currentWidget() != m_canvas;
     m_canvas->setImage(result.keyed);
     if (isFitting())
         m_canvas->setScale(zoomFactor(), QPoint());
     m_stack->setCurrentWidget(m_canvas);
+    // Until the picture is there the focus goes elsewhere (the tolerance), where the arrow keys
+    // meant for the picture would change values; the picture takes it unless the user chose.
+    if (appears && !m_userFocus)
+        m_canvas->setFocus(Qt::OtherFocusReason);
     updateTexts();
     zoomControlsChanged();
     emit updated();

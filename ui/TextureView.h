@@ -117,6 +117,8 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Notes the user moving the focus within the view, or typing or clicking in it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct FileStamp {
@@ -170,6 +172,7 @@ private:
     QRgb m_key = qRgb(0, 0, 0);
     bool m_stale = true;     // the texture values changed while hidden
     bool m_keyStale = false; // the colour key or tolerance changed while hidden
+    bool m_userFocus = false; // the user moved the focus, typed or clicked since the view was shown
     QSize m_wantedSize; // the size placing last started from
     QSize m_placedSize; // ... and the size it gave
 

@@ -418,6 +418,42 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&owner));
     }
 
+    // The picture comes after the view took the focus: it takes the focus then, so the arrow
+    // keys move over the picture, unless the user has gone to a control meanwhile.
+    void pictureTakesTheFocusWhenItAppears_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("typed in the tolerance") << QStringLiteral("key");
+        QTest::newRow("clicked the tolerance") << QStringLiteral("click");
+    }
+    void pictureTakesTheFocusWhenItAppears()
+    {
+        QFETCH(QString, meanwhile);
+        auto *tolerance = m_view->findChild<QSpinBox *>(QStringLiteral("spnTolerance"));
+        auto *canvas = m_view->findChild<QWidget *>(QStringLiteral("texCanvas"));
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), tolerance); // no picture yet to take it
+        if (meanwhile == QLatin1String("key")) {
+            QTest::keyClick(tolerance, Qt::Key_Up);
+            QTest::keyClick(tolerance, Qt::Key_Down);
+        }
+        else if (meanwhile == QLatin1String("click"))
+            QTest::mouseClick(tolerance, Qt::LeftButton, {}, QPoint(4, tolerance->height() / 2));
+        const int before = tolerance->value();
+        showFixture();
+        if (meanwhile.isEmpty()) {
+            QCOMPARE(QApplication::focusWidget(), canvas);
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(tolerance->value(), 8);
+        } else {
+            QCOMPARE(QApplication::focusWidget(), tolerance);
+            QCOMPARE(tolerance->value(), before);
+        }
+    }
+
     void looks()
     {
         QCOMPARE(m_view->objectName(), QStringLiteral("frmTextureView"));
