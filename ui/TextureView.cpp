@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace mwui {
 
@@ -107,10 +108,71 @@ QImage keyedTexture(const slt::TextureImage &image, bool keyOn, QRgb key, int to
     return out;
 }
 
-void paintKeyedTexture(QPainter &painter, const QImage &keyed, const QRectF &target, const QRect &exposed)
+QImage zoomedOutTexture(const QImage &keyed, double scale, std::optional<QRgb> nearMiss)
+{
+    if (keyed.isNull() || !(scale > 0) || scale >= 1)
+        return keyed;
+    const QImage source = keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = source.width();
+    const int height = source.height();
+    const int outWidth = std::max(1, int(std::ceil(width * scale)));
+    const int outHeight = std::max(1, int(std::ceil(height * scale)));
+    QImage out(outWidth, outHeight, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out; // no memory for it
+
+    // The pixel each texel's centre falls in, as the canvas maps the pointer; and the texel
+    // at each pixel's centre, which is one of its own.
+    const auto pixelOf = [scale](int texel, int last) { return std::min(last, int(std::floor((texel + 0.5) * scale))); };
+    const auto centreOf = [scale](int pixel, int last) { return std::min(last, int(std::floor((pixel + 0.5) / scale))); };
+    std::vector<int> column(size_t(width), 0);
+    for (int x = 0; x < width; ++x)
+        column[size_t(x)] = pixelOf(x, outWidth - 1);
+    for (int j = 0; j < outHeight; ++j) {
+        const auto *src = reinterpret_cast<const QRgb *>(source.constScanLine(centreOf(j, height - 1)));
+        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(j));
+        for (int i = 0; i < outWidth; ++i)
+            dst[i] = src[centreOf(i, width - 1)];
+    }
+
+    // Then every key texel and near miss claims its pixel, a near miss over a key texel.
+    enum : unsigned char { Plain, Key, Near };
+    std::vector<unsigned char> claimed(size_t(outWidth) * size_t(outHeight), Plain);
+    const bool anyNear = nearMiss.has_value();
+    const QRgb near = nearMiss.value_or(0);
+    for (int y = 0; y < height; ++y) {
+        const int j = pixelOf(y, outHeight - 1);
+        const auto *src = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(j));
+        unsigned char *rank = claimed.data() + size_t(j) * size_t(outWidth);
+        for (int x = 0; x < width; ++x) {
+            const QRgb texel = src[x];
+            const unsigned char kind = (anyNear && texel == near) ? Near : qAlpha(texel) == 0 ? Key : Plain;
+            const int i = column[size_t(x)];
+            if (kind > rank[i]) {
+                rank[i] = kind;
+                dst[i] = texel;
+            }
+        }
+    }
+    return out;
+}
+
+void paintKeyedTexture(QPainter &painter, const QImage &keyed, const QRectF &target, const QRect &exposed,
+                       std::optional<QRgb> nearMiss)
 {
     if (keyed.isNull() || target.isEmpty())
         return;
+    const double scale = std::min(target.width() / keyed.width(), target.height() / keyed.height());
+    if (scale < 1) {
+        // One pixel of the reduced image to a pixel of the target.
+        const QImage reduced = zoomedOutTexture(keyed, scale, nearMiss);
+        painter.save();
+        painter.setClipRect(target, Qt::IntersectClip);
+        paintKeyedTexture(painter, reduced, QRectF(target.topLeft(), QSizeF(reduced.size())), exposed);
+        painter.restore();
+        return;
+    }
     const QRectF visible = exposed.isNull() ? target : target.intersected(QRectF(exposed));
     if (visible.isEmpty())
         return;
@@ -161,10 +223,13 @@ public:
     const QImage &image() const { return m_image; }
     double scale() const { return m_scale; }
 
-    void setImage(const QImage &keyed)
+    // The keyed texture and the colour its near misses are drawn in (none with the key off).
+    void setImage(const QImage &keyed, std::optional<QRgb> nearMiss = std::nullopt)
     {
         const bool resized = keyed.size() != m_image.size();
         m_image = keyed;
+        m_nearMiss = nearMiss;
+        m_reduced = QImage();
         if (resized)
             updateBars();
         viewport()->update();
@@ -227,6 +292,15 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(viewport());
+        if (m_scale < 1 && !m_image.isNull()) {
+            // Zoomed out: reduced once for the scale, then drawn pixel for pixel.
+            if (m_reduced.isNull() || m_reducedScale != m_scale) {
+                m_reduced = zoomedOutTexture(m_image, m_scale, m_nearMiss);
+                m_reducedScale = m_scale;
+            }
+            paintKeyedTexture(painter, m_reduced, QRectF(origin(), QSizeF(m_reduced.size())), event->rect());
+            return;
+        }
         paintKeyedTexture(painter, m_image, QRectF(origin(), QSizeF(m_image.width() * m_scale, m_image.height() * m_scale)),
                           event->rect());
     }
@@ -284,6 +358,9 @@ private:
     }
 
     QImage m_image;
+    std::optional<QRgb> m_nearMiss;
+    QImage m_reduced; // m_image at m_reducedScale, while zoomed out
+    double m_reducedScale = 0;
     double m_scale = 1.0;
     int m_wheel = 0;
 };
@@ -757,7 +834,7 @@ void TextureView::keyFinished()
     m_countsTolerance = result.tolerance;
     m_message.clear();
     const bool appears = m_stack->currentWidget() != m_canvas;
-    m_canvas->setImage(result.keyed);
+    m_canvas->setImage(result.keyed, result.keyOn ? std::optional<QRgb>(nearMissColor(result.key).rgb()) : std::nullopt);
     if (isFitting())
         m_canvas->setScale(zoomFactor(), QPoint());
     m_stack->setCurrentWidget(m_canvas);

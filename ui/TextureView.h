@@ -47,10 +47,19 @@ QString nearMissColorName(QRgb key);
 // is cut).
 QImage keyedTexture(const slt::TextureImage &image, bool keyOn, QRgb key, int tolerance);
 
+// The keyed texture at a scale below 1, ceil(width * scale) by ceil(height * scale) pixels. Each
+// pixel covers the texels whose centres fall in it and shows a near miss (a texel drawn in
+// nearMiss) when it covers any, else transparent when it covers a key texel, else the texel at
+// its centre: an isolated key texel or near miss never drops out of the picture. With no
+// nearMiss (colour key off) only key texels count. At a scale of 1 or more, keyed as it is.
+QImage zoomedOutTexture(const QImage &keyed, double scale, std::optional<QRgb> nearMiss);
+
 // Paints the checkerboard over target (its squares start at target's top left corner), then
-// keyed scaled into target without smoothing, each texel a block of equal pixels. Only the part
-// inside exposed is painted; a null exposed means all of target.
-void paintKeyedTexture(QPainter &painter, const QImage &keyed, const QRectF &target, const QRect &exposed = QRect());
+// keyed scaled into target without smoothing, each texel a block of equal pixels; smaller than
+// the texture, through zoomedOutTexture. Only the part inside exposed is painted; a null exposed
+// means all of target.
+void paintKeyedTexture(QPainter &painter, const QImage &keyed, const QRectF &target, const QRect &exposed = QRect(),
+                       std::optional<QRgb> nearMiss = std::nullopt);
 
 class TextureCanvas;
 
