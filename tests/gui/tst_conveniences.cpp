@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QLabel>
+#include <QScreen>
+#include <QTreeView>
 #include <QUrl>
 #include <memory>
 
@@ -199,6 +201,58 @@ private slots:
         m_window->btnSaveAs->click();
         QVERIFY(m_script->messages.isEmpty());
         QVERIFY(QFile::exists(m_files->path(QStringLiteral("out.slt"))));
+        checks->close();
+    }
+
+    // After quick typing the list lost a row while the view still showed it; long findings
+    // were cut short with "...". What is on the screen is what the list holds, wrapped.
+    void checksListRepaintedAndWrapped()
+    {
+        tgatest::Texels texels(2, 1, tgatest::Rgba{10, 20, 30});
+        QFile tga(m_files->path(QStringLiteral("crate.tga")));
+        QVERIFY(tga.open(QIODevice::WriteOnly));
+        tga.write(tgatest::writeTga(texels));
+        tga.close();
+        m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
+        m_window->btnBrowseLOD0->click();
+        m_script->choose(m_files->copy(QStringLiteral("lod1.slt")));
+        QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
+        QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
+        mwui::ChecksWindow *checks = m_window->checksWindow();
+        checks->resize(480, 300);
+        QVERIFY(QTest::qWaitForWindowExposed(checks));
+        QTRY_COMPARE(codes(checks), (QStringList{"LOD1_NOT_LIGHTER", "TEXTURE_NAME_DIFFERS", "COLORKEY_NO_TEXEL"}));
+        const auto onScreen = [checks] {
+            return checks->screen()->grabWindow(checks->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto asDrawn = [checks] { return checks->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        QTRY_VERIFY(onScreen() == asDrawn());
+
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const char *typed[3] = {"10", "20", "30"}; // the texture's colour: COLORKEY_NO_TEXEL goes
+        for (int n = 0; n < 3; ++n) {
+            m_window->mskColorKey[n]->setFocus();
+            m_window->mskColorKey[n]->selectAll();
+            QTest::keyClicks(m_window->mskColorKey[n], QString::fromLatin1(typed[n]));
+        }
+        QTRY_COMPARE(codes(checks), (QStringList{"LOD1_NOT_LIGHTER", "TEXTURE_NAME_DIFFERS"}));
+        QTRY_VERIFY(onScreen() == asDrawn());
+
+        // Each finding's text whole in its cell, on more lines than one in this narrow window.
+        auto *list = checks->findChild<QTreeView *>(QStringLiteral("lstWarnings"));
+        QVERIFY(list);
+        const int column = list->model()->columnCount() - 1;
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        const QFontMetrics metrics(list->font());
+        QTRY_VERIFY(list->visualRect(list->model()->index(0, column)).height() > metrics.height() * 3 / 2);
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex cell = list->model()->index(row, column);
+            const QRect rect = list->visualRect(cell);
+            const QRect needed = metrics.boundingRect(QRect(0, 0, rect.width() - 2 * margin, 100000), Qt::TextWordWrap,
+                                                      cell.data().toString());
+            QVERIFY2(needed.height() <= rect.height(), qPrintable(cell.data().toString()));
+        }
         checks->close();
     }
 
