@@ -83,6 +83,43 @@ private slots:
         QVERIFY(!drop(m_files->copy(QStringLiteral("one_lod.slt"), QStringLiteral("notes.txt")), QPoint(10, 10)));
     }
 
+    // The drop is over before the file is opened: a message never holds the file manager the
+    // file came from, and it names the file, which the user picked in no dialog.
+    void droppedFileOpenedOnceTheDropIsOver_data()
+    {
+        QTest::addColumn<bool>("onLOD1");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("LOD 0") << false << "no_texture.slt" << "Error Reading SLT File: TextureMap Not Found";
+        QTest::newRow("LOD 1") << true << "lod1_no_surfaces.slt" << "Error Reading SLT File: NumberOfSurfaces Not Found";
+    }
+    void droppedFileOpenedOnceTheDropIsOver()
+    {
+        QFETCH(bool, onLOD1);
+        QFETCH(QString, fixture);
+        if (onLOD1)
+            QVERIFY(drop(m_files->copy(QStringLiteral("one_lod.slt")), QPoint(10, 10)));
+        const QString before = m_window->txtFilePathLOD0->text();
+        const QString refused = m_files->copy(fixture, QStringLiteral("art/") + fixture);
+        QVERIFY(drop(refused, onLOD1 ? m_window->Frame4->geometry().center() : QPoint(10, 10), false));
+        QVERIFY(m_script->messages.isEmpty());
+        QCoreApplication::sendPostedEvents();
+        QTEST(m_script->messages.join(QLatin1Char('|')), "message");
+        QCOMPARE(m_script->files, QStringList{refused});
+        QCOMPARE(m_window->txtFilePathLOD0->text(), before);
+        QCOMPARE(m_window->txtFilePathLOD1->text(), QString());
+
+        // Browsed for, the file needs no naming.
+        m_script->takeMessages();
+        m_script->choose(refused);
+        if (onLOD1)
+            QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
+        else
+            m_window->btnBrowseLOD0->click();
+        QTEST(m_script->messages.join(QLatin1Char('|')), "message");
+        QCOMPARE(m_script->files, QStringList{QString()});
+    }
+
     void fileNamedAtStart()
     {
         m_window.reset();
@@ -305,8 +342,9 @@ private:
         return out;
     }
 
-    // Drags the file over the window and drops it at pos; true when the window took it.
-    bool drop(const QString &path, QPoint pos)
+    // Drags the file over the window and drops it at pos; true when the window took it. With
+    // afterwards, the window then does what it does once the drop is over.
+    bool drop(const QString &path, QPoint pos, bool afterwards = true)
     {
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(path)});
@@ -316,6 +354,8 @@ private:
             return false;
         QDropEvent dropped(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_window.get(), &dropped);
+        if (afterwards)
+            QCoreApplication::sendPostedEvents();
         return dropped.isAccepted();
     }
 

@@ -10,7 +10,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 #include <memory>
 
 using namespace guitest;
@@ -59,6 +61,39 @@ private slots:
         QVERIFY2(text.contains(m_files->folder()), qPrintable(text)); // where it was looked for
         QCOMPARE(icon, int(QMessageBox::NoIcon));
         QCOMPARE(buttons.size(), 1);
+    }
+
+    // A dropped file that is refused: the drop is over before the box comes up (the file
+    // manager it came from is not held while the box waits), and the box names the file.
+    void messageAfterADrop()
+    {
+        const QString refused = m_files->copy(QStringLiteral("no_texture.slt"));
+        bool dropOver = false, overWhenShown = false;
+        QString text, named;
+        ModalHandler answer([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return;
+            overWhenShown = dropOver;
+            text = box->text();
+            named = box->informativeText();
+            QTest::keyClick(box, Qt::Key_Enter);
+        });
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(refused)});
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &dropped);
+        dropOver = true;
+        QVERIFY(dropped.isAccepted());
+        QTRY_VERIFY(answer.closedByAction());
+        QVERIFY(overWhenShown);
+        QCOMPARE(text, QStringLiteral("Error Reading SLT File: TextureMap Not Found"));
+        QCOMPARE(named, refused);
+        QCOMPARE(m_window->txtFilePathLOD0->text(), QString());
     }
 
     void openFileDialog()
