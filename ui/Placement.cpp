@@ -132,4 +132,12 @@ void placeWindowBeside(QWidget &window, const QWidget &owner, const QSize &wante
     window.move(placed.topLeft());
 }
 
+void BesidePlacement::place(QWidget &window, const QWidget &owner, const QSize &floor)
+{
+    const QSize wanted = m_placed.isValid() && window.size() == m_placed ? m_wanted : window.size();
+    placeWindowBeside(window, owner, wanted, floor);
+    m_wanted = wanted;
+    m_placed = window.size();
+}
+
 } // namespace mwui

@@ -25,4 +25,16 @@ QRect placeBeside(const QRect &room, const QRect &owner, const QSize &wanted, co
 // hint, never less than floor.
 void placeWindowBeside(QWidget &window, const QWidget &owner, const QSize &wanted, const QSize &floor);
 
+// Places one window beside its owner each time it is shown, starting from the window's size,
+// or from the size it had before the last placing made it smaller when it was not resized
+// since: the room may be there now.
+class BesidePlacement {
+public:
+    void place(QWidget &window, const QWidget &owner, const QSize &floor);
+
+private:
+    QSize m_wanted; // the size placing last started from
+    QSize m_placed; // ... and the size it gave
+};
+
 } // namespace mwui

@@ -603,13 +603,8 @@ void TextureView::setTolerance(int tolerance) { m_toleranceBox->setValue(toleran
 
 void TextureView::placeBeside(const QWidget *window)
 {
-    if (!window)
-        return;
-    // Made smaller last time and not resized since: the room may be there now.
-    const QSize wanted = m_placedSize.isValid() && size() == m_placedSize ? m_wantedSize : size();
-    placeWindowBeside(*this, *window, wanted, smallestBeside());
-    m_wantedSize = wanted;
-    m_placedSize = size();
+    if (window)
+        m_placement.place(*this, *window, smallestBeside());
 }
 
 void TextureView::showEvent(QShowEvent *event)

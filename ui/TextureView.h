@@ -7,6 +7,7 @@
 // holds up the window.
 
 #include "texture/Texture.h"
+#include "ui/Placement.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -182,8 +183,7 @@ private:
     bool m_stale = true;     // the texture values changed while hidden
     bool m_keyStale = false; // the colour key or tolerance changed while hidden
     bool m_userFocus = false; // the user moved the focus, typed or clicked since the view was shown
-    QSize m_wantedSize; // the size placing last started from
-    QSize m_placedSize; // ... and the size it gave
+    BesidePlacement m_placement;
 
     // The file looked up and its texture once decoded, which the keyed images are made from.
     FileStamp m_stamp;

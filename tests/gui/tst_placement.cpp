@@ -1,10 +1,11 @@
 // Where the windows that work beside the main window open: the rule on its own for screens and
-// main windows of every kind, then the texture view beside the real main window on a 1280 x 1024
-// screen, the size the offscreen platform is given here.
+// main windows of every kind, then the texture view and the help window beside the real main
+// window on a 1280 x 1024 screen, the size the offscreen platform is given here.
 
 #include "GuiTest.h"
 
 #include "ui/Controls.h"
+#include "ui/HelpWindow.h"
 #include "ui/Placement.h"
 #include "ui/TextureView.h"
 #include "ui/frmMeshwright.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBrowser>
 #include <memory>
 
 using namespace guitest;
@@ -41,6 +43,7 @@ class TestPlacement : public QObject {
 private slots:
     void cleanup()
     {
+        frmMeshwright::setHelpForTesting(QString(), {});
         m_window.reset();
         closeLeftovers();
     }
@@ -121,6 +124,26 @@ private slots:
         QCOMPARE(view->frameGeometry().top(), 0);
         QCOMPARE(view->size(), QSize(560, 520));
         QVERIFY(view->size() != size);
+    }
+
+    // The program's own help window opens beside the main window, not in the screen's corner.
+    void helpWindowBesideTheMainWindow()
+    {
+        Workspace folder;
+        QFile page(folder.path(QStringLiteral("Meshwright_Help.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><body><h1>Help</h1></body></html>");
+        page.close();
+        frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
+        showMainWindow();
+        Script script;
+        m_window->btnViewHelp->click();
+        QVERIFY(script.takeMessages().isEmpty());
+        auto *help = m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp"));
+        QVERIFY(help && help->isVisible());
+        const QRect placed = help->frameGeometry();
+        QVERIFY2(m_window->screen()->availableGeometry().contains(placed), qPrintable(rectText(placed)));
+        QVERIFY2(!placed.intersects(m_window->frameGeometry()), qPrintable(rectText(placed)));
     }
 
 private:
