@@ -157,7 +157,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
         QTest::newRow("no extension") << "crate_final" << "crate_final.slt";
-        QTest::newRow("own extension") << "crate.final" << "crate.final";
+        QTest::newRow("own extension") << "crate.final" << "crate.final.slt";
+        QTest::newRow("dots in the name") << "two.dots.name" << "two.dots.name.slt";
         QTest::newRow("slt") << "crate.slt" << "crate.slt";
     }
     void saveNameGetsTheFilterExtension()
