@@ -69,7 +69,7 @@ private slots:
             << QRect(280, 76, 1000, 524);
         QTest::newRow("work area off the origin")
             << QRect(64, 30, 1856, 1050) << QRect(64, 30, 586, 313) << view << least << QRect(650, 30, 564, 524);
-        // The issue's screen: no side has room for the whole view.
+        // A 1280 x 1024 screen with the main window in its middle: no side has room for the whole view.
         QTest::newRow("made smaller to fit")
             << QRect(0, 0, 1280, 1024) << QRect(347, 356, 586, 313) << view << least << QRect(933, 356, 347, 524);
         QTest::newRow("made smaller, too narrow beside")
@@ -98,8 +98,8 @@ private slots:
         QTEST(mwui::placeBeside(room, owner, wanted, smallest), "placed");
     }
 
-    // On the screen the issue was seen on, the view opened over the right column of the main
-    // window; now it leaves every control in sight.
+    // On a 1280 x 1024 screen the view opened over the right column of the main window; it
+    // must leave every control in sight.
     void textureViewLeavesTheMainWindowInSight()
     {
         showMainWindow();
@@ -172,7 +172,7 @@ int main(int argc, char **argv)
         const QString config = folder.filePath(QStringLiteral("screen.json"));
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly)
-            || file.write(QStringLiteral("{\"screens\": [{\"name\": \"issue\", \"x\": 0, \"y\": 0, \"width\": %1, "
+            || file.write(QStringLiteral("{\"screens\": [{\"name\": \"desk\", \"x\": 0, \"y\": 0, \"width\": %1, "
                                          "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
                               .arg(kScreen.width())
                               .arg(kScreen.height())
