@@ -167,9 +167,11 @@ private:
 // The offscreen platform shows one 800 x 800 screen unless given a configuration.
 int main(int argc, char **argv)
 {
-    QTemporaryDir folder;
+    // Beside the working folder: the platform's options are separated by colons, which a
+    // relative path does not hold.
+    QTemporaryDir folder(QStringLiteral("tst_placement-XXXXXX"));
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && folder.isValid()) {
-        const QString config = folder.filePath(QStringLiteral("screen.json"));
+        const QString config = QDir::current().relativeFilePath(folder.filePath(QStringLiteral("screen.json")));
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly)
             || file.write(QStringLiteral("{\"screens\": [{\"name\": \"desk\", \"x\": 0, \"y\": 0, \"width\": %1, "
