@@ -114,7 +114,7 @@ QProcess *startLauncher(const QString &program, const QStringList &arguments, st
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
 namespace {
 
-// A launcher that gives no answer in this time has no program to name.
+// An xdg-mime that has not answered in this time names no program.
 constexpr int QueryTimeoutMs = 5000;
 
 // The desktop entry the desktop names (as "firefox-esr.desktop") is a web browser's.
