@@ -48,6 +48,28 @@ QString findHelpFile(const QString &applicationFolder, const QString &applicatio
     return {};
 }
 
+bool isWebBrowserEntry(const QByteArray &desktopEntry)
+{
+    bool inEntry = false;
+    for (QByteArray line : desktopEntry.split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('[')) {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inEntry || equals < 0)
+            continue;
+        const QByteArray key = line.left(equals).trimmed();
+        const QList<QByteArray> values = line.mid(equals + 1).trimmed().split(';');
+        if (key == "Categories" && values.contains("WebBrowser"))
+            return true;
+        if (key == "MimeType" && (values.contains("x-scheme-handler/http") || values.contains("x-scheme-handler/https")))
+            return true;
+    }
+    return false;
+}
+
 QString helpLaunchFailedText(const QStringList &paths)
 {
     QString text = QString::fromLatin1(LaunchFailed);

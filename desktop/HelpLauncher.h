@@ -4,6 +4,7 @@
 
 #include "base/Outcome.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,6 +25,11 @@ QStringList helpFileCandidates(const QString &applicationFolder, const QString &
 
 // The first candidate that is a file, or "" when there is none.
 QString findHelpFile(const QString &applicationFolder, const QString &applicationTitle);
+
+// True when a freedesktop.org desktop entry (the contents of a .desktop file) is a web browser:
+// its [Desktop Entry] group lists the WebBrowser category or takes http or https links. The
+// desktop's program for HTML files may be an editor, which would show the page as text.
+bool isWebBrowserEntry(const QByteArray &desktopEntry);
 
 // "Error launching help file." and, one to a line, the paths it was looked for at.
 QString helpLaunchFailedText(const QStringList &paths);

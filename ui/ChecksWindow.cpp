@@ -8,10 +8,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace mwui {
 
@@ -24,6 +27,20 @@ QString countText(qsizetype n)
     return n == 1 ? QStringLiteral("1 warning; a save still writes the file.")
                   : QStringLiteral("%1 warnings; a save still writes the file.").arg(n);
 }
+
+// Measures a cell at its column's width, so that a long text wraps onto more lines instead of
+// being cut short: a tree view asks for the height of a row without saying how wide it is.
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        if (const auto *view = qobject_cast<const QTreeView *>(option.widget))
+            cell.rect = QRect(0, 0, view->columnWidth(index.column()), std::max(1, option.rect.height()));
+        return QStyledItemDelegate::sizeHint(cell, index);
+    }
+};
 
 } // namespace
 
@@ -42,8 +59,19 @@ ChecksWindow::ChecksWindow(QWidget *owner) : QWidget(owner, Qt::Tool)
     m_list->setWordWrap(true);
     m_list->setToolTip(QStringLiteral("What the save would write and may not be what you want; "
                                       "none of it stops a save"));
+    m_list->setItemDelegate(new WrappingDelegate(m_list));
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_list->header()->setStretchLastSection(true);
+    // Rows keep the heights they were laid out with; a column made narrower or wider (the
+    // window resized, other columns fitted to new contents) wraps its texts anew.
+    m_relayout = new QTimer(this);
+    m_relayout->setSingleShot(true);
+    m_relayout->setInterval(0);
+    connect(m_relayout, &QTimer::timeout, m_list, [this] {
+        m_list->doItemsLayout();
+        m_list->viewport()->update();
+    });
+    connect(m_list->header(), &QHeaderView::sectionResized, m_relayout, qOverload<>(&QTimer::start));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);
     layout->addWidget(m_list);
@@ -132,6 +160,10 @@ void ChecksWindow::refreshNow()
         item->setToolTip(1, QDir::toNativeSeparators(w.file));
         item->setToolTip(3, w.text);
     }
+    // The view repaints only the rows and columns it sees change, which can leave a removed
+    // row on the screen; the whole list is painted anew.
+    m_list->viewport()->update();
+    m_relayout->start();
     QString summary = m_model && m_model->hasLOD0() ? countText(m_warnings.size())
                                                     : QStringLiteral("Open a LOD 0 source to check it.");
     if (m_decode->isRunning())

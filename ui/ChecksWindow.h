@@ -51,6 +51,7 @@ private:
     QLabel *m_summary = nullptr;
     QTreeWidget *m_list = nullptr;
     QTimer *m_refresh = nullptr;
+    QTimer *m_relayout = nullptr;
     QList<slt::Warning> m_warnings;
 
     // The texture last read: which file, as it was then, and what reading it gave.

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTreeView>
 #include <QWidget>
 
 namespace mwui {
@@ -64,18 +67,64 @@ void CommonDialog::setHandlerForTesting(Handler replacement) { handler() = std::
 
 QString withFilterSuffix(const QString &path, const QString &filter, int filterIndex)
 {
-    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
-        return path;
     const QStringList parts = filter.split(QLatin1Char('|'));
     const int at = (filterIndex - 1) * 2 + 1;
-    if (at < 1 || at >= parts.size())
+    if (path.isEmpty() || at < 1 || at >= parts.size())
         return path;
     const QString pattern = parts.at(at).split(QLatin1Char(';')).constFirst().trimmed();
     // "*.slt" has an extension to give; "*.*" and "*" have none.
     if (!pattern.startsWith(QLatin1String("*.")) || pattern.size() < 3 || pattern.mid(2).contains(QLatin1Char('*')))
         return path;
-    return path + pattern.mid(1);
+    const QString suffix = pattern.mid(1);
+    const QString name = QFileInfo(path).fileName();
+    // Any other ending would be hidden by the filter: "two.dots.name" too.
+    if (name.isEmpty() || name.endsWith(suffix, Qt::CaseInsensitive))
+        return path;
+    return path + suffix;
 }
+
+namespace {
+
+// Qt's file dialog, with the program's rule for a typed save name, and columns that show their
+// texts whole.
+class FileDialog : public QFileDialog {
+public:
+    FileDialog(QWidget *owner, const QString &title, const QString &folder, const QString &filter)
+        : QFileDialog(owner, title, folder), m_filter(filter)
+    {
+        // The dialog's own widths fit "128.88 GB" and "10/29/81 02:02PM" without the cells'
+        // margins, and cut "175 bytes" and most dates short: each folder read gets widths
+        // from what it shows.
+        auto *files = findChild<QFileSystemModel *>();
+        auto *details = findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (files && details)
+            connect(files, &QFileSystemModel::directoryLoaded, details, [details] {
+                for (int column = 0; column < details->model()->columnCount(details->rootIndex()); ++column)
+                    details->resizeColumnToContents(column);
+            });
+    }
+
+    void accept() override
+    {
+        // Qt's default suffix goes only to a name without any dot; before Qt checks the name
+        // (and asks about replacing the file it names), every name the chosen filter would
+        // hide gets the filter's extension.
+        auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (acceptMode() == AcceptSave && name && !name->text().isEmpty()
+            && !QFileInfo(directory().absoluteFilePath(name->text())).isDir()) {
+            const int index = int(nameFilters().indexOf(selectedNameFilter())) + 1;
+            const QString named = withFilterSuffix(name->text(), m_filter, index);
+            if (named != name->text())
+                name->setText(named);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_filter;
+};
+
+} // namespace
 
 bool CommonDialog::show(bool save)
 {
@@ -86,14 +135,14 @@ bool CommonDialog::show(bool save)
             chosen = withFilterSuffix(chosen, Filter, FilterIndex);
     } else {
         const QStringList filters = qtNameFilters(Filter);
-        QPointer<QFileDialog> dialog = new QFileDialog(m_owner, DialogTitle, InitDir);
+        QPointer<QFileDialog> dialog = new FileDialog(m_owner, DialogTitle, InitDir, Filter);
         dialog->setObjectName(QStringLiteral("FileDialog"));
         dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog->setNameFilters(filters);
         if (save) {
-            // A name typed without an extension gets the chosen filter's, which would otherwise
-            // hide the file it names; the dialog then asks about replacing that very file.
+            // Qt's default suffix: the chosen filter's extension for a name without a dot, all a
+            // native dialog applies; Qt's own dialog gives it to more names in FileDialog::accept.
             auto followFilter = [dialog, filters, this](const QString &selected) {
                 const int index = int(filters.indexOf(selected)) + 1;
                 const QString suffix = withFilterSuffix(QStringLiteral("x"), Filter, index).mid(2);

@@ -72,8 +72,9 @@ QString ShowFileDialog(QWidget *owner, const QString &title, const QString &init
                        const QString &filter, qint16 filterIndex, qint16 saveFlag,
                        const QString &initialFileName);
 
-// A save name without an extension with the extension of filter number filterIndex ("*.slt"
-// gives ".slt"); unchanged when it has one or the filter matches every file.
+// A save name with the extension of filter number filterIndex ("*.slt" gives ".slt") unless it
+// ends in it already, in any case: "two.dots.name" gets it too, as the filter would hide it.
+// Unchanged for a filter that matches every file.
 QString withFilterSuffix(const QString &path, const QString &filter, int filterIndex);
 
 // The folder that holds the file at path, native separators; a root keeps its separator.

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -67,6 +68,9 @@ bool HelpWindow::showPage(QWidget *owner, const QString &path)
         window->raise(); // from behind the main window
         window->activateWindow();
     } else {
+        // Beside the main window, where the window manager would put it in a corner.
+        if (owner)
+            window->m_placement.place(*window, *owner->window(), QSize(400, 300));
         window->show();
     }
     return true;
@@ -107,18 +111,60 @@ QProcess *startLauncher(const QString &program, const QStringList &arguments, st
     return process;
 }
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
+namespace {
+
+// An xdg-mime that has not answered in this time names no program.
+constexpr int QueryTimeoutMs = 5000;
+
+// The desktop entry the desktop names (as "firefox-esr.desktop") is a web browser's.
+bool isWebBrowser(const QString &desktopFileId)
+{
+    if (desktopFileId.isEmpty())
+        return false;
+    QFile entry(QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopFileId));
+    return entry.open(QIODevice::ReadOnly) && mw::isWebBrowserEntry(entry.read(1 << 20));
+}
+
+} // namespace
+#endif
+
 bool openWithDesktopLauncher(const QString &path, std::function<void()> onFailure)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
-    // xdg-open says whether it found a program for the file; Qt's own call only whether
-    // xdg-open could be started.
+    // The desktop's program for HTML files may be a text editor, which xdg-open starts (in a
+    // terminal perhaps) and calls that a success: xdg-open is used only when xdg-mime names a
+    // web browser for HTML. xdg-open says whether it found a program for the file; Qt's own
+    // call only whether xdg-open could be started.
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!xdgOpen.isEmpty())
-        return startLauncher(xdgOpen, {path}, std::move(onFailure)) != nullptr;
+    if (xdgMime.isEmpty() || xdgOpen.isEmpty())
+        return false;
+    auto *query = new QProcess;
+    query->setStandardInputFile(QProcess::nullDevice());
+    query->setStandardErrorFile(QProcess::nullDevice());
+    auto report = std::make_shared<std::function<void()>>(std::move(onFailure));
+    QObject::connect(query, &QProcess::finished, query,
+                     [query, xdgOpen, path, report](int code, QProcess::ExitStatus status) {
+                         query->deleteLater();
+                         const QString entry = QString::fromLocal8Bit(query->readAllStandardOutput()).trimmed();
+                         if (status == QProcess::NormalExit && code == 0 && isWebBrowser(entry)
+                             && startLauncher(xdgOpen, {path}, *report))
+                             return;
+                         if (*report)
+                             (*report)();
+                     });
+    QTimer::singleShot(QueryTimeoutMs, query, [query] { query->kill(); });
+    query->start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+    if (!query->waitForStarted()) {
+        delete query;
+        return false;
+    }
+    return true;
 #else
     Q_UNUSED(onFailure);
-#endif
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+#endif
 }
 
 void ViewHelp(QWidget *owner, const QString &applicationFolder, const QString &applicationTitle,

@@ -3,6 +3,7 @@
 // way "View Help" reaches either.
 
 #include "desktop/HelpLauncher.h"
+#include "ui/Placement.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,8 @@ class QProcess;
 namespace mwui {
 
 // A plain window, not modal, named "frmHelp" and titled "Meshwright Help"; Escape closes it.
-// One per owner window, kept hidden between uses.
+// One per owner window, kept hidden between uses, and placed beside the owner's window each
+// time it is shown again.
 class HelpWindow : public QTextBrowser {
     Q_OBJECT
 public:
@@ -33,12 +35,13 @@ protected:
 private:
     explicit HelpWindow(QWidget *owner);
     QString m_pagePath;
+    BesidePlacement m_placement;
 };
 
 // "View Help": the help page found for the folder with the opener, or with the desktop's
-// default program when the opener is empty; the help window when that cannot open it, also
-// when the desktop's launcher gives up after it started. The message names the paths when
-// nothing can show the page.
+// program for it when the opener is empty (see openWithDesktopLauncher); the help window when
+// that cannot open it, also when the desktop's launcher gives up after it started. The message
+// names the paths when nothing can show the page.
 void ViewHelp(QWidget *owner, const QString &applicationFolder, const QString &applicationTitle,
               const mw::FileOpener &opener);
 
@@ -47,8 +50,10 @@ void ViewHelp(QWidget *owner, const QString &applicationFolder, const QString &a
 // the opened program's own business. The process deletes itself when it ends.
 QProcess *startLauncher(const QString &program, const QStringList &arguments, std::function<void()> onFailure);
 
-// The desktop's default program for the file; false when no program could be started, and
-// onFailure as for startLauncher.
+// The desktop's program for the HTML file at path, where that is a web browser; false when no
+// program could be started, and onFailure as for startLauncher, or when the desktop names a
+// program that is not a web browser (on Linux: xdg-mime's default for text/html, by its
+// desktop entry), or none.
 bool openWithDesktopLauncher(const QString &path, std::function<void()> onFailure);
 
 } // namespace mwui

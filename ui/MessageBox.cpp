@@ -2,6 +2,7 @@
 
 #include "desktop/SettingsStore.h"
 
+#include <QDir>
 #include <QMessageBox>
 
 namespace mwui {
@@ -14,16 +15,18 @@ MessageBox::Handler &handler()
 }
 } // namespace
 
-void MessageBox::show(QWidget *parent, const QString &text)
+void MessageBox::show(QWidget *parent, const QString &text, const QString &file)
 {
     if (handler()) {
-        handler()(parent, text);
+        handler()(parent, text, file);
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(mw::ApplicationTitle), text, QMessageBox::Ok,
                     parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);
+    if (!file.isEmpty())
+        box.setInformativeText(QDir::toNativeSeparators(file));
     box.exec();
 }
 

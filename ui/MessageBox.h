@@ -13,11 +13,12 @@ namespace mwui {
 
 class MessageBox {
 public:
-    // Shows the text and waits for OK.
-    static void show(QWidget *parent, const QString &text);
+    // Shows the text and waits for OK. A file the message is about and does not name (a file
+    // dropped on the window) is named below the text.
+    static void show(QWidget *parent, const QString &text, const QString &file = QString());
 
     // Called instead of the real box; an empty function brings the real box back.
-    using Handler = std::function<void(QWidget *parent, const QString &text)>;
+    using Handler = std::function<void(QWidget *parent, const QString &text, const QString &file)>;
     static void setHandlerForTesting(Handler handler);
 };
 

@@ -1,17 +1,17 @@
 #include "ui/TextureView.h"
 
+#include "ui/Placement.h"
+
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -19,11 +19,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace mwui {
 
@@ -106,10 +108,71 @@ QImage keyedTexture(const slt::TextureImage &image, bool keyOn, QRgb key, int to
     return out;
 }
 
-void paintKeyedTexture(QPainter &painter, const QImage &keyed, const QRectF &target, const QRect &exposed)
+QImage zoomedOutTexture(const QImage &keyed, double scale, std::optional<QRgb> nearMiss)
+{
+    if (keyed.isNull() || !(scale > 0) || scale >= 1)
+        return keyed;
+    const QImage source = keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = source.width();
+    const int height = source.height();
+    const int outWidth = std::max(1, int(std::ceil(width * scale)));
+    const int outHeight = std::max(1, int(std::ceil(height * scale)));
+    QImage out(outWidth, outHeight, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out; // no memory for it
+
+    // The pixel each texel's centre falls in, as the canvas maps the pointer; and the texel
+    // at each pixel's centre, which is one of its own.
+    const auto pixelOf = [scale](int texel, int last) { return std::min(last, int(std::floor((texel + 0.5) * scale))); };
+    const auto centreOf = [scale](int pixel, int last) { return std::min(last, int(std::floor((pixel + 0.5) / scale))); };
+    std::vector<int> column(size_t(width), 0);
+    for (int x = 0; x < width; ++x)
+        column[size_t(x)] = pixelOf(x, outWidth - 1);
+    for (int j = 0; j < outHeight; ++j) {
+        const auto *src = reinterpret_cast<const QRgb *>(source.constScanLine(centreOf(j, height - 1)));
+        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(j));
+        for (int i = 0; i < outWidth; ++i)
+            dst[i] = src[centreOf(i, width - 1)];
+    }
+
+    // Then every key texel and near miss claims its pixel, a near miss over a key texel.
+    enum : unsigned char { Plain, Key, Near };
+    std::vector<unsigned char> claimed(size_t(outWidth) * size_t(outHeight), Plain);
+    const bool anyNear = nearMiss.has_value();
+    const QRgb near = nearMiss.value_or(0);
+    for (int y = 0; y < height; ++y) {
+        const int j = pixelOf(y, outHeight - 1);
+        const auto *src = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(j));
+        unsigned char *rank = claimed.data() + size_t(j) * size_t(outWidth);
+        for (int x = 0; x < width; ++x) {
+            const QRgb texel = src[x];
+            const unsigned char kind = (anyNear && texel == near) ? Near : qAlpha(texel) == 0 ? Key : Plain;
+            const int i = column[size_t(x)];
+            if (kind > rank[i]) {
+                rank[i] = kind;
+                dst[i] = texel;
+            }
+        }
+    }
+    return out;
+}
+
+void paintKeyedTexture(QPainter &painter, const QImage &keyed, const QRectF &target, const QRect &exposed,
+                       std::optional<QRgb> nearMiss)
 {
     if (keyed.isNull() || target.isEmpty())
         return;
+    const double scale = std::min(target.width() / keyed.width(), target.height() / keyed.height());
+    if (scale < 1) {
+        // One pixel of the reduced image to a pixel of the target.
+        const QImage reduced = zoomedOutTexture(keyed, scale, nearMiss);
+        painter.save();
+        painter.setClipRect(target, Qt::IntersectClip);
+        paintKeyedTexture(painter, reduced, QRectF(target.topLeft(), QSizeF(reduced.size())), exposed);
+        painter.restore();
+        return;
+    }
     const QRectF visible = exposed.isNull() ? target : target.intersected(QRectF(exposed));
     if (visible.isEmpty())
         return;
@@ -160,10 +223,13 @@ public:
     const QImage &image() const { return m_image; }
     double scale() const { return m_scale; }
 
-    void setImage(const QImage &keyed)
+    // The keyed texture and the colour its near misses are drawn in (none with the key off).
+    void setImage(const QImage &keyed, std::optional<QRgb> nearMiss = std::nullopt)
     {
         const bool resized = keyed.size() != m_image.size();
         m_image = keyed;
+        m_nearMiss = nearMiss;
+        m_reduced = QImage();
         if (resized)
             updateBars();
         viewport()->update();
@@ -226,6 +292,15 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(viewport());
+        if (m_scale < 1 && !m_image.isNull()) {
+            // Zoomed out: reduced once for the scale, then drawn pixel for pixel.
+            if (m_reduced.isNull() || m_reducedScale != m_scale) {
+                m_reduced = zoomedOutTexture(m_image, m_scale, m_nearMiss);
+                m_reducedScale = m_scale;
+            }
+            paintKeyedTexture(painter, m_reduced, QRectF(origin(), QSizeF(m_reduced.size())), event->rect());
+            return;
+        }
         paintKeyedTexture(painter, m_image, QRectF(origin(), QSizeF(m_image.width() * m_scale, m_image.height() * m_scale)),
                           event->rect());
     }
@@ -283,6 +358,9 @@ private:
     }
 
     QImage m_image;
+    std::optional<QRgb> m_nearMiss;
+    QImage m_reduced; // m_image at m_reducedScale, while zoomed out
+    double m_reducedScale = 0;
     double m_scale = 1.0;
     int m_wheel = 0;
 };
@@ -308,7 +386,7 @@ QAction *addShortcut(QWidget *window, const QString &text, const QList<QKeySeque
 
 } // namespace
 
-TextureView::TextureView(QWidget *parent) : QWidget(parent, Qt::Tool)
+TextureView::TextureView(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmTextureView"));
     setWindowTitle(QStringLiteral("Texture"));
@@ -336,6 +414,8 @@ TextureView::TextureView(QWidget *parent) : QWidget(parent, Qt::Tool)
 
     showMessage(QStringLiteral("Open a LOD 0 source to see its texture"));
     resize(560, 520);
+    for (QWidget *control : findChildren<QWidget *>())
+        control->installEventFilter(this);
 }
 
 TextureView::~TextureView()
@@ -446,6 +526,8 @@ void TextureView::buildControls()
     m_legend->setObjectName(QStringLiteral("lblNearMissLegend"));
     m_legend->setToolTip(QStringLiteral("Near misses are drawn in this colour, chosen far from the colour key; "
                                         "texels equal to the key show the checkerboard"));
+    // Texts that wrap, so that the view can be made narrow enough to stand beside the main window.
+    m_legend->setWordWrap(true);
 
     controls->addWidget(zoomCaption);
     controls->addWidget(m_zoomBox);
@@ -464,6 +546,7 @@ void TextureView::buildControls()
     m_countsLabel->setObjectName(QStringLiteral("lblTextureCounts"));
     m_countsLabel->setToolTip(QStringLiteral("How many texels the colour key makes transparent, and how many come "
                                              "within the tolerance without being equal to it"));
+    m_countsLabel->setWordWrap(true);
     m_texelLabel = new QLabel(this);
     m_texelLabel->setObjectName(QStringLiteral("lblTexelInfo"));
     m_texelLabel->setToolTip(QStringLiteral("The texel under the pointer: its column and row from the top left, "
@@ -520,20 +603,8 @@ void TextureView::setTolerance(int tolerance) { m_toleranceBox->setValue(toleran
 
 void TextureView::placeBeside(const QWidget *window)
 {
-    if (!window)
-        return;
-    const QRect owner = window->frameGeometry();
-    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QRect room = screen ? screen->availableGeometry() : QRect();
-    const QSize frame = frameGeometry().size().expandedTo(size());
-    QPoint at(owner.right() + 1, owner.top());
-    if (!room.isNull() && at.x() + frame.width() > room.right() + 1 && owner.left() - frame.width() >= room.left())
-        at.setX(owner.left() - frame.width());
-    if (!room.isNull()) {
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
-    }
-    move(at);
+    if (window)
+        m_placement.place(*this, *window, smallestBeside());
 }
 
 void TextureView::showEvent(QShowEvent *event)
@@ -541,6 +612,11 @@ void TextureView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return; // brought back from the task bar: nothing was hidden from the program
+    // Qt makes a window with a parent transient for it, which window systems keep above the
+    // parent; the main window must be able to come to the front over the view.
+    if (QWindow *window = windowHandle())
+        window->setTransientParent(nullptr);
+    m_userFocus = false;
     if (m_stale)
         refresh();
     if (m_keyStale)
@@ -553,6 +629,31 @@ void TextureView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         emit visibilityChanged(false);
+}
+
+bool TextureView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            m_userFocus = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+        m_userFocus = true;
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- Finding and decoding ---------------------------------------------------------------------------
@@ -727,10 +828,15 @@ void TextureView::keyFinished()
     m_counts = result.counts;
     m_countsTolerance = result.tolerance;
     m_message.clear();
-    m_canvas->setImage(result.keyed);
+    const bool appears = m_stack->currentWidget() != m_canvas;
+    m_canvas->setImage(result.keyed, result.keyOn ? std::optional<QRgb>(nearMissColor(result.key).rgb()) : std::nullopt);
     if (isFitting())
         m_canvas->setScale(zoomFactor(), QPoint());
     m_stack->setCurrentWidget(m_canvas);
+    // Until the picture is there the focus goes elsewhere (the tolerance), where the arrow keys
+    // meant for the picture would change values; the picture takes it unless the user chose.
+    if (appears && !m_userFocus)
+        m_canvas->setFocus(Qt::OtherFocusReason);
     updateTexts();
     zoomControlsChanged();
     emit updated();

@@ -1,12 +1,13 @@
 #pragma once
-// The texture view: a tool window beside the main window that shows the object's TGA texture
-// the way the colour key will cut it. Texels equal to the key are drawn transparent over a
+// The texture view: a window beside the main window that shows the object's TGA texture the
+// way the colour key will cut it. Texels equal to the key are drawn transparent over a
 // checkerboard, texels within the tolerance but not equal (near misses, which the key will
 // not cut) in a saturated colour far from the key. Clicking a texel offers its colour as the
 // colour key. Finding, decoding and counting run in a worker thread, so a large texture never
 // holds up the window.
 
 #include "texture/Texture.h"
+#include "ui/Placement.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -47,10 +48,19 @@ QString nearMissColorName(QRgb key);
 // is cut).
 QImage keyedTexture(const slt::TextureImage &image, bool keyOn, QRgb key, int tolerance);
 
+// The keyed texture at a scale below 1, ceil(width * scale) by ceil(height * scale) pixels. Each
+// pixel covers the texels whose centres fall in it and shows a near miss (a texel drawn in
+// nearMiss) when it covers any, else transparent when it covers a key texel, else the texel at
+// its centre: an isolated key texel or near miss never drops out of the picture. With no
+// nearMiss (colour key off) only key texels count. At a scale of 1 or more, keyed as it is.
+QImage zoomedOutTexture(const QImage &keyed, double scale, std::optional<QRgb> nearMiss);
+
 // Paints the checkerboard over target (its squares start at target's top left corner), then
-// keyed scaled into target without smoothing, each texel a block of equal pixels. Only the part
-// inside exposed is painted; a null exposed means all of target.
-void paintKeyedTexture(QPainter &painter, const QImage &keyed, const QRectF &target, const QRect &exposed = QRect());
+// keyed scaled into target without smoothing, each texel a block of equal pixels; smaller than
+// the texture, through zoomedOutTexture. Only the part inside exposed is painted; a null exposed
+// means all of target.
+void paintKeyedTexture(QPainter &painter, const QImage &keyed, const QRectF &target, const QRect &exposed = QRect(),
+                       std::optional<QRgb> nearMiss = std::nullopt);
 
 class TextureCanvas;
 
@@ -59,7 +69,8 @@ class TextureCanvas;
 class TextureView : public QWidget {
     Q_OBJECT
 public:
-    // A tool window; give the main window as parent so it stays with it.
+    // A window of its own that belongs to parent (the main window): it goes with it, but the
+    // main window comes to the front over it when clicked.
     explicit TextureView(QWidget *parent = nullptr);
     ~TextureView() override;
 
@@ -75,9 +86,12 @@ public:
     int tolerance() const;
     void setTolerance(int tolerance);
 
-    // Moves the window to the right of window (to its left when the screen has no room there),
-    // top edges level.
+    // Moves the window beside window where the screen has room for it, made smaller if need
+    // be, else where it hides the least of window (see mwui::placeBeside). It starts from its
+    // size, or from the one it had before placing made it smaller.
     void placeBeside(const QWidget *window);
+    // The smallest the view is made to fit beside the main window.
+    static QSize smallestBeside() { return QSize(320, 300); }
 
     // What is shown once the worker has caught up.
     bool hasTexture() const { return m_shown.has_value(); }
@@ -113,6 +127,8 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Notes the user moving the focus within the view, or typing or clicking in it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct FileStamp {
@@ -166,6 +182,8 @@ private:
     QRgb m_key = qRgb(0, 0, 0);
     bool m_stale = true;     // the texture values changed while hidden
     bool m_keyStale = false; // the colour key or tolerance changed while hidden
+    bool m_userFocus = false; // the user moved the focus, typed or clicked since the view was shown
+    BesidePlacement m_placement;
 
     // The file looked up and its texture once decoded, which the keyed images are made from.
     FileStamp m_stamp;

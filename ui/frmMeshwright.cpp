@@ -286,8 +286,10 @@ void frmMeshwright::bindModel()
 {
     connect(&m_model, &slt::ObjectModel::changed, this,
             [this](slt::ObjectModel::Change what) { guarded(procedureShowing(what), [&] { showModel(what); }); });
-    connect(&m_model, &slt::ObjectModel::reported, this,
-            [this](const mw::Outcome &outcome) { MessageBox::show(this, outcome.text); });
+    connect(&m_model, &slt::ObjectModel::reported, this, [this](const mw::Outcome &outcome) {
+        // The user picked no file in a dialog: the message says which one it is about.
+        MessageBox::show(this, outcome.text, outcome.namesFile ? QString() : m_droppedFile);
+    });
 }
 
 const char *frmMeshwright::procedureShowing(slt::ObjectModel::Change what)
@@ -671,15 +673,24 @@ void frmMeshwright::dropEvent(QDropEvent *event)
     if (kind == DropKind::None)
         return;
     event->acceptProposedAction();
-    const QPoint at = event->position().toPoint();
+    // The file manager that the file came from waits until the drop returns: the file is
+    // opened, and any message shown, only after that.
+    const bool onLOD1 = Frame4->geometry().contains(event->position().toPoint());
+    QMetaObject::invokeMethod(this, [this, kind, path, onLOD1] { openDropped(kind == DropKind::Tga, path, onLOD1); },
+                              Qt::QueuedConnection);
+}
+
+void frmMeshwright::openDropped(bool texture, const QString &path, bool onLOD1)
+{
+    const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    m_droppedFile = file;
     guarded("dropEvent", [&] {
-        if (kind == DropKind::Tga) {
+        if (texture) {
             if (txtTextureMap->isEnabled())
                 useTextureFile(path);
             return;
         }
-        const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-        if (Frame4->geometry().contains(at) && canTakeLOD1()) {
+        if (onLOD1 && canTakeLOD1()) {
             // The same checks as a file picked for "Add LOD 1?".
             m_defaultFolder.remember(folderOfFile(file));
             m_droppedLOD1 = file;
@@ -692,6 +703,7 @@ void frmMeshwright::dropEvent(QDropEvent *event)
         }
         openFile(file);
     });
+    m_droppedFile.clear();
 }
 
 void frmMeshwright::btnAdvancedSettings_Click()

@@ -168,6 +168,9 @@ private:
     // A field that shows and sets a plain keyword's value.
     void bindPlainField(QLineEdit *field, const char *keyword);
     void openLOD0Source(const QString &path);
+    // A file dropped, once the drop is over: a TGA file as the texture map, an SLT file as LOD 1
+    // when dropped on its frame (and it can be added), else as LOD 0.
+    void openDropped(bool texture, const QString &path, bool onLOD1);
     void useTextureFile(const QString &path);
     bool canTakeLOD1() const;
     // Runs a handler that Qt calls; a run-time error is reported, never thrown into Qt.
@@ -180,6 +183,7 @@ private:
     mw::DefaultFolder &m_defaultFolder;
     int m_programSetsSlider = 0;
     QString m_droppedLOD1;
+    QString m_droppedFile; // while a dropped file is opened: its path, for the messages
     TextureView *m_textureView = nullptr;
     ChecksWindow *m_checks = nullptr;
     QString m_browsedTextureFolder;

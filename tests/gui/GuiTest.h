@@ -82,7 +82,10 @@ public:
     Script()
     {
         active() = this;
-        mwui::MessageBox::setHandlerForTesting([](QWidget *, const QString &text) { active()->messages << text; });
+        mwui::MessageBox::setHandlerForTesting([](QWidget *, const QString &text, const QString &file) {
+            active()->messages << text;
+            active()->files << file;
+        });
         mwui::CommonDialog::setHandlerForTesting([](const mwui::FileDialogRequest &request) {
             return active()->answer(request);
         });
@@ -106,14 +109,17 @@ public:
     }
     Script &cancel() { return choose(QString()); }
 
+    // The texts shown so far; forgets them and the files they named.
     QStringList takeMessages()
     {
         const QStringList out = messages;
         messages.clear();
+        files.clear();
         return out;
     }
 
     QStringList messages;
+    QStringList files; // the file each message named below its text, "" for none
     std::vector<mwui::FileDialogRequest> requests;
     std::deque<QString> answers;
     QStringList unexpected; // titles of dialogs nobody had scripted

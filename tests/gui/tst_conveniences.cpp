@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QLabel>
+#include <QScreen>
+#include <QTreeView>
 #include <QUrl>
 #include <memory>
 
@@ -81,6 +83,43 @@ private slots:
         QVERIFY(!drop(m_files->copy(QStringLiteral("one_lod.slt"), QStringLiteral("notes.txt")), QPoint(10, 10)));
     }
 
+    // The drop is over before the file is opened: a message never holds the file manager the
+    // file came from, and it names the file, which the user picked in no dialog.
+    void droppedFileOpenedOnceTheDropIsOver_data()
+    {
+        QTest::addColumn<bool>("onLOD1");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("LOD 0") << false << "no_texture.slt" << "Error Reading SLT File: TextureMap Not Found";
+        QTest::newRow("LOD 1") << true << "lod1_no_surfaces.slt" << "Error Reading SLT File: NumberOfSurfaces Not Found";
+    }
+    void droppedFileOpenedOnceTheDropIsOver()
+    {
+        QFETCH(bool, onLOD1);
+        QFETCH(QString, fixture);
+        if (onLOD1)
+            QVERIFY(drop(m_files->copy(QStringLiteral("one_lod.slt")), QPoint(10, 10)));
+        const QString before = m_window->txtFilePathLOD0->text();
+        const QString refused = m_files->copy(fixture, QStringLiteral("art/") + fixture);
+        QVERIFY(drop(refused, onLOD1 ? m_window->Frame4->geometry().center() : QPoint(10, 10), false));
+        QVERIFY(m_script->messages.isEmpty());
+        QCoreApplication::sendPostedEvents();
+        QTEST(m_script->messages.join(QLatin1Char('|')), "message");
+        QCOMPARE(m_script->files, QStringList{refused});
+        QCOMPARE(m_window->txtFilePathLOD0->text(), before);
+        QCOMPARE(m_window->txtFilePathLOD1->text(), QString());
+
+        // Browsed for, the file needs no naming.
+        m_script->takeMessages();
+        m_script->choose(refused);
+        if (onLOD1)
+            QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
+        else
+            m_window->btnBrowseLOD0->click();
+        QTEST(m_script->messages.join(QLatin1Char('|')), "message");
+        QCOMPARE(m_script->files, QStringList{QString()});
+    }
+
     void fileNamedAtStart()
     {
         m_window.reset();
@@ -118,7 +157,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
         QTest::newRow("no extension") << "crate_final" << "crate_final.slt";
-        QTest::newRow("own extension") << "crate.final" << "crate.final";
+        QTest::newRow("own extension") << "crate.final" << "crate.final.slt";
+        QTest::newRow("dots in the name") << "two.dots.name" << "two.dots.name.slt";
         QTest::newRow("slt") << "crate.slt" << "crate.slt";
     }
     void saveNameGetsTheFilterExtension()
@@ -202,6 +242,62 @@ private slots:
         checks->close();
     }
 
+    // After quick typing the list lost a row while the view still showed it; long findings
+    // were cut short with "...". What is on the screen is what the list holds, wrapped.
+    void checksListRepaintedAndWrapped()
+    {
+        tgatest::Texels texels(2, 1, tgatest::Rgba{10, 20, 30});
+        QFile tga(m_files->path(QStringLiteral("crate.tga")));
+        QVERIFY(tga.open(QIODevice::WriteOnly));
+        tga.write(tgatest::writeTga(texels));
+        tga.close();
+        m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
+        m_window->btnBrowseLOD0->click();
+        m_script->choose(m_files->copy(QStringLiteral("lod1.slt")));
+        QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
+        QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
+        mwui::ChecksWindow *checks = m_window->checksWindow();
+        // Narrow enough for the longer findings to need two lines or more, whatever the font.
+        checks->resize(QFontMetrics(checks->font()).averageCharWidth() * 80, 300);
+        QVERIFY(QTest::qWaitForWindowExposed(checks));
+        QTRY_COMPARE(codes(checks), (QStringList{"LOD1_NOT_LIGHTER", "TEXTURE_NAME_DIFFERS", "COLORKEY_NO_TEXEL"}));
+        const auto onScreen = [checks] {
+            return checks->screen()->grabWindow(checks->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto asDrawn = [checks] { return checks->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        QTRY_VERIFY(onScreen() == asDrawn());
+
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const char *typed[3] = {"10", "20", "30"}; // the texture's colour: COLORKEY_NO_TEXEL goes
+        for (int n = 0; n < 3; ++n) {
+            m_window->mskColorKey[n]->setFocus();
+            m_window->mskColorKey[n]->selectAll();
+            QTest::keyClicks(m_window->mskColorKey[n], QString::fromLatin1(typed[n]));
+        }
+        QTRY_COMPARE(codes(checks), (QStringList{"LOD1_NOT_LIGHTER", "TEXTURE_NAME_DIFFERS"}));
+        QTRY_VERIFY(onScreen() == asDrawn());
+
+        // Each finding's text whole in its cell, on more lines than one in this narrow window.
+        auto *list = checks->findChild<QTreeView *>(QStringLiteral("lstWarnings"));
+        QVERIFY(list);
+        // (Measured at the cell's whole width, leaving out the style's margins: never more
+        // lines than the cell needs; less than half a line apart where styles space lines
+        // differently.)
+        const int column = list->model()->columnCount() - 1;
+        const QFontMetrics metrics(list->font());
+        QTRY_VERIFY(list->visualRect(list->model()->index(0, column)).height() > metrics.height() * 3 / 2);
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex cell = list->model()->index(row, column);
+            const QRect rect = list->visualRect(cell);
+            const QRect needed =
+                metrics.boundingRect(QRect(0, 0, rect.width(), 100000), Qt::TextWordWrap, cell.data().toString());
+            QVERIFY2(needed.height() < rect.height() + metrics.height() / 2,
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(cell.data().toString()).arg(rect.height()).arg(needed.height())));
+        }
+        checks->close();
+    }
+
     // The real dialog: a name typed without an extension, with the SLT filter chosen.
     void realSaveDialogAddsTheExtension()
     {
@@ -251,8 +347,9 @@ private:
         return out;
     }
 
-    // Drags the file over the window and drops it at pos; true when the window took it.
-    bool drop(const QString &path, QPoint pos)
+    // Drags the file over the window and drops it at pos; true when the window took it. With
+    // afterwards, the window then does what it does once the drop is over.
+    bool drop(const QString &path, QPoint pos, bool afterwards = true)
     {
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(path)});
@@ -262,6 +359,8 @@ private:
             return false;
         QDropEvent dropped(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_window.get(), &dropped);
+        if (afterwards)
+            QCoreApplication::sendPostedEvents();
         return dropped.isAccepted();
     }
 

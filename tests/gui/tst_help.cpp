@@ -12,6 +12,7 @@
 #include "ui/frmMeshwright.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextBrowser>
@@ -140,6 +141,94 @@ private slots:
         QVERIFY(!failed); // the caller hears it from the result
     }
 
+    void webBrowserEntries_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("browser") << QByteArray("[Desktop Entry]\nName=Firefox ESR\nExec=firefox-esr %u\n"
+                                               "Categories=Network;WebBrowser;\nMimeType=text/html;text/xml;\n")
+                                 << true;
+        QTest::newRow("takes https links") << QByteArray("[Desktop Entry]\r\nName=Surf\r\nCategories=Network;\r\n"
+                                                         "MimeType=text/html;x-scheme-handler/https;\r\n")
+                                           << true;
+        QTest::newRow("text editor") << QByteArray("[Desktop Entry]\nName=Vim\nExec=vim %F\nTerminal=true\n"
+                                                   "Categories=Utility;TextEditor;\nMimeType=text/html;text/plain;\n")
+                                     << false;
+        QTest::newRow("browser only in an action")
+            << QByteArray("[Desktop Entry]\nName=Notes\nCategories=Office;\n[Desktop Action web]\n"
+                          "Categories=WebBrowser;\n")
+            << false;
+        QTest::newRow("category of another name")
+            << QByteArray("[Desktop Entry]\nCategories=WebBrowserTools;\nMimeType=x-scheme-handler/httpx;\n") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void webBrowserEntries()
+    {
+        QFETCH(QByteArray, entry);
+        QTEST(mw::isWebBrowserEntry(entry), "browser");
+    }
+
+    // The desktop's program for HTML opens the page only when it is a web browser; an editor
+    // (xdg-open started vim in a terminal and called that a success), no program, or a
+    // launcher that fails bring the program's own window. Desktop tools of the test's own.
+    void desktopProgramUsedOnlyWhenABrowser_data()
+    {
+        QTest::addColumn<QByteArray>("named");
+        QTest::addColumn<int>("openStatus");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("web browser") << QByteArray("browser.desktop") << 0 << true;
+        QTest::newRow("web browser that fails") << QByteArray("browser.desktop") << 3 << false;
+        QTest::newRow("text editor") << QByteArray("editor.desktop") << 0 << false;
+        QTest::newRow("no program") << QByteArray() << 0 << false;
+        QTest::newRow("entry missing") << QByteArray("gone.desktop") << 0 << false;
+    }
+    void desktopProgramUsedOnlyWhenABrowser()
+    {
+#ifdef Q_OS_UNIX
+        QFETCH(QByteArray, named);
+        QFETCH(int, openStatus);
+        QFETCH(bool, opened);
+        if (QStandardPaths::findExecutable(QStringLiteral("sh")).isEmpty())
+            QSKIP("no shell for the desktop tools of the test");
+        Workspace desk;
+        writePage(desk.path(QStringLiteral("app/Meshwright_Help.html")), Page);
+        const QString record = desk.path(QStringLiteral("opened"));
+        writeScript(desk.path(QStringLiteral("bin/xdg-mime")), "#!/bin/sh\n[ \"$*\" = \"query default text/html\" ] || exit 2\n"
+                                                                "echo '" + named + "'\n");
+        writeScript(desk.path(QStringLiteral("bin/xdg-open")),
+                    "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(record) + "'\nexit "
+                        + QByteArray::number(openStatus) + "\n");
+        writePage(desk.path(QStringLiteral("share/applications/browser.desktop")),
+                  "[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %u\nCategories=Network;WebBrowser;\n");
+        writePage(desk.path(QStringLiteral("share/applications/editor.desktop")),
+                  "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\nTerminal=true\n"
+                  "Categories=Utility;TextEditor;\nMimeType=text/html;\n");
+        const QByteArray path = qgetenv("PATH"), dataDirs = qgetenv("XDG_DATA_DIRS");
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            qputenv("XDG_DATA_DIRS", dataDirs);
+        });
+        qputenv("PATH", QFile::encodeName(desk.path(QStringLiteral("bin"))) + ':' + path);
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(desk.path(QStringLiteral("share"))));
+
+        frmMeshwright::setHelpForTesting(desk.path(QStringLiteral("app")), {}); // the desktop's own way
+        Script script;
+        m_window->btnViewHelp->click();
+        const QString page = desk.path(QStringLiteral("app/Meshwright_Help.html"));
+        if (opened) {
+            QTRY_COMPARE(readBytes(record), QFile::encodeName(page));
+            QVERIFY(!mwui::HelpWindow::of(m_window.get()));
+        } else {
+            QTRY_VERIFY(mwui::HelpWindow::of(m_window.get()) && mwui::HelpWindow::of(m_window.get())->isVisible());
+            QCOMPARE(mwui::HelpWindow::of(m_window.get())->pagePath(), page);
+            QCOMPARE(QFile::exists(record), named == "browser.desktop"); // a failing browser was tried
+        }
+        QVERIFY(script.takeMessages().isEmpty());
+#else
+        QSKIP("the desktop's program is looked up this way on Linux only");
+#endif
+    }
+
     // The page as built: the program's version filled in, and every message the program can
     // show listed with what to do about it.
     void pageExplainsEveryMessage()
@@ -172,6 +261,12 @@ private slots:
     }
 
 private:
+    static void writeScript(const QString &path, const QByteArray &text)
+    {
+        writePage(path, text);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
     std::unique_ptr<frmMeshwright> m_window;
 };
 

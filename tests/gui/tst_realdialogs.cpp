@@ -7,10 +7,16 @@
 #include "ui/frmMeshwright.h"
 #include "ui/Controls.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTreeView>
+#include <QUrl>
 #include <memory>
 
 using namespace guitest;
@@ -61,6 +67,39 @@ private slots:
         QCOMPARE(buttons.size(), 1);
     }
 
+    // A dropped file that is refused: the drop is over before the box comes up (the file
+    // manager it came from is not held while the box waits), and the box names the file.
+    void messageAfterADrop()
+    {
+        const QString refused = m_files->copy(QStringLiteral("no_texture.slt"));
+        bool dropOver = false, overWhenShown = false;
+        QString text, named;
+        ModalHandler answer([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return;
+            overWhenShown = dropOver;
+            text = box->text();
+            named = box->informativeText();
+            QTest::keyClick(box, Qt::Key_Enter);
+        });
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(refused)});
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &dropped);
+        dropOver = true;
+        QVERIFY(dropped.isAccepted());
+        QTRY_VERIFY(answer.closedByAction());
+        QVERIFY(overWhenShown);
+        QCOMPARE(text, QStringLiteral("Error Reading SLT File: TextureMap Not Found"));
+        QCOMPARE(named, refused);
+        QCOMPARE(m_window->txtFilePathLOD0->text(), QString());
+    }
+
     void openFileDialog()
     {
         const QString path = m_files->copy(QStringLiteral("one_lod.slt"), QStringLiteral("art/one_lod.slt"));
@@ -91,6 +130,75 @@ private slots:
         QCOMPARE(m_window->txtFilePathLOD0->text(), path);
         QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("crate.tga"));
         QCOMPARE(defaultFolder(), m_files->path(QStringLiteral("art")));
+    }
+
+    // Typed into the real save dialog: a name the chosen filter would hide gets its extension
+    // before the dialog checks it, dots in the name or not.
+    void saveNameEndsInTheFilterExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("allFiles");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("dots in the name") << "two.dots.name" << false << "two.dots.name.slt";
+        QTest::newRow("other extension") << "crate.bak" << false << "crate.bak.slt";
+        QTest::newRow("slt in capitals") << "CRATE.SLT" << false << "CRATE.SLT";
+        QTest::newRow("all files chosen") << "two.dots.name" << true << "two.dots.name";
+    }
+    void saveNameEndsInTheFilterExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, allFiles);
+        QFETCH(QString, written);
+        openLOD0();
+        ModalHandler answer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            auto *types = dialog ? dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")) : nullptr;
+            if (!name || !types)
+                return;
+            waitForFolder(dialog);
+            if (allFiles)
+                QTest::keyClick(types, Qt::Key_Down); // as a user picks "All Files"
+            name->selectAll();
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        m_window->btnSaveAs->click();
+        QVERIFY(answer.closedByAction());
+        QVERIFY2(QFile::exists(m_files->path(written)), qPrintable(written));
+        QCOMPARE(QDir(m_files->folder()).entryList({QStringLiteral("*two*"), QStringLiteral("*crate*"),
+                                                    QStringLiteral("*CRATE*")}, QDir::Files),
+                 QStringList{written});
+    }
+
+    // The columns of the file list wide enough for what they show ("175 bytes" came out as
+    // "175...tes").
+    void fileListColumnsShowTheirTexts()
+    {
+        QFile small(m_files->path(QStringLiteral("small.slt")));
+        QVERIFY(small.open(QIODevice::WriteOnly));
+        QCOMPARE(small.write(QByteArray(175, 'x')), qint64(175));
+        small.close();
+        QStringList clipped;
+        int rows = 0;
+        ModalHandler answer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            auto *list = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+            if (!list)
+                return;
+            dialog->setViewMode(QFileDialog::Detail);
+            waitForFolder(dialog);
+            QCoreApplication::processEvents();
+            rows = list->model()->rowCount(list->rootIndex());
+            for (int column = 0; column < list->header()->count(); ++column)
+                if (list->header()->sectionSize(column) < static_cast<QAbstractItemView *>(list)->sizeHintForColumn(column))
+                    clipped << list->model()->headerData(column, Qt::Horizontal).toString();
+            dialog->reject();
+        });
+        m_window->btnBrowseLOD0->click();
+        QVERIFY(answer.closedByAction());
+        QVERIFY(rows > 0);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
     }
 
     void cancelledFileDialog()
@@ -167,6 +275,25 @@ private slots:
     }
 
 private:
+    // Opens a LOD 0 source through the scripted dialog, so that Save As can be pressed.
+    void openLOD0()
+    {
+        Script script;
+        script.choose(m_files->copy(QStringLiteral("one_lod.slt")));
+        m_window->btnBrowseLOD0->click();
+        QVERIFY(m_window->btnSaveAs->isEnabled());
+    }
+
+    // Until the dialog has read the folder it was opened in (it selects the suggested file again then).
+    void waitForFolder(QFileDialog *dialog)
+    {
+        auto *files = dialog->findChild<QFileSystemModel *>();
+        const QModelIndex folder = files ? files->index(m_files->folder()) : QModelIndex();
+        for (int i = 0; i < 300 && files && files->rowCount(folder) == 0; ++i)
+            QTest::qWait(10);
+        QCoreApplication::processEvents();
+    }
+
     std::unique_ptr<Workspace> m_files;
     std::unique_ptr<mwui::frmMeshwright> m_window;
 };

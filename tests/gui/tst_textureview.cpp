@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QWheelEvent>
+#include <QWindow>
 #include <memory>
 
 using namespace guitest;
@@ -115,6 +116,77 @@ private slots:
         const QImage plain = mwui::keyedTexture(*load.image, false, kKey, 8);
         QCOMPARE(plain.pixel(0, 0), kKey);
         QCOMPARE(plain.pixel(1, 0), qRgb(250, 5, 255));
+    }
+
+    // Smaller than 1:1 each pixel stands for a block of texels: a near miss in it wins, then a
+    // key texel, then the texel at its centre.
+    void zoomedOutDrawingKeepsKeyAndNearMissTexels()
+    {
+        const slt::TextureLoad load = slt::decodeTga(tgaOf(keyFixture()));
+        QVERIFY(load.ok());
+        const QRgb near = mwui::nearMissColor(kKey).rgb();
+        const QImage keyed = mwui::keyedTexture(*load.image, true, kKey, 8);
+        QImage canvas(4, 2, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        {
+            QPainter p(&canvas);
+            // 4 x 2 texels into 2 x 1 pixels: texels 0 and 1 of both rows, then 2 and 3.
+            mwui::paintKeyedTexture(p, keyed, QRectF(0, 0, 2, 1), QRect(), near);
+        }
+        QCOMPARE(canvas.pixel(0, 0), near);            // a near miss beside key texels
+        QCOMPARE(canvas.pixel(1, 0), checkerAt(1, 0)); // key texels beside plain ones
+        QCOMPARE(canvas.pixel(2, 0), qRgb(0, 0, 0));   // nothing outside the target
+
+        // Without near misses to show, a block of plain texels shows its centre texel.
+        const QImage plain = mwui::zoomedOutTexture(mwui::keyedTexture(*load.image, false, kKey, 8), 0.5, std::nullopt);
+        QCOMPARE(plain.size(), QSize(2, 1));
+        QCOMPARE(plain.pixel(0, 0), qRgb(0, 128, 0));    // texel (1, 1)
+        QCOMPARE(plain.pixel(1, 0), qRgb(255, 9, 255));  // texel (3, 1)
+    }
+
+    // A large texture at Fit: each scattered near miss and key texel shows in the picture.
+    void zoomedOutViewShowsIsolatedTexels()
+    {
+        const int side = 2048;
+        const Rgba ground{90, 110, 130, 255};
+        Texels t(side, side, ground);
+        std::vector<QPoint> nearMisses, keys;
+        quint32 seed = 12345;
+        const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+        for (int cell = 0; cell < 100; ++cell) {
+            const int cx = (cell % 10) * (side / 10), cy = (cell / 10) * (side / 10);
+            nearMisses.emplace_back(cx + 10 + int(next() % 80), cy + 10 + int(next() % 80));
+            if (cell % 5 == 0)
+                keys.emplace_back(cx + 120 + int(next() % 60), cy + 120 + int(next() % 60));
+        }
+        for (const QPoint &p : nearMisses)
+            t.at(p.x(), p.y()) = Rgba{250, 3, 252, 255};
+        for (const QPoint &p : keys)
+            t.at(p.x(), p.y()) = kKeyTexel;
+        writeFile(texturePath(), tgaOf(t, tgatest::Layout::TrueColor24, true));
+        m_view->setColorKey(true, 255, 0, 255);
+        m_view->setTexture("crate.tga", m_lod0, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->hasTexture(), 20000);
+        QCOMPARE(m_view->counts()->exact, qint64(keys.size()));
+        QCOMPARE(m_view->counts()->near, qint64(nearMisses.size()));
+        QVERIFY(m_view->isFitting());
+        QVERIFY(m_view->zoomFactor() < 0.5);
+
+        const QImage shot = m_view->canvasViewport()->grab().toImage();
+        const QPoint origin = m_view->viewportPointOfTexel(0, 0);
+        const auto at = [&](const QPoint &texel) {
+            return shot.pixel(m_view->viewportPointOfTexel(texel.x(), texel.y())) | 0xff000000;
+        };
+        int nearShown = 0, keysShown = 0;
+        for (const QPoint &p : nearMisses)
+            nearShown += at(p) == qRgb(0, 255, 0);
+        for (const QPoint &p : keys) {
+            const QPoint px = m_view->viewportPointOfTexel(p.x(), p.y()) - origin;
+            keysShown += at(p) == checkerAt(px.x(), px.y());
+        }
+        QCOMPARE(nearShown, int(nearMisses.size()));
+        QCOMPARE(keysShown, int(keys.size()));
+        QCOMPARE(at(QPoint(side - 20, side - 20)), qRgb(90, 110, 130));
     }
 
     void nearMissColorIsFarFromTheKey_data()
@@ -399,6 +471,63 @@ private slots:
         else
             QCOMPARE(placed.left(), by.right() + 1);
         QCOMPARE(placed.top(), by.top());
+    }
+
+    // A window of its own, not a tool window: nothing keeps it above the main window.
+    void belongsToTheMainWindowWithoutStayingAbove()
+    {
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        TextureView view(&owner);
+        QCOMPARE(view.windowType(), Qt::Window);
+        QCOMPARE(view.parentWidget(), &owner);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.windowHandle());
+        QCOMPARE(view.windowHandle()->transientParent(), nullptr);
+        QVERIFY(!(view.windowFlags() & Qt::WindowStaysOnTopHint));
+        view.hide();
+        view.show(); // and so again when shown again
+        QCOMPARE(view.windowHandle()->transientParent(), nullptr);
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+    }
+
+    // The picture comes after the view took the focus: it takes the focus then, so the arrow
+    // keys move over the picture, unless the user has gone to a control meanwhile.
+    void pictureTakesTheFocusWhenItAppears_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("typed in the tolerance") << QStringLiteral("key");
+        QTest::newRow("clicked the tolerance") << QStringLiteral("click");
+    }
+    void pictureTakesTheFocusWhenItAppears()
+    {
+        QFETCH(QString, meanwhile);
+        auto *tolerance = m_view->findChild<QSpinBox *>(QStringLiteral("spnTolerance"));
+        auto *canvas = m_view->findChild<QWidget *>(QStringLiteral("texCanvas"));
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), tolerance); // no picture yet to take it
+        if (meanwhile == QLatin1String("key")) {
+            QTest::keyClick(tolerance, Qt::Key_Up);
+            QTest::keyClick(tolerance, Qt::Key_Down);
+        }
+        else if (meanwhile == QLatin1String("click"))
+            QTest::mouseClick(tolerance, Qt::LeftButton, {}, QPoint(4, tolerance->height() / 2));
+        const int before = tolerance->value();
+        showFixture();
+        if (meanwhile.isEmpty()) {
+            QCOMPARE(QApplication::focusWidget(), canvas);
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(tolerance->value(), 8);
+        } else {
+            QCOMPARE(QApplication::focusWidget(), tolerance);
+            QCOMPARE(tolerance->value(), before);
+        }
     }
 
     void looks()
