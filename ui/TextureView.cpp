@@ -139,7 +139,7 @@ QImage zoomedOutTexture(const QImage &keyed, double scale, std::optional<QRgb> n
     enum : unsigned char { Plain, Key, Near };
     std::vector<unsigned char> claimed(size_t(outWidth) * size_t(outHeight), Plain);
     const bool anyNear = nearMiss.has_value();
-    const QRgb near = nearMiss.value_or(0);
+    const QRgb nearColour = nearMiss.value_or(0);
     for (int y = 0; y < height; ++y) {
         const int j = pixelOf(y, outHeight - 1);
         const auto *src = reinterpret_cast<const QRgb *>(source.constScanLine(y));
@@ -147,7 +147,7 @@ QImage zoomedOutTexture(const QImage &keyed, double scale, std::optional<QRgb> n
         unsigned char *rank = claimed.data() + size_t(j) * size_t(outWidth);
         for (int x = 0; x < width; ++x) {
             const QRgb texel = src[x];
-            const unsigned char kind = (anyNear && texel == near) ? Near : qAlpha(texel) == 0 ? Key : Plain;
+            const unsigned char kind = (anyNear && texel == nearColour) ? Near : qAlpha(texel) == 0 ? Key : Plain;
             const int i = column[size_t(x)];
             if (kind > rank[i]) {
                 rank[i] = kind;

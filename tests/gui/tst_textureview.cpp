@@ -168,7 +168,7 @@ private slots:
         m_view->setTexture("crate.tga", m_lod0, QString());
         QTRY_VERIFY_WITH_TIMEOUT(m_view->hasTexture(), 20000);
         QCOMPARE(m_view->counts()->exact, qint64(keys.size()));
-        QCOMPARE(m_view->counts()->near, qint64(nearMisses.size()));
+        QCOMPARE(m_view->counts()->nearMisses, qint64(nearMisses.size()));
         QVERIFY(m_view->isFitting());
         QVERIFY(m_view->zoomFactor() < 0.5);
 
