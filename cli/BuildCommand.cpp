@@ -20,6 +20,8 @@ int build(const Context &c)
         return c.sink.usage(QStringLiteral("the output file name is empty"));
     if (const auto problem = slt::requestProblem(request))
         return c.sink.usage(*problem);
+    if (c.args.isSet(o.exitCode) && !c.args.isSet(o.dryRun))
+        return c.sink.usage(QStringLiteral("--exit-code goes with --dry-run"));
     const bool strict = c.args.isSet(o.strict);
     slt::ObjectBuild job(request);
     if (!c.sink.report(job.prepare()))
@@ -39,7 +41,12 @@ int build(const Context &c)
             return StatusRefused;
         writeBytes(c.out, job.diff());
         std::fflush(c.out);
-        return 0;
+        if (!c.args.isSet(o.exitCode))
+            return 0;
+        const mw::Result<bool> differs = job.differsFromTarget();
+        if (!c.sink.report(differs.report))
+            return StatusRefused;
+        return *differs.value ? StatusDiffers : 0;
     }
     // What went into the stream before stays before the output.
     std::fflush(c.out);
@@ -64,17 +71,21 @@ const Command &buildCommand()
 {
     static const Command command{
         "build", "write the finished file",
-        "build LOD0.slt -o OUT.slt [--lod1 LOD1.slt] [values] [--dry-run] [--check] [--strict]", "SLT file",
+        "build LOD0.slt -o OUT.slt [--lod1 LOD1.slt] [values] [--dry-run [--exit-code]] [--check] [--strict]", "SLT file",
         "Writes OUT.slt with the texture map and colour key set and, with --lod1, the low-detail source\n"
         "appended as LOD 1, as Save As in the window does. Values not given are taken from LOD0.slt as the\n"
         "window takes them. The target is replaced only once the new file is complete and on disk.\n"
         "A source given as - is read from standard input (not both); -o - writes to standard output.\n"
         "\n"
-        "--dry-run writes nothing and prints the changes as a unified diff (3 lines of context) and one line\n"
-        "for an appended LOD 1 block.\n"
+        "--dry-run writes nothing and prints what the save would change as a unified diff of LOD0.slt against\n"
+        "the output's exact bytes (--- LOD0.slt, +++ OUT.slt as given, 3 lines of context; CR bytes kept, a LOD 1\n"
+        "block as added lines); nothing when the output would be LOD0.slt's bytes. patch -p0 < DIFF applies it\n"
+        "to a copy of LOD0.slt under its name; git apply -p0 DIFF to a copy of LOD0.slt put at OUT.slt. With\n"
+        "--exit-code the status says whether the output would differ from OUT.slt as it is now.\n"
         "\n"
         "Exit status: 0 written, 1 refused or failed (nothing written), 2 usage error,\n"
-        "3 warnings with --strict (nothing written).\n",
+        "3 warnings with --strict (nothing written). With --dry-run --exit-code: 0 the output would be OUT.slt's\n"
+        "bytes, 1 it would differ or OUT.slt does not exist yet (or is -), or refused.\n",
         {{"build crate.slt -o crate_final.slt --texture crate.tga --colorkey 255,0,255 --lod1 crate_low.slt "
           "--autolod 0.3,0",
           "Write crate_final.slt from crate.slt with the texture map crate.tga, the colour key 255,0,255 and "

@@ -35,6 +35,10 @@ Options::Options()
                      "A0,A1", BuildAndCheck)),
       dryRun(option({QStringLiteral("dry-run")},
                     "write nothing; build: print a unified diff of what the save would change.", "", BuildAndBatch)),
+      exitCode(option({QStringLiteral("exit-code")},
+                      "with --dry-run: exit status 1 when the output would differ from the target as it is now "
+                      "(or there is none yet), 0 when it would be the same.",
+                      "", {QStringLiteral("build")})),
       check(option({QStringLiteral("check")}, "run the pre-save checks and print their warnings.", "",
                    BuildAndBatch)),
       strict(option({QStringLiteral("strict")}, "a warning fails the build: nothing is written, exit status 3.", "",
@@ -62,7 +66,7 @@ std::vector<const Option *> Options::all() const
     std::vector<const Option *> out{&output};
     for (const Option &o : plain)
         out.push_back(&o);
-    for (const Option *o : {&colorKey, &noColorKey, &lod1, &autoLOD, &dryRun, &check, &strict, &verbose, &json, &jobs,
+    for (const Option *o : {&colorKey, &noColorKey, &lod1, &autoLOD, &dryRun, &exitCode, &check, &strict, &verbose, &json, &jobs,
                             &syncEach, &help})
         out.push_back(o);
     return out;

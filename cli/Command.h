@@ -35,6 +35,7 @@ struct Options {
     Option lod1;
     Option autoLOD;
     Option dryRun;
+    Option exitCode;
     Option check;
     Option strict;
     Option verbose;

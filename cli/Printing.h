@@ -16,6 +16,7 @@ namespace cli {
 
 // The exit statuses besides 0 (Documents.cpp says what each means).
 constexpr int StatusRefused = 1;
+constexpr int StatusDiffers = 1; // build --dry-run --exit-code, as diff says it
 constexpr int StatusUsage = 2;
 constexpr int StatusWarnings = 3;
 

@@ -5,6 +5,9 @@
 #include "format/SourceValues.h"
 #include "jobs/SaveDiff.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace slt {
 
 ObjectBuild::ObjectBuild(Request request) : m_request(std::move(request)) {}
@@ -23,6 +26,47 @@ mw::Report ObjectBuild::probe() const
     if (m_request.output.isEmpty() || isStandardStream(m_request.output))
         return {};
     return m_model.probeOutput(m_request.output);
+}
+
+mw::Result<bool> ObjectBuild::differsFromTarget() const
+{
+    mw::Result<bool> out;
+    const QString &path = m_request.output;
+    if (path.isEmpty() || isStandardStream(path) || !QFileInfo::exists(path)) {
+        out.value = true;
+        return out;
+    }
+    const std::vector<const LineList *> lists = writtenLists(m_model);
+    qint64 size = 0;
+    for (const LineList *l : lists)
+        l->forEachWrittenPiece([&size](QByteArrayView piece) { size += piece.size(); });
+    QFile target(path);
+    if (!target.open(QIODevice::ReadOnly)) {
+        out.report.add(mw::Outcome::refusal(path, QStringLiteral("cannot be read to compare: %1").arg(target.errorString())));
+        return out;
+    }
+    if (target.size() != size) {
+        out.value = true;
+        return out;
+    }
+    bool differs = false;
+    bool failed = false;
+    for (const LineList *l : lists)
+        l->forEachWrittenPiece([&](QByteArrayView piece) {
+            if (differs || failed)
+                return;
+            const QByteArray held = target.read(piece.size());
+            if (held.size() != piece.size() && target.error() != QFileDevice::NoError)
+                failed = true;
+            else if (QByteArrayView(held) != piece)
+                differs = true;
+        });
+    if (failed) {
+        out.report.add(mw::Outcome::refusal(path, QStringLiteral("cannot be read to compare: %1").arg(target.errorString())));
+        return out;
+    }
+    out.value = differs;
+    return out;
 }
 
 mw::Report ObjectBuild::write(int standardOutput) const

@@ -33,6 +33,9 @@ public:
     QByteArray diff() const;
     // Whether the output could be written, without writing (a dry run).
     mw::Report probe() const;
+    // Whether the output would differ from what its target holds now: true when there is no
+    // target file yet (or the output is "-"); no value when the target could not be read.
+    mw::Result<bool> differsFromTarget() const;
     // Writes the output: its file, durably; or the descriptor when the output is "-".
     mw::Report write(int standardOutput) const;
     // Writes the output into a temporary for a batch to publish (mw::DurableFile::publish).

@@ -449,27 +449,35 @@ TEST_F(CliTest, DryRunPrintsTheDiffAndWritesNothing)
     const CliResult r = runCli({"build", data("crate_lod0.slt"), "--texture", "crate.tga", "--no-colorkey", "--lod1",
                                 data("crate_lod1.slt"), "-o", out(), "--dry-run"});
     ASSERT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_EQ(r.out, "--- a" + data("crate_lod0.slt").toUtf8() + "\n+++ b" + out().toUtf8() + "\n"
+    // The source's bytes against the output's, CR bytes kept, the LOD 1 block as added lines.
+    EXPECT_EQ(r.out, "--- " + data("crate_lod0.slt").toUtf8() + "\n+++ " + out().toUtf8() + "\n"
                      "@@ -3,12 +3,14 @@\n"
-                     " ; hand-made fixture, high detail\n"
-                     " \n"
-                     " [Material - 0]\n"
-                     "-TextureMap=old_crate.tga\n"
-                     "-ColorKey=255,0,255\n"
-                     "+TextureMap=crate.tga\n"
-                     " Shininess=0.5\n"
-                     " \n"
-                     " [LOD Information]\n"
-                     "-NumberOfLOD=1\n"
-                     "+NumberOfLOD=2\n"
-                     "+UseAutoLOD=T\n"
-                     "+AutoLOD#0=0.250\n"
-                     "+AutoLOD#1=0.000\n"
-                     " Distance=100\n"
-                     " \n"
-                     " [LOD 0]\n"
-                     "+ 5 lines of LOD 1 appended from " + data("crate_lod1.slt").toUtf8()
-                     + " (every \"LOD 0\" renamed \"LOD 1\")\n");
+                     " ; hand-made fixture, high detail\r\n"
+                     " \r\n"
+                     " [Material - 0]\r\n"
+                     "-TextureMap=old_crate.tga\r\n"
+                     "-ColorKey=255,0,255\r\n"
+                     "+TextureMap=crate.tga\r\n"
+                     " Shininess=0.5\r\n"
+                     " \r\n"
+                     " [LOD Information]\r\n"
+                     "-NumberOfLOD=1\r\n"
+                     "+NumberOfLOD=2\r\n"
+                     "+UseAutoLOD=T\r\n"
+                     "+AutoLOD#0=0.250\r\n"
+                     "+AutoLOD#1=0.000\r\n"
+                     " Distance=100\r\n"
+                     " \r\n"
+                     " [LOD 0]\r\n"
+                     "@@ -18,3 +20,8 @@\n"
+                     " Vertex1=1.0,0.0,0.0\r\n"
+                     " [LOD 0 Surface 1]\r\n"
+                     " Vertex0=0.0,1.0,0.0\r\n"
+                     "+[LOD 1]\r\n"
+                     "+NumberOfSurfaces=1\r\n"
+                     "+[LOD 1 Surface 0]\r\n"
+                     "+Vertex0=0.0,0.0,0.0 ; LOD 1 and LOD 1 again\r\n"
+                     "+lod 0 stays\r\n");
     EXPECT_EQ(r.err, QByteArray());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }

@@ -1,0 +1,133 @@
+// What the command line gives scripts and editors: the dry run's diff through the real patch and
+// git apply, JSON records, plain reasons, findings, several files at once.
+#include "CliTestSupport.h"
+
+#include <QJsonArray>
+
+namespace {
+
+using namespace clitest;
+
+// --- The dry run's diff ---------------------------------------------------------------------------
+
+// The lines of crate_lod0.slt with the given line ends: "crlf", "lf", "cr", "mixed" (each of CR
+// LF, LF and CR in turn), "no final end" (CR LF, none after the last line).
+QByteArray withLineEnds(const QByteArray &crlfText, const char *kind)
+{
+    QList<QByteArray> lines = crlfText.split('\n');
+    lines.removeLast(); // after the last line end
+    for (QByteArray &l : lines)
+        l.chop(1); // its CR
+    const QByteArray k(kind);
+    QByteArray out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const char *const mixed[] = {"\r\n", "\n", "\r"};
+        const char *end = k == "lf" ? "\n" : k == "cr" ? "\r" : k == "mixed" ? mixed[i % 3] : "\r\n";
+        out += lines[i];
+        if (!(k == "no final end" && i + 1 == lines.size()))
+            out += end;
+    }
+    return out;
+}
+
+class DryRunDiff : public InFolder {};
+
+// Applied to a copy of the source, the diff gives what build writes, byte for byte: patch -p0
+// patches the file on the --- line, git apply -p0 the one on the +++ line.
+TEST_F(DryRunDiff, RebuildsTheOutputThroughPatchAndGitApply)
+{
+    const QString patch = QStandardPaths::findExecutable(QStringLiteral("patch"));
+    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+    if (patch.isEmpty() || git.isEmpty())
+        GTEST_SKIP() << "patch or git is not installed (tools/dev.sh installs them)";
+    // git looks no further up than the test's folder for a repository.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GIT_CEILING_DIRECTORIES"), dir.path());
+
+    const QByteArray crate = readAll(data("crate_lod0.slt"));
+    write(QStringLiteral("crate_low.slt"), readAll(data("crate_lod1.slt")));
+    mkdir(QStringLiteral("out"));
+    struct Case {
+        QByteArray source;
+        QStringList values;
+        const char *name;
+    };
+    QList<Case> cases;
+    for (const char *ends : {"crlf", "lf", "cr", "mixed", "no final end"}) {
+        cases.append({withLineEnds(crate, ends), {}, ends});
+        cases.append({withLineEnds(crate, ends), {"--texture", "crate.tga", "--lod1", "crate_low.slt"}, ends});
+    }
+    cases.append({readAll(data("barrel_two_lod.slt")), {"--autolod", "0.5,0.1"}, "re-saved two-LOD file"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.values.join(' ').toStdString());
+        write(QStringLiteral("crate.slt"), c.source);
+        const QStringList args = QStringList{"build", "crate.slt", "-o", "out/crate.slt"} + c.values;
+        const Ran dry = runCli(args + QStringList{"--dry-run"});
+        ASSERT_EQ(dry.status, 0) << dry.err.constData();
+        EXPECT_EQ(dry.err, QByteArray());
+        ASSERT_EQ(runCli(args).status, 0);
+        const QByteArray built = readAll(path(QStringLiteral("out/crate.slt")));
+        if (built == c.source) {
+            EXPECT_EQ(dry.out, QByteArray()); // nothing to apply
+            continue;
+        }
+        EXPECT_TRUE(dry.out.startsWith("--- crate.slt\n+++ out/crate.slt\n@@ ")) << dry.out.constData();
+        write(QStringLiteral("crate.diff"), dry.out);
+
+        // patch -p0, in a folder that holds a copy of the source under its name.
+        mkdir(QStringLiteral("p"));
+        write(QStringLiteral("p/crate.slt"), c.source);
+        Ran r = runProgram(patch, {"-p0", "--batch", "--silent"}, path(QStringLiteral("p")), dry.out);
+        EXPECT_EQ(r.status, 0) << r.out.constData() << r.err.constData();
+        EXPECT_TRUE(readAll(path(QStringLiteral("p/crate.slt"))) == built);
+
+        // git apply -p0, on a copy of the source put where the output goes.
+        mkdir(QStringLiteral("g/out"));
+        write(QStringLiteral("g/out/crate.slt"), c.source);
+        r = runProgram(git, {"apply", "-p0", "--whitespace=nowarn", path(QStringLiteral("crate.diff"))},
+                       path(QStringLiteral("g")), {}, env);
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_TRUE(readAll(path(QStringLiteral("g/out/crate.slt"))) == built);
+        QDir(path(QStringLiteral("p"))).removeRecursively();
+        QDir(path(QStringLiteral("g"))).removeRecursively();
+    }
+}
+
+// Nothing to change, nothing printed: as diff prints nothing for equal files.
+TEST_F(DryRunDiff, NoChangePrintsNothing)
+{
+    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
+    const Ran r = runCli({"build", "crate.slt", "-o", "same.slt", "--dry-run"});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, QByteArray());
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("same.slt"))));
+}
+
+// --exit-code: 0 when the target already holds what the build would write, 1 when it would
+// change or does not exist yet, as diff and git diff --exit-code say it; only with --dry-run.
+TEST_F(DryRunDiff, ExitCodeSaysWhetherTheTargetWouldChange)
+{
+    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
+    const QStringList build{"build", "crate.slt", "--texture", "crate.tga", "-o", "target.slt"};
+    const QStringList check = build + QStringList{"--dry-run", "--exit-code"};
+    Ran r = runCli(check);
+    EXPECT_EQ(r.status, 1) << "no target yet";
+    EXPECT_FALSE(r.out.isEmpty());
+    ASSERT_EQ(runCli(build).status, 0);
+    r = runCli(check);
+    EXPECT_EQ(r.status, 0) << "the target holds the output already: " << r.err.constData();
+    EXPECT_FALSE(r.out.isEmpty()) << "the diff is against the source, which still differs";
+    write(QStringLiteral("target.slt"), readAll(data("crate_lod0.slt")));
+    EXPECT_EQ(runCli(check).status, 1) << "a target of another content";
+    // Same size, one byte apart.
+    QByteArray almost = readAll(data("expected_single.slt"));
+    ASSERT_TRUE(almost.contains("crate.tga"));
+    almost.replace("crate.tga", "crate.tgb");
+    write(QStringLiteral("target.slt"), almost);
+    EXPECT_EQ(runCli(check).status, 1) << "a target of the same size";
+    EXPECT_EQ(runCli(build + QStringList{"--exit-code"}).status, 2);
+    EXPECT_EQ(readAll(path(QStringLiteral("target.slt"))), almost);
+}
+
+} // namespace
