@@ -6,15 +6,16 @@
 
 namespace cli {
 
-// A message's own spacing ("found.  Using") stays as it is.
+// The plain reason where there is one, else the text with its own spacing ("found.  Using").
 QString outcomeLine(const mw::Outcome &o)
 {
-    QString line = o.text;
+    const bool plain = !o.reason.isEmpty();
+    QString line = plain ? o.reason : o.text;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     line = line.trimmed();
     if (o.kind == mw::Outcome::Kind::Notice)
         line = QStringLiteral("note: ") + line;
-    if (!o.file.isEmpty() && !o.namesFile) {
+    if (!o.file.isEmpty() && (plain || !o.namesFile)) {
         QString where = o.file;
         if (o.line > 0)
             where += QLatin1Char(':') + QString::number(o.line);

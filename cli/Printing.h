@@ -20,7 +20,7 @@ constexpr int StatusDiffers = 1; // build --dry-run --exit-code, as diff says it
 constexpr int StatusUsage = 2;
 constexpr int StatusWarnings = 3;
 
-// One line for an outcome, from its fields: "FILE[:LINE]: text", a notice marked "note: ".
+// One line for an outcome, from its fields: "FILE[:LINE]: reason", a notice marked "note: ".
 QString outcomeLine(const mw::Outcome &o);
 // "FILE:LINE: warning CODE: text" ("FILE: warning CODE: text" without a line).
 QString warningText(const slt::Warning &w);

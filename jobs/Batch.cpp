@@ -4,6 +4,7 @@
 #include "platform/FileIO.h"
 #include "platform/Process.h"
 #include "format/SourceFiles.h"
+#include "save/Output.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -228,8 +229,7 @@ bool flushWave(std::vector<RowResult> &wave, Stopped &&stopped)
             continue;
         // Renamed already: the row is written, complete and on disk; only its name may not be.
         if (const std::optional<mw::Error> &error = folders.value(r.staged->targetFolder()))
-            r.outcome.report.add(
-                mw::Outcome::noticeNaming(r.outcome.output, mw::folderNotFlushedText(r.outcome.output, *error)));
+            r.outcome.report.add(folderNotFlushed(r.outcome.output, *error));
         r.staged.reset();
     }
     return true;

@@ -146,13 +146,17 @@ TEST_F(CliTest, FileColorKeyIsTakenAsTheFieldsTakeIt)
     const QString tooBig = write("big.slt", head + "300,0,0" + tail);
     r = runCli({"build", tooBig, "-o", out("refused.slt")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.contains("Unexpected error in ReadColorKeyINI: Invalid property value ( 380)")) << r.err.constData();
+    // The file, the line and what is wrong with it, in plain words.
+    EXPECT_EQ(r.err, "meshwright-cli: " + tooBig.toUtf8()
+                         + ":3: ColorKey red channel 300 is outside 0 to 255 (choose --colorkey R,G,B or --no-colorkey)\n");
     EXPECT_FALSE(QFile::exists(out("refused.slt")));
     r = runCli({"build", tooBig, "-o", out(), "--colorkey", "1,2,3"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(readAll(out()).contains("\r\nColorKey=1,2,3\r\n"));
     r = runCli({"info", tooBig});
     EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith("meshwright-cli: " + tooBig.toUtf8() + ":3: ColorKey red channel 300 is outside 0 to 255\n"))
+        << r.err.constData();
 }
 
 TEST_F(CliTest, VersionIsTheProjectsVersion)
@@ -166,7 +170,7 @@ struct Refusal {
     const char *name;
     QStringList args;
     int status;
-    const char *message;
+    QByteArray message;
 };
 
 TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
@@ -180,11 +184,11 @@ TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
         {"colour key four digits", {"build", data("crate_lod0.slt"), "-o", o, "--colorkey", "1,2,1000"}, 2, "one to three digits"},
         {"autolod without LOD 1", {"build", data("crate_lod0.slt"), "-o", o, "--autolod", "0.1,0.2"}, 1, "--lod1"},
         {"LOD 1 onto a two-LOD source", {"build", data("barrel_two_lod.slt"), "-o", o, "--lod1", data("crate_lod1.slt")}, 1, "already holds two levels of detail"},
-        {"LOD 1 source with two LODs", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("barrel_two_lod.slt")}, 1, "Error Reading SLT File: Invalid NumberOfLOD for LOD 1"},
-        {"empty texture", {"build", data("crate_lod0.slt"), "-o", o, "--texture", ""}, 1, "Please enter a TextureMap name"},
+        {"LOD 1 source with two LODs", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("barrel_two_lod.slt")}, 1, "barrel_two_lod.slt:8: NumberOfLOD 2 is not 1: a LOD 1 source holds one level of detail\n"},
+        {"empty texture", {"build", data("crate_lod0.slt"), "-o", o, "--texture", ""}, 1, "crate_lod0.slt: the TextureMap name is empty\n"},
         {"missing source", {"build", dir.filePath("none.slt"), "-o", o}, 1, "none.slt: No such file or directory\n"},
-        {"output folder missing", {"build", data("crate_lod0.slt"), "-o", dir.filePath("no/such/dir/x.slt")}, 1, "Unexpected error in SaveFileLOD0: Path not found ( 76)"},
-        {"dry run into a missing folder", {"build", data("crate_lod0.slt"), "--dry-run", "-o", dir.filePath("no/x.slt")}, 1, "Unexpected error in SaveFileLOD0: Path not found ( 76)"},
+        {"output folder missing", {"build", data("crate_lod0.slt"), "-o", dir.filePath("no/such/dir/x.slt")}, 1, "x.slt: the folder " + dir.filePath("no/such/dir").toUtf8() + " does not exist\n"},
+        {"dry run into a missing folder", {"build", data("crate_lod0.slt"), "--dry-run", "-o", dir.filePath("no/x.slt")}, 1, "x.slt: the folder " + dir.filePath("no").toUtf8() + " does not exist\n"},
         // Values a script passes must be what they say.
         {"autolod not numbers", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--autolod", "abc,def"}, 2, "--autolod takes two transition points, plain decimal numbers as A0,A1 such as 0.250,0.000 (not \"abc,def\")"},
         {"autolod one number", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--autolod", "0.5"}, 2, "--autolod takes two transition points"},
@@ -221,12 +225,12 @@ TEST_F(CliTest, MessagesNameTheirFileWhateverItIsCalled)
     write("r", readAll(data("crate_lod0.slt")));
     QDir(dir.path()).mkpath(QStringLiteral("E"));
     CliResult r = runCli({"build", "e", "-o", "o.slt"});
-    EXPECT_EQ(r.err, "meshwright-cli: e: Error Reading SLT File: TextureMap Not Found\n");
+    EXPECT_EQ(r.err, "meshwright-cli: e: no TextureMap in [Material - 0]\n");
     r = runCli({"build", "r", "-o", "E"});
-    EXPECT_EQ(r.err, "meshwright-cli: E: Unexpected error in SaveFileLOD0: Path/File access error ( 75)\n");
+    EXPECT_EQ(r.err, "meshwright-cli: E: is a folder, not a file\n");
     write("m.csv", "lod0,output\ne,o.slt\n");
     r = runCli({"batch", "m.csv"});
-    EXPECT_TRUE(r.err.startsWith("meshwright-cli: m.csv:2: row 1: e: Error Reading SLT File: TextureMap Not Found\n"))
+    EXPECT_TRUE(r.err.startsWith("meshwright-cli: m.csv:2: row 1: e: no TextureMap in [Material - 0]\n"))
         << r.err.constData();
     QDir::setCurrent(before);
     EXPECT_FALSE(QFile::exists(out("o.slt")));
@@ -260,7 +264,7 @@ TEST_F(CliTest, SourcesThatAreNotRegularFilesAreRefused)
             sources << QLatin1String(device);
     const QString o = out("never.slt");
     for (const QString &source : sources) {
-        const QByteArray message = "Error Reading SLT File: " + QFile::encodeName(source) + " is not a regular file";
+        const QByteArray message = QFile::encodeName(source) + ": is not a regular file";
         const QList<QStringList> commands{
             {"build", source, "-o", o},
             {"info", source},
@@ -290,17 +294,17 @@ TEST_F(CliTest, EveryMessageNamesItsFile)
         QStringList args;
         int status;
         QString subject;
-        const char *message;
+        QByteArray message;
     } cases[] = {
-        {"missing texture key", {"build", noTexture, "-o", out()}, 1, noTexture, "TextureMap Not Found"},
-        {"invalid NumberOfLOD", {"info", badCount}, 1, badCount, "Invalid NumberOfLOD"},
+        {"missing texture key", {"build", noTexture, "-o", out()}, 1, noTexture, ": no TextureMap in [Material - 0]"},
+        {"invalid NumberOfLOD", {"info", badCount}, 1, badCount, ":4: NumberOfLOD 7 is not 1 or 2"},
         {"invalid LOD 1 source", {"build", data("crate_lod0.slt"), "--lod1", badCount, "-o", out()}, 1, badCount,
-         "Invalid NumberOfLOD for LOD 1"},
+         ":4: NumberOfLOD 7 is not 1: a LOD 1 source holds one level of detail"},
         {"output folder missing", {"build", data("crate_lod0.slt"), "-o", missingFolder}, 1, missingFolder,
-         "Path not found ( 76)"},
+         ": the folder " + dir.filePath(QStringLiteral("no/such/dir")).toUtf8() + " does not exist"},
         {"note: no TextureMap keyword", {"build", noKeyword, "-o", out(), "--texture", "x.tga"}, 0, noKeyword,
          "note: "},
-        {"note: AutoLOD default", {"info", noAutoLOD}, 0, noAutoLOD, "note: AutoLOD#1 not found.  Using default value..."},
+        {"note: AutoLOD default", {"info", noAutoLOD}, 0, noAutoLOD, ": note: no AutoLOD#1 in [LOD Information]; 0.000 is taken"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -536,16 +540,16 @@ TEST_F(CliTest, DryRunRefusesWhatTheSaveWouldRefuse)
         const char *name;
         QString target;
         const Immutable *needs; // the flag the case needs, or nullptr
-        const char *message;
+        QByteArray message;
     } cases[] = {
-        {"folder missing", dir.filePath(QStringLiteral("no/x.slt")), nullptr, "Path not found ( 76)"},
-        {"target is a folder", dir.filePath(QStringLiteral("folder.slt")), nullptr, "Path/File access error ( 75)"},
-        {"folder is a file", dir.filePath(QStringLiteral("file.txt/x.slt")), nullptr, "Path/File access error ( 75)"},
-        {"target is a FIFO", dir.filePath(QStringLiteral("fifo.slt")), nullptr, "Path/File access error ( 75)"},
-        {"immutable target", dir.filePath(QStringLiteral("locked.slt")), &lockedFile,
-         "Permission denied: Operation not permitted ( 70)"},
-        {"immutable folder", dir.filePath(QStringLiteral("locked/x.slt")), &lockedFolder,
-         "Permission denied: Operation not permitted ( 70)"},
+        {"folder missing", dir.filePath(QStringLiteral("no/x.slt")), nullptr,
+         "the folder " + dir.filePath(QStringLiteral("no")).toUtf8() + " does not exist"},
+        {"target is a folder", dir.filePath(QStringLiteral("folder.slt")), nullptr, "is a folder, not a file"},
+        {"folder is a file", dir.filePath(QStringLiteral("file.txt/x.slt")), nullptr,
+         dir.filePath(QStringLiteral("file.txt")).toUtf8() + " is not a folder"},
+        {"target is a FIFO", dir.filePath(QStringLiteral("fifo.slt")), nullptr, "is not a regular file"},
+        {"immutable target", dir.filePath(QStringLiteral("locked.slt")), &lockedFile, "Operation not permitted"},
+        {"immutable folder", dir.filePath(QStringLiteral("locked/x.slt")), &lockedFolder, "Operation not permitted"},
     };
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const auto &c : cases) {
@@ -557,8 +561,7 @@ TEST_F(CliTest, DryRunRefusesWhatTheSaveWouldRefuse)
         const QStringList args{"build", data("crate_lod0.slt"), "--texture", "crate.tga", "-o", c.target};
         const CliResult dry = runCli(args + QStringList{"--dry-run"});
         EXPECT_EQ(dry.status, 1);
-        EXPECT_EQ(dry.err, "meshwright-cli: " + c.target.toUtf8() + ": Unexpected error in SaveFileLOD0: " + c.message
-                               + "\n");
+        EXPECT_EQ(dry.err, "meshwright-cli: " + c.target.toUtf8() + ": " + c.message + "\n");
         EXPECT_EQ(dry.out, QByteArray());
         const CliResult save = runCli(args);
         EXPECT_EQ(save.status, dry.status);
@@ -641,7 +644,7 @@ TEST_F(CliTest, StandardInputAndOutput)
 
     r = runProgram({"info", "-"}, QByteArray());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "meshwright-cli: standard input: Error Reading SLT File: TextureMap Not Found\n");
+    EXPECT_EQ(r.err, "meshwright-cli: standard input: no TextureMap in [Material - 0]\n");
 
     r = runProgram({"build", "-", "--lod1", "-", "-o", "-"}, lod0);
     EXPECT_EQ(r.status, 2);
@@ -724,7 +727,7 @@ TEST_F(CliTest, BatchFailedRowsStopNoOther)
     EXPECT_EQ(readAll(out("out/c.slt")), readAll(data("expected_single.slt")));
     EXPECT_FALSE(QFile::exists(out("out/b.slt")));
     EXPECT_EQ(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporaries left
-    EXPECT_TRUE(r.err.contains("meshwright-cli: " + manifest.toUtf8() + ":3: row 2: Error Reading SLT File: "
+    EXPECT_TRUE(r.err.contains("meshwright-cli: " + manifest.toUtf8() + ":3: row 2: "
                                + out("missing.slt").toUtf8() + ": No such file or directory\n"))
         << r.err.constData();
     EXPECT_TRUE(r.err.contains(":5: row 4: " + out("out/a.slt").toUtf8() + " is also the output of row 1\n"));
@@ -875,7 +878,7 @@ TEST_F(CliTest, BatchChecksDryRunsAndStrictness)
 
     r = runCli({"batch", out("none.csv")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "meshwright-cli: " + out("none.csv").toUtf8() + ": cannot be read as a manifest: File not found\n");
+    EXPECT_EQ(r.err, "meshwright-cli: " + out("none.csv").toUtf8() + ": cannot be read as a manifest: No such file or directory\n");
 }
 
 } // namespace
