@@ -82,6 +82,7 @@ int batch(const Context &c)
     options.check = c.args.isSet(o.check);
     options.dryRun = c.args.isSet(o.dryRun);
     options.strict = c.args.isSet(o.strict);
+    options.makeFolders = c.args.isSet(o.mkdir);
     options.sync = c.args.isSet(o.syncEach) ? slt::BatchOptions::Sync::Each : slt::BatchOptions::Sync::Together;
     const QString path = c.args.files.at(0);
     const QString name = slt::sourceDisplayName(path);
@@ -121,11 +122,14 @@ const Command &batchCommand()
 {
     static const Command command{
         "batch", "build many objects at once from a CSV or JSON lines manifest",
-        "batch MANIFEST [--jobs N] [--check] [--dry-run] [--strict] [--sync-each]", "manifest",
+        "batch MANIFEST [--jobs N] [--check] [--dry-run] [--strict] [--mkdir] [--sync-each]", "manifest",
         "Builds one object a row of MANIFEST, rows at the same time. MANIFEST is CSV with a header row, or JSON\n"
         "lines (one object a line: .jsonl or .ndjson, or a first character {). Columns or keys: lod0, lod1,\n"
         "texture, colorkey (R,G,B, or none for no colour key), autolod (A0,A1) and output; an empty value is a\n"
         "value not given. Paths are relative to the manifest's folder. CSV fields may be quoted, \"\" for a quote.\n"
+        "\n"
+        "--mkdir makes a row's missing output folders once the row went through everything else, just before\n"
+        "it is written: a row that fails makes none.\n"
         "\n"
         "A failed row stops no other and leaves no output. Messages name the manifest line, the row and the\n"
         "file; a summary ends the run; on a terminal a progress line shows meanwhile.\n"

@@ -36,8 +36,9 @@ int build(const Context &c)
             return StatusWarnings;
         }
     }
+    const bool mkdir = c.args.isSet(o.mkdir);
     if (c.args.isSet(o.dryRun)) {
-        if (!c.sink.report(job.probe()))
+        if (!c.sink.report(job.probe(mkdir)))
             return StatusRefused;
         writeBytes(c.out, job.diff());
         std::fflush(c.out);
@@ -48,6 +49,8 @@ int build(const Context &c)
             return StatusRefused;
         return *differs.value ? StatusDiffers : 0;
     }
+    if (mkdir && !c.sink.report(job.makeOutputFolder()))
+        return StatusRefused;
     // What went into the stream before stays before the output.
     std::fflush(c.out);
     if (!c.sink.report(job.write(::fileno(c.out))))
@@ -71,11 +74,14 @@ const Command &buildCommand()
 {
     static const Command command{
         "build", "write the finished file",
-        "build LOD0.slt -o OUT.slt [--lod1 LOD1.slt] [values] [--dry-run [--exit-code]] [--check] [--strict]", "SLT file",
+        "build LOD0.slt -o OUT.slt [--lod1 LOD1.slt] [values] [--mkdir] [--dry-run [--exit-code]] [--check] "
+        "[--strict]",
+        "SLT file",
         "Writes OUT.slt with the texture map and colour key set and, with --lod1, the low-detail source\n"
         "appended as LOD 1, as Save As in the window does. Values not given are taken from LOD0.slt as the\n"
         "window takes them. The target is replaced only once the new file is complete and on disk.\n"
         "A source given as - is read from standard input (not both); -o - writes to standard output.\n"
+        "--mkdir makes the folders of OUT.slt that are missing, once everything else went through.\n"
         "\n"
         "--dry-run writes nothing and prints what the save would change as a unified diff of LOD0.slt against\n"
         "the output's exact bytes (--- LOD0.slt, +++ OUT.slt as given, 3 lines of context; CR bytes kept, a LOD 1\n"

@@ -33,6 +33,10 @@ Options::Options()
                      "the two AutoLOD transition points, plain decimal numbers (defaults 0.250,0.000 with --lod1; "
                      "a two-LOD source keeps its own). Written in three-decimal form.",
                      "A0,A1", BuildAndCheck)),
+      mkdir(option({QStringLiteral("mkdir")},
+                   "make the output's folders where they are missing (batch: for each row that is otherwise "
+                   "fine, just before it is written).",
+                   "", BuildAndBatch)),
       dryRun(option({QStringLiteral("dry-run")},
                     "write nothing; build: print a unified diff of what the save would change.", "", BuildAndBatch)),
       exitCode(option({QStringLiteral("exit-code")},
@@ -66,8 +70,8 @@ std::vector<const Option *> Options::all() const
     std::vector<const Option *> out{&output};
     for (const Option &o : plain)
         out.push_back(&o);
-    for (const Option *o : {&colorKey, &noColorKey, &lod1, &autoLOD, &dryRun, &exitCode, &check, &strict, &verbose, &json, &jobs,
-                            &syncEach, &help})
+    for (const Option *o : {&colorKey, &noColorKey, &lod1, &autoLOD, &mkdir, &dryRun, &exitCode, &check, &strict,
+                            &verbose, &json, &jobs, &syncEach, &help})
         out.push_back(o);
     return out;
 }

@@ -34,6 +34,7 @@ struct Options {
     Option noColorKey;
     Option lod1;
     Option autoLOD;
+    Option mkdir;
     Option dryRun;
     Option exitCode;
     Option check;

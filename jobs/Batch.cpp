@@ -140,7 +140,9 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const BatchOpt
         return finish(RowOutcome::HeldBack);
     }
     if (options.dryRun)
-        return finish(step(job.probe()) ? RowOutcome::WouldBeWritten : RowOutcome::Failed);
+        return finish(step(job.probe(options.makeFolders)) ? RowOutcome::WouldBeWritten : RowOutcome::Failed);
+    if (options.makeFolders && !step(job.makeOutputFolder()))
+        return finish(RowOutcome::Failed);
     if (options.sync == BatchOptions::Sync::Each)
         return finish(step(job.write(-1)) ? RowOutcome::Written : RowOutcome::Failed);
     mw::Result<std::unique_ptr<mw::DurableFile>> staged = job.stage();

@@ -5,8 +5,12 @@
 #include "format/SourceValues.h"
 #include "jobs/SaveDiff.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 namespace slt {
 
@@ -21,11 +25,61 @@ QList<Warning> ObjectBuild::warnings() const
 
 QByteArray ObjectBuild::diff() const { return saveDiff(m_model, m_request.output); }
 
-mw::Report ObjectBuild::probe() const
+namespace {
+
+std::filesystem::path fileSystemPath(const QString &path)
 {
-    if (m_request.output.isEmpty() || isStandardStream(m_request.output))
+#ifdef _WIN32
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+mw::Outcome folderNotMade(const QString &output, const QString &folder, const QString &why)
+{
+    const QString reason =
+        QStringLiteral("the folder %1 could not be made: %2").arg(QDir::toNativeSeparators(folder), why);
+    return mw::Outcome::refusal(output, reason).because(reason);
+}
+
+} // namespace
+
+mw::Report ObjectBuild::probe(bool makingFolders) const
+{
+    const QString &output = m_request.output;
+    if (output.isEmpty() || isStandardStream(output))
         return {};
-    return m_model.probeOutput(m_request.output);
+    const QFileInfo target(output);
+    if (makingFolders && !QFileInfo::exists(target.absolutePath())) {
+        // A new file in folders yet to be made: the nearest folder there must take new ones.
+        QString at = target.absolutePath();
+        while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at)
+            at = QFileInfo(at).absolutePath();
+        const QFileInfo nearest(at);
+        const QString named = QDir::toNativeSeparators(at);
+        if (!nearest.isDir())
+            return folderNotMade(output, target.path(), QStringLiteral("%1 is not a folder").arg(named));
+        if (!nearest.isWritable())
+            return folderNotMade(output, target.path(), QStringLiteral("%1 may not be written").arg(named));
+        return {};
+    }
+    return m_model.probeOutput(output);
+}
+
+mw::Report ObjectBuild::makeOutputFolder() const
+{
+    const QString &output = m_request.output;
+    if (output.isEmpty() || isStandardStream(output))
+        return {};
+    const QFileInfo target(output);
+    if (QFileInfo(target.absolutePath()).isDir())
+        return {};
+    std::error_code error;
+    std::filesystem::create_directories(fileSystemPath(target.absolutePath()), error);
+    if (error)
+        return folderNotMade(output, target.path(), QString::fromLocal8Bit(error.message().c_str()));
+    return {};
 }
 
 mw::Result<bool> ObjectBuild::differsFromTarget() const

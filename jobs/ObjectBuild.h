@@ -31,8 +31,11 @@ public:
     QList<Warning> warnings() const;
     // What the save would change (SaveDiff.h).
     QByteArray diff() const;
-    // Whether the output could be written, without writing (a dry run).
-    mw::Report probe() const;
+    // Whether the output could be written, without writing (a dry run); with makingFolders, a
+    // missing folder is fine where it could be made.
+    mw::Report probe(bool makingFolders = false) const;
+    // Makes the output's folders where they are missing (--mkdir).
+    mw::Report makeOutputFolder() const;
     // Whether the output would differ from what its target holds now: true when there is no
     // target file yet (or the output is "-"); no value when the target could not be read.
     mw::Result<bool> differsFromTarget() const;

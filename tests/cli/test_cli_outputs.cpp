@@ -130,4 +130,60 @@ TEST_F(DryRunDiff, ExitCodeSaysWhetherTheTargetWouldChange)
     EXPECT_EQ(readAll(path(QStringLiteral("target.slt"))), almost);
 }
 
+// --- Missing output folders -----------------------------------------------------------------------
+
+class MakeFolders : public InFolder {};
+
+// --mkdir makes the output's folders, and only once the build went through everything else.
+TEST_F(MakeFolders, BuildMakesThemOnlyWhenAskedAndWhenTheBuildWentThrough)
+{
+    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
+    write(QStringLiteral("crate_low.slt"), readAll(data("crate_lod1.slt")));
+    write(QStringLiteral("file.txt"), "a file");
+    const QStringList build{"build", "crate.slt", "--texture", "crate.tga", "-o", "out/a/crate.slt"};
+    Ran r = runCli(build);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "meshwright-cli: out/a/crate.slt: the folder out/a does not exist\n");
+    r = runCli(build + QStringList{"--mkdir", "--dry-run"});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out")))) << "a dry run makes nothing";
+    // Held back by its warning (the LOD 1 source names another texture): no folder either.
+    r = runCli(build + QStringList{"--mkdir", "--strict", "--lod1", "crate_low.slt"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
+    r = runCli(build + QStringList{"--mkdir"});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(readAll(path(QStringLiteral("out/a/crate.slt"))), readAll(data("expected_single.slt")));
+    // A file where a folder should be.
+    for (const QString &target : {QStringLiteral("file.txt/crate.slt"), QStringLiteral("file.txt/a/crate.slt")}) {
+        r = runCli({"build", "crate.slt", "-o", target, "--mkdir"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.startsWith("meshwright-cli: " + target.toUtf8() + ": the folder ")) << r.err.constData();
+        EXPECT_EQ(runCli({"build", "crate.slt", "-o", target, "--mkdir", "--dry-run"}).status, 1);
+    }
+}
+
+// A batch makes the folders of the rows it writes, and none for a row that fails or is held back.
+TEST_F(MakeFolders, BatchMakesThemForTheRowsItWrites)
+{
+    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
+    write(QStringLiteral("crate_low.slt"), readAll(data("crate_lod1.slt")));
+    write(QStringLiteral("old_crate.tga"), readAll(data("old_crate.tga"))); // the texture crate.slt names
+    write(QStringLiteral("m.csv"), "lod0,lod1,output\n"
+                                   "crate.slt,,new/a/crate.slt\n"
+                                   "missing.slt,,failed/crate.slt\n"
+                                   "crate.slt,crate_low.slt,held/crate.slt\n"
+                                   "crate.slt,,new/b/crate.slt\n");
+    Ran r = runCli({"batch", "m.csv", "--strict", "--mkdir", "--dry-run"});
+    EXPECT_EQ(r.status, 1) << r.err.constData(); // the missing source
+    EXPECT_TRUE(r.err.contains(": 4 rows: 2 would be written, 1 failed, 1 not written because of warnings"))
+        << r.err.constData();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    r = runCli({"batch", "m.csv", "--strict", "--mkdir", "--jobs", "4"});
+    EXPECT_EQ(r.status, 1) << r.err.constData();
+    EXPECT_EQ(readAll(path(QStringLiteral("new/a/crate.slt"))), readAll(data("crate_lod0.slt")));
+    EXPECT_EQ(readAll(path(QStringLiteral("new/b/crate.slt"))), readAll(data("crate_lod0.slt")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("new")});
+}
+
 } // namespace
