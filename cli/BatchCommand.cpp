@@ -132,7 +132,9 @@ const Command &batchCommand()
         "it is written: a row that fails makes none.\n"
         "\n"
         "A failed row stops no other and leaves no output. Messages name the manifest line, the row and the\n"
-        "file; a summary ends the run; on a terminal a progress line shows meanwhile.\n"
+        "file; a summary ends the run; on a terminal a progress line shows meanwhile. A row's findings (--check,\n"
+        "--strict) are check's lines after the row: MANIFEST:LINE: row N: FILE:LINE: warning: CODE: text, so\n"
+        "that an editor goes to the row.\n"
         "\n"
         "Exit status: 0 all written, 1 a row failed, 2 usage error, 3 rows held back by --strict.\n",
         {{"batch objects.csv --strict",

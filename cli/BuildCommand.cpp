@@ -29,6 +29,7 @@ int build(const Context &c)
     const QString outName = slt::outputDisplayName(request.output);
     if (strict || c.args.isSet(o.check)) {
         const QList<slt::Warning> warnings = job.warnings();
+        c.sink.skipped(slt::sourceDisplayName(request.lod0), job.skippedChecks());
         c.sink.warnings(warnings);
         if (strict && !warnings.isEmpty()) {
             c.sink.print(
@@ -82,6 +83,7 @@ const Command &buildCommand()
         "window takes them. The target is replaced only once the new file is complete and on disk.\n"
         "A source given as - is read from standard input (not both); -o - writes to standard output.\n"
         "--mkdir makes the folders of OUT.slt that are missing, once everything else went through.\n"
+        "--check and --strict print the findings of check on standard error, in its format.\n"
         "\n"
         "--dry-run writes nothing and prints what the save would change as a unified diff of LOD0.slt against\n"
         "the output's exact bytes (--- LOD0.slt, +++ OUT.slt as given, 3 lines of context; CR bytes kept, a LOD 1\n"

@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 
 #include "cli/Printing.h"
+#include "format/SourceFiles.h"
 #include "jobs/ObjectBuild.h"
 
 #include <QJsonArray>
@@ -29,7 +30,8 @@ int check(const Context &c)
                                      {QStringLiteral("warnings"), list},
                                      {QStringLiteral("clean"), warnings.isEmpty()}});
     } else {
-        c.sink.warnings(warnings);
+        c.sink.skipped(slt::sourceDisplayName(request.lod0), job.skippedChecks());
+        printWarnings(c.out, warnings);
     }
     return warnings.isEmpty() ? 0 : StatusWarnings;
 }
@@ -42,7 +44,10 @@ const Command &checkCommand()
         "check", "run the pre-save checks for a build with these values",
         "check LOD0.slt [--lod1 LOD1.slt] [values] [-o OUT.slt] [--json]", "SLT file",
         "Opens the sources and takes the values as build does, then prints the findings of the pre-save\n"
-        "checks, one line each: FILE:LINE: warning CODE: text. Warnings never stop a build (see build --strict).\n"
+        "checks on standard output, one line each as compilers give theirs: FILE:LINE: warning: CODE: text\n"
+        "(FILE: warning: CODE: text without a line). Refusals and notes go to standard error. With LOD0.slt\n"
+        "given as -, the texture checks are not made (standard input has no folder to find the texture in),\n"
+        "and a note says so. Warnings never stop a build (see build --strict).\n"
         "Codes: LOD1_NOT_LIGHTER, TEXTURE_NAME_DIFFERS, AUTOLOD_ORDER, AUTOLOD_RANGE, OUTPUT_IS_SOURCE,\n"
         "TEXTURE_NOT_FOUND, TEXTURE_UNREADABLE, COLORKEY_NO_TEXEL, COLORKEY_NEAR_MISSES.\n"
         "\n"

@@ -29,7 +29,7 @@ QString warningText(const slt::Warning &w)
     QString where = slt::sourceDisplayName(w.file);
     if (w.line > 0)
         where += QLatin1Char(':') + QString::number(w.line);
-    return where + QStringLiteral(": warning ") + w.code + QStringLiteral(": ") + w.text;
+    return where + QStringLiteral(": warning: ") + w.code + QStringLiteral(": ") + w.text;
 }
 
 void Printer::print(const QString &line)
@@ -60,7 +60,23 @@ bool Printer::report(const mw::Report &report, const QString &prefix)
 void Printer::warnings(const QList<slt::Warning> &warnings, const QString &prefix)
 {
     for (const slt::Warning &w : warnings)
-        print(prefix + warningText(w));
+        std::fprintf(m_err, "%s\n", (prefix + warningText(w)).toLocal8Bit().constData());
+    std::fflush(m_err);
+}
+
+void Printer::skipped(const QString &file, const slt::SkippedChecks &checks)
+{
+    if (checks.codes.isEmpty())
+        return;
+    report(mw::Outcome::notice(file, QStringLiteral("%1 not checked: %2")
+                                         .arg(checks.codes.join(QStringLiteral(", ")), checks.reason)));
+}
+
+void printWarnings(std::FILE *out, const QList<slt::Warning> &warnings)
+{
+    for (const slt::Warning &w : warnings)
+        std::fprintf(out, "%s\n", warningText(w).toLocal8Bit().constData());
+    std::fflush(out);
 }
 
 void writeBytes(std::FILE *out, const QByteArray &bytes)

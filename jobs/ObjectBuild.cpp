@@ -23,6 +23,16 @@ QList<Warning> ObjectBuild::warnings() const
     return checkObject(m_model, m_request.output, inspectTexture(m_model));
 }
 
+SkippedChecks ObjectBuild::skippedChecks() const
+{
+    if (!isStandardStream(m_model.lod0Source().path))
+        return {};
+    return {{QLatin1String(warn::TextureNotFound), QLatin1String(warn::TextureUnreadable),
+             QLatin1String(warn::ColorKeyNoTexel), QLatin1String(warn::ColorKeyNearMisses)},
+            QStringLiteral("the texture file is looked for in the folder of the LOD 0 source, and standard input "
+                           "has none")};
+}
+
 QByteArray ObjectBuild::diff() const { return saveDiff(m_model, m_request.output); }
 
 namespace {

@@ -20,6 +20,12 @@ class DurableFile;
 
 namespace slt {
 
+// Checks that cannot be made for a build, by their codes, and why.
+struct SkippedChecks {
+    QStringList codes;
+    QString reason;
+};
+
 class ObjectBuild {
 public:
     explicit ObjectBuild(Request request);
@@ -29,6 +35,9 @@ public:
 
     // The pre-save checks for the request's output, with the texture's findings.
     QList<Warning> warnings() const;
+    // The checks warnings() cannot make: those of the texture when the LOD 0 source is standard
+    // input, which has no folder to look in.
+    SkippedChecks skippedChecks() const;
     // What the save would change (SaveDiff.h).
     QByteArray diff() const;
     // Whether the output could be written, without writing (a dry run); with makingFolders, a

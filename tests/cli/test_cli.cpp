@@ -359,10 +359,11 @@ TEST_F(CliTest, CheckPrintsWarningsAndSaysSoInItsStatus)
     const QStringList withLod1{"check", data("crate_lod0.slt"), "--lod1", data("crate_lod1.slt")};
     CliResult r = runCli(withLod1);
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "meshwright-cli: " + data("crate_lod1.slt").toUtf8()
-                         + ":5: warning TEXTURE_NAME_DIFFERS: crate_lod1.slt, the LOD 1 source, names the texture map "
+    // On standard output, as compilers give their findings.
+    EXPECT_EQ(r.out, data("crate_lod1.slt").toUtf8()
+                         + ":5: warning: TEXTURE_NAME_DIFFERS: crate_lod1.slt, the LOD 1 source, names the texture map "
                            "crate_low.tga; the output names old_crate.tga\n");
-    EXPECT_EQ(r.out, QByteArray());
+    EXPECT_EQ(r.err, QByteArray());
 
     r = runCli(withLod1 + QStringList{"--json", "--texture", "crate_low.tga", "--autolod", "0.1,0.5", "-o", data("crate_lod0.slt")});
     EXPECT_EQ(r.status, 3);
@@ -432,13 +433,14 @@ TEST_F(CliTest, BuildWithChecksAndStrict)
     const QStringList args{"build", data("crate_lod0.slt"), "--lod1", data("crate_lod1.slt"), "-o", out()};
     CliResult r = runCli(args + QStringList{"--strict"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_TRUE(r.err.contains("warning TEXTURE_NAME_DIFFERS")) << r.err.constData();
+    EXPECT_TRUE(r.err.startsWith(data("crate_lod1.slt").toUtf8() + ":5: warning: TEXTURE_NAME_DIFFERS: "))
+        << r.err.constData();
     EXPECT_TRUE(r.err.contains(out().toUtf8() + ": not written: 1 warning(s) and --strict")) << r.err.constData();
     EXPECT_FALSE(QFile::exists(out()));
 
     r = runCli(args + QStringList{"--check"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.err.contains("warning TEXTURE_NAME_DIFFERS"));
+    EXPECT_TRUE(r.err.contains("warning: TEXTURE_NAME_DIFFERS"));
     EXPECT_TRUE(QFile::exists(out()));
 
     // Without warnings --strict builds.
@@ -862,7 +864,8 @@ TEST_F(CliTest, BatchChecksDryRunsAndStrictness)
                                             + data("crate_lod0.slt").toUtf8() + ",,b.slt\n");
     CliResult r = runCli({"batch", manifest, "--check", "--dry-run"});
     EXPECT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_TRUE(r.err.contains(":2: row 1: " + data("crate_lod1.slt").toUtf8() + ":5: warning TEXTURE_NAME_DIFFERS: "))
+    EXPECT_TRUE(r.err.startsWith(manifest.toUtf8() + ":2: row 1: " + data("crate_lod1.slt").toUtf8()
+                                 + ":5: warning: TEXTURE_NAME_DIFFERS: "))
         << r.err.constData();
     EXPECT_TRUE(r.err.contains(": 2 rows: 2 would be written, 0 failed, 1 with warnings in ")) << r.err.constData();
     EXPECT_TRUE(r.err.endsWith(" s (dry run: nothing written)\n"));

@@ -3,6 +3,7 @@
 #include "CliTestSupport.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace {
 
@@ -184,6 +185,53 @@ TEST_F(MakeFolders, BatchMakesThemForTheRowsItWrites)
     EXPECT_EQ(readAll(path(QStringLiteral("new/a/crate.slt"))), readAll(data("crate_lod0.slt")));
     EXPECT_EQ(readAll(path(QStringLiteral("new/b/crate.slt"))), readAll(data("crate_lod0.slt")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("new")});
+}
+
+// --- Findings --------------------------------------------------------------------------------------
+
+class Findings : public InFolder {};
+
+// check's findings on standard output, each a line that an editor's "%f:%l: %m" takes; refusals,
+// with the line of the value refused, on standard error.
+TEST_F(Findings, CheckPrintsThemAsCompilersDo)
+{
+    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt"))); // old_crate.tga is not beside it
+    write(QStringLiteral("crate_low.slt"), readAll(data("crate_lod1.slt")));
+    Ran r = runCli({"check", "crate.slt", "--lod1", "crate_low.slt", "--autolod", "0.1,0.5"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, QByteArray());
+    const QRegularExpression editor(QStringLiteral("^([^:]+):(\\d+): warning: ([A-Z0-9_]+): (.+)$"));
+    QStringList where;
+    for (const QByteArray &line : r.out.trimmed().split('\n')) {
+        const QRegularExpressionMatch m = editor.match(QString::fromUtf8(line));
+        ASSERT_TRUE(m.hasMatch()) << line.constData();
+        where << m.captured(1) + QLatin1Char(':') + m.captured(2) + QLatin1Char(' ') + m.captured(3);
+    }
+    EXPECT_EQ(where, (QStringList{"crate_low.slt:5 TEXTURE_NAME_DIFFERS", "crate.slt:11 AUTOLOD_ORDER",
+                                  "crate.slt:6 TEXTURE_NOT_FOUND"}));
+
+    write(QStringLiteral("bad.slt"), "[Material - 0]\r\nTextureMap=t.tga\r\nColorKey=1,2,3\r\n"
+                                     "[LOD Information]\r\nNumberOfLOD=7\r\n");
+    r = runCli({"check", "bad.slt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, QByteArray());
+    EXPECT_EQ(r.err, "meshwright-cli: bad.slt:5: NumberOfLOD 7 is not 1 or 2\n");
+}
+
+// With LOD 0 from standard input there is no folder to find the texture in: a note names the
+// checks not made, instead of silence that reads as "no texture problem".
+TEST_F(Findings, CheckOfStandardInputSaysWhichChecksItSkips)
+{
+    const QByteArray crate = readAll(data("crate_lod0.slt"));
+    const Ran r = runProgram(QStringLiteral(MW_CLI_PATH), {"check", "-"}, dir.path(), crate);
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, QByteArray());
+    EXPECT_EQ(r.err, "meshwright-cli: standard input: note: TEXTURE_NOT_FOUND, TEXTURE_UNREADABLE, "
+                     "COLORKEY_NO_TEXEL, COLORKEY_NEAR_MISSES not checked: the texture file is looked for in the "
+                     "folder of the LOD 0 source, and standard input has none\n");
+    // The same file by its name is checked for its texture.
+    write(QStringLiteral("crate.slt"), crate);
+    EXPECT_TRUE(runCli({"check", "crate.slt"}).out.contains(": warning: TEXTURE_NOT_FOUND: "));
 }
 
 } // namespace
