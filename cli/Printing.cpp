@@ -1,5 +1,6 @@
 #include "cli/Printing.h"
 
+#include "cli/Records.h"
 #include "format/SourceFiles.h"
 
 #include <QJsonDocument>
@@ -41,7 +42,19 @@ void Printer::print(const QString &line)
 int Printer::usage(const QString &text)
 {
     print(text);
+    if (m_records) {
+        QJsonObject r = record(m_command);
+        r.insert(QStringLiteral("status"), QStringLiteral("failed"));
+        r.insert(QStringLiteral("error"), usageErrorRecord(text));
+        printRecord(m_records, r);
+    }
     return StatusUsage;
+}
+
+void Printer::recordUsageErrors(std::FILE *out, const QString &command)
+{
+    m_records = out;
+    m_command = command;
 }
 
 int Printer::refuse(const QString &text)
@@ -64,12 +77,16 @@ void Printer::warnings(const QList<slt::Warning> &warnings, const QString &prefi
     std::fflush(m_err);
 }
 
+mw::Outcome Printer::skippedNote(const QString &file, const slt::SkippedChecks &checks)
+{
+    return mw::Outcome::notice(
+        file, QStringLiteral("%1 not checked: %2").arg(checks.codes.join(QStringLiteral(", ")), checks.reason));
+}
+
 void Printer::skipped(const QString &file, const slt::SkippedChecks &checks)
 {
-    if (checks.codes.isEmpty())
-        return;
-    report(mw::Outcome::notice(file, QStringLiteral("%1 not checked: %2")
-                                         .arg(checks.codes.join(QStringLiteral(", ")), checks.reason)));
+    if (!checks.codes.isEmpty())
+        report(skippedNote(file, checks));
 }
 
 void printWarnings(std::FILE *out, const QList<slt::Warning> &warnings)
@@ -84,9 +101,9 @@ void writeBytes(std::FILE *out, const QByteArray &bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
 }
 
-void printValue(std::FILE *out, const char *name, const QByteArray &value)
+void printValue(std::FILE *out, const QByteArray &name, const QByteArray &value)
 {
-    std::fprintf(out, "%s: ", name);
+    std::fprintf(out, "%s: ", name.constData());
     writeBytes(out, value);
     std::fputc('\n', out);
 }

@@ -42,9 +42,14 @@ public:
     void warnings(const QList<slt::Warning> &warnings, const QString &prefix = QString());
     // The note that says which checks were not made for file, and why.
     void skipped(const QString &file, const slt::SkippedChecks &checks);
+    static mw::Outcome skippedNote(const QString &file, const slt::SkippedChecks &checks);
+    // With --json: a usage error is also a record on out, of command.
+    void recordUsageErrors(std::FILE *out, const QString &command);
 
 private:
     std::FILE *m_err;
+    std::FILE *m_records = nullptr;
+    QString m_command;
 };
 
 // The findings, one line each, to out (check's standard output).
@@ -52,7 +57,7 @@ void printWarnings(std::FILE *out, const QList<slt::Warning> &warnings);
 
 void writeBytes(std::FILE *out, const QByteArray &bytes);
 // "NAME: value", the value the file's own bytes.
-void printValue(std::FILE *out, const char *name, const QByteArray &value);
+void printValue(std::FILE *out, const QByteArray &name, const QByteArray &value);
 void printJson(std::FILE *out, const QJsonObject &object);
 void printText(std::FILE *out, const QString &text);
 

@@ -162,7 +162,7 @@ SourceFacts describeSource(const ObjectModel &model, const mw::Report &opened)
     }
     for (const mw::Outcome &o : opened)
         if (o.kind == mw::Outcome::Kind::Error && o.procedure == QLatin1String("ReadColorKeyINI"))
-            facts.colorKeyError = o.text;
+            facts.colorKeyError = o.reason.isEmpty() ? o.text : o.reason;
     facts.hasAutoLOD = model.numberOfLOD() >= 2;
     facts.bytes = model.lod0Source().read.bytes.size();
     facts.lines = model.lod0Lines().loaded().count();

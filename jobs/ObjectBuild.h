@@ -69,7 +69,7 @@ struct SourceFacts {
     bool colorKeyTaken = false;  // the channels took the file's colour key
     QByteArray colorKeyTexts[3]; // as the fields hold it; the file's texts when refused
     int colorKeyValues[3] = {0, 0, 0};
-    QString colorKeyError;       // why the channels refused it
+    QString colorKeyError;       // why the channels refused it, in plain words
     bool hasAutoLOD = false;     // a two-LOD source
     qint64 lines = 0;
     qint64 bytes = 0;

@@ -201,7 +201,9 @@ TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
         {"standard input twice", {"build", "-", "--lod1", "-", "-o", o}, 2, "standard input can be read only once"},
         {"jobs not a number", {"batch", "m.csv", "--jobs", "many"}, 2, "--jobs takes a whole number from 1 to 1024 (not \"many\")"},
         {"jobs zero", {"batch", "m.csv", "--jobs", "0"}, 2, "--jobs takes a whole number"},
-        {"two files", {"check", data("crate_lod0.slt"), data("crate_lod1.slt")}, 2, "check takes exactly one SLT file (given 2)"},
+        {"two files", {"build", data("crate_lod0.slt"), data("crate_lod1.slt"), "-o", o}, 2, "build takes exactly one SLT file (given 2)"},
+        {"no file", {"check", "--texture", "t.tga"}, 2, "check takes one SLT file or more (given none)"},
+        {"standard input twice among files", {"info", "-", data("crate_lod0.slt"), "-"}, 2, "standard input can be read only once; - is given 2 times"},
         {"command after options", {"--lod1", "x", "build"}, 2, "the command comes first"},
         {"help on no command", {"help", "merge"}, 2, "help takes one of the commands"},
     };

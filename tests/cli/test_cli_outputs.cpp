@@ -3,7 +3,9 @@
 #include "CliTestSupport.h"
 
 #include <QJsonArray>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -232,6 +234,276 @@ TEST_F(Findings, CheckOfStandardInputSaysWhichChecksItSkips)
     // The same file by its name is checked for its texture.
     write(QStringLiteral("crate.slt"), crate);
     EXPECT_TRUE(runCli({"check", "crate.slt"}).out.contains(": warning: TEXTURE_NOT_FOUND: "));
+}
+
+// --- JSON records -----------------------------------------------------------------------------------
+
+// The fields of each command's records as the README and the help list them: those every record
+// has, and those it may have besides.
+struct RecordFields {
+    QStringList always;
+    QStringList besides;
+};
+const QMap<QString, RecordFields> &documentedFields()
+{
+    static const QMap<QString, RecordFields> fields{
+        {"info", {{"schema", "command", "status", "error"},
+                  {"file", "notes", "textureMap", "colorKey", "colorKeyError", "numberOfLOD", "autoLOD", "lines",
+                   "bytes"}}},
+        {"check", {{"schema", "command", "status", "error"},
+                   {"file", "notes", "warnings", "skippedChecks", "clean"}}},
+        {"build", {{"schema", "command", "status", "error"},
+                   {"file", "lod1", "output", "notes", "warnings", "skippedChecks", "diff", "targetDiffers"}}},
+        {"batch", {{"schema", "command", "status", "error"},
+                   {"manifest", "row", "line", "file", "output", "warnings", "notes"}}},
+    };
+    return fields;
+}
+const QStringList Statuses{"shown", "checked", "written", "would-be-written", "held-back", "failed"};
+const QStringList ErrorKinds{"refused", "failed", "usage"};
+const QStringList WarningCodes{"LOD1_NOT_LIGHTER",  "TEXTURE_NAME_DIFFERS", "AUTOLOD_ORDER",
+                               "AUTOLOD_RANGE",     "OUTPUT_IS_SOURCE",     "TEXTURE_NOT_FOUND",
+                               "TEXTURE_UNREADABLE", "COLORKEY_NO_TEXEL",   "COLORKEY_NEAR_MISSES"};
+
+QSet<QString> keysOf(const QJsonObject &o)
+{
+    const QStringList keys = o.keys();
+    return QSet<QString>(keys.begin(), keys.end());
+}
+
+bool isLine(const QJsonValue &v) { return v.isNull() || (v.isDouble() && v.toInteger() >= 1); }
+bool isFile(const QJsonValue &v) { return v.isNull() || (v.isString() && !v.toString().isEmpty()); }
+
+// Checks a record against the documented fields and their types; the command's records only.
+void expectDocumented(const QJsonObject &r)
+{
+    SCOPED_TRACE(QJsonDocument(r).toJson(QJsonDocument::Compact).toStdString());
+    EXPECT_EQ(r.value("schema"), QJsonValue(1));
+    const QString command = r.value("command").toString();
+    ASSERT_TRUE(documentedFields().contains(command));
+    const RecordFields &f = documentedFields()[command];
+    for (const QString &key : f.always)
+        EXPECT_TRUE(r.contains(key)) << key.toStdString();
+    for (const QString &key : r.keys())
+        EXPECT_TRUE(f.always.contains(key) || f.besides.contains(key)) << "undocumented " << key.toStdString();
+    EXPECT_TRUE(Statuses.contains(r.value("status").toString()));
+    const QJsonValue error = r.value("error");
+    EXPECT_EQ(error.isNull(), r.value("status") != QJsonValue("failed"));
+    if (error.isObject()) {
+        const QJsonObject e = error.toObject();
+        EXPECT_EQ(keysOf(e), QSet<QString>({"kind", "file", "line", "reason"}));
+        EXPECT_TRUE(ErrorKinds.contains(e.value("kind").toString()));
+        EXPECT_TRUE(isFile(e.value("file")));
+        EXPECT_TRUE(isLine(e.value("line")));
+        EXPECT_FALSE(e.value("reason").toString().isEmpty());
+        // Plain words, never the window's internal texts.
+        EXPECT_FALSE(e.value("reason").toString().contains(QLatin1String("Unexpected error")));
+    }
+    for (const QJsonValue &w : r.value("warnings").toArray()) {
+        const QJsonObject o = w.toObject();
+        EXPECT_EQ(keysOf(o), QSet<QString>({"code", "file", "line", "message"}));
+        EXPECT_TRUE(WarningCodes.contains(o.value("code").toString()));
+        EXPECT_TRUE(isFile(o.value("file")));
+        EXPECT_TRUE(isLine(o.value("line")));
+    }
+    for (const QJsonValue &n : r.value("notes").toArray()) {
+        const QJsonObject o = n.toObject();
+        EXPECT_EQ(keysOf(o), QSet<QString>({"file", "line", "message"}));
+    }
+    for (const QJsonValue &code : r.value("skippedChecks").toArray())
+        EXPECT_TRUE(WarningCodes.contains(code.toString()));
+}
+
+class Records : public InFolder {
+protected:
+    void SetUp() override
+    {
+        InFolder::SetUp();
+        write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
+        write(QStringLiteral("crate_low.slt"), readAll(data("crate_lod1.slt")));
+        write(QStringLiteral("old_crate.tga"), readAll(data("old_crate.tga")));
+        write(QStringLiteral("barrel.slt"), readAll(data("barrel_two_lod.slt")));
+    }
+    // The one record of a run that prints one.
+    static QJsonObject only(const Ran &r)
+    {
+        const QList<QJsonObject> records = jsonLines(r.out);
+        EXPECT_EQ(records.size(), 1) << r.out.constData() << r.err.constData();
+        for (const QJsonObject &o : records)
+            expectDocumented(o);
+        return records.value(0);
+    }
+};
+
+TEST_F(Records, BuildGivesOneRecordWhateverHappens)
+{
+    const struct {
+        const char *name;
+        QStringList args;
+        int status;
+        const char *word;
+        const char *kind; // "" for no error
+        const char *reason;
+    } cases[] = {
+        {"written", {"build", "crate.slt", "-o", "a.slt"}, 0, "written", "", ""},
+        {"dry run", {"build", "crate.slt", "--texture", "t.tga", "-o", "a.slt", "--dry-run"}, 0, "would-be-written", "", ""},
+        {"held back", {"build", "crate.slt", "--lod1", "crate_low.slt", "-o", "b.slt", "--strict"}, 3, "held-back", "", ""},
+        {"folder missing", {"build", "crate.slt", "-o", "out/c.slt"}, 1, "failed", "failed",
+         "the folder out does not exist"},
+        {"refused value", {"build", "crate.slt", "--lod1", "barrel.slt", "-o", "d.slt"}, 1, "failed", "refused",
+         "NumberOfLOD 2 is not 1"},
+        {"no output", {"build", "crate.slt"}, 2, "failed", "usage", "build needs the output file: -o OUT.slt"},
+        {"unknown option", {"build", "crate.slt", "-o", "e.slt", "--bogus"}, 2, "failed", "usage",
+         "Unknown option 'bogus'."},
+        {"records and the file on one stream", {"build", "crate.slt", "-o", "-"}, 2, "failed", "usage", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran r = runCli(c.args + QStringList{"--json"});
+        EXPECT_EQ(r.status, c.status) << r.err.constData();
+        const QJsonObject o = only(r);
+        EXPECT_EQ(o.value("command").toString(), QStringLiteral("build"));
+        EXPECT_EQ(o.value("status").toString(), QLatin1String(c.word));
+        const QJsonObject error = o.value("error").toObject();
+        EXPECT_EQ(error.value("kind").toString(), QLatin1String(c.kind));
+        if (*c.reason) {
+            EXPECT_TRUE(error.value("reason").toString().startsWith(QLatin1String(c.reason)))
+                << error.value("reason").toString().toStdString();
+        }
+        if (QLatin1String(c.kind) != QLatin1String("usage") && *c.kind) {
+            EXPECT_FALSE(error.value("file").toString().isEmpty());
+        }
+        if (QLatin1String(c.kind) != QLatin1String("usage")) {
+            EXPECT_EQ(o.value("file").toString(), QStringLiteral("crate.slt"));
+        }
+    }
+    // The held-back build names its warning; the dry run carries its diff, one character a byte.
+    const Ran held = runCli({"build", "crate.slt", "--lod1", "crate_low.slt", "-o", "b.slt", "--strict", "--json"});
+    const QJsonArray warnings = only(held).value("warnings").toArray();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings.at(0).toObject().value("code").toString(), QStringLiteral("TEXTURE_NAME_DIFFERS"));
+    EXPECT_EQ(warnings.at(0).toObject().value("file").toString(), QStringLiteral("crate_low.slt"));
+    EXPECT_EQ(warnings.at(0).toObject().value("line").toInt(), 5);
+    const QStringList dry{"build", "crate.slt", "--texture", "t.tga", "-o", "a.slt", "--dry-run"};
+    EXPECT_EQ(only(runCli(dry + QStringList{"--json"})).value("diff").toString().toLatin1(), runCli(dry).out);
+    const QJsonObject differs = only(runCli(dry + QStringList{"--json", "--exit-code"}));
+    EXPECT_TRUE(differs.value("targetDiffers").toBool());
+}
+
+// One record a row, in the order the rows' lines are printed; a manifest that cannot be read is
+// a record too.
+TEST_F(Records, BatchGivesOneRecordARow)
+{
+    write(QStringLiteral("m.csv"), "lod0,lod1,output\n"
+                                   "crate.slt,,a.slt\n"
+                                   "missing.slt,,b.slt\n"
+                                   "crate.slt,crate_low.slt,c.slt\n"
+                                   "crate.slt,,out/d.slt\n");
+    const Ran r = runCli({"batch", "m.csv", "--strict", "--json", "--jobs", "3"});
+    EXPECT_EQ(r.status, 1);
+    const QList<QJsonObject> records = jsonLines(r.out);
+    ASSERT_EQ(records.size(), 4) << r.out.constData();
+    QMap<int, QJsonObject> byRow;
+    QList<int> failedInOrder;
+    for (const QJsonObject &o : records) {
+        expectDocumented(o);
+        EXPECT_EQ(o.value("manifest").toString(), QStringLiteral("m.csv"));
+        byRow.insert(o.value("row").toInt(), o);
+        if (o.value("status") != QJsonValue("written"))
+            failedInOrder << o.value("row").toInt();
+    }
+    EXPECT_EQ(byRow.keys(), (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(byRow[1].value("status").toString(), QStringLiteral("written"));
+    EXPECT_EQ(byRow[1].value("line").toInt(), 2);
+    EXPECT_EQ(byRow[2].value("error").toObject().value("reason").toString(),
+              QStringLiteral("No such file or directory"));
+    EXPECT_EQ(byRow[3].value("status").toString(), QStringLiteral("held-back"));
+    EXPECT_EQ(byRow[3].value("warnings").toArray().size(), 1);
+    EXPECT_EQ(byRow[4].value("error").toObject().value("reason").toString(),
+              QStringLiteral("the folder out does not exist"));
+    // The rows' text lines come in the same order as their records.
+    QList<int> printed;
+    const QRegularExpression row(QStringLiteral("^meshwright-cli: m\\.csv:\\d+: row (\\d+): "));
+    for (const QByteArray &line : r.err.split('\n')) {
+        const QRegularExpressionMatch m = row.match(QString::fromUtf8(line));
+        if (m.hasMatch() && (printed.isEmpty() || printed.last() != m.captured(1).toInt()))
+            printed << m.captured(1).toInt();
+    }
+    EXPECT_EQ(printed, failedInOrder) << r.err.constData();
+
+    const Ran none = runCli({"batch", "none.csv", "--json"});
+    EXPECT_EQ(none.status, 1);
+    const QJsonObject o = only(none);
+    EXPECT_EQ(o.value("error").toObject().value("kind").toString(), QStringLiteral("refused"));
+    EXPECT_FALSE(o.contains("row"));
+}
+
+// info and check: their fields as before, a schema, and one record a file.
+TEST_F(Records, InfoAndCheckGiveOneRecordAFile)
+{
+    write(QStringLiteral("bad.slt"), "[Material - 0]\r\nTextureMap=t.tga\r\n[LOD Information]\r\nNumberOfLOD=7\r\n");
+    Ran r = runCli({"info", "crate.slt", "bad.slt", "--json"});
+    EXPECT_EQ(r.status, 1);
+    QList<QJsonObject> records = jsonLines(r.out);
+    ASSERT_EQ(records.size(), 2) << r.out.constData();
+    for (const QJsonObject &o : records)
+        expectDocumented(o);
+    EXPECT_EQ(records[0].value("file").toString(), QStringLiteral("crate.slt"));
+    EXPECT_EQ(records[0].value("textureMap").toString(), QStringLiteral("old_crate.tga"));
+    EXPECT_EQ(records[0].value("colorKey").toArray(), QJsonArray({255, 0, 255}));
+    EXPECT_EQ(records[1].value("file").toString(), QStringLiteral("bad.slt"));
+    EXPECT_EQ(records[1].value("error").toObject().value("line").toInt(), 4);
+
+    r = runCli({"check", "crate.slt", "bad.slt", "--lod1", "crate_low.slt", "--json"});
+    EXPECT_EQ(r.status, 1);
+    records = jsonLines(r.out);
+    ASSERT_EQ(records.size(), 2) << r.out.constData();
+    for (const QJsonObject &o : records)
+        expectDocumented(o);
+    EXPECT_EQ(records[0].value("warnings").toArray().size(), 1);
+    EXPECT_FALSE(records[0].value("clean").toBool(true));
+    EXPECT_EQ(records[1].value("status").toString(), QStringLiteral("failed"));
+}
+
+// --- Several files -------------------------------------------------------------------------------
+
+class SeveralFiles : public InFolder {};
+
+// One report a file in the order given; the status the worst of them.
+TEST_F(SeveralFiles, InfoAndCheckReportOnEachInTurn)
+{
+    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
+    write(QStringLiteral("old_crate.tga"), readAll(data("old_crate.tga")));
+    write(QStringLiteral("barrel.slt"), readAll(data("barrel_two_lod.slt")));
+    write(QStringLiteral("bad.slt"), "[Material - 0]\r\nShininess=1\r\n");
+    Ran r = runCli({"info", "crate.slt", "barrel.slt"});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "crate.slt: TextureMap: old_crate.tga\ncrate.slt: ColorKey: 255,0,255\ncrate.slt: NumberOfLOD: 1\n"
+                     "barrel.slt: TextureMap: barrel.tga\nbarrel.slt: ColorKey: none\nbarrel.slt: NumberOfLOD: 2\n"
+                     "barrel.slt: AutoLOD#0: 0.300\nbarrel.slt: AutoLOD#1: 0.062\n");
+    r = runCli({"info", "bad.slt", "crate.slt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.startsWith("crate.slt: TextureMap: ")) << "a refused file stops no other";
+    EXPECT_EQ(r.err, "meshwright-cli: bad.slt: no TextureMap in [Material - 0]\n");
+
+    // check: 0 clean, 3 warnings (barrel.tga is not there), 1 refused outweighs both.
+    const struct {
+        QStringList files;
+        int status;
+    } checks[] = {
+        {{"crate.slt"}, 0},
+        {{"crate.slt", "barrel.slt"}, 3},
+        {{"barrel.slt", "crate.slt"}, 3},
+        {{"bad.slt", "barrel.slt", "crate.slt"}, 1},
+        {{"barrel.slt", "bad.slt"}, 1},
+    };
+    for (const auto &c : checks) {
+        SCOPED_TRACE(c.files.join(' ').toStdString());
+        r = runCli(QStringList{"check"} + c.files);
+        EXPECT_EQ(r.status, c.status) << r.err.constData();
+        EXPECT_EQ(r.out.count("barrel.slt:"), c.files.contains("barrel.slt") ? 1 : 0) << r.out.constData();
+    }
+    EXPECT_EQ(runCli({"check", "crate.slt", "barrel.slt", "-o", "x.slt"}).status, 2);
 }
 
 } // namespace
