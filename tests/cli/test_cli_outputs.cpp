@@ -506,4 +506,118 @@ TEST_F(SeveralFiles, InfoAndCheckReportOnEachInTurn)
     EXPECT_EQ(runCli({"check", "crate.slt", "barrel.slt", "-o", "x.slt"}).status, 2);
 }
 
+// --- The README's examples --------------------------------------------------------------------
+
+// A command of the README's command-line section: from a sh block (its status 0, or the one its
+// comment names: "# ... status 3 ..."), or after "$ " in a console block with the output that
+// follows it there.
+struct Example {
+    QString command;
+    bool console = false;
+    QByteArray output;
+    int line = 0; // in the README
+};
+
+QList<Example> readmeExamples()
+{
+    QFile f(QStringLiteral(MW_README));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << MW_README;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    QList<Example> out;
+    enum { Outside, Sh, Console } block = Outside;
+    bool inSection = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        if (line.startsWith(QLatin1String("## ")))
+            inSection = line == QLatin1String("## Command line");
+        if (!inSection)
+            continue;
+        if (line.startsWith(QLatin1String("```"))) {
+            block = block != Outside                         ? Outside
+                    : line == QLatin1String("```sh")         ? Sh
+                    : line == QLatin1String("```console")    ? Console
+                                                             : Outside;
+            EXPECT_TRUE(block != Outside || line == QLatin1String("```")) << "a block of another kind: " << i + 1;
+            continue;
+        }
+        if (block == Sh && !line.trimmed().isEmpty()) {
+            Example e{line, false, {}, int(i + 1)};
+            // Continued lines, and a here-document up to its end marker.
+            while (e.command.endsWith(QLatin1Char('\\')) && i + 1 < lines.size())
+                e.command += QLatin1Char('\n') + lines[++i];
+            const QRegularExpressionMatch here = QRegularExpression(QStringLiteral("<<'(\\w+)'")).match(e.command);
+            if (here.hasMatch())
+                while (i + 1 < lines.size() && lines[i] != here.captured(1))
+                    e.command += QLatin1Char('\n') + lines[++i];
+            out << e;
+        } else if (block == Console) {
+            if (line.startsWith(QLatin1String("$ ")))
+                out << Example{line.mid(2), true, {}, int(i + 1)};
+            else if (!out.isEmpty())
+                out.last().output += line.toUtf8() + '\n';
+        }
+    }
+    return out;
+}
+
+class ReadmeExamples : public InFolder {};
+
+// Run one after the other in a folder holding the files they name, as a user would run them.
+TEST_F(ReadmeExamples, RunAsWritten)
+{
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    const QString patch = QStandardPaths::findExecutable(QStringLiteral("patch"));
+    if (bash.isEmpty() || patch.isEmpty())
+        GTEST_SKIP() << "bash or patch is not installed (tools/dev.sh installs patch)";
+    const QByteArray tga = readAll(data("old_crate.tga"));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"crate.slt", readAll(data("crate_lod0.slt"))}, {"crate_low.slt", readAll(data("crate_lod1.slt"))},
+        {"crate.tga", tga},                             {"barrel.slt", readAll(data("barrel_two_lod.slt"))},
+        {"barrel.tga", tga},                            {"shed, old.slt", readAll(data("crate_lod0.slt"))},
+        {"shed \"A\".tga", tga},
+    };
+    for (const auto &f : files)
+        write(QString::fromUtf8(f.name), f.bytes);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"),
+               QFileInfo(QStringLiteral(MW_CLI_PATH)).absolutePath() + QLatin1Char(':') + env.value("PATH"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    const auto shell = [&](const QString &command) {
+        needApplication();
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(bash, {QStringLiteral("-c"), command});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return Ran{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAll(), {}};
+    };
+    ASSERT_EQ(shell(QStringLiteral("gzip -c crate.slt > crate.slt.gz")).status, 0);
+
+    const QList<Example> examples = readmeExamples();
+    ASSERT_GE(examples.size(), 8);
+    const QRegularExpression statusComment(QStringLiteral("#.*\\bstatus (\\d)"));
+    for (const Example &e : examples) {
+        SCOPED_TRACE("README.md:" + std::to_string(e.line) + ": " + e.command.toStdString());
+        const Ran r = shell(e.command);
+        const QRegularExpressionMatch named = statusComment.match(e.command);
+        if (r.status != 0) {
+            EXPECT_TRUE(named.hasMatch() && named.captured(1).toInt() == r.status)
+                << "status " << r.status << ":\n" << r.out.constData();
+        }
+        if (e.console) {
+            QByteArray shown = r.out;
+            shown.replace('\r', QByteArray()); // the README cannot show them
+            EXPECT_EQ(shown, e.output);
+        }
+    }
+    // What they made.
+    EXPECT_EQ(shell(QStringLiteral("gunzip -c crate_final.slt.gz | head -c 8")).out, QByteArray("[Object]"));
+    for (const char *written : {"out/barrel.slt", "out/shed.slt"})
+        EXPECT_TRUE(QFileInfo(path(QLatin1String(written))).isFile()) << written;
+}
+
 } // namespace
