@@ -465,6 +465,27 @@ TEST_F(Records, InfoAndCheckGiveOneRecordAFile)
     EXPECT_EQ(records[1].value("status").toString(), QStringLiteral("failed"));
 }
 
+// The README lists every field, status, error kind and code the records use.
+TEST(RecordsInTheReadme, ListEveryFieldAndCode)
+{
+    QFile f(QStringLiteral(MW_README));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(f.readAll());
+    const qsizetype from = readme.indexOf(QLatin1String("### Exit statuses and JSON"));
+    ASSERT_GE(from, 0);
+    const QString section = readme.mid(from, readme.indexOf(QLatin1String("\n## "), from) - from);
+    QStringList named = Statuses + ErrorKinds + QStringList{"kind", "reason", "code", "message"};
+    for (const RecordFields &f : documentedFields())
+        named += f.always + f.besides;
+    for (const QString &name : named) {
+        const bool listed = section.contains(QLatin1Char('`') + name + QLatin1Char('`'))
+                            || section.contains(QLatin1Char('"') + name + QLatin1Char('"'));
+        EXPECT_TRUE(listed) << name.toStdString();
+    }
+    for (const QString &code : WarningCodes)
+        EXPECT_TRUE(readme.contains(QLatin1Char('`') + code + QLatin1Char('`'))) << code.toStdString();
+}
+
 // --- Several files -------------------------------------------------------------------------------
 
 class SeveralFiles : public InFolder {};
