@@ -105,30 +105,26 @@ mw::Result<bool> ObjectBuild::differsFromTarget() const
     for (const LineList *l : lists)
         l->forEachWrittenPiece([&size](QByteArrayView piece) { size += piece.size(); });
     QFile target(path);
-    if (!target.open(QIODevice::ReadOnly)) {
-        out.report.add(mw::Outcome::refusal(path, QStringLiteral("cannot be read to compare: %1").arg(target.errorString())));
+    const auto unreadable = [&] {
+        out.report.add(
+            mw::Outcome::refusal(path, QStringLiteral("cannot be read to compare: %1").arg(target.errorString())));
         return out;
-    }
-    if (target.size() != size) {
-        out.value = true;
-        return out;
-    }
-    bool differs = false;
+    };
+    if (!target.open(QIODevice::ReadOnly))
+        return unreadable();
+    // The same size, then the same bytes, piece by piece as a save would write them.
+    bool differs = target.size() != size;
     bool failed = false;
     for (const LineList *l : lists)
         l->forEachWrittenPiece([&](QByteArrayView piece) {
             if (differs || failed)
                 return;
             const QByteArray held = target.read(piece.size());
-            if (held.size() != piece.size() && target.error() != QFileDevice::NoError)
-                failed = true;
-            else if (QByteArrayView(held) != piece)
-                differs = true;
+            failed = held.size() != piece.size() && target.error() != QFileDevice::NoError;
+            differs = !failed && QByteArrayView(held) != piece;
         });
-    if (failed) {
-        out.report.add(mw::Outcome::refusal(path, QStringLiteral("cannot be read to compare: %1").arg(target.errorString())));
-        return out;
-    }
+    if (failed)
+        return unreadable();
     out.value = differs;
     return out;
 }
