@@ -18,7 +18,14 @@ Error make(int number)
     case InvalidPropertyValue: text = "Invalid property value"; break;
     default: break;
     }
-    return Error{number, QString::fromLatin1(text)};
+    return Error{number, QString::fromLatin1(text), QString()};
+}
+
+Error make(int number, const QString &reason)
+{
+    Error e = make(number);
+    e.reason = reason;
+    return e;
 }
 } // namespace err
 

@@ -9,6 +9,10 @@ namespace mw {
 struct Error {
     int number = 0;
     QString description;
+    // What went wrong in plain words, for the command line: the system's own ("No space left on
+    // device"), or what the place that raised it knows ("the folder out does not exist"); "" when
+    // the description is all there is.
+    QString reason = QString();
 };
 
 namespace err {
@@ -23,6 +27,8 @@ constexpr int InvalidPropertyValue = 380;
 
 // The error with its standard description.
 Error make(int number);
+// ... and a reason.
+Error make(int number, const QString &reason);
 } // namespace err
 
 class ErrorException : public std::exception {

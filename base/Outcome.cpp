@@ -38,6 +38,7 @@ Outcome Outcome::runTimeError(const QString &file, const QString &procedure, con
     o.kind = Kind::Error;
     o.procedure = procedure;
     o.error = error;
+    o.reason = error.reason.isEmpty() ? error.description : error.reason;
     return o;
 }
 
@@ -46,6 +47,22 @@ Report &Report::about(const QString &file)
     for (Outcome &o : m_outcomes)
         if (o.file.isEmpty())
             o.file = file;
+    return *this;
+}
+
+Report &Report::atLine(qsizetype line)
+{
+    for (Outcome &o : m_outcomes)
+        if (o.line == 0)
+            o.line = line;
+    return *this;
+}
+
+Report &Report::because(const QString &reason)
+{
+    for (Outcome &o : m_outcomes)
+        if (o.failed())
+            o.reason = reason;
     return *this;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What a step of the program has to say, as a value: a notice, a refusal or a run-time error,
 // with the file and line it is about. The window shows each one's text in a message box; the
-// command line prints "FILE[:LINE]: reason" from the fields. Nothing ever reads a message's text
-// to learn what it is about.
+// command line prints "FILE[:LINE]: reason" from the fields, in plain words where the text is the
+// window's own ("Unexpected error in ..."). Nothing ever reads a message's text to learn what it
+// is about.
 //
 // Steps return a Report (or a Result carrying one). A run-time error inside a procedure is
 // raised as an ErrorException and ends the procedure at its boundary (trapErrors), where it
@@ -33,15 +34,28 @@ struct Outcome {
     QString procedure;  // Error: the procedure that trapped it
     Error error;        // Error: its number and description
     QString field;      // the value it is about, where a front end can point at one ("TextureMap")
+    // What the command line says after "FILE[:LINE]: ", in plain words that do not name the file
+    // ("the folder out does not exist"); "" when text says it as it is.
+    QString reason;
 
     bool failed() const { return kind != Kind::Notice; }
+    Outcome &because(const QString &plain)
+    {
+        reason = plain;
+        return *this;
+    }
+    Outcome &atLine(qsizetype at)
+    {
+        line = at;
+        return *this;
+    }
 
     static Outcome notice(const QString &file, const QString &text);
     static Outcome refusal(const QString &file, const QString &text);
     // Outcomes whose text names the file already.
     static Outcome noticeNaming(const QString &file, const QString &text);
     static Outcome refusalNaming(const QString &file, const QString &text);
-    // "Unexpected error in PROCEDURE: DESCRIPTION ( N)".
+    // "Unexpected error in PROCEDURE: DESCRIPTION ( N)"; the reason is the error's.
     static Outcome runTimeError(const QString &file, const QString &procedure, const Error &error);
 };
 
@@ -61,6 +75,10 @@ public:
 
     // Gives every outcome that names no file this one.
     Report &about(const QString &file);
+    // Gives every outcome that names no line this one (0: none).
+    Report &atLine(qsizetype line);
+    // Gives every failed outcome this reason.
+    Report &because(const QString &reason);
 
     bool ok() const { return !failed(); }
     bool failed() const;

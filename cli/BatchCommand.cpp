@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 
 #include "cli/Printing.h"
+#include "cli/Records.h"
 #include "format/SourceFiles.h"
 #include "jobs/Batch.h"
 #include "jobs/Manifest.h"
@@ -13,11 +14,40 @@ namespace cli {
 
 namespace {
 
-// Prints the rows as they finish, and a progress line on a terminal.
+const char *statusWord(slt::RowOutcome::Status status)
+{
+    switch (status) {
+    case slt::RowOutcome::Written: return "written";
+    case slt::RowOutcome::WouldBeWritten: return "would-be-written";
+    case slt::RowOutcome::HeldBack: return "held-back";
+    case slt::RowOutcome::Failed: break;
+    }
+    return "failed";
+}
+
+// A row's record for --json.
+QJsonObject rowRecord(const QString &manifest, const slt::RowOutcome &o)
+{
+    QJsonObject r = record(QStringLiteral("batch"));
+    r.insert(QStringLiteral("manifest"), manifest);
+    r.insert(QStringLiteral("row"), o.row);
+    r.insert(QStringLiteral("line"), lineValue(o.line));
+    r.insert(QStringLiteral("file"), o.lod0);
+    r.insert(QStringLiteral("output"), o.output);
+    r.insert(QStringLiteral("status"), QLatin1String(statusWord(o.status)));
+    // Held back is no error: the warnings say why.
+    r.insert(QStringLiteral("error"), o.status == slt::RowOutcome::Failed ? errorRecord(o.report) : QJsonValue());
+    r.insert(QStringLiteral("warnings"), warningRecords(o.warnings));
+    r.insert(QStringLiteral("notes"), noteRecords(o.report));
+    return r;
+}
+
+// Prints the rows as they finish (with --json also a record each on records), and a progress line
+// on a terminal.
 class BatchPrinter : public slt::BatchObserver {
 public:
-    BatchPrinter(const QString &manifest, std::FILE *err, Printer &sink)
-        : m_manifest(manifest), m_err(err), m_sink(sink), m_terminal(mw::isTerminal(err))
+    BatchPrinter(const QString &manifest, std::FILE *err, Printer &sink, std::FILE *records)
+        : m_manifest(manifest), m_err(err), m_sink(sink), m_records(records), m_terminal(mw::isTerminal(err))
     {
     }
 
@@ -27,6 +57,8 @@ public:
         const QString prefix = QStringLiteral("%1:%2: row %3: ").arg(m_manifest).arg(o.line).arg(o.row);
         m_sink.report(o.report, prefix);
         m_sink.warnings(o.warnings, prefix);
+        if (m_records)
+            printRecord(m_records, rowRecord(m_manifest, o));
     }
 
     void notice(const QString &text) override
@@ -64,6 +96,7 @@ private:
     QString m_manifest;
     std::FILE *m_err;
     Printer &m_sink;
+    std::FILE *m_records;
     bool m_terminal;
     bool m_shown = false;
 };
@@ -82,17 +115,28 @@ int batch(const Context &c)
     options.check = c.args.isSet(o.check);
     options.dryRun = c.args.isSet(o.dryRun);
     options.strict = c.args.isSet(o.strict);
+    options.makeFolders = c.args.isSet(o.mkdir);
     options.sync = c.args.isSet(o.syncEach) ? slt::BatchOptions::Sync::Each : slt::BatchOptions::Sync::Together;
     const QString path = c.args.files.at(0);
     const QString name = slt::sourceDisplayName(path);
+    const bool json = c.args.isSet(o.json);
     slt::Manifest manifest;
-    if (!c.sink.report(slt::readManifest(path, manifest)))
+    const mw::Report read = slt::readManifest(path, manifest);
+    if (!c.sink.report(read)) {
+        if (json) {
+            QJsonObject r = record(QStringLiteral("batch"));
+            r.insert(QStringLiteral("manifest"), name);
+            r.insert(QStringLiteral("status"), QStringLiteral("failed"));
+            r.insert(QStringLiteral("error"), errorRecord(read));
+            printRecord(c.out, r);
+        }
         return StatusRefused;
+    }
 
     // Ctrl+C or a termination request stops the batch between rows, leaving no temporary behind.
     const mw::StopRequests stopRequests;
     options.stop = stopRequests.flag();
-    BatchPrinter printer(name, c.err, c.sink);
+    BatchPrinter printer(name, c.err, c.sink, json ? c.out : nullptr);
     const slt::BatchSummary s = slt::runBatch(manifest, options, printer);
     printer.clearProgress();
     QString summary = QStringLiteral("%1 rows: %2 %3, %4 failed")
@@ -121,14 +165,25 @@ const Command &batchCommand()
 {
     static const Command command{
         "batch", "build many objects at once from a CSV or JSON lines manifest",
-        "batch MANIFEST [--jobs N] [--check] [--dry-run] [--strict] [--sync-each]", "manifest",
+        "batch MANIFEST [--jobs N] [--check] [--dry-run] [--strict] [--mkdir] [--sync-each] [--json]", "manifest",
         "Builds one object a row of MANIFEST, rows at the same time. MANIFEST is CSV with a header row, or JSON\n"
         "lines (one object a line: .jsonl or .ndjson, or a first character {). Columns or keys: lod0, lod1,\n"
         "texture, colorkey (R,G,B, or none for no colour key), autolod (A0,A1) and output; an empty value is a\n"
         "value not given. Paths are relative to the manifest's folder. CSV fields may be quoted, \"\" for a quote.\n"
         "\n"
+        "--mkdir makes a row's missing output folders once the row went through everything else, just before\n"
+        "it is written: a row that fails makes none.\n"
+        "\n"
         "A failed row stops no other and leaves no output. Messages name the manifest line, the row and the\n"
-        "file; a summary ends the run; on a terminal a progress line shows meanwhile.\n"
+        "file; a summary ends the run; on a terminal a progress line shows meanwhile. A row's findings (--check,\n"
+        "--strict) are check's lines after the row: MANIFEST:LINE: row N: FILE:LINE: warning: CODE: text, so\n"
+        "that an editor goes to the row.\n"
+        "\n"
+        "--json prints one record a row on standard output, in the order the rows are reported (a JSON object\n"
+        "on a line): schema 1, command \"batch\", manifest, row, line (of the manifest), file (lod0) and output\n"
+        "(the row's paths from the manifest's folder), status (\"written\", \"would-be-written\", \"held-back\"\n"
+        "or \"failed\"), error, warnings and notes as build gives them. A manifest that cannot be read is one record without a row.\n"
+        "The summary stays on standard error.\n"
         "\n"
         "Exit status: 0 all written, 1 a row failed, 2 usage error, 3 rows held back by --strict.\n",
         {{"batch objects.csv --strict",

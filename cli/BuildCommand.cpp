@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 
 #include "cli/Printing.h"
+#include "cli/Records.h"
 #include "format/SourceFiles.h"
 #include "jobs/ObjectBuild.h"
 #include "platform/Process.h"
@@ -14,6 +15,7 @@ namespace {
 int build(const Context &c)
 {
     const Options &o = c.options;
+    const bool json = c.args.isSet(o.json);
     if (!c.args.isSet(o.output))
         return c.sink.usage(QStringLiteral("build needs the output file: -o OUT.slt"));
     const slt::Request request = requestFrom(c.args, o);
@@ -21,43 +23,91 @@ int build(const Context &c)
         return c.sink.usage(QStringLiteral("the output file name is empty"));
     if (const auto problem = slt::requestProblem(request))
         return c.sink.usage(*problem);
+    if (c.args.isSet(o.exitCode) && !c.args.isSet(o.dryRun))
+        return c.sink.usage(QStringLiteral("--exit-code goes with --dry-run"));
+    if (json && slt::isStandardStream(request.output))
+        return c.sink.usage(QStringLiteral("--json prints its records on standard output, which -o - takes for "
+                                           "the file"));
+
+    // What the record says; text goes to standard error as it happens.
+    mw::Report said;
+    QJsonObject doc = record(QStringLiteral("build"));
+    doc.insert(QStringLiteral("file"), request.lod0);
+    doc.insert(QStringLiteral("lod1"), request.lod1.isEmpty() ? QJsonValue() : QJsonValue(request.lod1));
+    doc.insert(QStringLiteral("output"), request.output);
+    doc.insert(QStringLiteral("warnings"), QJsonArray());
+    doc.insert(QStringLiteral("skippedChecks"), QJsonArray());
+    const auto step = [&](const mw::Report &r) {
+        said += r;
+        return c.sink.report(r);
+    };
+    const auto finish = [&](int status, const char *word) {
+        if (json) {
+            doc.insert(QStringLiteral("status"), QLatin1String(word));
+            doc.insert(QStringLiteral("error"), errorRecord(said));
+            doc.insert(QStringLiteral("notes"), noteRecords(said));
+            printRecord(c.out, doc);
+        }
+        return status;
+    };
+
     const bool strict = c.args.isSet(o.strict);
     slt::ObjectBuild job(request);
-    if (!c.sink.report(job.prepare()))
-        return StatusRefused;
+    if (!step(job.prepare()))
+        return finish(StatusRefused, "failed");
     const QString outName = slt::outputDisplayName(request.output);
     if (strict || c.args.isSet(o.check)) {
         const QList<slt::Warning> warnings = job.warnings();
+        const slt::SkippedChecks skipped = job.skippedChecks();
+        if (!skipped.codes.isEmpty())
+            step(Printer::skippedNote(slt::sourceDisplayName(request.lod0), skipped));
         c.sink.warnings(warnings);
+        doc.insert(QStringLiteral("warnings"), warningRecords(warnings));
+        doc.insert(QStringLiteral("skippedChecks"), QJsonArray::fromStringList(skipped.codes));
         if (strict && !warnings.isEmpty()) {
             c.sink.print(
                 QStringLiteral("%1: not written: %2 warning(s) and --strict").arg(outName).arg(warnings.size()));
-            return StatusWarnings;
+            return finish(StatusWarnings, "held-back");
         }
     }
+    const bool mkdir = c.args.isSet(o.mkdir);
     if (c.args.isSet(o.dryRun)) {
-        if (!c.sink.report(job.probe()))
-            return StatusRefused;
-        writeBytes(c.out, job.diff());
-        std::fflush(c.out);
-        return 0;
+        if (!step(job.probe(mkdir)))
+            return finish(StatusRefused, "failed");
+        const QByteArray diff = job.diff();
+        if (json) {
+            doc.insert(QStringLiteral("diff"), QString::fromLatin1(diff)); // one character a byte
+        } else {
+            writeBytes(c.out, diff);
+            std::fflush(c.out);
+        }
+        if (!c.args.isSet(o.exitCode))
+            return finish(0, "would-be-written");
+        const mw::Result<bool> differs = job.differsFromTarget();
+        if (!step(differs.report))
+            return finish(StatusRefused, "failed");
+        doc.insert(QStringLiteral("targetDiffers"), *differs.value);
+        return finish(*differs.value ? StatusDiffers : 0, "would-be-written");
     }
+    if (mkdir && !step(job.makeOutputFolder()))
+        return finish(StatusRefused, "failed");
     // What went into the stream before stays before the output.
     std::fflush(c.out);
-    if (!c.sink.report(job.write(::fileno(c.out))))
-        return StatusRefused;
+    if (!step(job.write(::fileno(c.out))))
+        return finish(StatusRefused, "failed");
     if (c.args.isSet(o.verbose)) {
         const slt::ObjectModel &model = job.model();
         const char *kind = model.lod1State() == 1   ? "combined two-LOD file"
                            : model.lod1State() == 2 ? "re-saved two-LOD file"
                                                     : "single-LOD file";
-        // With the output on standard output, the report goes beside the messages.
-        std::FILE *report = slt::isStandardStream(request.output) ? c.err : c.out;
+        // With the output or the records on standard output, the report goes beside the messages.
+        std::FILE *report = slt::isStandardStream(request.output) || json ? c.err : c.out;
         mw::writeText(report, QStringLiteral("wrote %1: %2, %3 lines\n")
                                   .arg(outName, QLatin1String(kind))
                                   .arg(static_cast<long long>(model.outputLines())));
+        std::fflush(report);
     }
-    return 0;
+    return finish(0, "written");
 }
 
 } // namespace
@@ -66,17 +116,34 @@ const Command &buildCommand()
 {
     static const Command command{
         "build", "write the finished file",
-        "build LOD0.slt -o OUT.slt [--lod1 LOD1.slt] [values] [--dry-run] [--check] [--strict]", "SLT file",
+        "build LOD0.slt -o OUT.slt [--lod1 LOD1.slt] [values] [--mkdir] [--dry-run [--exit-code]] [--check] "
+        "[--strict] [--json]",
+        "SLT file",
         "Writes OUT.slt with the texture map and colour key set and, with --lod1, the low-detail source\n"
         "appended as LOD 1, as Save As in the window does. Values not given are taken from LOD0.slt as the\n"
         "window takes them. The target is replaced only once the new file is complete and on disk.\n"
         "A source given as - is read from standard input (not both); -o - writes to standard output.\n"
+        "--mkdir makes the folders of OUT.slt that are missing, once everything else went through.\n"
+        "--check and --strict print the findings of check on standard error, in its format.\n"
         "\n"
-        "--dry-run writes nothing and prints the changes as a unified diff (3 lines of context) and one line\n"
-        "for an appended LOD 1 block.\n"
+        "--dry-run writes nothing and prints what the save would change as a unified diff of LOD0.slt against\n"
+        "the output's exact bytes (--- LOD0.slt, +++ OUT.slt as given, 3 lines of context; CR bytes kept, a LOD 1\n"
+        "block as added lines); nothing when the output would be LOD0.slt's bytes. patch -p0 < DIFF applies it\n"
+        "to a copy of LOD0.slt under its name; git apply -p0 DIFF to a copy of LOD0.slt put at OUT.slt. With\n"
+        "--exit-code the status says whether the output would differ from OUT.slt as it is now.\n"
+        "\n"
+        "--json prints one record (a JSON object on a line) on standard output, not with -o -:\n"
+        "  schema, command\t1, \"build\"\n"
+        "  file, lod1, output\tthe files as given (lod1 null without --lod1)\n"
+        "  status\t\"written\", \"would-be-written\" (--dry-run), \"held-back\" (--strict) or \"failed\"\n"
+        "  error\tnull, or {\"kind\": \"refused\", \"failed\" or \"usage\", \"file\", \"line\", \"reason\"}\n"
+        "  warnings, skippedChecks\tas check gives them, with --check or --strict\n"
+        "  notes\t[{\"file\", \"line\", \"message\"}]\n"
+        "  diff\twith --dry-run: the diff, one character a byte; targetDiffers with --exit-code\n"
         "\n"
         "Exit status: 0 written, 1 refused or failed (nothing written), 2 usage error,\n"
-        "3 warnings with --strict (nothing written).\n",
+        "3 warnings with --strict (nothing written). With --dry-run --exit-code: 0 the output would be OUT.slt's\n"
+        "bytes, 1 it would differ or OUT.slt does not exist yet (or is -), or refused.\n",
         {{"build crate.slt -o crate_final.slt --texture crate.tga --colorkey 255,0,255 --lod1 crate_low.slt "
           "--autolod 0.3,0",
           "Write crate_final.slt from crate.slt with the texture map crate.tga, the colour key 255,0,255 and "

@@ -1,7 +1,10 @@
 #include "cli/Command.h"
 
 #include "cli/Printing.h"
+#include "format/SourceFiles.h"
 #include "jobs/ObjectBuild.h"
+
+#include "cli/Records.h"
 
 #include <QJsonArray>
 
@@ -9,29 +12,66 @@ namespace cli {
 
 namespace {
 
-int check(const Context &c)
+// The findings for one LOD 0 source; the exit status for it.
+int checkOne(const Context &c, const QString &lod0)
 {
-    const slt::Request request = requestFrom(c.args, c.options);
+    const bool json = c.args.isSet(c.options.json);
+    slt::Request request = requestFrom(c.args, c.options);
+    request.lod0 = lod0;
     if (const auto problem = slt::requestProblem(request))
         return c.sink.usage(*problem);
     slt::ObjectBuild job(request);
-    if (!c.sink.report(job.prepare()))
+    mw::Report report = job.prepare();
+    QJsonObject doc = record(QStringLiteral("check"));
+    doc.insert(QStringLiteral("file"), lod0);
+    if (!c.sink.report(report)) {
+        if (json) {
+            doc.insert(QStringLiteral("status"), QStringLiteral("failed"));
+            doc.insert(QStringLiteral("error"), errorRecord(report));
+            doc.insert(QStringLiteral("notes"), noteRecords(report));
+            doc.insert(QStringLiteral("warnings"), QJsonArray());
+            doc.insert(QStringLiteral("skippedChecks"), QJsonArray());
+            doc.insert(QStringLiteral("clean"), false);
+            printRecord(c.out, doc);
+        }
         return StatusRefused;
+    }
     const QList<slt::Warning> warnings = job.warnings();
-    if (c.args.isSet(c.options.json)) {
-        QJsonArray list;
-        for (const slt::Warning &w : warnings)
-            list.append(QJsonObject{{QStringLiteral("code"), w.code},
-                                    {QStringLiteral("file"), w.file},
-                                    {QStringLiteral("line"), w.line > 0 ? QJsonValue(double(w.line)) : QJsonValue()},
-                                    {QStringLiteral("message"), w.text}});
-        printJson(c.out, QJsonObject{{QStringLiteral("file"), request.lod0},
-                                     {QStringLiteral("warnings"), list},
-                                     {QStringLiteral("clean"), warnings.isEmpty()}});
+    const slt::SkippedChecks skipped = job.skippedChecks();
+    const QString name = slt::sourceDisplayName(lod0);
+    c.sink.skipped(name, skipped);
+    if (json) {
+        if (!skipped.codes.isEmpty())
+            report.add(Printer::skippedNote(name, skipped));
+        doc.insert(QStringLiteral("status"), QStringLiteral("checked"));
+        doc.insert(QStringLiteral("error"), QJsonValue());
+        doc.insert(QStringLiteral("notes"), noteRecords(report));
+        doc.insert(QStringLiteral("warnings"), warningRecords(warnings));
+        doc.insert(QStringLiteral("skippedChecks"), QJsonArray::fromStringList(skipped.codes));
+        doc.insert(QStringLiteral("clean"), warnings.isEmpty());
+        printRecord(c.out, doc);
     } else {
-        c.sink.warnings(warnings);
+        printWarnings(c.out, warnings);
     }
     return warnings.isEmpty() ? 0 : StatusWarnings;
+}
+
+int check(const Context &c)
+{
+    if (c.args.files.size() > 1 && c.args.isSet(c.options.output))
+        return c.sink.usage(QStringLiteral("%1 goes with one LOD 0 source; check one at a time with it")
+                                .arg(optionText(c.options.output.option)));
+    // The worst of the files: a refusal outweighs warnings; a usage error ends the run.
+    const auto rank = [](int status) { return status == StatusRefused ? 2 : status == StatusWarnings ? 1 : 0; };
+    int status = 0;
+    for (const QString &file : c.args.files) {
+        const int one = checkOne(c, file);
+        if (one == StatusUsage)
+            return one;
+        if (rank(one) > rank(status))
+            status = one;
+    }
+    return status;
 }
 
 } // namespace
@@ -40,22 +80,33 @@ const Command &checkCommand()
 {
     static const Command command{
         "check", "run the pre-save checks for a build with these values",
-        "check LOD0.slt [--lod1 LOD1.slt] [values] [-o OUT.slt] [--json]", "SLT file",
+        "check LOD0.slt... [--lod1 LOD1.slt] [values] [-o OUT.slt] [--json]", "SLT file",
         "Opens the sources and takes the values as build does, then prints the findings of the pre-save\n"
-        "checks, one line each: FILE:LINE: warning CODE: text. Warnings never stop a build (see build --strict).\n"
+        "checks on standard output, one line each as compilers give theirs: FILE:LINE: warning: CODE: text\n"
+        "(FILE: warning: CODE: text without a line). Refusals and notes go to standard error. With LOD0.slt\n"
+        "given as -, the texture checks are not made (standard input has no folder to find the texture in),\n"
+        "and a note says so. Warnings never stop a build (see build --strict).\n"
         "Codes: LOD1_NOT_LIGHTER, TEXTURE_NAME_DIFFERS, AUTOLOD_ORDER, AUTOLOD_RANGE, OUTPUT_IS_SOURCE,\n"
         "TEXTURE_NOT_FOUND, TEXTURE_UNREADABLE, COLORKEY_NO_TEXEL, COLORKEY_NEAR_MISSES.\n"
         "\n"
-        "--json prints one object:\n"
-        "  file\tthe LOD 0 source as given\n"
-        "  warnings\t[{\"code\", \"file\", \"line\" (1-based, or null), \"message\"}]\n"
-        "  clean\ttrue when there are no warnings\n"
+        "Several LOD0.slt are checked one after the other with the same values (-o only with one).\n"
         "\n"
-        "Exit status: 0 no warnings, 3 warnings, 1 refused, 2 usage error.\n",
+        "--json prints one record a LOD 0 source, each a JSON object on a line:\n"
+        "  schema, command\t1, \"check\"\n"
+        "  file\tthe LOD 0 source as given\n"
+        "  status\t\"checked\", or \"failed\" when a source or value was refused\n"
+        "  error\tnull, or {\"kind\": \"refused\", \"failed\" or \"usage\", \"file\", \"line\", \"reason\"}\n"
+        "  warnings\t[{\"code\", \"file\", \"line\" (1-based, or null), \"message\"}]\n"
+        "  skippedChecks\tthe codes of the checks not made (the texture's, for standard input)\n"
+        "  notes\t[{\"file\", \"line\", \"message\"}]\n"
+        "  clean\ttrue when checked without warnings\n"
+        "\n"
+        "Exit status: 0 no warnings, 3 warnings, 1 refused, 2 usage error; of several sources the worst\n"
+        "(a refusal before warnings).\n",
         {{"check crate.slt --lod1 crate_low.slt --texture crate.tga",
           "The warnings of a build of crate.slt with crate_low.slt as LOD 1 and the texture map "
           "crate.tga"}},
-        &check};
+        &check, true};
     return command;
 }
 

@@ -42,6 +42,9 @@ int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         return sink.usage(QStringLiteral("unknown command \"%1\" (use %2; --help explains)")
                               .arg(first, commandNames(QStringLiteral(" or "))));
     }
+    // A script that asks for records gets one for a usage error too, even one of parsing.
+    if (c->takes(options().json) && rest.contains(QStringLiteral("--json")))
+        sink.recordUsageErrors(out, QLatin1String(c->name));
     Arguments parsed;
     if (const auto status = parseArguments(*c, rest, parsed, sink))
         return *status;
@@ -50,10 +53,16 @@ int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         printText(out, commandHelp(*c));
         return 0;
     }
-    if (parsed.files.size() != 1)
+    if (c->severalFiles && parsed.files.isEmpty())
+        return sink.usage(QStringLiteral("%1 takes one %2 or more (given none)")
+                              .arg(QLatin1String(c->name), QLatin1String(c->argument)));
+    if (!c->severalFiles && parsed.files.size() != 1)
         return sink.usage(QStringLiteral("%1 takes exactly one %2 (given %3)")
                               .arg(QLatin1String(c->name), QLatin1String(c->argument))
                               .arg(parsed.files.size()));
+    if (parsed.files.count(QStringLiteral("-")) > 1)
+        return sink.usage(QStringLiteral("standard input can be read only once; - is given %1 times")
+                              .arg(parsed.files.count(QStringLiteral("-"))));
     return c->run({parsed, o, out, err, sink});
 }
 

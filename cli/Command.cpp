@@ -33,15 +33,24 @@ Options::Options()
                      "the two AutoLOD transition points, plain decimal numbers (defaults 0.250,0.000 with --lod1; "
                      "a two-LOD source keeps its own). Written in three-decimal form.",
                      "A0,A1", BuildAndCheck)),
+      mkdir(option({QStringLiteral("mkdir")},
+                   "make the output's folders where they are missing (batch: for each row that is otherwise "
+                   "fine, just before it is written).",
+                   "", BuildAndBatch)),
       dryRun(option({QStringLiteral("dry-run")},
                     "write nothing; build: print a unified diff of what the save would change.", "", BuildAndBatch)),
+      exitCode(option({QStringLiteral("exit-code")},
+                      "with --dry-run: exit status 1 when the output would differ from the target as it is now "
+                      "(or there is none yet), 0 when it would be the same.",
+                      "", {QStringLiteral("build")})),
       check(option({QStringLiteral("check")}, "run the pre-save checks and print their warnings.", "",
                    BuildAndBatch)),
       strict(option({QStringLiteral("strict")}, "a warning fails the build: nothing is written, exit status 3.", "",
                     BuildAndBatch)),
       verbose(option({QStringLiteral("verbose")}, "say what was written.", "", {QStringLiteral("build")})),
-      json(option({QStringLiteral("json")}, "print one JSON document instead of text.", "",
-                  {QStringLiteral("info"), QStringLiteral("check")})),
+      json(option({QStringLiteral("json")},
+                  "print JSON Lines on standard output: one record a file (batch: a row), errors too.", "",
+                  {QStringLiteral("info"), QStringLiteral("check"), QStringLiteral("build"), QStringLiteral("batch")})),
       jobs(option({QStringLiteral("jobs")}, "rows built at the same time (default: the number of processor threads).",
                   "N", {QStringLiteral("batch")})),
       syncEach(option({QStringLiteral("sync-each")},
@@ -62,8 +71,8 @@ std::vector<const Option *> Options::all() const
     std::vector<const Option *> out{&output};
     for (const Option &o : plain)
         out.push_back(&o);
-    for (const Option *o : {&colorKey, &noColorKey, &lod1, &autoLOD, &dryRun, &check, &strict, &verbose, &json, &jobs,
-                            &syncEach, &help})
+    for (const Option *o : {&colorKey, &noColorKey, &lod1, &autoLOD, &mkdir, &dryRun, &exitCode, &check, &strict,
+                            &verbose, &json, &jobs, &syncEach, &help})
         out.push_back(o);
     return out;
 }

@@ -34,7 +34,9 @@ struct Options {
     Option noColorKey;
     Option lod1;
     Option autoLOD;
+    Option mkdir;
     Option dryRun;
+    Option exitCode;
     Option check;
     Option strict;
     Option verbose;
@@ -87,8 +89,11 @@ struct Command {
     // list of terms.
     const char *description;
     std::vector<Example> examples;
-    // Runs the command once its arguments are parsed and its one file given; the exit status.
+    // Runs the command once its arguments are parsed and its file given (its files, where it
+    // takes several); the exit status.
     int (*run)(const Context &context);
+    // Takes one file or more (argument names each), reported on one by one.
+    bool severalFiles = false;
 
     bool takes(const Option &o) const { return o.commands.contains(QLatin1String(name)); }
     // Its options, in the order the help lists them.

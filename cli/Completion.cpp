@@ -181,7 +181,8 @@ QString zshCompletion()
                 cases += QStringLiteral("          %1 \\\n").arg(quoted(exclusion + forms.first() + help + argument));
         }
         cases += QStringLiteral("          %1 && ret=0\n        ;;\n")
-                     .arg(quoted(QLatin1Char(':') + zshEscaped(QLatin1String(c->argument), QStringLiteral(":"))
+                     .arg(quoted((c->severalFiles ? QStringLiteral("*:") : QStringLiteral(":"))
+                                 + zshEscaped(QLatin1String(c->argument), QStringLiteral(":"))
                                  + QStringLiteral(":_meshwright-cli_file")));
     }
 

@@ -11,11 +11,13 @@ const Program &program()
         "finishes SLT object files without the window, with the checks and the save of the desktop program.",
         "finish SLT game objects from the command line",
         "A source given as - is read from standard input; -o - writes the output to standard output. Every "
-        "message names the file it is about.",
+        "message names the file it is about, in plain words; --json prints records on standard output, one a "
+        "file or row, each a JSON object on a line with \"schema\": 1.",
         {{QStringLiteral("-h"), QStringLiteral("--help")}, "list the commands and what the exit statuses mean."},
         {{QStringLiteral("-v"), QStringLiteral("--version")}, "show the version."},
-        {{0, "done (check: no warnings)"},
-         {1, "a file or value was refused, or writing failed (batch: a row failed)"},
+        {{0, "done (check: no warnings; build --dry-run --exit-code: the target holds the output already)"},
+         {1, "a file or value was refused, or writing failed (batch: a row failed; build --dry-run --exit-code: "
+             "the output would differ from the target, or there is none)"},
          {2, "usage error: an unknown command or option, a value that is not what it says, an option given twice"},
          {3, "warnings: check found some; build --strict or batch --strict stopped on them"}},
     };

@@ -5,24 +5,38 @@
 #include "jobs/ObjectBuild.h"
 #include "object/Keywords.h"
 
+#include "cli/Records.h"
+
+#include <QFile>
 #include <QJsonArray>
 
 namespace cli {
 
 namespace {
 
-int info(const Context &c)
+// The report of one file: its values, as text or as a record; the exit status for it. With
+// several files each text line starts with the file's name, as grep does.
+int infoOne(const Context &c, const QString &path, bool several)
 {
-    const QString path = c.args.files.at(0);
+    const bool json = c.args.isSet(c.options.json);
     slt::ObjectModel model;
     const mw::Report opened = model.openLOD0(path);
     const bool clean = c.sink.report(opened);
-    if (!model.hasLOD0())
+    QJsonObject doc = record(QStringLiteral("info"));
+    doc.insert(QStringLiteral("file"), path);
+    if (!model.hasLOD0()) {
+        if (json) {
+            doc.insert(QStringLiteral("status"), QStringLiteral("failed"));
+            doc.insert(QStringLiteral("error"), errorRecord(opened));
+            printRecord(c.out, doc);
+        }
         return StatusRefused;
+    }
     const slt::SourceFacts facts = slt::describeSource(model, opened);
-    if (c.args.isSet(c.options.json)) {
-        QJsonObject doc;
-        doc.insert(QStringLiteral("file"), path);
+    if (json) {
+        doc.insert(QStringLiteral("status"), clean ? QStringLiteral("shown") : QStringLiteral("failed"));
+        doc.insert(QStringLiteral("error"), errorRecord(opened));
+        doc.insert(QStringLiteral("notes"), noteRecords(opened));
         for (const slt::PlainKeyword &k : slt::plainKeywords())
             doc.insert(QLatin1String(k.jsonField), QString::fromLatin1(model.plainValue(k)));
         if (facts.hasColorKey && facts.colorKeyTaken)
@@ -40,22 +54,32 @@ int info(const Context &c)
             doc.insert(QStringLiteral("autoLOD"), QJsonValue::Null);
         doc.insert(QStringLiteral("lines"), double(facts.lines));
         doc.insert(QStringLiteral("bytes"), double(facts.bytes));
-        printJson(c.out, doc);
+        printRecord(c.out, doc);
     } else {
+        const QByteArray file = several ? QFile::encodeName(slt::sourceDisplayName(path)) + ": " : QByteArray();
         for (const slt::PlainKeyword &k : slt::plainKeywords())
-            printValue(c.out, k.name, model.plainValue(k));
+            printValue(c.out, file + k.name, model.plainValue(k));
         if (!facts.hasColorKey)
-            std::fprintf(c.out, "ColorKey: none\n");
+            printValue(c.out, file + "ColorKey", "none");
         else
-            printValue(c.out, "ColorKey",
+            printValue(c.out, file + "ColorKey",
                        slt::colorKeyValue(facts.colorKeyTexts) + (facts.colorKeyTaken ? "" : " (refused)"));
-        std::fprintf(c.out, "NumberOfLOD: %d\n", model.numberOfLOD());
+        printValue(c.out, file + "NumberOfLOD", QByteArray::number(model.numberOfLOD()));
         if (facts.hasAutoLOD) {
-            printValue(c.out, "AutoLOD#0", model.autoLOD(0));
-            printValue(c.out, "AutoLOD#1", model.autoLOD(1));
+            printValue(c.out, file + "AutoLOD#0", model.autoLOD(0));
+            printValue(c.out, file + "AutoLOD#1", model.autoLOD(1));
         }
+        std::fflush(c.out);
     }
     return clean ? 0 : StatusRefused;
+}
+
+int info(const Context &c)
+{
+    int status = 0;
+    for (const QString &file : c.args.files)
+        status = qMax(status, infoOne(c, file, c.args.files.size() > 1));
+    return status;
 }
 
 } // namespace
@@ -63,23 +87,30 @@ int info(const Context &c)
 const Command &infoCommand()
 {
     static const Command command{
-        "info", "show the values of a high-detail (LOD 0) source", "info FILE.slt [--json]", "SLT file",
-        "Checks FILE.slt as a high-detail (LOD 0) source, as the window does when it opens one, and shows its\n"
-        "values. - reads the file from standard input.\n"
+        "info", "show the values of high-detail (LOD 0) sources", "info FILE.slt... [--json]", "SLT file",
+        "Checks each FILE.slt as a high-detail (LOD 0) source, as the window does when it opens one, and shows\n"
+        "its values, one report a file in the order given; with several files every line starts with the\n"
+        "file's name (FILE: TextureMap: ...). - reads a file from standard input.\n"
         "\n"
-        "--json prints one object:\n"
+        "--json prints one record a file, each a JSON object on a line:\n"
+        "  schema, command\t1, \"info\"\n"
         "  file\tthe file as given\n"
+        "  status\t\"shown\", or \"failed\" when the file was refused\n"
+        "  error\tnull, or {\"kind\": \"refused\", \"failed\" or \"usage\", \"file\", \"line\", \"reason\"}\n"
+        "  notes\t[{\"file\", \"line\", \"message\"}]\n"
         "  textureMap\tthe TextureMap of [Material - 0]\n"
         "  colorKey\t[r, g, b] as the colour key fields take it, or null when the file has none "
         "(colorKeyError says why when the fields refuse it)\n"
         "  numberOfLOD\tthe NumberOfLOD of [LOD Information]\n"
         "  autoLOD\t[AutoLOD#0, AutoLOD#1] of a two-LOD file, or null\n"
         "  lines, bytes\tthe size of the file\n"
-        "Texts are the file's own bytes, one character a byte (Latin-1).\n"
+        "The values are left out of a record whose file was refused. Texts are the file's own bytes, one\n"
+        "character a byte (Latin-1).\n"
         "\n"
-        "Exit status: 0 shown, 1 refused, 2 usage error.\n",
-        {{"info crate.slt --json", "The values of crate.slt as one JSON document"}},
-        &info};
+        "Exit status: 0 shown, 1 refused, 2 usage error; of several files the worst.\n",
+        {{"info crate.slt --json", "The values of crate.slt as a JSON record"},
+         {"info crate.slt barrel.slt", "The values of both files, each line after the file's name"}},
+        &info, true};
     return command;
 }
 

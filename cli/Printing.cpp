@@ -1,22 +1,23 @@
 #include "cli/Printing.h"
 
+#include "cli/Records.h"
 #include "platform/Process.h"
-
 #include "format/SourceFiles.h"
 
 #include <QJsonDocument>
 
 namespace cli {
 
-// A message's own spacing ("found.  Using") stays as it is.
+// The plain reason where there is one, else the text with its own spacing ("found.  Using").
 QString outcomeLine(const mw::Outcome &o)
 {
-    QString line = o.text;
+    const bool plain = !o.reason.isEmpty();
+    QString line = plain ? o.reason : o.text;
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     line = line.trimmed();
     if (o.kind == mw::Outcome::Kind::Notice)
         line = QStringLiteral("note: ") + line;
-    if (!o.file.isEmpty() && !o.namesFile) {
+    if (!o.file.isEmpty() && (plain || !o.namesFile)) {
         QString where = o.file;
         if (o.line > 0)
             where += QLatin1Char(':') + QString::number(o.line);
@@ -30,7 +31,7 @@ QString warningText(const slt::Warning &w)
     QString where = slt::sourceDisplayName(w.file);
     if (w.line > 0)
         where += QLatin1Char(':') + QString::number(w.line);
-    return where + QStringLiteral(": warning ") + w.code + QStringLiteral(": ") + w.text;
+    return where + QStringLiteral(": warning: ") + w.code + QStringLiteral(": ") + w.text;
 }
 
 void Printer::print(const QString &line)
@@ -42,7 +43,19 @@ void Printer::print(const QString &line)
 int Printer::usage(const QString &text)
 {
     print(text);
+    if (m_records) {
+        QJsonObject r = record(m_command);
+        r.insert(QStringLiteral("status"), QStringLiteral("failed"));
+        r.insert(QStringLiteral("error"), usageErrorRecord(text));
+        printRecord(m_records, r);
+    }
     return StatusUsage;
+}
+
+void Printer::recordUsageErrors(std::FILE *out, const QString &command)
+{
+    m_records = out;
+    m_command = command;
 }
 
 int Printer::refuse(const QString &text)
@@ -61,7 +74,27 @@ bool Printer::report(const mw::Report &report, const QString &prefix)
 void Printer::warnings(const QList<slt::Warning> &warnings, const QString &prefix)
 {
     for (const slt::Warning &w : warnings)
-        print(prefix + warningText(w));
+        std::fprintf(m_err, "%s\n", (prefix + warningText(w)).toLocal8Bit().constData());
+    std::fflush(m_err);
+}
+
+mw::Outcome Printer::skippedNote(const QString &file, const slt::SkippedChecks &checks)
+{
+    return mw::Outcome::notice(
+        file, QStringLiteral("%1 not checked: %2").arg(checks.codes.join(QStringLiteral(", ")), checks.reason));
+}
+
+void Printer::skipped(const QString &file, const slt::SkippedChecks &checks)
+{
+    if (!checks.codes.isEmpty())
+        report(skippedNote(file, checks));
+}
+
+void printWarnings(std::FILE *out, const QList<slt::Warning> &warnings)
+{
+    for (const slt::Warning &w : warnings)
+        std::fprintf(out, "%s\n", warningText(w).toLocal8Bit().constData());
+    std::fflush(out);
 }
 
 void writeBytes(std::FILE *out, const QByteArray &bytes)
@@ -69,9 +102,9 @@ void writeBytes(std::FILE *out, const QByteArray &bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
 }
 
-void printValue(std::FILE *out, const char *name, const QByteArray &value)
+void printValue(std::FILE *out, const QByteArray &name, const QByteArray &value)
 {
-    std::fprintf(out, "%s: ", name);
+    std::fprintf(out, "%s: ", name.constData());
     writeBytes(out, value);
     std::fputc('\n', out);
 }

@@ -4,6 +4,7 @@
 
 #include "base/Outcome.h"
 #include "checks/Checks.h"
+#include "jobs/ObjectBuild.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -16,15 +17,17 @@ namespace cli {
 
 // The exit statuses besides 0 (Documents.cpp says what each means).
 constexpr int StatusRefused = 1;
+constexpr int StatusDiffers = 1; // build --dry-run --exit-code, as diff says it
 constexpr int StatusUsage = 2;
 constexpr int StatusWarnings = 3;
 
-// One line for an outcome, from its fields: "FILE[:LINE]: text", a notice marked "note: ".
+// One line for an outcome, from its fields: "FILE[:LINE]: reason", a notice marked "note: ".
 QString outcomeLine(const mw::Outcome &o);
-// "FILE:LINE: warning CODE: text" ("FILE: warning CODE: text" without a line).
+// "FILE:LINE: warning: CODE: text" ("FILE: warning: CODE: text" without a line), as compilers
+// give their findings, so that editors can go to the line.
 QString warningText(const slt::Warning &w);
 
-// Every message as one line on stderr, after "meshwright-cli: ".
+// Every message as one line on stderr, after "meshwright-cli: "; findings without it.
 class Printer {
 public:
     explicit Printer(std::FILE *err) : m_err(err) {}
@@ -35,15 +38,26 @@ public:
     int refuse(const QString &text);
     // Prints the outcomes; true when none of them failed.
     bool report(const mw::Report &report, const QString &prefix = QString());
+    // Each finding as one line, without the program's name in front (warningText).
     void warnings(const QList<slt::Warning> &warnings, const QString &prefix = QString());
+    // The note that says which checks were not made for file, and why.
+    void skipped(const QString &file, const slt::SkippedChecks &checks);
+    static mw::Outcome skippedNote(const QString &file, const slt::SkippedChecks &checks);
+    // With --json: a usage error is also a record on out, of command.
+    void recordUsageErrors(std::FILE *out, const QString &command);
 
 private:
     std::FILE *m_err;
+    std::FILE *m_records = nullptr;
+    QString m_command;
 };
+
+// The findings, one line each, to out (check's standard output).
+void printWarnings(std::FILE *out, const QList<slt::Warning> &warnings);
 
 void writeBytes(std::FILE *out, const QByteArray &bytes);
 // "NAME: value", the value the file's own bytes.
-void printValue(std::FILE *out, const char *name, const QByteArray &value);
+void printValue(std::FILE *out, const QByteArray &name, const QByteArray &value);
 void printJson(std::FILE *out, const QJsonObject &object);
 void printText(std::FILE *out, const QString &text);
 

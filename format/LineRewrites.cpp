@@ -43,7 +43,9 @@ mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const char *key, const QByte
             }
         }
         if (missingNotice)
-            report.add(mw::Outcome::notice(QString(), QString::fromLatin1(missingNotice)));
+            report.add(mw::Outcome::notice(QString(), QString::fromLatin1(missingNotice))
+                           .because(QStringLiteral("no %1 line to rewrite; the %2 value is not written")
+                                        .arg(QString::fromLatin1(prefix), QLatin1String(key))));
     });
 }
 

@@ -12,10 +12,13 @@ namespace {
 
 // The checks shared by both sources; a report with the refusal, or an empty one when the file
 // passed them. Each refusal is about the source, named as messages name it.
-mw::Report checkMaterialAndLOD(const SourceFile &source, bool (*acceptable)(qint32), const char *invalidMessage)
+mw::Report checkMaterialAndLOD(const SourceFile &source, bool (*acceptable)(qint32), const char *invalidMessage,
+                               const char *invalidReason)
 {
     const QString file = sourceDisplayName(source.path);
-    const auto naming = [&](const QString &text) { return mw::Report(mw::Outcome::refusalNaming(file, text)); };
+    const auto naming = [&](const QString &text, const QString &reason) {
+        return mw::Report(mw::Outcome::refusalNaming(file, text).because(reason));
+    };
     // Before any value is looked at: a FIFO or a device is no SLT file, whatever it would yield.
     // A file that could not be read, or not as one version, has no values to look at: saying a
     // key is missing would send the user looking in the wrong place.
@@ -25,28 +28,34 @@ mw::Report checkMaterialAndLOD(const SourceFile &source, bool (*acceptable)(qint
     case mw::SourceRead::NotRegular:
         if (isStandardStream(source.path))
             return naming(QStringLiteral("Error Reading SLT File: standard input is a terminal or a folder; "
-                                         "redirect or pipe an SLT file into it"));
-        return naming(mw::notRegularFileText(source.path));
+                                         "redirect or pipe an SLT file into it"),
+                          QStringLiteral("is a terminal or a folder; redirect or pipe an SLT file into it"));
+        return naming(mw::notRegularFileText(source.path), QStringLiteral("is not a regular file"));
     case mw::SourceRead::CannotOpen:
     case mw::SourceRead::ReadFailed:
-        return naming(QStringLiteral("Error Reading SLT File: %1: %2").arg(file, source.read.reason));
+        return naming(QStringLiteral("Error Reading SLT File: %1: %2").arg(file, source.read.reason),
+                      source.read.reason);
     case mw::SourceRead::TooLarge:
         return naming(QStringLiteral("Error Reading SLT File: %1 is too large to read (%2)")
-                          .arg(source.path, source.read.error.description));
+                          .arg(source.path, source.read.error.description),
+                      QStringLiteral("is too large to read (%1)").arg(source.read.error.description));
     case mw::SourceRead::Changed:
-        return naming(sourceChangedText(source.path));
+        return naming(sourceChangedText(source.path),
+                      QStringLiteral("changed while it was being read; another program may still be writing it"));
     }
     // The lookups themselves may report running out of memory; that comes first.
     mw::Report report;
-    const auto refused = [&](const char *text) {
-        report.add(mw::Outcome::refusal(file, QString::fromLatin1(text)));
+    const auto refused = [&](const char *text, const QString &reason, qsizetype line = 0) {
+        report.add(mw::Outcome::refusal(file, QString::fromLatin1(text)).because(reason).atLine(line));
         return report.about(file);
     };
     if (source.value(MaterialSection, "TextureMap", &report).isEmpty())
-        return refused(msg::TextureMapNotFound);
+        return refused(msg::TextureMapNotFound,
+                       QStringLiteral("no TextureMap in [%1]").arg(QLatin1String(MaterialSection)));
     const QByteArray lods = source.value(LODInfoSection, "NumberOfLOD", &report);
     if (lods.isEmpty())
-        return refused(msg::NumberOfLODNotFound);
+        return refused(msg::NumberOfLODNotFound,
+                       QStringLiteral("no NumberOfLOD in [%1]").arg(QLatin1String(LODInfoSection)));
     // A number too large for 32 bits is as invalid as any other out-of-range count.
     bool valid = false;
     try {
@@ -55,7 +64,9 @@ mw::Report checkMaterialAndLOD(const SourceFile &source, bool (*acceptable)(qint
         valid = false;
     }
     if (!valid)
-        return refused(invalidMessage);
+        return refused(invalidMessage,
+                       QStringLiteral("NumberOfLOD %1 %2").arg(QString::fromLatin1(lods), QLatin1String(invalidReason)),
+                       mw::INIKeyLine(LODInfoSection, "NumberOfLOD", source.text()));
     return report.about(file);
 }
 
@@ -131,18 +142,20 @@ qsizetype lodBlockStart(QByteArrayView text)
 mw::Report ValidateFileLOD0(const SourceFile &source)
 {
     return checkMaterialAndLOD(
-        source, [](qint32 n) { return n >= 1 && n <= 2; }, msg::InvalidNumberOfLOD);
+        source, [](qint32 n) { return n >= 1 && n <= 2; }, msg::InvalidNumberOfLOD, "is not 1 or 2");
 }
 
 mw::Report ValidateFileLOD1(const SourceFile &source)
 {
     mw::Report report = checkMaterialAndLOD(
-        source, [](qint32 n) { return n == 1; }, msg::InvalidNumberOfLODForLOD1);
+        source, [](qint32 n) { return n == 1; }, msg::InvalidNumberOfLODForLOD1,
+        "is not 1: a LOD 1 source holds one level of detail");
     if (report.failed())
         return report;
     const QString file = sourceDisplayName(source.path);
     if (source.value("LOD 0", "NumberOfSurfaces", &report).isEmpty())
-        report.add(mw::Outcome::refusal(file, QString::fromLatin1(msg::NumberOfSurfacesNotFound)));
+        report.add(mw::Outcome::refusal(file, QString::fromLatin1(msg::NumberOfSurfacesNotFound))
+                       .because(QStringLiteral("no NumberOfSurfaces in [LOD 0]")));
     return report.about(file);
 }
 

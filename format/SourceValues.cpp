@@ -40,7 +40,8 @@ mw::Result<qint32> ReadNumberOfLOD(const SourceFile &source)
         [&](mw::Report &report) {
             const QByteArray value = source.value(LODInfoSection, "NumberOfLOD", &report);
             if (value.isEmpty())
-                report.add(mw::Outcome::notice(file, QString::fromLatin1(msg::NumberOfLODMissing)));
+                report.add(mw::Outcome::notice(file, QString::fromLatin1(msg::NumberOfLODMissing))
+                               .because(QStringLiteral("no NumberOfLOD in [%1]").arg(QLatin1String(LODInfoSection))));
             out.value = mw::wholeNumberOf(value);
         },
         file);
@@ -55,9 +56,13 @@ mw::Result<QByteArray> ReadAutoLODValue(const SourceFile &source, int which)
     const QByteArray key = which == 0 ? QByteArrayLiteral("AutoLOD#0") : QByteArrayLiteral("AutoLOD#1");
     const QByteArray value = source.value(LODInfoSection, key, &out.report);
     if (value.isEmpty()) {
-        out.report.add(
-            mw::Outcome::notice(file, QString::fromLatin1(which == 0 ? msg::AutoLOD0NotFound : msg::AutoLOD1NotFound)));
         out.value = which == 0 ? QByteArray(DefaultAutoLOD0) : QByteArray(DefaultAutoLOD1);
+        const QString reason = QStringLiteral("no %1 in [%2]; %3 is taken")
+                                   .arg(QString::fromLatin1(key), QLatin1String(LODInfoSection),
+                                        QString::fromLatin1(*out.value));
+        out.report.add(
+            mw::Outcome::notice(file, QString::fromLatin1(which == 0 ? msg::AutoLOD0NotFound : msg::AutoLOD1NotFound))
+                .because(reason));
     } else {
         out.value = autoLODFieldText(value);
     }

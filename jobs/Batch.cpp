@@ -4,6 +4,7 @@
 #include "platform/FileIO.h"
 #include "platform/Process.h"
 #include "format/SourceFiles.h"
+#include "save/Output.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -142,7 +143,9 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const BatchOpt
         return finish(RowOutcome::HeldBack);
     }
     if (options.dryRun)
-        return finish(step(job.probe()) ? RowOutcome::WouldBeWritten : RowOutcome::Failed);
+        return finish(step(job.probe(options.makeFolders)) ? RowOutcome::WouldBeWritten : RowOutcome::Failed);
+    if (options.makeFolders && !step(job.makeOutputFolder()))
+        return finish(RowOutcome::Failed);
     if (options.sync == BatchOptions::Sync::Each)
         return finish(step(job.write(-1)) ? RowOutcome::Written : RowOutcome::Failed);
     mw::Result<std::unique_ptr<mw::DurableFile>> staged = job.stage();
@@ -231,8 +234,7 @@ bool flushWave(std::vector<RowResult> &wave, Stopped &&stopped)
             continue;
         // Renamed already: the row is written, complete and on disk; only its name may not be.
         if (const std::optional<mw::Error> &error = folders.value(r.staged->targetFolder()))
-            r.outcome.report.add(
-                mw::Outcome::noticeNaming(r.outcome.output, mw::folderNotFlushedText(r.outcome.output, *error)));
+            r.outcome.report.add(folderNotFlushed(r.outcome.output, *error));
         r.staged.reset();
     }
     return true;

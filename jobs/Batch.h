@@ -27,6 +27,7 @@ struct BatchOptions {
     bool check = false;  // run the pre-save checks on every row
     bool dryRun = false; // write nothing, do everything else
     bool strict = false; // a row with warnings is not written (implies check)
+    bool makeFolders = false; // a row that is otherwise fine makes its output's missing folders
     Sync sync = Sync::Together;
     // Set (from a signal handler too) to stop: no further row starts, rows staged but not yet in
     // their targets' places are dropped with their temporaries, and every row not written that

@@ -331,6 +331,7 @@ mw::Report readManifest(const QString &path, Manifest &manifest)
     const mw::SourceRead read = isStandardStream(path) ? mw::readStandardInput() : mw::readSourceFile(path);
     if (read.failure != mw::SourceRead::None) {
         const QString reason = read.failure == mw::SourceRead::NotRegular ? QStringLiteral("not a regular file")
+                               : !read.reason.isEmpty()                    ? read.reason
                                                                            : read.error.description;
         return mw::Outcome::refusal(sourceDisplayName(path), QStringLiteral("cannot be read as a manifest: %1").arg(reason));
     }

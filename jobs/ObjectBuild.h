@@ -20,6 +20,12 @@ class DurableFile;
 
 namespace slt {
 
+// Checks that cannot be made for a build, by their codes, and why.
+struct SkippedChecks {
+    QStringList codes;
+    QString reason;
+};
+
 class ObjectBuild {
 public:
     explicit ObjectBuild(Request request);
@@ -29,10 +35,19 @@ public:
 
     // The pre-save checks for the request's output, with the texture's findings.
     QList<Warning> warnings() const;
+    // The checks warnings() cannot make: those of the texture when the LOD 0 source is standard
+    // input, which has no folder to look in.
+    SkippedChecks skippedChecks() const;
     // What the save would change (SaveDiff.h).
     QByteArray diff() const;
-    // Whether the output could be written, without writing (a dry run).
-    mw::Report probe() const;
+    // Whether the output could be written, without writing (a dry run); with makingFolders, a
+    // missing folder is fine where it could be made.
+    mw::Report probe(bool makingFolders = false) const;
+    // Makes the output's folders where they are missing (--mkdir).
+    mw::Report makeOutputFolder() const;
+    // Whether the output would differ from what its target holds now: true when there is no
+    // target file yet (or the output is "-"); no value when the target could not be read.
+    mw::Result<bool> differsFromTarget() const;
     // Writes the output: its file, durably; or the descriptor when the output is "-".
     mw::Report write(int standardOutput) const;
     // Writes the output into a temporary for a batch to publish (mw::DurableFile::publish).
@@ -54,7 +69,7 @@ struct SourceFacts {
     bool colorKeyTaken = false;  // the channels took the file's colour key
     QByteArray colorKeyTexts[3]; // as the fields hold it; the file's texts when refused
     int colorKeyValues[3] = {0, 0, 0};
-    QString colorKeyError;       // why the channels refused it
+    QString colorKeyError;       // why the channels refused it, in plain words
     bool hasAutoLOD = false;     // a two-LOD source
     qint64 lines = 0;
     qint64 bytes = 0;

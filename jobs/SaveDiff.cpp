@@ -1,7 +1,10 @@
 #include "jobs/SaveDiff.h"
 
-#include "platform/FileIO.h"
+#include "base/TextLines.h"
 #include "object/ObjectModel.h"
+#include "platform/FileIO.h"
+
+#include <cstring>
 
 namespace slt {
 
@@ -74,10 +77,60 @@ std::vector<LineChange> lineChanges(const LineList &before, const LineList &afte
     return out;
 }
 
-QByteArray unifiedDiff(const LineList &before, const LineList &after, const std::vector<LineChange> &changes,
+DiffText DiffText::bytes(QByteArray data)
+{
+    DiffText t;
+    t.m_data = std::move(data);
+    const char *const p = t.m_data.constData();
+    const qsizetype n = t.m_data.size();
+    for (qsizetype at = 0; at < n;) {
+        t.m_starts.push_back(at);
+        const void *lf = std::memchr(p + at, '\n', size_t(n - at));
+        at = lf ? static_cast<const char *>(lf) - p + 1 : n;
+    }
+    t.m_count = qsizetype(t.m_starts.size());
+    t.m_lastEnded = n == 0 || p[n - 1] == '\n';
+    return t;
+}
+
+DiffText DiffText::written(std::vector<const LineList *> lists)
+{
+    DiffText t;
+    t.m_lists = std::move(lists);
+    for (const LineList *l : t.m_lists)
+        t.m_count += l->count();
+    return t;
+}
+
+QByteArray DiffText::at(qsizetype i) const
+{
+    if (m_lists.empty()) {
+        const qsizetype begin = m_starts[size_t(i)];
+        qsizetype end = size_t(i) + 1 < m_starts.size() ? m_starts[size_t(i) + 1] : m_data.size();
+        if (ended(i))
+            --end;
+        return m_data.mid(begin, end - begin);
+    }
+    for (const LineList *l : m_lists) {
+        if (i < l->count())
+            return l->at(i) + '\r';
+        i -= l->count();
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QByteArray unifiedDiff(const DiffText &before, const DiffText &after, const std::vector<LineChange> &changes,
                        const QByteArray &oldName, const QByteArray &newName, int context)
 {
+    if (changes.empty())
+        return {};
     QByteArray out = "--- " + oldName + "\n+++ " + newName + "\n";
+    const auto line = [&out](char mark, const DiffText &text, qsizetype i) {
+        out += mark + text.at(i) + '\n';
+        if (!text.ended(i))
+            out += "\\ No newline at end of file\n";
+    };
     const qsizetype n = before.count();
     qsizetype delta = 0; // new line number minus old line number before the hunk
     for (size_t first = 0; first < changes.size();) {
@@ -99,41 +152,146 @@ QByteArray unifiedDiff(const LineList &before, const LineList &after, const std:
         for (size_t i = first; i <= last; ++i) {
             const LineChange &c = changes[i];
             for (; at < c.oldFrom; ++at)
-                out += ' ' + before.at(at) + '\n';
+                line(' ', before, at);
             for (qsizetype k = 0; k < c.oldCount; ++k)
-                out += '-' + before.at(c.oldFrom + k) + '\n';
+                line('-', before, c.oldFrom + k);
             for (qsizetype k = 0; k < c.newCount; ++k)
-                out += '+' + after.at(c.newFrom + k) + '\n';
+                line('+', after, c.newFrom + k);
             at = c.oldFrom + c.oldCount;
         }
         for (; at < oldEnd; ++at)
-            out += ' ' + before.at(at) + '\n';
+            line(' ', before, at);
         delta += hunkDelta;
         first = last + 1;
     }
     return out;
 }
 
+QByteArray diffHeaderName(const QByteArray &name)
+{
+    bool plain = !name.isEmpty();
+    for (const char c : name)
+        if (c == ' ' || c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            plain = false;
+    if (plain)
+        return name;
+    QByteArray out = "\"";
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (u < 0x20 || u == 0x7f)
+                out += '\\' + QByteArray::number(u, 8).rightJustified(3, '0');
+            else
+                out += c;
+        }
+    }
+    return out + '"';
+}
+
+namespace {
+
+// The changes in lines as diff reads them, for a source whose lines do not all end in CR LF.
+// A source line stays out of the changes only when the save leaves it as it is and it is also a
+// line of its own for diff: it ends in CR LF and starts after an LF. Every other line is
+// rewritten, its line end with it, and joins the changes next to it; so every change starts and
+// ends where diff's lines do.
+std::vector<LineChange> byteChanges(const QByteArray &source, const std::vector<LineChange> &changes,
+                                    qsizetype lines, qsizetype newLines)
+{
+    const QByteArrayView src(source);
+    std::vector<qsizetype> diffLine; // for each source line: diff's line it starts in
+    std::vector<bool> kept;          // ... and whether it can stay as it is
+    diffLine.reserve(size_t(lines) + 1);
+    kept.reserve(size_t(lines));
+    qsizetype lfs = 0;
+    bool afterLF = true;
+    for (qsizetype pos = 0; pos < src.size();) {
+        const mw::LineSpan span = mw::lineAt(src, pos);
+        diffLine.push_back(lfs);
+        const bool crlf = span.next - span.end == 2;
+        kept.push_back(crlf && afterLF);
+        afterLF = span.next > span.end && src[span.next - 1] == '\n';
+        lfs += afterLF;
+        pos = span.next;
+    }
+    Q_ASSERT(qsizetype(kept.size()) == lines);
+    const qsizetype total = lfs + (afterLF ? 0 : 1);
+    const auto diffLineOf = [&](qsizetype line) { return line < lines ? diffLine[size_t(line)] : total; };
+
+    std::vector<LineChange> merged;
+    const auto add = [&merged](const LineChange &c) {
+        if (!merged.empty() && merged.back().oldFrom + merged.back().oldCount == c.oldFrom) {
+            merged.back().oldCount += c.oldCount;
+            merged.back().newCount += c.newCount;
+        } else {
+            merged.push_back(c);
+        }
+    };
+    qsizetype oldAt = 0, newAt = 0;
+    const auto keepUpTo = [&](qsizetype to) {
+        for (; oldAt < to; ++oldAt, ++newAt)
+            if (!kept[size_t(oldAt)])
+                add({oldAt, 1, newAt, 1});
+    };
+    for (const LineChange &c : changes) {
+        keepUpTo(c.oldFrom);
+        add(c);
+        oldAt = c.oldFrom + c.oldCount;
+        newAt = c.newFrom + c.newCount;
+    }
+    keepUpTo(lines);
+    Q_ASSERT(newAt == newLines);
+    Q_UNUSED(newLines);
+
+    for (LineChange &c : merged) {
+        const qsizetype end = diffLineOf(c.oldFrom + c.oldCount);
+        c.oldFrom = diffLineOf(c.oldFrom);
+        c.oldCount = end - c.oldFrom;
+    }
+    return merged;
+}
+
+} // namespace
+
+std::vector<const LineList *> writtenLists(const ObjectModel &model)
+{
+    // As writeOutput writes them.
+    std::vector<const LineList *> lists{&model.lod0Lines().lines()};
+    if (model.lod1State() > 0)
+        lists.push_back(&model.lod1Lines().lines());
+    return lists;
+}
+
 QByteArray saveDiff(const ObjectModel &model, const QString &outputPath, int context)
 {
     const LineList &loaded = model.lod0Lines().loaded();
     const LineList &lines = model.lod0Lines().lines();
-    // As git names files: a/ and b/ before a relative path, a and b before an absolute one.
-    const auto named = [](const char *side, const QString &path) {
-        const QByteArray native = mw::nativePath(path);
-        return QByteArray(side) + (native.startsWith('/') ? native : '/' + native);
-    };
-    QByteArray out = unifiedDiff(loaded, lines, lineChanges(loaded, lines), named("a", model.lod0Source().path),
-                                 named("b", outputPath), context);
-    if (model.lod1State() == 1) {
-        const qsizetype count = model.lod1Lines().count();
-        out += "+ " + groupedNumber(count).toLatin1() + (count == 1 ? " line" : " lines")
-               + " of LOD 1 appended from " + mw::nativePath(sourceDisplayName(model.lod1Source().path))
-               + " (every \"LOD 0\" renamed \"LOD 1\")\n";
+    const DiffText after = DiffText::written(writtenLists(model));
+
+    std::vector<LineChange> changes = lineChanges(loaded, lines);
+    DiffText before;
+    if (loaded.keepsSourceLineEnds()) {
+        before = DiffText::written({&loaded}); // the source's bytes, line for line
+    } else {
+        before = DiffText::bytes(model.lod0Source().read.bytes);
+        changes = byteChanges(model.lod0Source().read.bytes, changes, loaded.count(), lines.count());
     }
-    if (!loaded.keepsSourceLineEnds() || (model.lod1State() == 1 && !model.lod1Lines().loaded().keepsSourceLineEnds()))
-        out += "\\ every line end written as CR LF, the last line's too\n";
-    return out;
+    // An appended LOD 1 block: added lines at the end.
+    if (after.count() > lines.count()) {
+        const LineChange appended{before.count(), 0, lines.count(), after.count() - lines.count()};
+        if (!changes.empty() && changes.back().oldFrom + changes.back().oldCount == appended.oldFrom)
+            changes.back().newCount += appended.newCount;
+        else
+            changes.push_back(appended);
+    }
+    return unifiedDiff(before, after, changes, diffHeaderName(mw::nativePath(model.lod0Source().path)),
+                       diffHeaderName(mw::nativePath(outputPath)), context);
 }
 
 } // namespace slt

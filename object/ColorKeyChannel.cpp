@@ -35,12 +35,18 @@ void ColorKeyChannel::setValue(qint64 value)
 ColorKeyTake takeFileColorKey(const QByteArray (&elements)[3], ColorKeyChannel (&channels)[3])
 {
     ColorKeyTake out;
+    int channel = -1;
     out.report = mw::trapErrors("ReadColorKeyINI", [&](mw::Report &) {
         for (int i = 0; i < 3; ++i)
             channels[i].setFieldText(elements[i]);
-        for (int i = 0; i < 3; ++i)
-            channels[i].setValue(mw::wholeNumberOf(elements[i]));
+        for (channel = 0; channel < 3; ++channel)
+            channels[channel].setValue(mw::wholeNumberOf(elements[channel]));
     });
+    if (out.report.failed() && channel >= 0 && channel < 3) {
+        static const char *const names[] = {"red", "green", "blue"};
+        out.report.because(QStringLiteral("ColorKey %1 channel %2 is outside 0 to 255")
+                               .arg(QLatin1String(names[channel]), QString::fromLatin1(elements[channel].trimmed())));
+    }
     out.ok = out.report.ok();
     for (int i = 0; i < 3; ++i)
         out.fieldTexts[i] = channels[i].fieldText();

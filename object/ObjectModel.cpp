@@ -84,7 +84,9 @@ void ObjectModel::takeColorKey(mw::Report &report)
     if (take.report.failed()) {
         m_colorKeyRefused = true;
         mw::Report refused = take.report;
-        announce(refused.about(sourceDisplayName(m_lod0.path)), report);
+        refused.about(sourceDisplayName(m_lod0.path))
+            .atLine(mw::INIKeyLine(MaterialSection, "ColorKey", m_lod0.text()));
+        announce(refused, report);
         return;
     }
     m_colorKeyState = 1;
@@ -230,9 +232,10 @@ mw::Report ObjectModel::apply(const Request &r)
 
     if (!r.lod1.isEmpty()) {
         if (!canAddLOD1()) {
-            report.add(mw::Outcome::refusalNaming(
-                lod0Name,
-                QStringLiteral("%1 already holds two levels of detail; no LOD 1 source can be added").arg(lod0Name)));
+            const QString why = QStringLiteral("already holds two levels of detail; no LOD 1 source can be added");
+            report.add(mw::Outcome::refusalNaming(lod0Name, lod0Name + QLatin1Char(' ') + why)
+                           .because(why)
+                           .atLine(mw::INIKeyLine(LODInfoSection, "NumberOfLOD", m_lod0.text())));
             return report;
         }
         report += checkLOD1(r.lod1);
@@ -264,9 +267,11 @@ mw::Report ObjectModel::apply(const Request &r)
     } else if (r.noColorKey) {
         setColorKeyState(0);
     } else if (keyRefusal) {
-        report.add(mw::Outcome::refusal(lod0Name, keyRefusal->text
-                                                      + QStringLiteral(" (choose %1 R,G,B or %2)")
-                                                            .arg(r.valueName("colorkey"), r.valueName("no-colorkey"))));
+        const QString choice =
+            QStringLiteral(" (choose %1 R,G,B or %2)").arg(r.valueName("colorkey"), r.valueName("no-colorkey"));
+        report.add(mw::Outcome::refusal(lod0Name, keyRefusal->text + choice)
+                       .because(keyRefusal->reason + choice)
+                       .atLine(keyRefusal->line));
         return report;
     }
     report += checkSaveInputs().about(lod0Name);
@@ -282,7 +287,8 @@ mw::Report ObjectModel::checkSaveInputs() const
 {
     for (const PlainKeyword &keyword : plainKeywords()) {
         if (keyword.requiredMessage && plainValue(keyword).isEmpty()) {
-            mw::Outcome o = mw::Outcome::refusal(QString(), QString::fromLatin1(keyword.requiredMessage));
+            mw::Outcome o = mw::Outcome::refusal(QString(), QString::fromLatin1(keyword.requiredMessage))
+                                .because(QStringLiteral("the %1 name is empty").arg(QLatin1String(keyword.name)));
             o.field = QLatin1String(keyword.name);
             return o;
         }
@@ -291,7 +297,10 @@ mw::Report ObjectModel::checkSaveInputs() const
         // The lowest empty channel is pointed at.
         for (int i = 0; i < 3; ++i) {
             if (m_channels[i].fieldText().isEmpty()) {
-                mw::Outcome o = mw::Outcome::refusal(QString(), QString::fromLatin1(msg::CompleteColorKey));
+                static const char *const names[] = {"red", "green", "blue"};
+                mw::Outcome o =
+                    mw::Outcome::refusal(QString(), QString::fromLatin1(msg::CompleteColorKey))
+                        .because(QStringLiteral("the ColorKey %1 channel is empty").arg(QLatin1String(names[i])));
                 o.field = QStringLiteral("ColorKey%1").arg(i);
                 return o;
             }

@@ -139,7 +139,7 @@ bool readToEnd(QByteArray &data, SourceRead &out, qint64 maxSize, const QString 
 
 Error systemError(int number, const QString &reason, bool plain)
 {
-    Error e = err::make(number);
+    Error e = err::make(number, reason);
     if (!plain && !reason.isEmpty())
         e.description += QStringLiteral(": ") + reason;
     return e;

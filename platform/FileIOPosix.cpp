@@ -401,7 +401,7 @@ void DurableFile::open()
     struct stat st;
     if (unlessInterrupted([&] { return ::stat(d->target.constData(), &st); }) == 0) {
         if (!S_ISREG(st.st_mode))
-            raise(err::make(err::PathFileAccess));
+            raise(err::make(err::PathFileAccess, QStringLiteral("is not a regular file")));
         checkWritable(d->target, true);
         d->replacing = true;
         d->mode = st.st_mode & 07777;
@@ -447,9 +447,10 @@ void DurableFile::open()
             raiseErrno(errno);
         if ((mine.st_uid != d->uid || mine.st_gid != d->gid)
             && unlessInterrupted([&] { return ::fchown(d->fd, d->uid, d->gid); }) != 0) {
-            Error e = err::make(err::PermissionDenied);
-            e.description += QStringLiteral(": the file belongs to another user or group, and a replaced "
-                                            "file would change who may read it");
+            const QString why = QStringLiteral("the file belongs to another user or group, and a replaced "
+                                               "file would change who may read it");
+            Error e = err::make(err::PermissionDenied, why);
+            e.description += QStringLiteral(": ") + why;
             raise(e);
         }
         if (unlessInterrupted([&] { return ::fchmod(d->fd, d->mode); }) != 0)
@@ -525,7 +526,7 @@ void DurableFile::checkTarget(const QString &target)
     struct stat st;
     const bool exists = ::stat(resolved.constData(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
-        raise(err::make(err::PathFileAccess));
+        raise(err::make(err::PathFileAccess, QStringLiteral("is not a regular file")));
     checkWritable(resolved, exists);
     // The temporary is made in the target's folder.
     if (::access(folderOf(resolved).constData(), W_OK | X_OK) != 0)

@@ -388,10 +388,10 @@ void checkReplaceable(const std::wstring &name)
 void checkAttributes(DWORD attributes)
 {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        raise(err::make(err::PathFileAccess));
+        raise(err::make(err::PathFileAccess, QStringLiteral("is a folder, not a file")));
     // Replacing the file whole would slip past its read-only flag: refuse as writing would.
     if (attributes & FILE_ATTRIBUTE_READONLY)
-        raise(err::make(err::PermissionDenied));
+        raise(err::make(err::PermissionDenied, QStringLiteral("is read-only")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/FileIO.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstring>
@@ -16,13 +17,15 @@ void checkTargetFolder(const QString &path)
 {
     const QFileInfo target(path);
     if (target.isDir())
-        mw::raise(mw::err::PathFileAccess);
+        mw::raise(mw::err::make(mw::err::PathFileAccess, QStringLiteral("is a folder, not a file")));
     if (!target.exists()) {
         const QFileInfo folder(target.absolutePath());
+        // The folder as the path names it.
+        const QString named = QDir::toNativeSeparators(target.path());
         if (!folder.exists())
-            mw::raise(mw::err::PathNotFound);
+            mw::raise(mw::err::make(mw::err::PathNotFound, QStringLiteral("the folder %1 does not exist").arg(named)));
         if (!folder.isDir())
-            mw::raise(mw::err::PathFileAccess);
+            mw::raise(mw::err::make(mw::err::PathFileAccess, QStringLiteral("%1 is not a folder").arg(named)));
     }
 }
 
@@ -35,6 +38,14 @@ void writeAll(mw::DurableFile &file, std::initializer_list<const LineList *> lis
 }
 
 } // namespace
+
+mw::Outcome folderNotFlushed(const QString &path, const mw::Error &error)
+{
+    return mw::Outcome::noticeNaming(path, mw::folderNotFlushedText(path, error))
+        .because(QStringLiteral("saved, but its folder could not be flushed to disk (%1): after a crash the file "
+                                "could still show its old content")
+                     .arg(error.reason.isEmpty() ? error.description : error.reason));
+}
 
 BlockWriter::BlockWriter(mw::DurableFile &file) : m_file(file), m_block(new char[Block]) {}
 
@@ -70,7 +81,7 @@ mw::Report writeLists(std::initializer_list<const LineList *> lists, const QStri
             writeAll(file, lists);
             file.commit();
             if (const auto &unflushed = file.folderSyncError())
-                report.add(mw::Outcome::noticeNaming(path, mw::folderNotFlushedText(path, *unflushed)));
+                report.add(folderNotFlushed(path, *unflushed));
         },
         path);
 }

@@ -40,6 +40,9 @@ mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(std::initializer_list<co
 // report it.
 mw::Report probeOutputTarget(const QString &path, const char *procedure);
 
+// The notice of a file saved whose folder could not be flushed.
+mw::Outcome folderNotFlushed(const QString &path, const mw::Error &error);
+
 // Gathers short pieces into large blocks, so that a million short lines cost few writes; a long
 // piece goes out by itself, after the pieces before it. Raises a failed write.
 class BlockWriter {

@@ -3,8 +3,8 @@
 
 # dpkg-dev and file: the Debian package's library dependencies and stripping; strace: the
 # tests that inject write and sync failures; groff-base and zsh: the tests that render the
-# manual page and complete in zsh.
-packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file strace groff-base zsh)
+# manual page and complete in zsh; patch and git: the test that applies the dry run's diff.
+packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file strace groff-base zsh patch git)
 
 # install_missing PACKAGE...
 install_missing() {

@@ -139,13 +139,17 @@ TEST_F(CliTest, FileColorKeyIsTakenAsTheFieldsTakeIt)
     const QString tooBig = write("big.slt", head + "300,0,0" + tail);
     r = runCli({"build", tooBig, "-o", out("refused.slt")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.contains("Unexpected error in ReadColorKeyINI: Invalid property value ( 380)")) << r.err.constData();
+    // The file, the line and what is wrong with it, in plain words.
+    EXPECT_EQ(r.err, "meshwright-cli: " + tooBig.toUtf8()
+                         + ":3: ColorKey red channel 300 is outside 0 to 255 (choose --colorkey R,G,B or --no-colorkey)\n");
     EXPECT_FALSE(QFile::exists(out("refused.slt")));
     r = runCli({"build", tooBig, "-o", out(), "--colorkey", "1,2,3"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(readAll(out()).contains("\r\nColorKey=1,2,3\r\n"));
     r = runCli({"info", tooBig});
     EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith("meshwright-cli: " + tooBig.toUtf8() + ":3: ColorKey red channel 300 is outside 0 to 255\n"))
+        << r.err.constData();
 }
 
 TEST_F(CliTest, VersionIsTheProjectsVersion)
@@ -173,11 +177,11 @@ TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
         {"colour key four digits", {"build", data("crate_lod0.slt"), "-o", o, "--colorkey", "1,2,1000"}, 2, "one to three digits"},
         {"autolod without LOD 1", {"build", data("crate_lod0.slt"), "-o", o, "--autolod", "0.1,0.2"}, 1, "--lod1"},
         {"LOD 1 onto a two-LOD source", {"build", data("barrel_two_lod.slt"), "-o", o, "--lod1", data("crate_lod1.slt")}, 1, "already holds two levels of detail"},
-        {"LOD 1 source with two LODs", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("barrel_two_lod.slt")}, 1, "Error Reading SLT File: Invalid NumberOfLOD for LOD 1"},
-        {"empty texture", {"build", data("crate_lod0.slt"), "-o", o, "--texture", ""}, 1, "Please enter a TextureMap name"},
+        {"LOD 1 source with two LODs", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("barrel_two_lod.slt")}, 1, "barrel_two_lod.slt:8: NumberOfLOD 2 is not 1: a LOD 1 source holds one level of detail\n"},
+        {"empty texture", {"build", data("crate_lod0.slt"), "-o", o, "--texture", ""}, 1, "crate_lod0.slt: the TextureMap name is empty\n"},
         {"missing source", {"build", dir.filePath("none.slt"), "-o", o}, 1, "none.slt: " + mwtest::fileNotFoundReason().toUtf8() + "\n"},
-        {"output folder missing", {"build", data("crate_lod0.slt"), "-o", dir.filePath("no/such/dir/x.slt")}, 1, "Unexpected error in SaveFileLOD0: Path not found ( 76)"},
-        {"dry run into a missing folder", {"build", data("crate_lod0.slt"), "--dry-run", "-o", dir.filePath("no/x.slt")}, 1, "Unexpected error in SaveFileLOD0: Path not found ( 76)"},
+        {"output folder missing", {"build", data("crate_lod0.slt"), "-o", dir.filePath("no/such/dir/x.slt")}, 1, "x.slt: the folder " + dir.filePath("no/such/dir").toUtf8() + " does not exist\n"},
+        {"dry run into a missing folder", {"build", data("crate_lod0.slt"), "--dry-run", "-o", dir.filePath("no/x.slt")}, 1, "x.slt: the folder " + dir.filePath("no").toUtf8() + " does not exist\n"},
         // Values a script passes must be what they say.
         {"autolod not numbers", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--autolod", "abc,def"}, 2, "--autolod takes two transition points, plain decimal numbers as A0,A1 such as 0.250,0.000 (not \"abc,def\")"},
         {"autolod one number", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--autolod", "0.5"}, 2, "--autolod takes two transition points"},
@@ -190,7 +194,9 @@ TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
         {"standard input twice", {"build", "-", "--lod1", "-", "-o", o}, 2, "standard input can be read only once"},
         {"jobs not a number", {"batch", "m.csv", "--jobs", "many"}, 2, "--jobs takes a whole number from 1 to 1024 (not \"many\")"},
         {"jobs zero", {"batch", "m.csv", "--jobs", "0"}, 2, "--jobs takes a whole number"},
-        {"two files", {"check", data("crate_lod0.slt"), data("crate_lod1.slt")}, 2, "check takes exactly one SLT file (given 2)"},
+        {"two files", {"build", data("crate_lod0.slt"), data("crate_lod1.slt"), "-o", o}, 2, "build takes exactly one SLT file (given 2)"},
+        {"no file", {"check", "--texture", "t.tga"}, 2, "check takes one SLT file or more (given none)"},
+        {"standard input twice among files", {"info", "-", data("crate_lod0.slt"), "-"}, 2, "standard input can be read only once; - is given 2 times"},
         {"command after options", {"--lod1", "x", "build"}, 2, "the command comes first"},
         {"help on no command", {"help", "merge"}, 2, "help takes one of the commands"},
     };
@@ -215,12 +221,12 @@ TEST_F(CliTest, MessagesNameTheirFileWhateverItIsCalled)
     // Not "E" beside "e": the names of a folder on Windows are one whatever their case.
     QDir(dir.path()).mkpath(QStringLiteral("U"));
     CliResult r = runCli({"build", "e", "-o", "o.slt"});
-    EXPECT_EQ(r.err, "meshwright-cli: e: Error Reading SLT File: TextureMap Not Found\n");
+    EXPECT_EQ(r.err, "meshwright-cli: e: no TextureMap in [Material - 0]\n");
     r = runCli({"build", "r", "-o", "U"});
-    EXPECT_EQ(r.err, "meshwright-cli: U: Unexpected error in SaveFileLOD0: Path/File access error ( 75)\n");
+    EXPECT_EQ(r.err, "meshwright-cli: U: is a folder, not a file\n");
     write("m.csv", "lod0,output\ne,o.slt\n");
     r = runCli({"batch", "m.csv"});
-    EXPECT_TRUE(r.err.startsWith("meshwright-cli: m.csv:2: row 1: e: Error Reading SLT File: TextureMap Not Found\n"))
+    EXPECT_TRUE(r.err.startsWith("meshwright-cli: m.csv:2: row 1: e: no TextureMap in [Material - 0]\n"))
         << r.err.constData();
     QDir::setCurrent(before);
     EXPECT_FALSE(QFile::exists(out("o.slt")));
@@ -260,7 +266,7 @@ TEST_F(CliTest, SourcesThatAreNotRegularFilesAreRefused)
         sources << mwtest::deviceFiles();
     const QString o = out("never.slt");
     for (const QString &source : sources) {
-        const QByteArray message = "Error Reading SLT File: " + QFile::encodeName(source) + " is not a regular file";
+        const QByteArray message = QFile::encodeName(source) + ": is not a regular file";
         const QList<QStringList> commands{
             {"build", source, "-o", o},
             {"info", source},
@@ -290,17 +296,17 @@ TEST_F(CliTest, EveryMessageNamesItsFile)
         QStringList args;
         int status;
         QString subject;
-        const char *message;
+        QByteArray message;
     } cases[] = {
-        {"missing texture key", {"build", noTexture, "-o", out()}, 1, noTexture, "TextureMap Not Found"},
-        {"invalid NumberOfLOD", {"info", badCount}, 1, badCount, "Invalid NumberOfLOD"},
+        {"missing texture key", {"build", noTexture, "-o", out()}, 1, noTexture, ": no TextureMap in [Material - 0]"},
+        {"invalid NumberOfLOD", {"info", badCount}, 1, badCount, ":4: NumberOfLOD 7 is not 1 or 2"},
         {"invalid LOD 1 source", {"build", data("crate_lod0.slt"), "--lod1", badCount, "-o", out()}, 1, badCount,
-         "Invalid NumberOfLOD for LOD 1"},
+         ":4: NumberOfLOD 7 is not 1: a LOD 1 source holds one level of detail"},
         {"output folder missing", {"build", data("crate_lod0.slt"), "-o", missingFolder}, 1, missingFolder,
-         "Path not found ( 76)"},
+         ": the folder " + dir.filePath(QStringLiteral("no/such/dir")).toUtf8() + " does not exist"},
         {"note: no TextureMap keyword", {"build", noKeyword, "-o", out(), "--texture", "x.tga"}, 0, noKeyword,
          "note: "},
-        {"note: AutoLOD default", {"info", noAutoLOD}, 0, noAutoLOD, "note: AutoLOD#1 not found.  Using default value..."},
+        {"note: AutoLOD default", {"info", noAutoLOD}, 0, noAutoLOD, ": note: no AutoLOD#1 in [LOD Information]; 0.000 is taken"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,10 +361,11 @@ TEST_F(CliTest, CheckPrintsWarningsAndSaysSoInItsStatus)
     const QStringList withLod1{"check", data("crate_lod0.slt"), "--lod1", data("crate_lod1.slt")};
     CliResult r = runCli(withLod1);
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "meshwright-cli: " + data("crate_lod1.slt").toUtf8()
-                         + ":5: warning TEXTURE_NAME_DIFFERS: crate_lod1.slt, the LOD 1 source, names the texture map "
+    // On standard output, as compilers give their findings.
+    EXPECT_EQ(r.out, data("crate_lod1.slt").toUtf8()
+                         + ":5: warning: TEXTURE_NAME_DIFFERS: crate_lod1.slt, the LOD 1 source, names the texture map "
                            "crate_low.tga; the output names old_crate.tga\n");
-    EXPECT_EQ(r.out, QByteArray());
+    EXPECT_EQ(r.err, QByteArray());
 
     r = runCli(withLod1 + QStringList{"--json", "--texture", "crate_low.tga", "--autolod", "0.1,0.5", "-o", data("crate_lod0.slt")});
     EXPECT_EQ(r.status, 3);
@@ -428,13 +435,14 @@ TEST_F(CliTest, BuildWithChecksAndStrict)
     const QStringList args{"build", data("crate_lod0.slt"), "--lod1", data("crate_lod1.slt"), "-o", out()};
     CliResult r = runCli(args + QStringList{"--strict"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_TRUE(r.err.contains("warning TEXTURE_NAME_DIFFERS")) << r.err.constData();
+    EXPECT_TRUE(r.err.startsWith(data("crate_lod1.slt").toUtf8() + ":5: warning: TEXTURE_NAME_DIFFERS: "))
+        << r.err.constData();
     EXPECT_TRUE(r.err.contains(out().toUtf8() + ": not written: 1 warning(s) and --strict")) << r.err.constData();
     EXPECT_FALSE(QFile::exists(out()));
 
     r = runCli(args + QStringList{"--check"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.err.contains("warning TEXTURE_NAME_DIFFERS"));
+    EXPECT_TRUE(r.err.contains("warning: TEXTURE_NAME_DIFFERS"));
     EXPECT_TRUE(QFile::exists(out()));
 
     // Without warnings --strict builds.
@@ -449,27 +457,35 @@ TEST_F(CliTest, DryRunPrintsTheDiffAndWritesNothing)
     const CliResult r = runCli({"build", data("crate_lod0.slt"), "--texture", "crate.tga", "--no-colorkey", "--lod1",
                                 data("crate_lod1.slt"), "-o", out(), "--dry-run"});
     ASSERT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_EQ(r.out, "--- " + mwtest::diffName("a", data("crate_lod0.slt")) + "\n+++ " + mwtest::diffName("b", out()) + "\n"
+    // The source's bytes against the output's, CR bytes kept, the LOD 1 block as added lines.
+    EXPECT_EQ(r.out, "--- " + data("crate_lod0.slt").toUtf8() + "\n+++ " + out().toUtf8() + "\n"
                      "@@ -3,12 +3,14 @@\n"
-                     " ; hand-made fixture, high detail\n"
-                     " \n"
-                     " [Material - 0]\n"
-                     "-TextureMap=old_crate.tga\n"
-                     "-ColorKey=255,0,255\n"
-                     "+TextureMap=crate.tga\n"
-                     " Shininess=0.5\n"
-                     " \n"
-                     " [LOD Information]\n"
-                     "-NumberOfLOD=1\n"
-                     "+NumberOfLOD=2\n"
-                     "+UseAutoLOD=T\n"
-                     "+AutoLOD#0=0.250\n"
-                     "+AutoLOD#1=0.000\n"
-                     " Distance=100\n"
-                     " \n"
-                     " [LOD 0]\n"
-                     "+ 5 lines of LOD 1 appended from " + data("crate_lod1.slt").toUtf8()
-                     + " (every \"LOD 0\" renamed \"LOD 1\")\n");
+                     " ; hand-made fixture, high detail\r\n"
+                     " \r\n"
+                     " [Material - 0]\r\n"
+                     "-TextureMap=old_crate.tga\r\n"
+                     "-ColorKey=255,0,255\r\n"
+                     "+TextureMap=crate.tga\r\n"
+                     " Shininess=0.5\r\n"
+                     " \r\n"
+                     " [LOD Information]\r\n"
+                     "-NumberOfLOD=1\r\n"
+                     "+NumberOfLOD=2\r\n"
+                     "+UseAutoLOD=T\r\n"
+                     "+AutoLOD#0=0.250\r\n"
+                     "+AutoLOD#1=0.000\r\n"
+                     " Distance=100\r\n"
+                     " \r\n"
+                     " [LOD 0]\r\n"
+                     "@@ -18,3 +20,8 @@\n"
+                     " Vertex1=1.0,0.0,0.0\r\n"
+                     " [LOD 0 Surface 1]\r\n"
+                     " Vertex0=0.0,1.0,0.0\r\n"
+                     "+[LOD 1]\r\n"
+                     "+NumberOfSurfaces=1\r\n"
+                     "+[LOD 1 Surface 0]\r\n"
+                     "+Vertex0=0.0,0.0,0.0 ; LOD 1 and LOD 1 again\r\n"
+                     "+lod 0 stays\r\n");
     EXPECT_EQ(r.err, QByteArray());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
@@ -495,17 +511,16 @@ TEST_F(CliTest, DryRunRefusesWhatTheSaveWouldRefuse)
         const char *name;
         QString target;
         std::string missing; // why the case cannot be set up here; "" when it can
-        const char *message;
+        QByteArray message;
     } cases[] = {
-        {"folder missing", dir.filePath(QStringLiteral("no/x.slt")), "", "Path not found ( 76)"},
-        {"target is a folder", dir.filePath(QStringLiteral("folder.slt")), "", "Path/File access error ( 75)"},
-        {"folder is a file", dir.filePath(QStringLiteral("file.txt/x.slt")), "", "Path/File access error ( 75)"},
-        {"target is a FIFO", dir.filePath(QStringLiteral("fifo.slt")), noFifo ? noFifo : "",
-         "Path/File access error ( 75)"},
-        {"immutable target", dir.filePath(QStringLiteral("locked.slt")), noFlag,
-         "Permission denied: Operation not permitted ( 70)"},
-        {"immutable folder", dir.filePath(QStringLiteral("locked/x.slt")), noFolderFlag,
-         "Permission denied: Operation not permitted ( 70)"},
+        {"folder missing", dir.filePath(QStringLiteral("no/x.slt")), "",
+         "the folder " + dir.filePath(QStringLiteral("no")).toUtf8() + " does not exist"},
+        {"target is a folder", dir.filePath(QStringLiteral("folder.slt")), "", "is a folder, not a file"},
+        {"folder is a file", dir.filePath(QStringLiteral("file.txt/x.slt")), "",
+         dir.filePath(QStringLiteral("file.txt")).toUtf8() + " is not a folder"},
+        {"target is a FIFO", dir.filePath(QStringLiteral("fifo.slt")), noFifo ? noFifo : "", "is not a regular file"},
+        {"immutable target", dir.filePath(QStringLiteral("locked.slt")), noFlag, "Operation not permitted"},
+        {"immutable folder", dir.filePath(QStringLiteral("locked/x.slt")), noFolderFlag, "Operation not permitted"},
     };
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const auto &c : cases) {
@@ -517,8 +532,7 @@ TEST_F(CliTest, DryRunRefusesWhatTheSaveWouldRefuse)
         const QStringList args{"build", data("crate_lod0.slt"), "--texture", "crate.tga", "-o", c.target};
         const CliResult dry = runCli(args + QStringList{"--dry-run"});
         EXPECT_EQ(dry.status, 1);
-        EXPECT_EQ(dry.err, "meshwright-cli: " + c.target.toUtf8() + ": Unexpected error in SaveFileLOD0: " + c.message
-                               + "\n");
+        EXPECT_EQ(dry.err, "meshwright-cli: " + c.target.toUtf8() + ": " + c.message + "\n");
         EXPECT_EQ(dry.out, QByteArray());
         const CliResult save = runCli(args);
         EXPECT_EQ(save.status, dry.status);
@@ -601,7 +615,7 @@ TEST_F(CliTest, StandardInputAndOutput)
 
     r = runProgram({"info", "-"}, QByteArray());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "meshwright-cli: standard input: Error Reading SLT File: TextureMap Not Found\n");
+    EXPECT_EQ(r.err, "meshwright-cli: standard input: no TextureMap in [Material - 0]\n");
 
     r = runProgram({"build", "-", "--lod1", "-", "-o", "-"}, lod0);
     EXPECT_EQ(r.status, 2);
@@ -630,8 +644,7 @@ TEST_F(CliTest, NamesInAnyScriptThroughTheProgram)
     const QString missing = folder + QString::fromUtf8("/\u043d\u0435\u0442 \u7121.slt");
     r = runProgram({"info", missing}, QByteArray());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "meshwright-cli: Error Reading SLT File: " + missing.toUtf8() + ": "
-                         + mwtest::fileNotFoundReason().toUtf8() + "\n");
+    EXPECT_EQ(r.err, "meshwright-cli: " + missing.toUtf8() + ": " + mwtest::fileNotFoundReason().toUtf8() + "\n");
 }
 
 // --- Batches -----------------------------------------------------------------------------------
@@ -704,7 +717,7 @@ TEST_F(CliTest, BatchFailedRowsStopNoOther)
     EXPECT_EQ(readAll(out("out/c.slt")), readAll(data("expected_single.slt")));
     EXPECT_FALSE(QFile::exists(out("out/b.slt")));
     EXPECT_EQ(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporaries left
-    EXPECT_TRUE(r.err.contains("meshwright-cli: " + manifest.toUtf8() + ":3: row 2: Error Reading SLT File: "
+    EXPECT_TRUE(r.err.contains("meshwright-cli: " + manifest.toUtf8() + ":3: row 2: "
                                + out("missing.slt").toUtf8() + ": " + mwtest::fileNotFoundReason().toUtf8() + "\n"))
         << r.err.constData();
     EXPECT_TRUE(r.err.contains(":5: row 4: " + out("out/a.slt").toUtf8() + " is also the output of row 1\n"));
@@ -872,7 +885,8 @@ TEST_F(CliTest, BatchChecksDryRunsAndStrictness)
                                             + data("crate_lod0.slt").toUtf8() + ",,b.slt\n");
     CliResult r = runCli({"batch", manifest, "--check", "--dry-run"});
     EXPECT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_TRUE(r.err.contains(":2: row 1: " + data("crate_lod1.slt").toUtf8() + ":5: warning TEXTURE_NAME_DIFFERS: "))
+    EXPECT_TRUE(r.err.startsWith(manifest.toUtf8() + ":2: row 1: " + data("crate_lod1.slt").toUtf8()
+                                 + ":5: warning: TEXTURE_NAME_DIFFERS: "))
         << r.err.constData();
     EXPECT_TRUE(r.err.contains(": 2 rows: 2 would be written, 0 failed, 1 with warnings in ")) << r.err.constData();
     EXPECT_TRUE(r.err.endsWith(" s (dry run: nothing written)\n"));
@@ -888,7 +902,7 @@ TEST_F(CliTest, BatchChecksDryRunsAndStrictness)
 
     r = runCli({"batch", out("none.csv")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "meshwright-cli: " + out("none.csv").toUtf8() + ": cannot be read as a manifest: File not found\n");
+    EXPECT_EQ(r.err, "meshwright-cli: " + out("none.csv").toUtf8() + ": cannot be read as a manifest: No such file or directory\n");
 }
 
 } // namespace

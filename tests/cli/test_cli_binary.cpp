@@ -107,7 +107,7 @@ struct FaultCase {
     const char *syscalls;
     const char *inject;
     qsizetype size; // of the source, and about that of the output
-    const char *description;
+    const char *reason; // as the command line gives it: the system's own words
 };
 
 void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
@@ -139,7 +139,7 @@ TEST_P(InjectedFaultTable, SaveFailsAndKeepsTheOldFile)
     const Outcome r = spawn({strace, "-f", "-y", "-o", log, "-e", QByteArray("trace=") + c.syscalls, "-e",
                          QByteArray("inject=") + c.inject, Program, "build", src, "--texture", "wall.tga", "-o", out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "meshwright-cli: " + out + ": Unexpected error in SaveFileLOD0: " + c.description + "\n");
+    EXPECT_EQ(r.err, "meshwright-cli: " + out + ": " + c.reason + "\n");
     EXPECT_EQ(readAll(out), kOld);
     EXPECT_EQ(entriesOf(dir.path()), before);
     // The fault hit the save's own temporary file, not something else: a hidden temporary, or
@@ -156,16 +156,16 @@ TEST_P(InjectedFaultTable, SaveFailsAndKeepsTheOldFile)
 INSTANTIATE_TEST_SUITE_P(
     Strace, InjectedFaultTable,
     ::testing::Values(
-        FaultCase{"data_sync_fails", "fdatasync", "fdatasync:error=EIO", 1000, "Device I/O error ( 57)"},
-        FaultCase{"first_write_fails", "write", "write:error=EIO:when=1", 1000, "Device I/O error ( 57)"},
+        FaultCase{"data_sync_fails", "fdatasync", "fdatasync:error=EIO", 1000, "Input/output error"},
+        FaultCase{"first_write_fails", "write", "write:error=EIO:when=1", 1000, "Input/output error"},
         // The buffered head goes first, then the long stretch of the source that fails.
-        FaultCase{"long_write_fails", "write", "write:error=EIO:when=2", 3 << 20, "Device I/O error ( 57)"},
-        FaultCase{"disk_full_in_a_long_write", "write", "write:error=ENOSPC:when=2", 3 << 20, "Disk full ( 61)"},
-        FaultCase{"quota_exceeded", "write", "write:error=EDQUOT:when=1", 1000, "Disk full: Disk quota exceeded ( 61)"},
+        FaultCase{"long_write_fails", "write", "write:error=EIO:when=2", 3 << 20, "Input/output error"},
+        FaultCase{"disk_full_in_a_long_write", "write", "write:error=ENOSPC:when=2", 3 << 20, "No space left on device"},
+        FaultCase{"quota_exceeded", "write", "write:error=EDQUOT:when=1", 1000, "Disk quota exceeded"},
         FaultCase{"mode_cannot_be_kept", "fchmod", "fchmod:error=EPERM", 1000,
-                  "Permission denied: Operation not permitted ( 70)"},
+                  "Operation not permitted"},
         FaultCase{"rename_fails", "rename,renameat,renameat2", "rename,renameat,renameat2:error=EXDEV", 1000,
-                  "Path/File access error: Invalid cross-device link ( 75)"}),
+                  "Invalid cross-device link"}),
     [](const auto &info) { return mwtest_name(info.param.name); });
 
 // Once the new file has its name, a failed sync of the folder is still reported: the name may
@@ -183,8 +183,8 @@ TEST_F(CliBinaryTest, FailedFolderSyncIsReported)
     const Outcome r = spawn({strace, "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO", Program,
                          "build", src, "-o", out});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "meshwright-cli: note: " + out
-                         + " was saved, but its folder could not be flushed to disk (Device I/O error): after a "
+    EXPECT_EQ(r.err, "meshwright-cli: " + out
+                         + ": note: saved, but its folder could not be flushed to disk (Input/output error): after a "
                            "crash the file could still show its old content\n");
     EXPECT_EQ(readAll(out), source(1000));
     EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("out.slt"), QStringLiteral("src.slt")}));
@@ -250,7 +250,7 @@ TEST_P(UnreadableSourceTable, SaysWhy)
                               QByteArray("inject=") + c.syscall + ":error=" + c.error},
                              args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "meshwright-cli: Error Reading SLT File: " + bad + ": " + c.reason + "\n");
+    EXPECT_EQ(r.err, "meshwright-cli: " + bad + ": " + c.reason + "\n");
     EXPECT_FALSE(QFile::exists(QFile::decodeName(path("out.slt"))));
 }
 
@@ -318,8 +318,8 @@ TEST_F(TracedTest, FolderThatCannotBeOpenedForItsFlushIsReported)
     const Outcome r = traced({"-P", folder, "-e", "trace=openat", "-e", "inject=openat:error=EACCES:when=2"},
                              {"build", src, "-o", out});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "meshwright-cli: note: " + out
-                         + " was saved, but its folder could not be flushed to disk (Permission denied): after a "
+    EXPECT_EQ(r.err, "meshwright-cli: " + out
+                         + ": note: saved, but its folder could not be flushed to disk (Permission denied): after a "
                            "crash the file could still show its old content\n");
     EXPECT_EQ(readAll(out), source(1000));
 }
@@ -437,7 +437,7 @@ TEST_F(BatchUnderStrace, FailedFlushPublishesNoRowOfTheWave)
     for (int row = 1; row <= 3; ++row)
         EXPECT_TRUE(r.err.contains("meshwright-cli: " + m + ':' + QByteArray::number(row + 1) + ": row "
                                    + QByteArray::number(row) + ": " + path(outputs[row - 1])
-                                   + ": Unexpected error in SaveFileLOD0: Device I/O error ( 57)\n"))
+                                   + ": Input/output error\n"))
             << r.err.constData();
     EXPECT_TRUE(r.err.contains(m + ": 3 rows: 0 written, 3 failed in ")) << r.err.constData();
     EXPECT_EQ(r.err.count('\n'), 4) << r.err.constData();
@@ -599,7 +599,7 @@ TEST_F(BatchUnderStrace, FailedCloseOfATemporaryFailsTheRow)
         }
         const QByteArray row = QByteArray::number(before + 1);
         EXPECT_TRUE(r.err.contains(m + ':' + QByteArray::number(before + 2) + ": row " + row + ": " + target
-                                   + ": Unexpected error in SaveFileLOD0: Device I/O error ( 57)\n"))
+                                   + ": Input/output error\n"))
             << r.err.constData();
         EXPECT_TRUE(r.err.contains(m + ": " + row + " rows: " + QByteArray::number(before) + " written, 1 failed in "))
             << r.err.constData();

@@ -49,26 +49,55 @@ TEST(LineChanges, FoundFromTheEdits)
     EXPECT_EQ(slt::lineChanges(tenLines(), edited), std::vector<LineChange>({{2, 3, 2, 3}}));
 }
 
+// Lines as diff reads them: LF ends a line, a CR before it is part of it.
+slt::DiffText lfText(const LineList &lines)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < lines.count(); ++i)
+        bytes += lines.at(i) + '\n';
+    return slt::DiffText::bytes(bytes);
+}
+
 TEST(UnifiedDiff, ContextAndLineNumbers)
 {
     const LineList before = tenLines();
+    const auto diff = [&](const LineList &after, int context) {
+        return slt::unifiedDiff(lfText(before), lfText(after), slt::lineChanges(before, after), "x", "y", context);
+    };
     LineList after = before;
     after.insert(0, "top");
-    EXPECT_EQ(slt::unifiedDiff(before, after, slt::lineChanges(before, after), "a/x", "b/y", 1),
-              QByteArray("--- a/x\n+++ b/y\n@@ -1 +1,2 @@\n+top\n a\n"));
+    EXPECT_EQ(diff(after, 1), QByteArray("--- x\n+++ y\n@@ -1 +1,2 @@\n+top\n a\n"));
     // Changes two contexts apart share a hunk.
     after = before;
     after.replace(2, "X");
     after.replace(5, "Y");
-    EXPECT_EQ(slt::unifiedDiff(before, after, slt::lineChanges(before, after), "a/x", "b/y", 1),
-              QByteArray("--- a/x\n+++ b/y\n@@ -2,6 +2,6 @@\n b\n-c\n+X\n d\n e\n-f\n+Y\n g\n"));
+    EXPECT_EQ(diff(after, 1), QByteArray("--- x\n+++ y\n@@ -2,6 +2,6 @@\n b\n-c\n+X\n d\n e\n-f\n+Y\n g\n"));
     // Without context an insertion names the line it follows, as diff does.
     after = before;
     after.insert(5, "X");
     after.removeAt(8);
-    EXPECT_EQ(slt::unifiedDiff(before, after, slt::lineChanges(before, after), "a/x", "b/y", 0),
-              QByteArray("--- a/x\n+++ b/y\n@@ -5,0 +6 @@\n+X\n@@ -8 +8,0 @@\n-h\n"));
-    EXPECT_EQ(slt::unifiedDiff(before, before, {}, "a/x", "b/y"), QByteArray("--- a/x\n+++ b/y\n"));
+    EXPECT_EQ(diff(after, 0), QByteArray("--- x\n+++ y\n@@ -5,0 +6 @@\n+X\n@@ -8 +8,0 @@\n-h\n"));
+    // No change, no diff: not even the headers.
+    EXPECT_EQ(diff(before, 3), QByteArray());
+}
+
+TEST(UnifiedDiff, LinesAsDiffReadsThem)
+{
+    // CR bytes stay in their lines; a last line without LF is marked as diff marks it.
+    const slt::DiffText before = slt::DiffText::bytes("a\r\nb\rc\nd");
+    ASSERT_EQ(before.count(), 3);
+    EXPECT_EQ(before.at(0), QByteArray("a\r"));
+    EXPECT_EQ(before.at(1), QByteArray("b\rc"));
+    EXPECT_EQ(before.at(2), QByteArray("d"));
+    EXPECT_FALSE(before.ended(2));
+    const LineList written = LineList::fromBytes("a\nd\n");
+    const slt::DiffText after = slt::DiffText::written({&written});
+    EXPECT_EQ(slt::unifiedDiff(before, after, {{1, 2, 1, 1}}, "x", "y"),
+              QByteArray("--- x\n+++ y\n@@ -1,3 +1,2 @@\n a\r\n-b\rc\n-d\n\\ No newline at end of file\n+d\r\n"));
+    // Names as git and patch read them.
+    EXPECT_EQ(slt::diffHeaderName("out/crate.slt"), QByteArray("out/crate.slt"));
+    EXPECT_EQ(slt::diffHeaderName("shed, old \"A\".slt"), QByteArray("\"shed, old \\\"A\\\".slt\""));
+    EXPECT_EQ(slt::diffHeaderName("a\tb\\c\x01"), QByteArray("\"a\\tb\\\\c\\001\""));
 }
 
 TEST(GroupedNumber, ThousandsSeparated)
@@ -102,32 +131,37 @@ TEST_F(SaveDiff, TheRewrittenLinesAndTheAppendedBlock)
     slt::ObjectBuild job(r);
     const mw::Report prepared = job.prepare();
     ASSERT_TRUE(prepared.ok()) << mwtest::joined(prepared);
-    const QByteArray expected = "--- " + mwtest::diffName("a", r.lod0) + "\n+++ " + mwtest::diffName("b", r.output)
+    const QByteArray expected = r.lod0.toUtf8().prepend("--- ") + "\n+++ " + r.output.toUtf8()
                                 + "\n"
                                   "@@ -2,8 +2,7 @@\n"
-                                  " Name=Crate\n"
-                                  " \n"
-                                  " [Material - 0]\n"
-                                  "-TextureMap=old.tga\n"
-                                  "-ColorKey=1,2,3\n"
-                                  "+TextureMap=new.tga\n"
-                                  " Shininess=0.5\n"
-                                  " Ambient=1\n"
-                                  " Diffuse=1\n"
-                                  "@@ -11,7 +10,10 @@\n"
-                                  " Emissive=0\n"
-                                  " \n"
-                                  " [LOD Information]\n"
-                                  "-NumberOfLOD=1\n"
-                                  "+NumberOfLOD=2\n"
-                                  "+UseAutoLOD=T\n"
-                                  "+AutoLOD#0=0.250\n"
-                                  "+AutoLOD#1=0.000\n"
-                                  " Distance=100\n"
-                                  " \n"
-                                  " [LOD 0]\n"
-                                  "+ 4 lines of LOD 1 appended from "
-                                + r.lod1.toUtf8() + " (every \"LOD 0\" renamed \"LOD 1\")\n";
+                                  " Name=Crate\r\n"
+                                  " \r\n"
+                                  " [Material - 0]\r\n"
+                                  "-TextureMap=old.tga\r\n"
+                                  "-ColorKey=1,2,3\r\n"
+                                  "+TextureMap=new.tga\r\n"
+                                  " Shininess=0.5\r\n"
+                                  " Ambient=1\r\n"
+                                  " Diffuse=1\r\n"
+                                  "@@ -11,10 +10,17 @@\n"
+                                  " Emissive=0\r\n"
+                                  " \r\n"
+                                  " [LOD Information]\r\n"
+                                  "-NumberOfLOD=1\r\n"
+                                  "+NumberOfLOD=2\r\n"
+                                  "+UseAutoLOD=T\r\n"
+                                  "+AutoLOD#0=0.250\r\n"
+                                  "+AutoLOD#1=0.000\r\n"
+                                  " Distance=100\r\n"
+                                  " \r\n"
+                                  " [LOD 0]\r\n"
+                                  " NumberOfSurfaces=1\r\n"
+                                  " [LOD 0 Surface 0]\r\n"
+                                  " Vertex0=0,0,0\r\n"
+                                  "+[LOD 1]\r\n"
+                                  "+NumberOfSurfaces=1\r\n"
+                                  "+[LOD 1 Surface 0]\r\n"
+                                  "+Vertex0=0,0,0\r\n";
     EXPECT_EQ(job.diff(), expected);
 }
 
@@ -139,15 +173,25 @@ TEST_F(SaveDiff, NothingChangedAndOtherLineEnds)
     slt::ObjectBuild same(r);
     const mw::Report prepared = same.prepare();
     ASSERT_TRUE(prepared.ok()) << mwtest::joined(prepared);
-    EXPECT_EQ(same.diff(), "--- " + mwtest::diffName("a", r.lod0) + "\n+++ b/out.slt\n");
+    EXPECT_EQ(same.diff(), QByteArray());
 
-    QByteArray lf = Lod0;
-    lf.replace("\r\n", "\n");
-    r.lod0 = dir.write(QStringLiteral("lf.slt"), lf);
+    // Every line end the save changes is a changed line; lines after a lone CR are one line to diff.
+    const QByteArray source = "[Material - 0]\r\nTextureMap=t.tga\n[LOD Information]\rNumberOfLOD=1\r\nEnd=1";
+    r.lod0 = dir.write(QStringLiteral("mixed.slt"), source);
     slt::ObjectBuild other(r);
     const mw::Report otherPrepared = other.prepare();
     ASSERT_TRUE(otherPrepared.ok()) << mwtest::joined(otherPrepared);
-    EXPECT_EQ(other.diff(), "--- " + mwtest::diffName("a", r.lod0) + "\n+++ b/out.slt\n\\ every line end written as CR LF, the last line's too\n");
+    EXPECT_EQ(other.diff(), r.lod0.toUtf8().prepend("--- ") + "\n+++ out.slt\n"
+                                                                "@@ -1,4 +1,5 @@\n"
+                                                                " [Material - 0]\r\n"
+                                                                "-TextureMap=t.tga\n"
+                                                                "-[LOD Information]\rNumberOfLOD=1\r\n"
+                                                                "-End=1\n"
+                                                                "\\ No newline at end of file\n"
+                                                                "+TextureMap=t.tga\r\n"
+                                                                "+[LOD Information]\r\n"
+                                                                "+NumberOfLOD=1\r\n"
+                                                                "+End=1\r\n");
 }
 
 } // namespace

@@ -514,9 +514,13 @@ TEST(TakeFileColorKey, ChannelOutsideTheRangeIsRefused)
         const QByteArray elements[3] = {"0", bad, "0"};
         const slt::ColorKeyTake take = slt::takeFileColorKey(elements, channels);
         EXPECT_FALSE(take.ok) << bad;
+        // The window's text as it was; the command line's reason in plain words.
         EXPECT_EQ(take.report.texts(),
                   QStringList{QStringLiteral("Unexpected error in ReadColorKeyINI: Invalid property value ( 380)")})
             << bad;
+        ASSERT_EQ(take.report.outcomes().size(), 1);
+        EXPECT_EQ(take.report.outcomes().at(0).reason,
+                  QStringLiteral("ColorKey green channel %1 is outside 0 to 255").arg(QLatin1String(bad)));
     }
 }
 

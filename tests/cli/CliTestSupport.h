@@ -1,0 +1,127 @@
+#pragma once
+// Shared by the command-line tests of the outputs: the front end run in-process, other programs
+// run for real, files in a temporary folder that is the current one while a test runs.
+
+#include "cli/CliFlow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace clitest {
+
+inline QString data(const char *name) { return QStringLiteral(MW_TEST_DATA_DIR "/") + QLatin1String(name); }
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+inline QByteArray drain(std::FILE *f)
+{
+    std::fflush(f);
+    std::rewind(f);
+    QByteArray out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, qsizetype(n));
+    std::fclose(f);
+    return out;
+}
+
+struct Ran {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+inline Ran runCli(const QStringList &args)
+{
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
+    const int status = cli::run(QStringList{QStringLiteral("meshwright-cli")} + args, out, err);
+    return {status, drain(out), drain(err)};
+}
+
+inline void needApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_cli_outputs";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv); // QProcess wants one
+}
+
+// A program run for real in folder, input on its standard input.
+inline Ran runProgram(const QString &program, const QStringList &args, const QString &folder,
+                      const QByteArray &input = QByteArray(), const QProcessEnvironment &env = {})
+{
+    needApplication();
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForStarted()) << program.toStdString();
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+// Each line of a JSON Lines text, parsed as an object.
+inline QList<QJsonObject> jsonLines(const QByteArray &text)
+{
+    QList<QJsonObject> out;
+    EXPECT_TRUE(text.isEmpty() || text.endsWith('\n')) << text.constData();
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.constData();
+        EXPECT_TRUE(doc.isObject()) << line.constData();
+        out << doc.object();
+    }
+    return out;
+}
+
+// A temporary folder that is the current folder while the test runs, so that files are named
+// as a user names them.
+class InFolder : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString before;
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        before = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    }
+    void TearDown() override { QDir::setCurrent(before); }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        const QString p = path(name);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << p.toStdString();
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    void mkdir(const QString &name) const { ASSERT_TRUE(QDir().mkpath(path(name))); }
+};
+
+} // namespace clitest
