@@ -48,10 +48,22 @@ struct Ran {
     QByteArray err;
 };
 
+// A stream to catch what the front end prints. Not std::tmpfile(): on Windows it makes its files
+// in the root of the drive and fails when several test programs run at once.
+inline std::FILE *scratchStream()
+{
+    static QTemporaryDir folder;
+    static int count = 0;
+    const QString path = folder.filePath(QStringLiteral("stream-%1").arg(++count));
+    std::FILE *f = std::fopen(QFile::encodeName(path).constData(), "w+b");
+    EXPECT_NE(f, nullptr) << path.toStdString();
+    return f;
+}
+
 inline Ran runCli(const QStringList &args)
 {
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
+    std::FILE *out = scratchStream();
+    std::FILE *err = scratchStream();
     const int status = cli::run(QStringList{QStringLiteral("meshwright-cli")} + args, out, err);
     return {status, drain(out), drain(err)};
 }

@@ -1,6 +1,7 @@
 // The command-line front end, run in-process on hand-made fixtures.
 #include "jobs/Batch.h"
 #include "cli/CliFlow.h"
+#include "CliTestSupport.h"
 #include "jobs/Manifest.h"
 #include "mw_version.h"
 
@@ -26,38 +27,9 @@ namespace {
 
 const QString Data = QStringLiteral(MW_TEST_DATA_DIR);
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QByteArray drain(std::FILE *f)
-{
-    std::fflush(f);
-    std::rewind(f);
-    QByteArray out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, qsizetype(n));
-    std::fclose(f);
-    return out;
-}
-
-struct CliResult {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliResult runCli(const QStringList &args)
-{
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
-    const int status = cli::run(QStringList{QStringLiteral("meshwright-cli")} + args, out, err);
-    return {status, drain(out), drain(err)};
-}
+using clitest::readAll;
+using clitest::runCli;
+using CliResult = clitest::Ran;
 
 QString data(const char *name) { return Data + QLatin1Char('/') + QLatin1String(name); }
 

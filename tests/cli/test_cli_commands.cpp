@@ -5,6 +5,7 @@
 #include "cli/CliFlow.h"
 #include "cli/Command.h"
 #include "cli/Documents.h"
+#include "CliTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,32 +22,8 @@
 
 namespace {
 
-QByteArray drain(std::FILE *f)
-{
-    std::fflush(f);
-    std::rewind(f);
-    QByteArray out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, qsizetype(n));
-    std::fclose(f);
-    return out;
-}
-
-struct Result {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-Result runCli(const QStringList &args)
-{
-    std::FILE *out = std::tmpfile();
-    std::FILE *err = std::tmpfile();
-    const int status = cli::run(QStringList{QStringLiteral("meshwright-cli")} + args, out, err);
-    return {status, drain(out), drain(err)};
-}
+using clitest::runCli;
+using Result = clitest::Ran;
 
 // Runs a program of the system; status -1 when it did not finish within the time.
 Result runProgram(const QString &program, const QStringList &args, const QString &folder = QString())
