@@ -54,6 +54,14 @@ QString GetFileName(const QString &path)
     return GetElement(work, sep, n - 1);
 }
 
+QString GetFolderPart(const QString &path)
+{
+    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    if (cut < 0)
+        return QStringLiteral(".");
+    return cut == 0 ? path.left(1) : path.left(cut);
+}
+
 QByteArray Substitute(QByteArrayView text, QByteArrayView search, QByteArrayView replacement)
 {
     QByteArray work = text.toByteArray();

@@ -15,6 +15,10 @@ QString GetElement(QStringView text, QStringView delimiter, int element);
 // so native paths of any platform work.
 QString GetFileName(const QString &path);
 
+// The folder part of a path as it is written: everything before its last separator, "/" or "\";
+// "." when it has none, the separator itself for a file in the root.
+QString GetFolderPart(const QString &path);
+
 // Every occurrence of search replaced, searching again from the start after each replacement.
 // search must not be empty and replacement must not contain it.
 QByteArray Substitute(QByteArrayView text, QByteArrayView search, QByteArrayView replacement);

@@ -1,5 +1,6 @@
 #include "save/Output.h"
 
+#include "base/FString.h"
 #include "platform/FileIO.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ void checkTargetFolder(const QString &path)
     if (!target.exists()) {
         const QFileInfo folder(target.absolutePath());
         // The folder as the path names it.
-        const QString named = QDir::toNativeSeparators(target.path());
+        const QString named = mw::GetFolderPart(path);
         if (!folder.exists())
             mw::raise(mw::err::make(mw::err::PathNotFound, QStringLiteral("the folder %1 does not exist").arg(named)));
         if (!folder.isDir())

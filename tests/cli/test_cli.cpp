@@ -874,7 +874,7 @@ TEST_F(CliTest, BatchChecksDryRunsAndStrictness)
 
     r = runCli({"batch", out("none.csv")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "meshwright-cli: " + out("none.csv").toUtf8() + ": cannot be read as a manifest: No such file or directory\n");
+    EXPECT_EQ(r.err, "meshwright-cli: " + out("none.csv").toUtf8() + ": cannot be read as a manifest: " + mwtest::fileNotFoundReason().toUtf8() + "\n");
 }
 
 } // namespace

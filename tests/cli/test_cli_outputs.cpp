@@ -1,6 +1,7 @@
 // What the command line gives scripts and editors: the dry run's diff through the real patch and
 // git apply, JSON records, plain reasons, findings, several files at once.
 #include "CliTestSupport.h"
+#include "core/TestSupport.h"
 
 #include <QJsonArray>
 #include <QMap>
@@ -415,8 +416,7 @@ TEST_F(Records, BatchGivesOneRecordARow)
     EXPECT_EQ(byRow.keys(), (QList<int>{1, 2, 3, 4}));
     EXPECT_EQ(byRow[1].value("status").toString(), QStringLiteral("written"));
     EXPECT_EQ(byRow[1].value("line").toInt(), 2);
-    EXPECT_EQ(byRow[2].value("error").toObject().value("reason").toString(),
-              QStringLiteral("No such file or directory"));
+    EXPECT_EQ(byRow[2].value("error").toObject().value("reason").toString(), mwtest::fileNotFoundReason());
     EXPECT_EQ(byRow[3].value("status").toString(), QStringLiteral("held-back"));
     EXPECT_EQ(byRow[3].value("warnings").toArray().size(), 1);
     EXPECT_EQ(byRow[4].value("error").toObject().value("reason").toString(),

@@ -94,6 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FileNameCase{"blanks_in_names", "C:\\My Textures\\old wall.tga", "old wall.tga"}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
+TEST(GetFolderPart, AsThePathWritesIt)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"out/a/crate.slt", "out/a"}, {"C:\\Textures\\wall.tga", "C:\\Textures"}, {"/x.slt", "/"},
+        {"x.slt", "."},               {"a\\b/c.slt", "a\\b"},
+    };
+    for (const auto &[path, folder] : cases)
+        EXPECT_EQ(mw::GetFolderPart(QString::fromLatin1(path)), QString::fromLatin1(folder)) << path;
+}
+
 TEST(GetFileName, LongPathHasNoPositionLimit)
 {
     const QString path = QStringLiteral("C:\\") + QString(40000, QLatin1Char('d')) + QStringLiteral("\\wall.tga");
