@@ -42,7 +42,7 @@ inline const char ColorKeyNearMisses[] = "COLORKEY_NEAR_MISSES";
 struct TextureFindings {
     bool looked = false;   // a texture file was looked for
     bool found = false;    // ... and it is there
-    QString lookedIn;      // the path looked at (see textureLookupPath)
+    QString lookedIn;      // the path looked at, as messages show it (see textureLookupPath)
     bool decoded = false;  // ... and it could be decoded
     QString decodeError;   // why not, when !decoded: "cannot be decoded: ..." (TextureLoad::reason)
     qint64 exact = 0;      // texels exactly the colour key

@@ -65,7 +65,7 @@ const Command &infoCommand()
     static const Command command{
         "info", "show the values of a high-detail (LOD 0) source", "info FILE.slt [--json]", "SLT file",
         "Checks FILE.slt as a high-detail (LOD 0) source, as the window does when it opens one, and shows its\n"
-        "values. - reads the file from standard input.\n"
+        "values, one character a byte (Latin-1) as the window shows them. - reads the file from standard input.\n"
         "\n"
         "--json prints one object:\n"
         "  file\tthe file as given\n"

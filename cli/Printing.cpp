@@ -69,9 +69,7 @@ void writeBytes(std::FILE *out, const QByteArray &bytes)
 
 void printValue(std::FILE *out, const char *name, const QByteArray &value)
 {
-    std::fprintf(out, "%s: ", name);
-    writeBytes(out, value);
-    std::fputc('\n', out);
+    printText(out, QStringLiteral("%1: %2\n").arg(QLatin1String(name), QString::fromLatin1(value)));
 }
 
 void printJson(std::FILE *out, const QJsonObject &object)

@@ -7,6 +7,7 @@
 #include <QHashFunctions>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -148,7 +149,90 @@ Error systemError(int number, const QString &reason, bool plain)
 
 } // namespace platform
 
+#ifdef Q_OS_WIN
+// Paths go to the system as wide strings; a name's bytes are read in the ANSI code page.
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
+QString pathFromNative(const QByteArray &bytes) { return QFile::decodeName(bytes); }
+#else
+namespace {
+
+constexpr char16_t KeptByte = 0xdc00; // U+DC80 to U+DCFF: no UTF-8 decodes to them
+
+bool isKeptByte(QChar c) { return c.unicode() >= KeptByte + 0x80 && c.unicode() <= KeptByte + 0xff; }
+
+bool continues(const QByteArray &b, qsizetype at, unsigned char low = 0x80, unsigned char high = 0xbf)
+{
+    return at < b.size() && uchar(b[at]) >= low && uchar(b[at]) <= high;
+}
+
+// The length of the well-formed UTF-8 sequence at i, 0 when there is none: no overlong forms,
+// no surrogates, nothing above U+10FFFF, as Qt's decoder takes it.
+qsizetype utf8Length(const QByteArray &b, qsizetype i)
+{
+    const uchar c = uchar(b[i]);
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xc2 && c <= 0xdf)
+        return continues(b, i + 1) ? 2 : 0;
+    if (c >= 0xe0 && c <= 0xef) {
+        const bool second = c == 0xe0 ? continues(b, i + 1, 0xa0) : c == 0xed ? continues(b, i + 1, 0x80, 0x9f)
+                                                                               : continues(b, i + 1);
+        return second && continues(b, i + 2) ? 3 : 0;
+    }
+    if (c >= 0xf0 && c <= 0xf4) {
+        const bool second = c == 0xf0 ? continues(b, i + 1, 0x90) : c == 0xf4 ? continues(b, i + 1, 0x80, 0x8f)
+                                                                               : continues(b, i + 1);
+        return second && continues(b, i + 2) && continues(b, i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+QByteArray nativePath(const QString &path)
+{
+    if (std::none_of(path.begin(), path.end(), isKeptByte))
+        return QFile::encodeName(path);
+    QByteArray out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && !isKeptByte(path[i]))
+            continue;
+        out += QFile::encodeName(path.mid(from, i - from));
+        if (i < path.size())
+            out += char(path[i].unicode() - KeptByte);
+        from = i + 1;
+    }
+    return out;
+}
+
+QString pathFromNative(const QByteArray &bytes)
+{
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (const qsizetype n = utf8Length(bytes, i)) {
+            i += n;
+            continue;
+        }
+        out += QFile::decodeName(bytes.mid(from, i - from));
+        out += QChar(char16_t(KeptByte + uchar(bytes[i])));
+        from = ++i;
+    }
+    if (from == 0)
+        return QFile::decodeName(bytes);
+    return out + QFile::decodeName(bytes.mid(from));
+}
+#endif
+
+QString shownPath(const QString &path)
+{
+    QString out = path;
+    for (QChar &c : out)
+        if (c.unicode() >= 0xdc80 && c.unicode() <= 0xdcff)
+            c = QChar(char16_t(c.unicode() - 0xdc00));
+    return out;
+}
 
 void setSourceReadProbeForTesting(SourceReadProbe p) { probe() = std::move(p); }
 

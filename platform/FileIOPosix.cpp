@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -300,7 +301,22 @@ std::optional<FileIdentity> identityOf(const QString &path)
     struct stat st;
     if (::stat(nativePath(path).constData(), &st) != 0)
         return std::nullopt;
-    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), S_ISREG(st.st_mode)};
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), S_ISREG(st.st_mode), S_ISDIR(st.st_mode)};
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    QStringList out;
+    DIR *dir = ::opendir(nativePath(folder).constData());
+    if (!dir)
+        return out;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            out << pathFromNative(name);
+    }
+    ::closedir(dir);
+    return out;
 }
 
 // --- Saving ---------------------------------------------------------------------------------------

@@ -332,7 +332,12 @@ std::optional<FileIdentity> identityOf(const QString &path)
     const std::optional<Identity> id = identityOfPath(systemPath(path));
     if (!id)
         return std::nullopt;
-    return FileIdentity{id->volume, id->index, !id->folder};
+    return FileIdentity{id->volume, id->index, !id->folder, id->folder};
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // --- Saving ---------------------------------------------------------------------------------------

@@ -28,7 +28,10 @@ namespace slt {
 
 // --- Finding the file ---------------------------------------------------------------------------
 
-QString textureFileName(QByteArrayView textureMap)
+namespace {
+
+// The last part of a TextureMap value, after any "\\", "/" or ":"; empty for "." and "..".
+QByteArrayView lastPart(QByteArrayView textureMap)
 {
     qsizetype start = 0;
     for (qsizetype i = 0; i < textureMap.size(); ++i) {
@@ -38,35 +41,50 @@ QString textureFileName(QByteArrayView textureMap)
     }
     const QByteArrayView last = textureMap.sliced(start);
     if (last == "." || last == "..")
-        return QString();
-    return QFile::decodeName(last.toByteArray());
+        return QByteArrayView();
+    return last;
 }
-
-namespace {
 
 QString nativeFolder(const QString &folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder)); }
 
-// The entry in folder named name, exactly, or else ignoring case; empty when neither.
-QString findIn(const QString &folder, const QString &name)
+} // namespace
+
+QString textureFileName(QByteArrayView textureMap) { return QString::fromLatin1(lastPart(textureMap)); }
+
+QStringList nameSpellings(QByteArrayView name)
 {
-    const QDir dir(folder);
-    if (QFileInfo::exists(dir.filePath(name)))
-        return dir.filePath(name);
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return QString();
+    const QByteArray bytes = name.toByteArray();
+    QStringList out{mw::pathFromNative(bytes)};
+    if (const QString latin1 = QString::fromLatin1(bytes); latin1 != out.front())
+        out << latin1;
+    return out;
 }
 
-} // namespace
+QString findNamed(const QString &folder, QByteArrayView name)
+{
+    if (name.isEmpty())
+        return QString();
+    const QStringList spellings = nameSpellings(name);
+    const QDir dir(folder);
+    for (const QString &spelling : spellings)
+        if (mw::identityOf(dir.filePath(spelling)))
+            return dir.filePath(spelling);
+    QStringList entries = mw::folderEntries(folder);
+    entries.sort(); // the same match whatever order the folder lists them in
+    // A byte kept as it is on disk has no case of its own: its Latin-1 reading has.
+    for (const QString &spelling : spellings)
+        for (const QString &entry : entries)
+            if (entry.compare(spelling, Qt::CaseInsensitive) == 0
+                || mw::shownPath(entry).compare(spelling, Qt::CaseInsensitive) == 0)
+                return dir.filePath(entry);
+    return QString();
+}
 
 TextureLookup findTexture(QByteArrayView textureMap, const QString &lod0SourcePath, const QString &browsedFolder)
 {
     TextureLookup out;
-    out.fileName = textureFileName(textureMap);
+    const QByteArrayView name = lastPart(textureMap);
+    out.fileName = QString::fromLatin1(name);
     if (out.fileName.isEmpty())
         return out;
 
@@ -83,7 +101,7 @@ TextureLookup findTexture(QByteArrayView textureMap, const QString &lod0SourcePa
         if (out.searched.contains(native))
             continue;
         out.searched << native;
-        const QString found = findIn(QDir::cleanPath(folder), out.fileName);
+        const QString found = findNamed(QDir::cleanPath(folder), name);
         if (!found.isEmpty()) {
             out.path = QDir::toNativeSeparators(found);
             return out;
@@ -130,7 +148,7 @@ TextureLoad failed(TextureFailure failure, const QString &path, const QString &p
     TextureLoad out;
     out.failure = failure;
     out.reason = predicate;
-    out.error = path.isEmpty() ? predicate : path + QLatin1Char(' ') + predicate;
+    out.error = path.isEmpty() ? predicate : mw::shownPath(path) + QLatin1Char(' ') + predicate;
     return out;
 }
 
