@@ -461,6 +461,39 @@ TEST_F(CliTest, TextureNamesOutsideAsciiAreFoundAndShownAlike)
     }
 }
 
+// Values a build would change or leave beside its own, as check sees them.
+TEST_F(CliTest, CheckWarnsOfValuesTheBuildWouldChangeOrDuplicate)
+{
+    const QString lod0 = write("one.slt", "[Material - 0]\r\nTextureMap=crate.tga\r\n[LOD Information]\r\n"
+                                          "UseAutoLOD=F\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n");
+    write("crate.tga", "x");
+    const struct {
+        QStringList args;
+        const char *code;
+        int line;
+    } cases[] = {
+        {{"--lod1", data("crate_lod1.slt")}, "LOD_KEY_DUPLICATED", 4},
+        {{"--colorkey", "999,0,0"}, "COLORKEY_CLAMPED", 2},
+        {{"--texture", "maps/crate.tga"}, "TEXTURE_FOLDER_NOT_FOUND", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const CliResult r = runCli(QStringList{"check", lod0, "--json"} + c.args);
+        EXPECT_EQ(r.status, 3);
+        bool found = false;
+        for (const QJsonValue &v : parsedJson(r.out).value("warnings").toArray())
+            if (v.toObject().value("code").toString() == QLatin1String(c.code)) {
+                found = true;
+                EXPECT_EQ(v.toObject().value("line").toInt(), c.line);
+            }
+        EXPECT_TRUE(found) << r.out.constData();
+    }
+    // A build writes what it warned of.
+    const CliResult r = runCli({"build", lod0, "--lod1", data("crate_lod1.slt"), "-o", out()});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(readAll(out()).contains("UseAutoLOD=F\r\nNumberOfLOD=2\r\nUseAutoLOD=T\r\n"));
+}
+
 TEST_F(CliTest, BuildWithChecksAndStrict)
 {
     const QStringList args{"build", data("crate_lod0.slt"), "--lod1", data("crate_lod1.slt"), "-o", out()};
