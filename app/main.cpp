@@ -32,17 +32,15 @@ bool given(int argc, char *argv[], const char *shortName, const char *longName)
     return false;
 }
 
-bool isSet(const char *variable)
-{
-    const char *value = std::getenv(variable);
-    return value && *value;
-}
-
 // Where windows go through X11 or Wayland, none can be shown when neither is named and no other
 // platform was chosen; Qt would abort.
 bool lacksDisplay(int argc, char *argv[])
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const auto isSet = [](const char *variable) {
+        const char *value = std::getenv(variable);
+        return value && *value;
+    };
     if (isSet("QT_QPA_PLATFORM") || given(argc, argv, "-platform", "--platform"))
         return false;
     return !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY");
