@@ -8,12 +8,17 @@
 #include "object/ObjectModel.h"
 #include "format/ProfileLookup.h"
 #include "format/SourceFiles.h"
+#include "format/LineRewrites.h"
 #include "format/SourceValues.h"
+#include "object/Request.h"
 #include "base/TextLines.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 namespace slt {
 
@@ -55,6 +60,118 @@ QString threeDecimals(const QByteArray &value)
 Warning make(const char *code, const QString &file, qsizetype line, const QString &text)
 {
     return Warning{QString::fromLatin1(code), file, line, text};
+}
+
+// What comes before a texture map name's last "\\" or "/"; nullopt without one.
+std::optional<QByteArrayView> folderPartOf(QByteArrayView textureMap)
+{
+    for (qsizetype i = textureMap.size() - 1; i >= 0; --i)
+        if (textureMap[i] == '\\' || textureMap[i] == '/')
+            return textureMap.first(i);
+    return std::nullopt;
+}
+
+QByteArrayView trimmedBlanks(QByteArrayView v)
+{
+    while (!v.isEmpty() && (v.front() == ' ' || v.front() == '\t'))
+        v = v.sliced(1);
+    while (!v.isEmpty() && (v.back() == ' ' || v.back() == '\t'))
+        v.chop(1);
+    return v;
+}
+
+// The key a line gives a value to, as the lookup reads it ("" for none), in capitals.
+QByteArray keyOfLine(QByteArrayView line)
+{
+    const QByteArrayView l = trimmedBlanks(line);
+    const qsizetype eq = l.indexOf('=');
+    if (l.isEmpty() || l.front() == '[' || eq <= 0)
+        return QByteArray();
+    return trimmedBlanks(l.first(eq)).toByteArray().toUpper();
+}
+
+// The LOD 0 source's lines in its first [LOD Information] section (the one the lookup reads)
+// that the save keeps as they are beside a line it writes for the same key: a one-LOD source's
+// old UseAutoLOD=F stays next to the UseAutoLOD=T the save adds, and the reader takes the first.
+// The save's own rewrite is run on a copy of the lines before the level-of-detail block, so this
+// follows whatever it does to the keys there and stays cheap for a large source.
+void duplicatedLODKeys(const ObjectModel &model, QList<Warning> &out)
+{
+    const SourceFile &lod0 = model.lod0Source();
+    if (model.lod1State() == 0 || lod0.read.bytes.isEmpty())
+        return;
+    const qsizetype block = lodBlockStart(lod0.text());
+    const LineList loaded = LineList::fromBytes(block >= 0 ? lod0.read.bytes.left(block) : lod0.read.bytes);
+    LineList saved = loaded;
+    if (!UpdateLODInformation(saved, model.lod1State(), model.autoLOD(0), model.autoLOD(1)).ok())
+        return;
+    const std::optional<std::vector<LineList::Run>> runs = saved.runsAgainst(loaded);
+    if (!runs)
+        return;
+    struct Written {
+        QByteArray line;
+        qsizetype at = 0; // in the output
+    };
+    QHash<QByteArray, Written> written; // by key in capitals
+    struct Kept {
+        qsizetype first = 0, end = 0, at = 0; // source lines [first, end), in the output from at
+    };
+    std::vector<Kept> kept;
+    qsizetype at = 0;
+    for (const LineList::Run &run : *runs) {
+        if (run.own) {
+            for (qsizetype i = at; i < at + run.lines; ++i) {
+                const QByteArray line = saved.at(i);
+                if (const QByteArray key = keyOfLine(line); !key.isEmpty())
+                    written.insert(key, Written{line, i});
+            }
+        } else {
+            kept.push_back(Kept{run.baseLine, run.baseLine + run.lines, at});
+        }
+        at += run.lines;
+    }
+    if (written.isEmpty())
+        return;
+    // Where a source line stands in the output; -1 when the save does not keep it.
+    const auto keptAt = [&kept](qsizetype index) {
+        for (const Kept &k : kept)
+            if (index >= k.first && index < k.end)
+                return k.at + (index - k.first);
+        return qsizetype(-1);
+    };
+    const QByteArrayView text = lod0.text().first(block >= 0 ? block : lod0.text().size());
+    bool inSection = false;
+    qsizetype number = 0;
+    for (qsizetype pos = 0; pos < text.size();) {
+        const mw::LineSpan span = mw::lineAt(text, pos);
+        pos = span.next;
+        const QByteArrayView line = text.sliced(span.begin, span.end - span.begin);
+        const qsizetype index = number++;
+        const QByteArrayView l = trimmedBlanks(line);
+        if (!l.isEmpty() && l.front() == '[') {
+            if (inSection)
+                return;
+            QByteArrayView name = l.sliced(1);
+            if (const qsizetype close = name.indexOf(']'); close >= 0)
+                name = name.first(close);
+            inSection = name.compare(QByteArrayView(LODInfoSection), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const QByteArray key = keyOfLine(line);
+        const auto w = written.constFind(key);
+        const qsizetype stays = key.isEmpty() || w == written.constEnd() ? -1 : keptAt(index);
+        if (stays < 0)
+            continue;
+        const QByteArray &newLine = w->line;
+        out << make(warn::LODKeyDuplicated, lod0.path, index + 1,
+                    QStringLiteral("the output of %1 would hold %2 twice: the save writes %3 and keeps this line, %4, "
+                                   "%5 (a reader takes the first)")
+                        .arg(nameInText(lod0.path), latin1(trimmedBlanks(newLine.first(newLine.indexOf('='))).toByteArray()),
+                             latin1(newLine), latin1(l.toByteArray()),
+                             stays < w->at ? QStringLiteral("before it") : QStringLiteral("after it")));
+    }
 }
 
 } // namespace
@@ -165,6 +282,8 @@ QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
                             .arg(nameInText(lod1.path), name1, name0));
     }
 
+    duplicatedLODKeys(model, out);
+
     if (model.lod1State() > 0) {
         const double a0 = mw::leadingNumber(model.autoLOD(0)).value;
         const double a1 = mw::leadingNumber(model.autoLOD(1)).value;
@@ -215,6 +334,76 @@ QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
             colorKey = latin1(model.colorKeyText());
         out << textureWarnings(*texture, lod0File, keyLine(lod0, MaterialSection, "TextureMap"),
                                latin1(model.textureMap()), colorKey);
+    }
+    return out;
+}
+
+std::optional<QString> missingTextureFolder(QByteArrayView textureMap, const QString &base)
+{
+    const std::optional<QByteArrayView> folder = folderPartOf(textureMap);
+    if (!folder)
+        return std::nullopt;
+    const QByteArrayView folderPart = *folder;
+    QString at = base;
+    if (textureMap.front() == '\\' || textureMap.front() == '/')
+        at = QDir::rootPath();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= folderPart.size(); ++i) {
+        if (i < folderPart.size() && folderPart[i] != '\\' && folderPart[i] != '/')
+            continue;
+        const QByteArrayView part = folderPart.sliced(from, i - from);
+        const bool first = from == 0;
+        from = i + 1;
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            at = QFileInfo(at).path();
+            continue;
+        }
+        // A drive on Windows: "C:" of "C:\\art".
+        if (first && part.endsWith(':') && QDir::isAbsolutePath(QString::fromLatin1(part) + QLatin1Char('/'))) {
+            at = QString::fromLatin1(part) + QLatin1Char('/');
+            continue;
+        }
+        const QString found = findNamed(at, part);
+        const std::optional<mw::FileIdentity> kind = found.isEmpty() ? std::nullopt : mw::identityOf(found);
+        if (!kind || !kind->folder)
+            return mw::shownPath(QDir::toNativeSeparators(QDir(at).filePath(QString::fromLatin1(part))));
+        at = found;
+    }
+    return std::nullopt;
+}
+
+QList<Warning> requestWarnings(const Request &request, const ObjectModel &model)
+{
+    QList<Warning> out;
+    if (!model.hasLOD0())
+        return out;
+    const SourceFile &lod0 = model.lod0Source();
+    if (request.colorKey && model.colorKeyState() > 0) {
+        const QStringList given = request.colorKey->split(QLatin1Char(','));
+        if (std::any_of(given.begin(), given.end(), [](const QString &c) { return c.trimmed().toInt() > 255; })) {
+            // Where the output has its colour key: the source's line, or after TextureMap.
+            qsizetype line = keyLine(lod0, MaterialSection, "ColorKey");
+            if (line == 0)
+                line = keyLine(lod0, MaterialSection, "TextureMap");
+            out << make(warn::ColorKeyClamped, lod0.path, line,
+                        QStringLiteral("%1 gave %2, and a channel above 255 is written as 255: the output of %3 has "
+                                       "the colour key %4")
+                            .arg(request.valueName("colorkey"), *request.colorKey, nameInText(lod0.path),
+                                 latin1(model.colorKeyText())));
+        }
+    }
+    const QByteArray name = model.textureMap();
+    if (request.plain.contains(QByteArray(TextureMapKeyword)) && !isStandardStream(lod0.path)
+        && !textureFileName(name).isEmpty()) {
+        if (const std::optional<QString> missing =
+                missingTextureFolder(name, QFileInfo(QDir::fromNativeSeparators(lod0.path)).absolutePath()))
+            out << make(warn::TextureFolderNotFound, lod0.path, keyLine(lod0, MaterialSection, "TextureMap"),
+                        QStringLiteral("%1 names the folder %2, and %3 is no folder: the texture is looked for by its "
+                                       "file name alone, %4 beside %5")
+                            .arg(request.valueName("texture"), latin1(folderPartOf(name)->toByteArray()), *missing,
+                                 textureFileName(name), nameInText(lod0.path)));
     }
     return out;
 }

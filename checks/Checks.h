@@ -14,6 +14,7 @@
 namespace slt {
 
 class ObjectModel;
+struct Request;
 struct SourceFile;
 
 // One finding: a short code for scripts, the file it is about, the 1-based line in that file
@@ -35,6 +36,9 @@ inline const char TextureNotFound[] = "TEXTURE_NOT_FOUND";
 inline const char TextureUnreadable[] = "TEXTURE_UNREADABLE";
 inline const char ColorKeyNoTexel[] = "COLORKEY_NO_TEXEL";
 inline const char ColorKeyNearMisses[] = "COLORKEY_NEAR_MISSES";
+inline const char LODKeyDuplicated[] = "LOD_KEY_DUPLICATED";
+inline const char ColorKeyClamped[] = "COLORKEY_CLAMPED";
+inline const char TextureFolderNotFound[] = "TEXTURE_FOLDER_NOT_FOUND";
 } // namespace warn
 
 // What looking at the texture file found, filled in by whoever decodes textures. The checks
@@ -42,7 +46,7 @@ inline const char ColorKeyNearMisses[] = "COLORKEY_NEAR_MISSES";
 struct TextureFindings {
     bool looked = false;   // a texture file was looked for
     bool found = false;    // ... and it is there
-    QString lookedIn;      // the path looked at (see textureLookupPath)
+    QString lookedIn;      // the path looked at, as messages show it (see textureLookupPath)
     bool decoded = false;  // ... and it could be decoded
     QString decodeError;   // why not, when !decoded: "cannot be decoded: ..." (TextureLoad::reason)
     qint64 exact = 0;      // texels exactly the colour key
@@ -54,6 +58,12 @@ struct TextureFindings {
 // compare). Texture findings are optional; without them no texture warning is made.
 QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
                            const std::optional<TextureFindings> &texture = std::nullopt);
+
+// The findings about what a script gave that the object alone does not show: a colour key
+// channel above 255 (written as 255), a texture map name with a folder part that names no folder
+// (the texture is looked up by its file name beside the LOD 0 source). After request was applied
+// to model.
+QList<Warning> requestWarnings(const Request &request, const ObjectModel &model);
 
 // --- The pieces, for front ends and tests ---
 
@@ -79,6 +89,11 @@ bool sameTextureName(const QString &a, const QString &b);
 // The 1-based line of key in the first section named section, by the lookup's rules
 // (case-insensitive, blanks around names ignored); 0 when there is none.
 qsizetype keyLine(const SourceFile &source, const char *section, const char *key);
+
+// Where the texture map value's folder part (before its last "\\" or "/") names no folder, looked
+// for from base as the file name is (findNamed); nullopt when it has none or every part is there.
+// As messages show it: the first folder that is missing.
+std::optional<QString> missingTextureFolder(QByteArrayView textureMap, const QString &base);
 
 // Where the texture file is looked for: the texture map's file name in the LOD 0 source's
 // folder; "" when the LOD 0 source is standard input or no name is set.

@@ -1,6 +1,7 @@
 #include "checks/TextureInspection.h"
 
 #include "object/ObjectModel.h"
+#include "platform/FileIO.h"
 
 #include <QDir>
 
@@ -8,11 +9,11 @@ namespace slt {
 
 namespace {
 
-// The file found, or where it was looked for first: beside the LOD 0 source.
+// The file found, or where it was looked for first: beside the LOD 0 source; as messages show it.
 QString lookedIn(const TextureLookup &lookup)
 {
     if (lookup.found())
-        return lookup.path;
+        return mw::shownPath(lookup.path);
     if (lookup.fileName.isEmpty() || lookup.searched.isEmpty())
         return QString();
     return QDir(lookup.searched.constFirst()).filePath(lookup.fileName);

@@ -24,7 +24,9 @@ Options::Options()
                     "check: the file the build would write.",
                     "OUT.slt", BuildAndCheck, true)),
       colorKey(option({QStringLiteral("colorkey")},
-                      "the colour key: three channels of one to three digits (above 255 means 255).", "R,G,B",
+                      "the colour key: three channels of one to three digits (above 255 is written as 255, which check "
+                      "and --check warn of: COLORKEY_CLAMPED).",
+                      "R,G,B",
                       BuildAndCheck)),
       noColorKey(option({QStringLiteral("no-colorkey")}, "write no colour key.", "", BuildAndCheck)),
       lod1(option({QStringLiteral("lod1")}, "the low-detail source to add as LOD 1 (- reads standard input).",

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace cli {
@@ -66,5 +67,11 @@ QString manPage();
 // The completions: bash's (bash-completion loads it on demand) and zsh's (#compdef).
 QString bashCompletion();
 QString zshCompletion();
+// The help page's section on the command line, in HTML: every command with its usage,
+// description, options and examples, the program's options and the exit statuses.
+QString helpPageSection();
+// The help page (resources/Meshwright_Help.html, configured) with its one marker comment
+// replaced by that section; nullopt when the page has no such marker, or more than one.
+std::optional<QString> helpPage(const QString &page);
 
 } // namespace cli

@@ -89,8 +89,9 @@ const Command &infoCommand()
     static const Command command{
         "info", "show the values of high-detail (LOD 0) sources", "info FILE.slt... [--json]", "SLT file",
         "Checks each FILE.slt as a high-detail (LOD 0) source, as the window does when it opens one, and shows\n"
-        "its values, one report a file in the order given; with several files every line starts with the\n"
-        "file's name (FILE: TextureMap: ...). - reads a file from standard input.\n"
+        "its values, one character a byte (Latin-1) as the window shows them, one report a file in the order\n"
+        "given; with several files every line starts with the file's name (FILE: TextureMap: ...). - reads a\n"
+        "file from standard input.\n"
         "\n"
         "--json prints one record a file, each a JSON object on a line:\n"
         "  schema, command\t1, \"info\"\n"

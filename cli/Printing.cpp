@@ -104,9 +104,7 @@ void writeBytes(std::FILE *out, const QByteArray &bytes)
 
 void printValue(std::FILE *out, const QByteArray &name, const QByteArray &value)
 {
-    std::fprintf(out, "%s: ", name.constData());
-    writeBytes(out, value);
-    std::fputc('\n', out);
+    printText(out, QStringLiteral("%1: %2\n").arg(QString::fromLatin1(name), QString::fromLatin1(value)));
 }
 
 void printJson(std::FILE *out, const QJsonObject &object)

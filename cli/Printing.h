@@ -56,7 +56,8 @@ private:
 void printWarnings(std::FILE *out, const QList<slt::Warning> &warnings);
 
 void writeBytes(std::FILE *out, const QByteArray &bytes);
-// "NAME: value", the value the file's own bytes.
+// "NAME: value", the value the file's bytes one character a byte (Latin-1), as the window and
+// the messages show them.
 void printValue(std::FILE *out, const QByteArray &name, const QByteArray &value);
 void printJson(std::FILE *out, const QJsonObject &object);
 void printText(std::FILE *out, const QString &text);

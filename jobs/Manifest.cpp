@@ -9,7 +9,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QJsonParseError>
+
+#include <cmath>
+#include <optional>
 
 namespace slt {
 
@@ -240,21 +244,78 @@ QString jsonText(const QJsonValue &v, int column, QString &problem)
     if (column == ColorKey && v.isBool() && !v.toBool())
         return QStringLiteral("none");
     if ((column == ColorKey || column == AutoLOD) && v.isArray()) {
+        // Each item is one channel or point: a string holding a comma would make two.
+        const QJsonArray array = v.toArray();
+        const qsizetype wanted = column == ColorKey ? 3 : 2;
+        if (array.size() != wanted)
+            return wrong(column == ColorKey ? "an array of three numbers" : "an array of two numbers");
         QStringList items;
-        for (const QJsonValue &item : v.toArray()) {
-            if (item.isDouble())
-                items << (column == ColorKey ? QString::number(item.toDouble(), 'f', 0)
-                                             : QString::number(item.toDouble(), 'g', 15));
-            else if (item.isString())
+        for (const QJsonValue &item : array) {
+            if (item.isDouble()) {
+                const double d = item.toDouble();
+                // A channel is a whole number: 255.5 is no channel, and rounding it would write
+                // another value than the one given.
+                if (column == ColorKey && d != std::floor(d)) {
+                    if (problem.isEmpty())
+                        problem = QStringLiteral("the value of \"colorkey\" must be whole numbers (not %1)")
+                                      .arg(QString::number(d, 'g', 17));
+                    return QString();
+                }
+                items << (column == ColorKey ? QString::number(d, 'f', 0) : QString::number(d, 'g', 15));
+            } else if (item.isString() && !item.toString().contains(QLatin1Char(','))) {
                 items << item.toString();
-            else
-                return wrong("a string or an array of numbers");
+            } else {
+                return wrong(column == ColorKey ? "an array of three numbers" : "an array of two numbers");
+            }
         }
         return items.join(QLatin1Char(','));
     }
     return wrong(column == ColorKey  ? "a string such as \"255,0,255\", an array of three numbers, or false"
                  : column == AutoLOD ? "a string such as \"0.250,0.000\" or an array of two numbers"
                                      : "a string");
+}
+
+// The first key the object in json (a valid JSON object) holds twice, with the 1-based characters
+// where both stand; QJsonDocument would keep the last value without a word.
+struct DuplicateKey {
+    QString key;
+    qsizetype first = 0;
+    qsizetype second = 0;
+};
+std::optional<DuplicateKey> duplicateKey(const QString &json)
+{
+    QHash<QString, qsizetype> seen;
+    int depth = 0;
+    const qsizetype n = json.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = json[i];
+        if (c == QLatin1Char('{') || c == QLatin1Char('['))
+            ++depth;
+        else if (c == QLatin1Char('}') || c == QLatin1Char(']'))
+            --depth;
+        if (c != QLatin1Char('"'))
+            continue;
+        const qsizetype start = i;
+        for (++i; i < n && json[i] != QLatin1Char('"'); ++i)
+            if (json[i] == QLatin1Char('\\'))
+                ++i;
+        if (depth != 1)
+            continue;
+        qsizetype after = i + 1;
+        while (after < n && json[after].isSpace())
+            ++after;
+        if (after >= n || json[after] != QLatin1Char(':'))
+            continue; // a value, not a key
+        // The key with its escapes read, so that "a" and "\u0061" are the same key.
+        const QString token = json.mid(start, i + 1 - start);
+        const QString key =
+            QJsonDocument::fromJson((QStringLiteral("[") + token + QLatin1Char(']')).toUtf8()).array().at(0).toString();
+        const auto it = seen.constFind(key);
+        if (it != seen.constEnd())
+            return DuplicateKey{key, *it, start + 1};
+        seen.insert(key, start + 1);
+    }
+    return std::nullopt;
 }
 
 void parseJsonLines(const QString &text, const QString &folder, Manifest &manifest)
@@ -276,6 +337,11 @@ void parseJsonLines(const QString &text, const QString &folder, Manifest &manife
                                 .arg(parseError.offset + 1);
         } else if (!doc.isObject()) {
             cells.problem = QStringLiteral("not a JSON object");
+        } else if (const std::optional<DuplicateKey> twice = duplicateKey(line)) {
+            cells.problem = QStringLiteral("the key \"%1\" is there twice (at characters %2 and %3); give it once")
+                                .arg(twice->key)
+                                .arg(twice->first)
+                                .arg(twice->second);
         } else {
             const QJsonObject object = doc.object();
             for (auto it = object.begin(); it != object.end(); ++it) {

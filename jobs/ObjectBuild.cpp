@@ -20,7 +20,7 @@ mw::Report ObjectBuild::prepare() { return m_model.apply(m_request); }
 
 QList<Warning> ObjectBuild::warnings() const
 {
-    return checkObject(m_model, m_request.output, inspectTexture(m_model));
+    return checkObject(m_model, m_request.output, inspectTexture(m_model)) + requestWarnings(m_request, m_model);
 }
 
 SkippedChecks ObjectBuild::skippedChecks() const

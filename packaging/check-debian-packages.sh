@@ -4,8 +4,8 @@
 #   meshwright_VERSION_ARCH.deb       when the build has the desktop program
 # lintian must report no error and no warning; meshwright-cli must depend on no library of the
 # window system (of Qt only Core); meshwright must depend on meshwright-cli at the same version
-# and on Qt's platform plugins and recommend xdg-utils; the two must share no file. Shows each
-# package's fields and files.
+# and on Qt's platform plugins and recommend xdg-utils, and hold no cache of the desktop's and no
+# maintainer script; the two must share no file. Shows each package's fields and files.
 #   packaging/check-debian-packages.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: check-debian-packages.sh BUILD_DIR}" && pwd)
@@ -83,6 +83,13 @@ if [ ${#debs[@]} -gt 1 ]; then
   grep -qx xdg-utils <<<"$(names "$gui_deb" Recommends)" || fail "meshwright does not recommend xdg-utils"
   shared=$(comm -12 <(files "$cli_deb") <(files "$gui_deb"))
   [ -z "$shared" ] || fail "both packages hold $shared"
+  # The desktop's caches are the system's: the triggers of shared-mime-info, desktop-file-utils
+  # and hicolor-icon-theme update them when dpkg installs the files, so the package carries no
+  # cache and no maintainer script for them.
+  files "$gui_deb" | grep -E '/mime\.cache$|/mimeinfo\.cache$|/icon-theme\.cache$|^/usr/share/mime/[^p]' &&
+    fail "meshwright holds a cache of the desktop's"
+  dpkg-deb --ctrl-tarfile "$gui_deb" | tar -t | grep -E 'postinst|postrm|preinst|prerm' &&
+    fail "meshwright has maintainer scripts"
 fi
 
 echo "== lintian"

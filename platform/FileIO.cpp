@@ -6,6 +6,7 @@
 #include <QHashFunctions>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -146,6 +147,15 @@ Error systemError(int number, const QString &reason, bool plain)
 }
 
 } // namespace platform
+
+QString shownPath(const QString &path)
+{
+    QString out = path;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (platform::isKeptByte(path, i))
+            out[i] = QChar(char16_t(path[i].unicode() - platform::KeptByteBase));
+    return out;
+}
 
 void setSourceReadProbeForTesting(SourceReadProbe p) { probe() = std::move(p); }
 

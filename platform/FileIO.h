@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,15 @@ inline constexpr qint64 MaxSourceSize = qint64(1) << 34;
 // The bytes as the file system spells a path: the name round-trips whatever its encoding (on
 // Windows, whose names are UTF-16, UTF-8).
 QByteArray nativePath(const QString &path);
+// The path the file system's bytes spell, so that nativePath gives them back. A byte that is no
+// text in the local encoding (a Latin-1 name on a UTF-8 system) is kept as a character of its
+// own, U+DC80 plus the byte, which only nativePath and shownPath read.
+QString pathFromNative(const QByteArray &bytes);
+// A path as messages show it: each byte pathFromNative kept, as its Latin-1 character.
+QString shownPath(const QString &path);
+// The names in a folder as pathFromNative spells them, without "." and ".."; empty when the
+// folder cannot be listed.
+QStringList folderEntries(const QString &folder);
 
 // What a path names, for a refusal that says what it is.
 enum class FileKind { Regular, Folder, Pipe, Device, Socket, Other };
@@ -80,6 +90,7 @@ struct FileIdentity {
     quint64 device = 0;
     quint64 inode = 0;
     bool regular = false;
+    bool folder = false;
 };
 std::optional<FileIdentity> identityOf(const QString &path);
 

@@ -31,6 +31,15 @@ QByteArray temporarySuffix();
 bool readToEnd(QByteArray &data, SourceRead &out, qint64 maxSize, const QString &path,
                const std::function<qint64(char *into, qsizetype room)> &readSome);
 
+// A byte that no UTF-8 spells, kept in a path as U+DC80 plus the byte (pathFromNative): a low
+// surrogate standing alone. The second half of a character beyond U+FFFF is none.
+constexpr char16_t KeptByteBase = 0xdc00;
+inline bool isKeptByte(const QString &path, qsizetype i)
+{
+    const char16_t c = path[i].unicode();
+    return c >= KeptByteBase + 0x80 && c <= KeptByteBase + 0xff && (i == 0 || !path[i - 1].isHighSurrogate());
+}
+
 // The error for a failure with its number and the system's own words for it; the words are
 // added to the description unless the number's own description says the same.
 Error systemError(int number, const QString &reason, bool plain);

@@ -331,6 +331,8 @@ SourceRead readStandardInputOnce()
 // the characters it does not have.
 QByteArray nativePath(const QString &path) { return path.toUtf8(); }
 
+QString pathFromNative(const QByteArray &bytes) { return QString::fromUtf8(bytes); }
+
 bool namesIgnoreCase() { return true; }
 
 std::optional<FileIdentity> identityOf(const QString &path)
@@ -338,7 +340,12 @@ std::optional<FileIdentity> identityOf(const QString &path)
     const std::optional<Identity> id = identityOfPath(systemPath(path));
     if (!id)
         return std::nullopt;
-    return FileIdentity{id->volume, id->index, !id->folder};
+    return FileIdentity{id->volume, id->index, !id->folder, id->folder};
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // --- Saving ---------------------------------------------------------------------------------------

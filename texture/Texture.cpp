@@ -28,7 +28,10 @@ namespace slt {
 
 // --- Finding the file ---------------------------------------------------------------------------
 
-QString textureFileName(QByteArrayView textureMap)
+namespace {
+
+// The last part of a TextureMap value, after any "\\", "/" or ":"; empty for "." and "..".
+QByteArrayView lastPart(QByteArrayView textureMap)
 {
     qsizetype start = 0;
     for (qsizetype i = 0; i < textureMap.size(); ++i) {
@@ -38,51 +41,58 @@ QString textureFileName(QByteArrayView textureMap)
     }
     const QByteArrayView last = textureMap.sliced(start);
     if (last == "." || last == "..")
-        return QString();
-    return QFile::decodeName(last.toByteArray());
+        return QByteArrayView();
+    return last;
 }
-
-namespace {
 
 QString nativeFolder(const QString &folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder)); }
 
-// The name with the case of every letter turned over.
-QString otherCase(const QString &name)
+} // namespace
+
+QString textureFileName(QByteArrayView textureMap) { return QString::fromLatin1(lastPart(textureMap)); }
+
+QStringList nameSpellings(QByteArrayView name)
 {
-    QString out = name;
-    for (QChar &c : out)
-        c = c.isUpper() ? c.toLower() : c.toUpper();
+    const QByteArray bytes = name.toByteArray();
+    QStringList out{mw::pathFromNative(bytes)};
+    if (const QString latin1 = QString::fromLatin1(bytes); latin1 != out.front())
+        out << latin1;
     return out;
 }
 
-// The entry in folder named name, exactly, or else ignoring case; empty when neither. The path
-// names the file as the folder does, also where the file system ignores case (Windows): there
-// the name in any case finds it, so the folder's own spelling is looked up.
-QString findIn(const QString &folder, const QString &name)
+QString findNamed(const QString &folder, QByteArrayView name)
 {
+    if (name.isEmpty())
+        return QString();
+    const QStringList spellings = nameSpellings(name);
     const QDir dir(folder);
-    const QString exact = dir.filePath(name);
-    const bool found = QFileInfo::exists(exact);
-    const QString other = otherCase(name);
-    if (found && (other == name || !QFileInfo::exists(dir.filePath(other))))
-        return exact;
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    if (entries.contains(name))
-        return exact;
-    for (const QString &entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
+    QStringList entries = mw::folderEntries(folder);
+    entries.sort(); // the same match whatever order the folder lists them in
+    for (const QString &spelling : spellings) {
+        if (!mw::identityOf(dir.filePath(spelling)))
+            continue;
+        // Where names ignore case (Windows) the spelling also finds a file of another case: the
+        // path names it as the folder does.
+        if (mw::namesIgnoreCase() && !entries.contains(spelling))
+            for (const QString &entry : entries)
+                if (entry.compare(spelling, Qt::CaseInsensitive) == 0)
+                    return dir.filePath(entry);
+        return dir.filePath(spelling);
     }
-    return found ? exact : QString();
+    // A byte kept as it is on disk has no case of its own: its Latin-1 reading has.
+    for (const QString &spelling : spellings)
+        for (const QString &entry : entries)
+            if (entry.compare(spelling, Qt::CaseInsensitive) == 0
+                || mw::shownPath(entry).compare(spelling, Qt::CaseInsensitive) == 0)
+                return dir.filePath(entry);
+    return QString();
 }
-
-} // namespace
 
 TextureLookup findTexture(QByteArrayView textureMap, const QString &lod0SourcePath, const QString &browsedFolder)
 {
     TextureLookup out;
-    out.fileName = textureFileName(textureMap);
+    const QByteArrayView name = lastPart(textureMap);
+    out.fileName = QString::fromLatin1(name);
     if (out.fileName.isEmpty())
         return out;
 
@@ -99,7 +109,7 @@ TextureLookup findTexture(QByteArrayView textureMap, const QString &lod0SourcePa
         if (out.searched.contains(native))
             continue;
         out.searched << native;
-        const QString found = findIn(QDir::cleanPath(folder), out.fileName);
+        const QString found = findNamed(QDir::cleanPath(folder), name);
         if (!found.isEmpty()) {
             out.path = QDir::toNativeSeparators(found);
             return out;
@@ -146,7 +156,7 @@ TextureLoad failed(TextureFailure failure, const QString &path, const QString &p
     TextureLoad out;
     out.failure = failure;
     out.reason = predicate;
-    out.error = path.isEmpty() ? predicate : path + QLatin1Char(' ') + predicate;
+    out.error = path.isEmpty() ? predicate : mw::shownPath(path) + QLatin1Char(' ') + predicate;
     return out;
 }
 

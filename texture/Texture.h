@@ -25,22 +25,34 @@ inline constexpr int DefaultColorKeyTolerance = 8;
 
 // --- Finding the file ---------------------------------------------------------------------------
 
+// A TextureMap value is the source file's bytes. Its file is looked up as the file system spells
+// it: those bytes, then their Latin-1 reading in the local encoding (on a UTF-8 system, "caf\xe9"
+// finds a file named with that byte or with the two bytes of a UTF-8 e acute). Messages show the
+// name in its Latin-1 reading, as the window does.
 struct TextureLookup {
-    QString fileName;     // what was looked for: the last part of the TextureMap value
-    QString path;         // the file found; empty when none was
+    QString fileName;     // what was looked for, as messages show it: the TextureMap value's last part
+    QString path;         // the file found, for reading (mw::shownPath for messages); empty when none was
     QStringList searched; // the folders looked in, in order, with native separators
 
     bool found() const { return !path.isEmpty(); }
 };
 
-// The file name a TextureMap value stands for: its last part after any "\", "/" or ":",
-// decoded as a file-system name. Empty for an empty value or one ending in a separator.
+// The file name a TextureMap value stands for, as messages show it: its last part after any
+// "\", "/" or ":", one character a byte (Latin-1). Empty for an empty value or one ending in a
+// separator.
 QString textureFileName(QByteArrayView textureMap);
 
+// The ways a name from a source file may be spelt on disk, in the order they are tried: its
+// bytes as the file system spells them (mw::pathFromNative), then their Latin-1 reading.
+QStringList nameSpellings(QByteArrayView name);
+
+// The entry of folder a name from a source file stands for, as a path for reading: a spelling
+// exactly, then one ignoring case, since the files come from Windows; empty when none is there.
+QString findNamed(const QString &folder, QByteArrayView name);
+
 // Looks beside the LOD 0 source first, then in browsedFolder (the folder of a TGA picked with
-// Browse; may be empty). In each folder the exact name wins, then a match ignoring case, since
-// the files come from Windows. A found path may still be something other than a regular file;
-// loadTexture says so.
+// Browse; may be empty), in each as findNamed does. A found path may still be something other
+// than a regular file; loadTexture says so.
 TextureLookup findTexture(QByteArrayView textureMap, const QString &lod0SourcePath,
                           const QString &browsedFolder = QString());
 

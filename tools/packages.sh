@@ -3,8 +3,11 @@
 
 # dpkg-dev and file: the Debian package's library dependencies and stripping; strace: the
 # tests that inject write and sync failures; groff-base and zsh: the tests that render the
-# manual page and complete in zsh; patch and git: the test that applies the dry run's diff.
-packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file strace groff-base zsh patch git)
+# manual page and complete in zsh; patch and git: the test that applies the dry run's diff;
+# shared-mime-info, desktop-file-utils and gtk-update-icon-cache: the desktop's caches that an install
+# brings up to date, which the install layout test wants.
+packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file strace groff-base zsh patch git
+  shared-mime-info desktop-file-utils gtk-update-icon-cache)
 
 # install_missing PACKAGE...
 install_missing() {

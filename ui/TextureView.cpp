@@ -1,5 +1,6 @@
 #include "ui/TextureView.h"
 
+#include "platform/FileIO.h"
 #include "ui/Placement.h"
 
 #include <QAbstractScrollArea>
@@ -818,7 +819,7 @@ void TextureView::keyFinished()
     if (!current)
         return;
     if (result.keyed.isNull()) {
-        showMessage(QStringLiteral("%1 is too large to show: not enough memory").arg(m_decodedPath));
+        showMessage(QStringLiteral("%1 is too large to show: not enough memory").arg(mw::shownPath(m_decodedPath)));
         return;
     }
     m_shown = result.image;
@@ -847,10 +848,10 @@ void TextureView::keyFinished()
 void TextureView::updateTexts()
 {
     if (isReading() && !m_stamp.path.isEmpty())
-        m_fileLabel->setText(QStringLiteral("Reading %1\u2026").arg(m_stamp.path));
+        m_fileLabel->setText(QStringLiteral("Reading %1\u2026").arg(mw::shownPath(m_stamp.path)));
     else if (m_shown)
         m_fileLabel->setText(QStringLiteral("%1\n%2 x %3 texels, %4")
-                                 .arg(m_shownPath)
+                                 .arg(mw::shownPath(m_shownPath))
                                  .arg(m_shown->width)
                                  .arg(m_shown->height)
                                  .arg(m_shown->format.description()));

@@ -402,6 +402,77 @@ TEST_F(CliTest, CheckLooksAtTheTexture)
     }
 }
 
+// A texture name outside ASCII: the source's byte 0xe9 is found as a file named with that byte or
+// in UTF-8, and info, check and the path looked for all show it as "café.tga" (in UTF-8).
+TEST_F(CliTest, TextureNamesOutsideAsciiAreFoundAndShownAlike)
+{
+    const QString lod0 = write("cafe.slt", "[Material - 0]\r\nTextureMap=caf\xe9.tga\r\nColorKey=1,2,3\r\n"
+                                           "[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n");
+    const QString cafe = QString::fromUtf8("caf\u00e9.tga");
+    const QString shown = dir.filePath(cafe);
+
+    CliResult r = runCli({"info", lod0});
+    EXPECT_EQ(r.out, "TextureMap: " + cafe.toUtf8() + "\nColorKey: 1,2,3\nNumberOfLOD: 1\n");
+    EXPECT_EQ(parsedJson(runCli({"info", lod0, "--json"}).out).value("textureMap").toString(), cafe);
+
+    r = runCli({"check", lod0, "--json"});
+    QJsonArray warnings = parsedJson(r.out).value("warnings").toArray();
+    ASSERT_EQ(warnings.size(), 1) << r.out.constData();
+    EXPECT_EQ(warnings.at(0).toObject().value("message").toString(),
+              QStringLiteral("the texture file %1 named by cafe.slt was not found: looked for %2").arg(cafe, shown));
+
+    for (const QByteArray &name : {QByteArray("caf\xe9.tga"), QByteArray("caf\xc3\xa9.tga")}) {
+        SCOPED_TRACE(name.toHex().constData());
+        const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
+        std::FILE *f = std::fopen(path.constData(), "wb");
+        ASSERT_TRUE(f);
+        EXPECT_GT(std::fputs("not an image", f), 0);
+        EXPECT_EQ(std::fclose(f), 0);
+        r = runCli({"check", lod0, "--json"});
+        std::remove(path.constData()); // QTemporaryDir cannot remove a name that is no UTF-8
+        warnings = parsedJson(r.out).value("warnings").toArray();
+        ASSERT_EQ(warnings.size(), 1) << r.out.constData();
+        const QJsonObject w = warnings.at(0).toObject();
+        EXPECT_EQ(w.value("code").toString(), QStringLiteral("TEXTURE_UNREADABLE"));
+        EXPECT_EQ(w.value("file").toString(), shown);
+        EXPECT_TRUE(w.value("message").toString().startsWith(QStringLiteral("the texture file %1 cannot be decoded").arg(cafe)))
+            << w.value("message").toString().toStdString();
+    }
+}
+
+// Values a build would change or leave beside its own, as check sees them.
+TEST_F(CliTest, CheckWarnsOfValuesTheBuildWouldChangeOrDuplicate)
+{
+    const QString lod0 = write("one.slt", "[Material - 0]\r\nTextureMap=crate.tga\r\n[LOD Information]\r\n"
+                                          "UseAutoLOD=F\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n");
+    write("crate.tga", "x");
+    const struct {
+        QStringList args;
+        const char *code;
+        int line;
+    } cases[] = {
+        {{"--lod1", data("crate_lod1.slt")}, "LOD_KEY_DUPLICATED", 4},
+        {{"--colorkey", "999,0,0"}, "COLORKEY_CLAMPED", 2},
+        {{"--texture", "maps/crate.tga"}, "TEXTURE_FOLDER_NOT_FOUND", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const CliResult r = runCli(QStringList{"check", lod0, "--json"} + c.args);
+        EXPECT_EQ(r.status, 3);
+        bool found = false;
+        for (const QJsonValue &v : parsedJson(r.out).value("warnings").toArray())
+            if (v.toObject().value("code").toString() == QLatin1String(c.code)) {
+                found = true;
+                EXPECT_EQ(v.toObject().value("line").toInt(), c.line);
+            }
+        EXPECT_TRUE(found) << r.out.constData();
+    }
+    // A build writes what it warned of.
+    const CliResult r = runCli({"build", lod0, "--lod1", data("crate_lod1.slt"), "-o", out()});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(readAll(out()).contains("UseAutoLOD=F\r\nNumberOfLOD=2\r\nUseAutoLOD=T\r\n"));
+}
+
 TEST_F(CliTest, BuildWithChecksAndStrict)
 {
     const QStringList args{"build", data("crate_lod0.slt"), "--lod1", data("crate_lod1.slt"), "-o", out()};

@@ -164,6 +164,74 @@ TEST(CommandDocuments, ManualPageRendersWithoutWarnings)
     EXPECT_EQ(r.err, QByteArray());
 }
 
+// --- The help page ----------------------------------------------------------------------------
+
+// The help page's command-line section: as the build made it, or (without the desktop program)
+// as it would be made from the page's source.
+QString helpPageSection()
+{
+#ifdef MW_BUILT_HELP_PAGE
+    QFile file(QStringLiteral(MW_BUILT_HELP_PAGE));
+#else
+    QFile file(QStringLiteral(MW_HELP_PAGE_SOURCE));
+#endif
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    QString page = QString::fromUtf8(file.readAll());
+#ifndef MW_BUILT_HELP_PAGE
+    page = cli::helpPage(page).value_or(QString());
+#endif
+    const qsizetype start = page.indexOf(QLatin1String("<h2 id=\"cli\">"));
+    EXPECT_GE(start, 0);
+    return page.mid(start, page.indexOf(QLatin1String("</body>")) - start);
+}
+
+TEST(CommandDocuments, HelpPageHoldsEveryCommandWithItsOptions)
+{
+    const QString section = helpPageSection();
+    const qsizetype pre = section.indexOf(QLatin1String("<pre>")) + 5;
+    const QStringList overview = section.mid(pre, section.indexOf(QLatin1String("</pre>")) - pre).split(QLatin1Char('\n'));
+    for (const cli::Command *c : cli::allCommands()) {
+        SCOPED_TRACE(c->name);
+        const QString usage = QStringLiteral("meshwright-cli %1").arg(QLatin1String(c->usage)).toHtmlEscaped();
+        EXPECT_TRUE(overview.contains(usage)) << "the overview lacks it";
+        const QString head = QStringLiteral("<h3 id=\"cli-%1\">").arg(QLatin1String(c->name));
+        ASSERT_TRUE(section.contains(head));
+        QString own = section.mid(section.indexOf(head) + head.size());
+        own = own.left(own.indexOf(QLatin1String("<h3 ")));
+        EXPECT_TRUE(own.contains(QStringLiteral("<pre>") + usage + QStringLiteral("</pre>")));
+        for (const cli::Option *o : cli::options().all())
+            EXPECT_EQ(own.contains(QStringLiteral("<tr><td><code>%1</code></td>").arg(optionHead(*o).toHtmlEscaped())),
+                      c->takes(*o))
+                << optionHead(*o).toStdString();
+        for (const cli::Example &e : c->examples)
+            EXPECT_TRUE(own.contains(QString::fromLatin1(e.does).toHtmlEscaped()));
+    }
+    for (const cli::ProgramOption *o : {&cli::program().help, &cli::program().version})
+        EXPECT_TRUE(section.contains(QStringLiteral("<code>%1</code>").arg(o->names.join(QStringLiteral(", ")))));
+    for (const cli::ExitStatus &s : cli::program().statuses)
+        EXPECT_TRUE(section.contains(QStringLiteral("<tr><td>%1</td>").arg(s.status)));
+    // Every option the section names is one the program takes, in a section of a command that takes it.
+    QStringList known{QStringLiteral("--help"), QStringLiteral("--version")};
+    for (const cli::Option *o : cli::options().all())
+        known << cli::typedNames(o->option);
+    const QRegularExpression named(QStringLiteral("(?<![\\w-])--[a-z][a-z0-9-]*"));
+    for (auto it = named.globalMatch(section); it.hasNext();) {
+        const QString option = it.next().captured();
+        EXPECT_TRUE(known.contains(option)) << option.toStdString();
+    }
+}
+
+TEST(CommandDocuments, HelpPageNeedsItsOneMarker)
+{
+    const QString marker = QStringLiteral("<!-- The command line's section, made by the build from the command descriptions. -->");
+    const std::optional<QString> page = cli::helpPage(QStringLiteral("<body>\n") + marker + QStringLiteral("\n</body>"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->startsWith(QStringLiteral("<body>\n<h2 id=\"cli\">")));
+    EXPECT_TRUE(page->endsWith(QStringLiteral("</table>\n</body>")));
+    EXPECT_FALSE(cli::helpPage(QStringLiteral("<body></body>")));
+    EXPECT_FALSE(cli::helpPage(marker + marker));
+}
+
 // --- The completions ------------------------------------------------------------------------
 
 // What a shell offers for a command line that ends where the cursor is, for each kind of place:

@@ -7,7 +7,9 @@
 #include "TestSupport.h"
 #include "TgaWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -292,6 +294,121 @@ TEST_F(Checks, TextureWithIndexesPastItsMapIsUnreadable)
     ASSERT_EQ(codes(counted), QStringList{QStringLiteral("COLORKEY_NEAR_MISSES")});
     EXPECT_TRUE(counted[0].text.contains(QLatin1String("(3 within 8, not exact) than exactly on it (1)")))
         << counted[0].text.toStdString();
+}
+
+// The save rewrites the first NumberOfLOD line (adding UseAutoLOD and both AutoLOD lines after it)
+// or, in a two-LOD source, the AutoLOD lines until it has seen both; any other line for those keys
+// in [LOD Information] stays, and the output holds the key twice.
+TEST_F(Checks, LinesTheSaveLeavesBesideTheOnesItWrites)
+{
+    const QByteArray lod1 = object("crate.tga", 1, 1);
+    const struct {
+        const char *name;
+        QByteArray lodInformation; // from line 8 on
+        bool addLOD1;
+        std::vector<std::pair<qsizetype, const char *>> found; // line, text after "the output of lod0.slt would hold "
+    } cases[] = {
+        {"old UseAutoLOD before NumberOfLOD", "UseAutoLOD=F\r\nNumberOfLOD=1", true,
+         {{8, "UseAutoLOD twice: the save writes UseAutoLOD=T and keeps this line, UseAutoLOD=F, before it (a reader "
+              "takes the first)"}}},
+        {"AutoLOD lines after it, blanks and all", "NumberOfLOD=1\r\n autolod#0 = 0.5\r\nAutoLOD#1=0", true,
+         {{9, "AutoLOD#0 twice: the save writes AutoLOD#0=0.250 and keeps this line, autolod#0 = 0.5, after it (a "
+              "reader takes the first)"},
+          {10, "AutoLOD#1 twice: the save writes AutoLOD#1=0.000 and keeps this line, AutoLOD#1=0, after it (a reader "
+               "takes the first)"}}},
+        {"a second NumberOfLOD", "NumberOfLOD=1\r\nNumberOfLOD=3", true,
+         {{9, "NumberOfLOD twice: the save writes NumberOfLOD=2 and keeps this line, NumberOfLOD=3, after it (a "
+              "reader takes the first)"}}},
+        {"a two-LOD source's third AutoLOD line", "NumberOfLOD=2\r\nAutoLOD#0=0.5\r\nAutoLOD#1=0.1\r\nAutoLOD#0=0.9", false,
+         {{11, "AutoLOD#0 twice: the save writes AutoLOD#0=0.500 and keeps this line, AutoLOD#0=0.9, after it (a "
+               "reader takes the first)"}}},
+        // Nothing written for the key, or nothing a reader takes as the key.
+        {"without a LOD 1 nothing is rewritten", "UseAutoLOD=F\r\nNumberOfLOD=1", false, {}},
+        {"a two-LOD source keeps its UseAutoLOD", "NumberOfLOD=2\r\nUseAutoLOD=F\r\nAutoLOD#0=0.5\r\nAutoLOD#1=0.1",
+         false, {}},
+        {"a comment", "NumberOfLOD=1\r\n;UseAutoLOD=F", true, {}},
+        {"another section", "NumberOfLOD=1\r\n[Notes]\r\nUseAutoLOD=F", true, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto job = prepared(object("crate.tga", 1, 1, c.lodInformation), c.addLOD1 ? lod1 : QByteArray());
+        QList<slt::Warning> found;
+        for (const slt::Warning &w : slt::checkObject(job->model(), QString()))
+            if (w.code == QLatin1String("LOD_KEY_DUPLICATED"))
+                found << w;
+        ASSERT_EQ(found.size(), qsizetype(c.found.size()));
+        for (size_t i = 0; i < c.found.size(); ++i) {
+            EXPECT_EQ(found[qsizetype(i)].file, dir.path(QStringLiteral("lod0.slt")));
+            EXPECT_EQ(found[qsizetype(i)].line, c.found[i].first);
+            EXPECT_EQ(found[qsizetype(i)].text.toStdString(),
+                      std::string("the output of lod0.slt would hold ") + c.found[i].second);
+        }
+    }
+}
+
+// A value the request gave that is written otherwise, or that points where the texture is not
+// looked for.
+TEST_F(Checks, RequestValuesChangedOrPointingNowhere)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.path(QStringLiteral("Textures/Sub"))));
+    dir.write(QStringLiteral("plain.tga"), "x");
+    const QString base = QFileInfo(dir.path(QStringLiteral("x"))).absolutePath();
+    const QString folderName = QFileInfo(base).fileName();
+    const struct {
+        const char *name;
+        const char *colorKey; // nullptr: not given
+        QString texture;      // "": not given
+        const char *code;     // nullptr: no finding
+        QString text;
+    } cases[] = {
+        {"a channel above 255", "300,07,1", {}, "COLORKEY_CLAMPED",
+         QStringLiteral("--colorkey gave 300,07,1, and a channel above 255 is written as 255: the output of lod0.slt has "
+                        "the colour key 255,7,1")},
+        {"every channel in range", "255,0,0", {}, nullptr, {}},
+        {"a folder in another case", nullptr, QStringLiteral("textures\\sub\\crate.tga"), nullptr, {}},
+        {"from the parent folder", nullptr, QStringLiteral("../%1/Textures/crate.tga").arg(folderName), nullptr, {}},
+        {"an absolute folder", nullptr, base + QStringLiteral("/Textures/crate.tga"), nullptr, {}},
+        {"no folder part", nullptr, QStringLiteral("crate.tga"), nullptr, {}},
+        {"a folder that is not there", nullptr, QStringLiteral("maps\\crate.tga"), "TEXTURE_FOLDER_NOT_FOUND",
+         QStringLiteral("--texture names the folder maps, and %1 is no folder: the texture is looked for by its file "
+                        "name alone, crate.tga beside lod0.slt")
+             .arg(QDir::toNativeSeparators(base + QStringLiteral("/maps")))},
+        {"the second part missing", nullptr, QStringLiteral("Textures/Other/crate.tga"), "TEXTURE_FOLDER_NOT_FOUND",
+         QStringLiteral("--texture names the folder Textures/Other, and %1 is no folder: the texture is looked for by "
+                        "its file name alone, crate.tga beside lod0.slt")
+             .arg(QDir::toNativeSeparators(base + QStringLiteral("/Textures/Other")))},
+        {"a file, not a folder", nullptr, QStringLiteral("plain.tga/crate.tga"), "TEXTURE_FOLDER_NOT_FOUND",
+         QStringLiteral("--texture names the folder plain.tga, and %1 is no folder: the texture is looked for by its "
+                        "file name alone, crate.tga beside lod0.slt")
+             .arg(QDir::toNativeSeparators(base + QStringLiteral("/plain.tga")))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        slt::Request request;
+        if (c.colorKey)
+            request.colorKey = QString::fromLatin1(c.colorKey);
+        if (!c.texture.isEmpty())
+            request.plain.insert(slt::TextureMapKeyword, c.texture);
+        const auto job = prepared(object("crate.tga", 1, 1), {}, request);
+        const QList<slt::Warning> w = slt::requestWarnings(request, job->model());
+        if (!c.code) {
+            EXPECT_TRUE(w.isEmpty()) << w.value(0).text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(codes(w), QStringList{QLatin1String(c.code)});
+        EXPECT_EQ(w[0].file, dir.path(QStringLiteral("lod0.slt")));
+        EXPECT_EQ(w[0].line, 5); // the TextureMap line, after which the colour key goes
+        EXPECT_EQ(w[0].text.toStdString(), c.text.toStdString());
+        // The build's own warnings hold it.
+        EXPECT_TRUE(codes(job->warnings()).contains(QLatin1String(c.code)));
+    }
+    // A manifest row names its column.
+    slt::Request row;
+    row.wording = slt::Request::Wording::Columns;
+    row.colorKey = QStringLiteral("0,999,0");
+    const auto job = prepared(object("crate.tga", 1, 1), {}, row);
+    EXPECT_TRUE(slt::requestWarnings(row, job->model()).value(0).text.startsWith(
+        QLatin1String("the colorkey column gave 0,999,0, and a channel above 255 is written as 255")));
 }
 
 TEST_F(Checks, TextureIsLookedForBesideTheLOD0Source)

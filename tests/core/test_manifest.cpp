@@ -153,6 +153,40 @@ TEST(Manifest, JsonKeysInAnotherCaseAreUnknown)
     EXPECT_FALSE(m.rows[3].request.colorKey.has_value());
 }
 
+// A value is taken as given or the row is refused: Qt's parser keeps the last of two equal keys
+// and the colour key's numbers were rounded to whole ones.
+TEST(Manifest, JsonValuesThatWouldChangeAreRefused)
+{
+    const Manifest m = parsed("{\"lod0\": \"a.slt\", \"output\": \"a_out.slt\", \"colorkey\": [255.5, 0, 0]}\n"
+                              "{\"lod0\": \"b.slt\", \"output\": \"b_out.slt\", \"lod0\": \"c.slt\"}\n"
+                              "{\"lod0\": \"d.slt\", \"output\": \"d_out.slt\", \"outp\\u0075t\": \"e.slt\"}\n"
+                              "{\"lod0\": \"f.slt\", \"output\": \"f_out.slt\", \"colorkey\": [\"1,2\", 3]}\n"
+                              "{\"lod0\": \"g.slt\", \"output\": \"g_out.slt\", \"colorkey\": [1, 2, 3, 4]}\n"
+                              "{\"lod0\": \"h.slt\", \"output\": \"h_out.slt\", \"autolod\": [0.5]}\n"
+                              // Keys inside a value and a string that looks like a key are no keys of the row.
+                              "{\"lod0\": \"lod0: x.slt\", \"output\": \"i_out.slt\", \"texture\": \"\\\"lod0\\\":\", "
+                              "\"colorkey\": [2.55e2, 0, 1E1]}\n",
+                              Manifest::Format::JsonLines);
+    ASSERT_EQ(m.rows.size(), 7u);
+    const char *problems[] = {
+        "the value of \"colorkey\" must be whole numbers (not 255.5)",
+        "the key \"lod0\" is there twice (at characters 2 and 42); give it once",
+        "the key \"output\" is there twice (at characters 19 and 42); give it once",
+        "the value of \"colorkey\" must be an array of three numbers",
+        "the value of \"colorkey\" must be an array of three numbers",
+        "the value of \"autolod\" must be an array of two numbers",
+    };
+    for (size_t i = 0; i < std::size(problems); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m.rows[i].line, qsizetype(i + 1));
+        EXPECT_EQ(m.rows[i].problem.toStdString(), problems[i]);
+    }
+    const slt::ManifestRow &last = m.rows[6];
+    EXPECT_TRUE(last.problem.isEmpty()) << last.problem.toStdString();
+    EXPECT_EQ(last.request.lod0, QStringLiteral("/m/lod0: x.slt"));
+    EXPECT_EQ(last.request.colorKey, QStringLiteral("255,0,10"));
+}
+
 TEST(Manifest, FormatByNameOrFirstCharacter)
 {
     EXPECT_EQ(slt::manifestFormat(QStringLiteral("rows.jsonl"), "lod0,output"), Manifest::Format::JsonLines);

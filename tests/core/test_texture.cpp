@@ -2,10 +2,18 @@
 // files, finding the file beside the LOD 0 source, and counting colour key texels.
 
 #include "TestSupport.h"
+#include "platform/FileIO.h"
 #include "texture/Texture.h"
 #include "TgaWriter.h"
 
 #include <QFile>
+
+#include <cstdio>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace tgatest;
 
@@ -412,6 +420,102 @@ TEST_F(FindTexture, NothingToLookFor)
     EXPECT_EQ(slt::textureNotFoundText(slt::findTexture("crate.tga", QString())),
               QStringLiteral("crate.tga was not looked for: no LOD 0 source is open"));
 }
+
+#ifdef Q_OS_UNIX
+// Files named by bytes that QFile cannot name (and QTemporaryDir cannot remove), made and
+// removed through the system's own calls.
+class RawNamedFiles {
+public:
+    explicit RawNamedFiles(const QString &folder) : m_folder(QFile::encodeName(folder)) {}
+    ~RawNamedFiles()
+    {
+        for (const QByteArray &path : m_made)
+            std::remove(path.constData());
+    }
+    // The file's path as bytes.
+    QByteArray write(const QByteArray &name, const QByteArray &bytes)
+    {
+        const QByteArray path = m_folder + '/' + name;
+        std::FILE *f = std::fopen(path.constData(), "wb");
+        EXPECT_TRUE(f) << path.constData();
+        if (!f)
+            return path;
+        m_made << path;
+        EXPECT_EQ(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f), size_t(bytes.size()));
+        EXPECT_EQ(std::fclose(f), 0);
+        return path;
+    }
+
+private:
+    QByteArray m_folder;
+    QList<QByteArray> m_made;
+};
+
+// POSIX only: file names that are bytes, not text in the local (UTF-8) encoding. A TextureMap
+// value is the source's bytes; "caf\xe9.tga" is found whether the file is named with that byte
+// or with the UTF-8 spelling of its Latin-1 reading, and every message shows it as "café.tga".
+TEST_F(FindTexture, NamesOutsideAsciiAsTheFileSystemSpellsThem)
+{
+    const QString cafe = QString::fromUtf8("caf\u00e9.tga");
+    const struct {
+        const char *textureMap;
+        std::vector<QByteArray> files; // in the model folder, as bytes
+        int found;                     // the index of the file found; -1 none
+    } cases[] = {
+        {"caf\xe9.tga", {"caf\xe9.tga"}, 0},
+        {"caf\xe9.tga", {"caf\xc3\xa9.tga"}, 0},
+        {"caf\xe9.tga", {"caf\xc3\xa9.tga", "caf\xe9.tga"}, 1}, // the bytes as they are come first
+        {"caf\xe9.tga", {"CAF\xc9.TGA"}, 0},                   // ignoring case, in either spelling
+        {"caf\xe9.tga", {"CAF\xc3\x89.TGA"}, 0},
+        {"caf\xe9.tga", {"cafe.tga"}, -1},
+        {"caf\xc3\xa9.tga", {"caf\xc3\xa9.tga"}, 0}, // a name already in UTF-8 is its own bytes
+    };
+    const QString model = folder("model");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(QByteArray(c.textureMap)) + " " + testing::PrintToString(c.files.front()));
+        RawNamedFiles files(model);
+        std::vector<QByteArray> paths;
+        for (const QByteArray &name : c.files)
+            paths.push_back(files.write(name, writeTga(plain(2, 1))));
+        const slt::TextureLookup lookup = slt::findTexture(c.textureMap, lod0Source());
+        EXPECT_FALSE(lookup.fileName.contains(QChar(0xfffd)));
+        if (c.found < 0) {
+            EXPECT_FALSE(lookup.found());
+            EXPECT_EQ(slt::textureNotFoundText(lookup), QStringLiteral("%1 was not found in %2").arg(cafe, model));
+            continue;
+        }
+        ASSERT_TRUE(lookup.found());
+        EXPECT_EQ(mw::nativePath(lookup.path), paths[size_t(c.found)]);
+        if (QByteArrayView(c.textureMap) == "caf\xe9.tga") {
+            EXPECT_EQ(lookup.fileName, cafe);
+        }
+        // The file found is read.
+        const slt::TextureLoad load = slt::loadTexture(lookup.path);
+        EXPECT_TRUE(load.ok()) << load.error.toStdString();
+    }
+    // A message about a file named by the byte shows its Latin-1 reading.
+    RawNamedFiles files(model);
+    const QByteArray raw = files.write("caf\xe9.tga", "no image");
+    EXPECT_EQ(mw::pathFromNative(raw), model + QStringLiteral("/caf") + QChar(0xdce9) + QStringLiteral(".tga"));
+    const slt::TextureLoad load = slt::loadTexture(mw::pathFromNative(raw));
+    EXPECT_EQ(load.error, model + QLatin1Char('/') + cafe + QStringLiteral(" cannot be decoded: the file is too short to be a TGA image"));
+}
+
+// Bytes kept through a path and back, whatever they are.
+TEST(NativePath, RoundTripsEveryName)
+{
+    for (const QByteArray &name : {QByteArray("plain"), QByteArray("caf\xc3\xa9"), QByteArray("caf\xe9"),
+                                   QByteArray("\xff\xfe"), QByteArray("\xc3"), QByteArray("a\xed\xa0\x80" "b"),
+                                   QByteArray("\xc0\xaf"), QByteArray("\xf4\x90\x80\x80"), QByteArray("\xf0\x9f\x99\x82"),
+                                   // the second half of this character is a surrogate among those that keep a byte
+                                   QByteArray("\xf0\x9f\x93\xa6")}) {
+        const QString path = mw::pathFromNative(name);
+        EXPECT_EQ(mw::nativePath(path), name);
+        EXPECT_FALSE(path.contains(QChar(0xfffd))) << testing::PrintToString(name);
+    }
+    EXPECT_EQ(mw::shownPath(mw::pathFromNative("/a/caf\xe9")), QString::fromUtf8("/a/caf\u00e9"));
+}
+#endif
 
 // --- Counting -------------------------------------------------------------------------------------
 

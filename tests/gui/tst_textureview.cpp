@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cstdio>
 #include <memory>
 
 using namespace guitest;
@@ -346,6 +347,29 @@ private slots:
         QTRY_COMPARE(counts()->text(), QStringLiteral("2 texels are the colour key; 0 are within 8 of it"));
         QCOMPARE(m_view->texturePath(), QDir::toNativeSeparators(QDir(picked.path()).filePath(QStringLiteral("CRATE2.TGA"))));
     }
+
+#ifdef Q_OS_UNIX
+    // POSIX only: the source's byte 0xe9 names a file named with that byte, which QFile cannot
+    // name; the view finds it, reads it and shows its name as "café.tga".
+    void nameOutsideAsciiFoundByItsBytes()
+    {
+        const QByteArray path = QFile::encodeName(m_folder->path()) + "/caf\xe9.tga";
+        const QByteArray tga = tgaOf(Texels(3, 1, kKeyTexel));
+        std::FILE *f = std::fopen(path.constData(), "wb");
+        QVERIFY(f);
+        QCOMPARE(std::fwrite(tga.constData(), 1, size_t(tga.size()), f), size_t(tga.size()));
+        QCOMPARE(std::fclose(f), 0);
+        m_view->setColorKey(true, 255, 0, 255);
+        m_view->setTexture("caf\xe9.tga", m_lod0, QString());
+        const bool shown = QTest::qWaitFor([&] { return m_view->hasTexture(); });
+        std::remove(path.constData()); // QTemporaryDir cannot remove it
+        QVERIFY2(shown, qPrintable(message()->text()));
+        QTRY_COMPARE(counts()->text(), QStringLiteral("3 texels are the colour key; 0 are within 8 of it"));
+        const QString label = m_view->findChild<QLabel *>(QStringLiteral("lblTextureFile"))->text();
+        QVERIFY2(label.startsWith(QDir::toNativeSeparators(m_folder->filePath(QString::fromUtf8("caf\u00e9.tga")))),
+                 qPrintable(label));
+    }
+#endif
 
     void decodesAgainOnlyWhenTheFileChanged()
     {

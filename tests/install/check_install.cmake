@@ -35,14 +35,38 @@ macro(fail)
   math(EXPR failures "${failures} + 1")
 endmacro()
 
-# check_install(NAME COMPONENT|"" FILES... [OPTIONAL FILES...]): installs, then wants every file
-# before OPTIONAL and nothing outside both lists.
+# What a plain install of the desktop program adds: the desktop's caches, each where its tool is
+# there to make it (the tools make more files in mime/ than these, which are allowed beside).
+set(gui_caches)
+foreach(cache IN ITEMS "update-mime-database;mime/mime.cache;mime/application/x-meshwright-slt.xml"
+                       "update-desktop-database;applications/mimeinfo.cache"
+                       "gtk-update-icon-cache;icons/hicolor/icon-theme.cache")
+  list(POP_FRONT cache tool)
+  find_program(tool_${tool} ${tool})
+  if(tool_${tool})
+    foreach(file IN LISTS cache)
+      list(APPEND gui_caches ${DATADIR}/${file})
+    endforeach()
+  endif()
+endforeach()
+
+# check_install(NAME COMPONENT|"" FILES... [OPTIONAL FILES...] [STAGED] [CACHES]): installs, then
+# wants every file before OPTIONAL and nothing outside both lists. STAGED: as packaging does,
+# below DESTDIR with the prefix /usr. CACHES: the desktop's caches are wanted too.
 function(check_install name component)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "OPTIONAL")
-  set(prefix ${WORK_DIR}/${name})
-  set(args --install ${BUILD_DIR} --prefix ${prefix})
+  cmake_parse_arguments(PARSE_ARGV 2 arg "STAGED;CACHES" "" "OPTIONAL")
+  if(arg_STAGED)
+    set(prefix ${WORK_DIR}/${name}/usr)
+    set(args -E env DESTDIR=${WORK_DIR}/${name} ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr)
+  else()
+    set(prefix ${WORK_DIR}/${name})
+    set(args --install ${BUILD_DIR} --prefix ${prefix})
+  endif()
   if(component)
     list(APPEND args --component ${component})
+  endif()
+  if(arg_CACHES)
+    list(APPEND arg_UNPARSED_ARGUMENTS ${gui_caches})
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
@@ -57,6 +81,9 @@ function(check_install name component)
     endif()
   endforeach()
   foreach(file IN LISTS installed)
+    if(arg_CACHES AND file MATCHES "^${DATADIR}/mime/" AND NOT file MATCHES "^${DATADIR}/mime/packages/")
+      continue()
+    endif()
     if(NOT file IN_LIST arg_UNPARSED_ARGUMENTS AND NOT file IN_LIST arg_OPTIONAL)
       fail("${name}: ${file} does not belong here")
     endif()
@@ -67,8 +94,10 @@ endfunction()
 file(REMOVE_RECURSE ${WORK_DIR})
 check_install(cli cli ${cli_files} OPTIONAL ${cli_optional})
 if(GUI)
-  check_install(gui gui ${gui_files} OPTIONAL ${gui_optional})
-  check_install(all "" ${cli_files} ${gui_files} OPTIONAL ${cli_optional} ${gui_optional})
+  check_install(gui gui ${gui_files} OPTIONAL ${gui_optional} CACHES)
+  check_install(all "" ${cli_files} ${gui_files} OPTIONAL ${cli_optional} ${gui_optional} CACHES)
+  # Staged for a package: no caches, which are the installed system's.
+  check_install(staged "" ${cli_files} ${gui_files} OPTIONAL ${cli_optional} ${gui_optional} STAGED)
 else()
   # The build without the desktop program installs the command line, whole.
   check_install(all "" ${cli_files} OPTIONAL ${cli_optional})
