@@ -421,20 +421,31 @@ TEST_F(CliTest, TextureNamesOutsideAsciiAreFoundAndShownAlike)
     EXPECT_EQ(warnings.at(0).toObject().value("message").toString(),
               QStringLiteral("the texture file %1 named by cafe.slt was not found: looked for %2").arg(cafe, shown));
 
-    for (const QByteArray &name : {QByteArray("caf\xe9.tga"), QByteArray("caf\xc3\xa9.tga")}) {
-        SCOPED_TRACE(name.toHex().constData());
-        const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
-        std::FILE *f = std::fopen(path.constData(), "wb");
-        ASSERT_TRUE(f);
-        EXPECT_GT(std::fputs("not an image", f), 0);
-        EXPECT_EQ(std::fclose(f), 0);
+    for (const bool rawByte : {true, false}) {
+        SCOPED_TRACE(rawByte ? "named with the byte" : "named in UTF-8");
+        if (rawByte && mwtest::missing(mwtest::Facility::ByteNames)) {
+            mwtest::skipCase("a file named with the byte", mwtest::missing(mwtest::Facility::ByteNames));
+            continue;
+        }
+        // The byte's name through the file system's bytes; the UTF-8 one as any other name.
+        const QByteArray path = rawByte ? QFile::encodeName(dir.path()) + "/caf\xe9.tga" : QFile::encodeName(shown);
+        if (rawByte) {
+            std::FILE *f = std::fopen(path.constData(), "wb");
+            ASSERT_TRUE(f);
+            EXPECT_GE(std::fputs("not an image", f), 0);
+            EXPECT_EQ(std::fclose(f), 0);
+        } else {
+            QFile f(shown);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("not an image");
+        }
         r = runCli({"check", lod0, "--json"});
         std::remove(path.constData()); // QTemporaryDir cannot remove a name that is no UTF-8
         warnings = parsedJson(r.out).value("warnings").toArray();
         ASSERT_EQ(warnings.size(), 1) << r.out.constData();
         const QJsonObject w = warnings.at(0).toObject();
         EXPECT_EQ(w.value("code").toString(), QStringLiteral("TEXTURE_UNREADABLE"));
-        EXPECT_EQ(w.value("file").toString(), shown);
+        EXPECT_EQ(QDir::fromNativeSeparators(w.value("file").toString()), shown);
         EXPECT_TRUE(w.value("message").toString().startsWith(QStringLiteral("the texture file %1 cannot be decoded").arg(cafe)))
             << w.value("message").toString().toStdString();
     }

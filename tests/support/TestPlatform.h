@@ -25,6 +25,7 @@ enum class Facility {
     SymbolicLinks,
     Strace,            // system call faults injected by strace
     ArgumentBytes,     // arguments handed over as bytes, which need not be a valid name
+    ByteNames,         // file names that are bytes, valid in no encoding
     SmallDisk,         // a file system small enough to fill (a tmpfs)
     ReplacingOpenFiles, // putting a file in the place of one that a program holds open
     CaseSensitiveNames, // names in one folder that differ only in case

@@ -41,6 +41,8 @@ const char *missing(Facility facility)
         return "strace injects system call faults into Linux programs only";
     case Facility::ArgumentBytes:
         return "Windows hands a program its arguments as UTF-16 text: no argument is bytes that fail to decode";
+    case Facility::ByteNames:
+        return "names on Windows are UTF-16 text: no file is named with bytes that fail to decode";
     case Facility::CaseSensitiveNames:
         return "names on Windows ignore case: names that differ only in case are one file";
     case Facility::ReplacingOpenFiles:
