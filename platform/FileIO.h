@@ -94,6 +94,11 @@ void setTemporaryPolicyForTesting(TemporaryPolicy policy);
 // elsewhere it goes into a temporary beside the target, created exclusively.
 class DurableFile {
 public:
+    // Where the system allows it, the disk is set to write what was written every time this
+    // much more was written, so that it works while the rest is still being written and the
+    // flush at the end waits for the last stretch only.
+    static constexpr qint64 WritebackStep = qint64(8) << 20;
+
     explicit DurableFile(const QString &target);
     // Writes straight to an open descriptor (standard output): nothing to replace.
     explicit DurableFile(int descriptor);

@@ -316,6 +316,11 @@ struct DurableFile::Private {
     unsigned uid = 0;
     unsigned gid = 0;
     std::optional<Error> folderSyncError;
+    qint64 written = 0;        // bytes written so far
+    qint64 writebackFrom = 0;  // the first byte whose writeback has not been started
+    bool writeback = false;    // writeback is started as the file is written
+
+    void startWriteback();
 
     QByteArray newTemporaryName() const
     {
@@ -350,6 +355,25 @@ void checkWritable(const QByteArray &target, bool exists)
 }
 
 } // namespace
+
+void DurableFile::Private::startWriteback()
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (!writeback || written - writebackFrom < WritebackStep)
+        return;
+    // Starts writing and returns; the flush at commit still waits for all of it. A file that
+    // cannot be written back by range has it done by that flush alone.
+    if (unlessInterrupted([&] {
+            return ::sync_file_range(fd, writebackFrom, written - writebackFrom, SYNC_FILE_RANGE_WRITE);
+        }) != 0) {
+        if (errno != EINVAL && errno != ESPIPE && errno != ENOSYS && errno != EOPNOTSUPP)
+            raiseErrno(errno);
+        writeback = false;
+        return;
+    }
+    writebackFrom = written;
+#endif
+}
 
 void DurableFile::Private::nameUnnamed()
 {
@@ -451,13 +475,22 @@ void DurableFile::open()
         if (unlessInterrupted([&] { return ::fchmod(d->fd, d->mode); }) != 0)
             raiseErrno(errno);
     }
+    d->writeback = true;
 }
 
 void DurableFile::write(const char *data, qsizetype size)
 {
-    int errnum = 0;
-    if (!writeAll(d->fd, data, size, errnum))
-        raiseErrno(errnum);
+    // Up to the next step of the writeback at a time, so that a long piece starts it too.
+    while (size > 0) {
+        const qsizetype part = d->writeback ? qMin<qint64>(size, WritebackStep - (d->written - d->writebackFrom)) : size;
+        int errnum = 0;
+        if (!writeAll(d->fd, data, part, errnum))
+            raiseErrno(errnum);
+        d->written += part;
+        data += part;
+        size -= part;
+        d->startWriteback();
+    }
 }
 
 void DurableFile::commit()

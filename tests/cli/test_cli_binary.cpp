@@ -196,6 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"long_write_fails", "write", "write:error=EIO:when=2", 3 << 20, "Device I/O error ( 57)"},
         FaultCase{"disk_full_in_a_long_write", "write", "write:error=ENOSPC:when=2", 3 << 20, "Disk full ( 61)"},
         FaultCase{"quota_exceeded", "write", "write:error=EDQUOT:when=1", 1000, "Disk full: Disk quota exceeded ( 61)"},
+        // Past the first step of the writeback, which reports a failed write of the disk's.
+        FaultCase{"writeback_fails", "sync_file_range", "sync_file_range:error=EIO", 9 << 20, "Device I/O error ( 57)"},
         FaultCase{"mode_cannot_be_kept", "fchmod", "fchmod:error=EPERM", 1000,
                   "Permission denied: Operation not permitted ( 70)"},
         FaultCase{"rename_fails", "rename,renameat,renameat2", "rename,renameat,renameat2:error=EXDEV", 1000,
@@ -342,6 +344,22 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"batch_flush", "syncfs", true},
                       InterruptCase{"batch_rename", "rename,renameat,renameat2", true}),
     [](const auto &info) { return mwtest_name(info.param.name); });
+
+// Where the file cannot be written back by range, the flush at the end does all of it: the save
+// goes through, and it is tried no more for that file.
+TEST_F(TracedTest, WritebackThatIsNotSupportedIsLeftToTheFlush)
+{
+    QTemporaryDir logDir;
+    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+    const QByteArray src = write("src.slt", source(20 << 20));
+    const QByteArray out = write("out.slt", kOld);
+    const Outcome r = spawn({strace, "-f", "-o", log, "-e", "trace=sync_file_range", "-e",
+                             "inject=sync_file_range:error=EINVAL", Program, "build", src, "-o", out});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_TRUE(readAll(out) == source(20 << 20));
+    EXPECT_EQ(readAll(log).count("sync_file_range("), 1) << readAll(log).constData();
+}
 
 // A folder that cannot be opened for its flush gets the same notice as one whose flush fails:
 // the file is saved, its name may not be on disk yet.

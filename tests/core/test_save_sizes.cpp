@@ -17,6 +17,7 @@ namespace {
 
 constexpr qsizetype Direct = slt::BlockWriter::DirectFrom;
 constexpr qsizetype Block = slt::BlockWriter::Block;
+constexpr qsizetype Step = mw::DurableFile::WritebackStep;
 
 // A cheap, fixed sequence of bytes: the same fixtures on every run.
 class Bytes {
@@ -100,7 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PieceCase{"two_blocks_plus_one", {1, 2 * Block + 1, 1}},
                       PieceCase{"direct_and_small_alternate", {1, Direct, 1, Direct, 1, Direct}},
                       PieceCase{"many_small_past_two_blocks", repeated(100, 2 * Block / 100 + 3)},
-                      PieceCase{"empty_pieces", {0, 5, 0, Direct, 0, 0}}),
+                      PieceCase{"empty_pieces", {0, 5, 0, Direct, 0, 0}},
+                      // Where the file's writeback is started, inside one long piece or between two.
+                      PieceCase{"just_below_the_writeback_step", {Step - 1}},
+                      PieceCase{"up_to_the_writeback_step", {Step - Block, Block}},
+                      PieceCase{"across_the_writeback_step", {3, Step - 4, 2}},
+                      PieceCase{"two_writeback_steps_plus_one", {Block - 1, 2 * Step - Block + 2}}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // --- Whole documents at the thresholds --------------------------------------------------------
@@ -242,6 +248,9 @@ std::vector<SizeCase> sizeCases()
         for (const auto &s : sizes)
             for (const auto &o : offsets)
                 out.push_back({e.first, s.first + o.first, std::string(e.second) + "_" + s.second + o.second});
+    // The writeback step does not care how lines end.
+    for (const auto &o : offsets)
+        out.push_back({Ends::CrLf, Step + o.first, std::string("crlf_writeback_step") + o.second});
     return out;
 }
 
