@@ -17,6 +17,9 @@ namespace mw {
 
 // More is no SLT file.
 inline constexpr qint64 MaxSourceSize = qint64(1) << 34;
+// From this size on, where the system allows it, a source's memory is made ready in one go
+// before it is read, in huge pages while they come without delay.
+inline constexpr qint64 LargeSourceFrom = qint64(2) << 20;
 
 // The bytes as the file system spells a path: the name round-trips whatever its encoding.
 QByteArray nativePath(const QString &path);

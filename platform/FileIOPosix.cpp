@@ -11,9 +11,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
 
 namespace mw {
 
@@ -199,6 +201,61 @@ bool readDescriptor(int fd, QByteArray &data, SourceRead &out, qint64 maxSize, c
     });
 }
 
+qint64 monotonicNs()
+{
+    struct timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return nanoseconds(now);
+}
+
+// Makes the memory of a large source ready before the read fills it: one call per stretch
+// instead of a page fault per page, in huge pages where the system gives them on request (fewer
+// pages to clear, map and free). A huge page can be slow to come: the kernel may have to compact
+// memory first, or a virtual machine's host has to back it anew. A stretch in huge pages that
+// took longer than small pages would ends them for the rest of the buffer. Only hints: whatever
+// is refused, the read faults the pages in as it always would.
+void prepareLargeBuffer(char *data, qint64 size)
+{
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+    if (size < LargeSourceFrom)
+        return;
+    constexpr quintptr Huge = quintptr(2) << 20;
+    constexpr quintptr Page = 4096;
+    constexpr quintptr Stretch = 2 * Huge;
+    // About what a stretch costs in small pages; huge pages that come at once take a fifth of it.
+    constexpr qint64 StretchBudgetNs = 1600000;
+    const auto populate = [](quintptr from, quintptr to) {
+        return to <= from || ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE) == 0;
+    };
+    const quintptr begin = quintptr(data) & ~(Page - 1);
+    const quintptr end = (quintptr(data) + quintptr(size) + Page - 1) & ~(Page - 1);
+    const quintptr hugeBegin = (begin + Huge - 1) & ~(Huge - 1);
+    const quintptr hugeEnd = end & ~(Huge - 1);
+    if (hugeEnd <= hugeBegin) {
+        populate(begin, end);
+        return;
+    }
+    bool huge = ::madvise(reinterpret_cast<void *>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE) == 0;
+    if (!populate(begin, hugeBegin))
+        return;
+    for (quintptr at = hugeBegin; at < hugeEnd;) {
+        const quintptr next = qMin(hugeEnd, at + Stretch);
+        const qint64 started = monotonicNs();
+        if (!populate(at, next))
+            return;
+        at = next;
+        if (huge && at < hugeEnd && monotonicNs() - started > StretchBudgetNs) {
+            ::madvise(reinterpret_cast<void *>(at), hugeEnd - at, MADV_NOHUGEPAGE);
+            huge = false;
+        }
+    }
+    populate(hugeEnd, end);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
 // The clock the kernel stamps file times with; a file stamped at or after this instant may
 // still change without its times showing it.
 qint64 fileClockNow()
@@ -251,6 +308,7 @@ ReadAttempt readSourceOnce(const QString &path, qint64 maxSize)
     const SourceRead atOpen = out;
     // One buffer of the file's size; a file that grew meanwhile is read on to its end.
     QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+    prepareLargeBuffer(data.data(), data.size());
     if (!readDescriptor(fd, data, out, maxSize, path))
         return attempt;
     // The same file, of the same size and times as at the start, and the path still names it.
