@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <new>
 
 namespace slt {
 
@@ -36,7 +37,25 @@ void writeAll(mw::DurableFile &file, std::initializer_list<const LineList *> lis
 
 } // namespace
 
-BlockWriter::BlockWriter(mw::DurableFile &file) : m_file(file), m_block(new char[Block]) {}
+namespace {
+
+constexpr std::align_val_t PageAlignment{4096};
+
+} // namespace
+
+void BlockWriter::Free::operator()(char *p) const { ::operator delete(p, PageAlignment); }
+
+BlockWriter::BlockWriter(mw::DurableFile &file)
+    : m_file(file), m_storage(static_cast<char *>(::operator new(size_t(Block + CacheLine), PageAlignment)))
+{
+    m_block = m_storage.get();
+}
+
+void BlockWriter::send(const char *data, qsizetype size)
+{
+    m_file.write(data, size);
+    m_written += size;
+}
 
 void BlockWriter::write(QByteArrayView piece)
 {
@@ -45,18 +64,29 @@ void BlockWriter::write(QByteArrayView piece)
     if (piece.size() >= DirectFrom) {
         // Straight out, after everything that came before it.
         flush();
-        m_file.write(piece.data(), piece.size());
+        const qint64 skew = (m_written - qint64(quintptr(piece.data()))) & (CacheLine - 1);
+        if (skew == 0 || skew >= CacheLine / 2) {
+            send(piece.data(), piece.size());
+            return;
+        }
+        for (qsizetype at = 0; at < piece.size(); at += Block) {
+            const qsizetype part = qMin(Block, piece.size() - at);
+            std::memcpy(m_block, piece.data() + at, size_t(part));
+            m_used = part;
+            flush();
+        }
         return;
     }
-    std::memcpy(m_block.get() + m_used, piece.data(), size_t(piece.size()));
+    std::memcpy(m_block + m_used, piece.data(), size_t(piece.size()));
     m_used += piece.size();
 }
 
 void BlockWriter::flush()
 {
     if (m_used > 0)
-        m_file.write(m_block.get(), m_used);
+        send(m_block, m_used);
     m_used = 0;
+    m_block = m_storage.get() + (m_written & (CacheLine - 1));
 }
 
 mw::Report writeLists(std::initializer_list<const LineList *> lists, const QString &path, const char *procedure)
