@@ -1,5 +1,7 @@
 #include "texture/Texture.h"
 
+#include "texture/TgaDecoder.h"
+
 #include "platform/FileIO.h"
 
 #include <QDir>
@@ -10,19 +12,6 @@
 #include <cstdlib>
 #include <limits>
 
-
-// The one place stb_image is compiled: its TGA decoder only, reading from memory, its functions
-// private to this file, and sides above our own limit refused before it allocates.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_TGA
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_MAX_DIMENSIONS 16384
-#include "stb_image.h"
-
-static_assert(STBI_MAX_DIMENSIONS == slt::MaxTextureSide, "stb_image refuses what we refuse");
 
 namespace slt {
 
@@ -286,12 +275,11 @@ TextureLoad decodeTga(QByteArrayView bytes)
 
     int w = 0;
     int h = 0;
-    int channels = 0;
-    unsigned char *decoded = stbi_load_from_memory(data, int(bytes.size()), &w, &h, &channels, 4);
+    unsigned char *decoded = tga::decodeRgba(data, int(bytes.size()), &w, &h);
     if (!decoded)
-        return undecodable(QStringLiteral("the TGA decoder refused it (%1)").arg(QLatin1String(stbi_failure_reason())));
+        return undecodable(QStringLiteral("the TGA decoder refused it (%1)").arg(QLatin1String(tga::failureReason())));
     if (w != width || h != height) {
-        stbi_image_free(decoded);
+        tga::freeTexels(decoded);
         return undecodable(QStringLiteral("the TGA decoder read a different size"));
     }
     // stb_image honours the top/bottom origin only.
@@ -307,7 +295,7 @@ TextureLoad decodeTga(QByteArrayView bytes)
     image.height = h;
     image.format = format;
     image.texels = std::shared_ptr<const unsigned char>(decoded, [](const unsigned char *p) {
-        stbi_image_free(const_cast<unsigned char *>(p));
+        tga::freeTexels(const_cast<unsigned char *>(p));
     });
     out.image = std::move(image);
     return out;
