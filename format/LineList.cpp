@@ -101,7 +101,10 @@ LineList LineList::fromFile(const QString &path)
     mw::SourceRead read = mw::readSourceFile(path);
     if (read.failure != mw::SourceRead::None)
         mw::raise(read.error);
-    return fromBytes(std::move(read.bytes));
+    std::optional<mw::SourceOrigin> origin = mw::originOf(path, read);
+    LineList list = fromBytes(std::move(read.bytes));
+    list.setOrigin(std::move(origin));
+    return list;
 }
 
 LineList::Data &LineList::detach()
@@ -337,6 +340,20 @@ bool LineList::keepsSourceLineEnds() const
     if (!m_d || m_d->source.isEmpty())
         return true;
     return m_d->crlfOnly && m_d->source.endsWith('\n');
+}
+
+void LineList::setOrigin(std::optional<mw::SourceOrigin> origin)
+{
+    if (!m_d)
+        return;
+    detach().origin = origin ? std::make_shared<const mw::SourceOrigin>(std::move(*origin)) : nullptr;
+}
+
+LineList::SourceSpan LineList::sourceSpan() const
+{
+    if (!m_d)
+        return SourceSpan();
+    return SourceSpan{m_d->source.constData(), m_d->source.size(), m_d->origin.get()};
 }
 
 bool operator==(const LineList &a, const LineList &b)

@@ -5,6 +5,7 @@
 // straight from the file's bytes.
 
 #include "base/TextLines.h"
+#include "platform/FileIO.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -70,6 +71,16 @@ public:
     // ends every line with CR LF, the last one included.
     bool keepsSourceLineEnds() const;
 
+    // The file the source bytes were read from, whole from its first byte: pieces of the source
+    // are its bytes at their place in the source, so a writer may take them from the file.
+    void setOrigin(std::optional<mw::SourceOrigin> origin);
+    struct SourceSpan {
+        const char *bytes = nullptr;
+        qsizetype size = 0;
+        const mw::SourceOrigin *origin = nullptr; // nullptr when there is none
+    };
+    SourceSpan sourceSpan() const;
+
     friend bool operator==(const LineList &a, const LineList &b);
     friend bool operator!=(const LineList &a, const LineList &b) { return !(a == b); }
 
@@ -94,6 +105,7 @@ private:
         std::vector<QByteArray> owned;
         qsizetype count = 0;
         QByteArray search, replacement;
+        std::shared_ptr<const mw::SourceOrigin> origin;
         mutable Position cache;
         mutable bool cached = false;
     };

@@ -47,7 +47,23 @@ struct SourceRead {
     qint64 changedNs = 0; // of the file's status
     quint64 device = 0;
     quint64 inode = 0;
+    // The file's times were older than the read: any later change to it shows in them.
+    bool settled = false;
 };
+
+// The file a source's bytes were read from, as it was then: a save may share the blocks of that
+// file where it is still so (see DurableFile::writeFrom).
+struct SourceOrigin {
+    QString path;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+// The origin of a file read whole, as one version; nullopt for standard input, a failed read,
+// or a file whose times might not show a change made later.
+std::optional<SourceOrigin> originOf(const QString &path, const SourceRead &read);
 
 // Reads the whole file. Anything that is not a regular file is refused before it is opened, so
 // a FIFO cannot block and a device cannot run on for ever; so is a file over maxSize. The bytes
@@ -112,6 +128,12 @@ public:
     // Each raises the failure as an mw::ErrorException.
     void open();
     void write(const char *data, qsizetype size);
+    // For bytes that are those of origin's file from offset `from` on: where the file system
+    // shares blocks between files (copy-on-write: XFS with reflink, Btrfs) and the file is still
+    // as it was read, the blocks that lie alike in both files are shared instead of written.
+    // Returns how many of the bytes, from the first, are in the file now (written as write() does
+    // or shared); the caller writes the rest.
+    qsizetype writeFrom(const SourceOrigin &origin, qint64 from, const char *data, qsizetype size);
     // Flushes to disk and puts the file in the target's place. The folder is flushed after
     // that; when that fails the save has still happened, and folderSyncError() says why.
     void commit();

@@ -11,10 +11,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <vector>
 
 
 namespace mw {
@@ -378,7 +382,27 @@ struct DurableFile::Private {
     qint64 writebackFrom = 0;  // the first byte whose writeback has not been started
     bool writeback = false;    // writeback is started as the file is written
 
+    // The source files whose blocks the file shares, open while it is written.
+    struct SharedSource {
+        QString path;
+        int fd = -1; // -1: not as it was read, or on another file system
+    };
+    std::vector<SharedSource> sources;
+    bool sharing = true; // false once the file system said it cannot share blocks
+    qint64 blockSize = -1;
+
+    ~Private() { closeSources(); }
     void startWriteback();
+    qint64 shareBlockSize();
+    int sourceFor(const SourceOrigin &origin);
+    bool share(int source, const SourceOrigin &origin, qint64 from, qint64 length);
+    void closeSources()
+    {
+        for (const SharedSource &s : sources)
+            if (s.fd >= 0)
+                ::close(s.fd);
+        sources.clear();
+    }
 
     QByteArray newTemporaryName() const
     {
@@ -430,6 +454,97 @@ void DurableFile::Private::startWriteback()
         return;
     }
     writebackFrom = written;
+#endif
+}
+
+namespace {
+
+// The file is the one read, and as it was then.
+bool asRead(const struct stat &st, const SourceOrigin &origin)
+{
+    return S_ISREG(st.st_mode) && quint64(st.st_dev) == origin.device && quint64(st.st_ino) == origin.inode
+           && st.st_size == origin.size && nanoseconds(st.st_mtim) == origin.modifiedNs
+           && nanoseconds(st.st_ctim) == origin.changedNs;
+}
+
+// The file system cannot share these blocks, or not between these files: they are written.
+bool cannotShare(int errnum)
+{
+    return errnum == EOPNOTSUPP || errnum == ENOTTY || errnum == EXDEV || errnum == EINVAL || errnum == ENOSYS
+           || errnum == EPERM || errnum == ETXTBSY;
+}
+
+} // namespace
+
+qint64 DurableFile::Private::shareBlockSize()
+{
+    if (!sharing || !ownsFd)
+        return 0;
+    if (blockSize < 0) {
+        struct stat st;
+        blockSize = ::fstat(fd, &st) == 0 && st.st_blksize > 0 ? qint64(st.st_blksize) : 0;
+    }
+    return blockSize;
+}
+
+int DurableFile::Private::sourceFor(const SourceOrigin &origin)
+{
+    for (const SharedSource &s : sources)
+        if (s.path == origin.path)
+            return s.fd;
+    SharedSource source{origin.path, -1};
+    int fd;
+    do
+        fd = ::open(nativePath(origin.path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    struct stat st, mine;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && asRead(st, origin) && ::fstat(this->fd, &mine) == 0
+        && mine.st_dev == st.st_dev) {
+        source.fd = fd;
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+    sources.push_back(source);
+    return source.fd;
+}
+
+bool DurableFile::Private::share(int source, const SourceOrigin &origin, qint64 from, qint64 length)
+{
+#ifdef FICLONERANGE
+    struct file_clone_range range{};
+    range.src_fd = source;
+    range.src_offset = quint64(from);
+    range.src_length = quint64(length);
+    range.dest_offset = quint64(written);
+    if (unlessInterrupted([&] { return ::ioctl(fd, FICLONERANGE, &range); }) != 0) {
+        const int errnum = errno;
+        if (!cannotShare(errnum))
+            raiseErrno(errnum);
+        sharing = false;
+        return false;
+    }
+    // Shared blocks hold what the file holds at that moment: the bytes read only if it has not
+    // changed since. Otherwise the caller writes them over with what was read.
+    struct stat st;
+    if (::fstat(source, &st) != 0 || !asRead(st, origin)) {
+        for (SharedSource &s : sources)
+            if (s.fd == source) {
+                ::close(s.fd);
+                s.fd = -1;
+            }
+        return false;
+    }
+    if (::lseek(fd, written + length, SEEK_SET) < 0)
+        raiseErrno(errno);
+    written += length;
+    writebackFrom = written;
+    return true;
+#else
+    Q_UNUSED(source);
+    Q_UNUSED(origin);
+    Q_UNUSED(from);
+    Q_UNUSED(length);
+    return false;
 #endif
 }
 
@@ -551,6 +666,27 @@ void DurableFile::write(const char *data, qsizetype size)
     }
 }
 
+qsizetype DurableFile::writeFrom(const SourceOrigin &origin, qint64 from, const char *data, qsizetype size)
+{
+    // Blocks can be shared where they lie at the same place within a block in both files: the
+    // part before the first whole block and after the last one is written.
+    const qint64 block = d->shareBlockSize();
+    if (block <= 0 || (d->written - from) % block != 0)
+        return 0;
+    const qint64 head = (block - from % block) % block;
+    const qint64 middle = size > head ? (size - head) / block * block : 0;
+    if (middle <= 0)
+        return 0;
+    const int source = d->sourceFor(origin);
+    if (source < 0)
+        return 0;
+    write(data, head);
+    if (!d->share(source, origin, from + head, middle))
+        return head;
+    write(data + head + middle, size - head - middle);
+    return size;
+}
+
 void DurableFile::commit()
 {
     if (d->ownsFd && unlessInterrupted([&] { return ::fdatasync(d->fd); }) != 0)
@@ -570,6 +706,7 @@ void DurableFile::commit()
 
 void DurableFile::finishUnflushed()
 {
+    d->closeSources();
     // An unnamed file stays open: closing it would lose it.
     if (!d->ownsFd || d->unnamed)
         return;
@@ -594,6 +731,7 @@ QString DurableFile::targetFolder() const { return QFile::decodeName(folderOf(d-
 
 void DurableFile::discard()
 {
+    d->closeSources();
     if (!d->ownsFd)
         return;
     if (d->fd >= 0) {

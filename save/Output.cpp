@@ -31,6 +31,8 @@ void writeAll(mw::DurableFile &file, std::initializer_list<const LineList *> lis
 {
     BlockWriter writer(file);
     for (const LineList *lines : lists)
+        writer.addSource(lines->sourceSpan());
+    for (const LineList *lines : lists)
         lines->forEachWrittenPiece([&writer](QByteArrayView piece) { writer.write(piece); });
     writer.flush();
 }
@@ -57,6 +59,12 @@ void BlockWriter::send(const char *data, qsizetype size)
     m_written += size;
 }
 
+void BlockWriter::addSource(const LineList::SourceSpan &source)
+{
+    if (source.origin && source.size > 0)
+        m_sources.push_back(source);
+}
+
 void BlockWriter::write(QByteArrayView piece)
 {
     if (m_used + piece.size() > Block)
@@ -64,6 +72,19 @@ void BlockWriter::write(QByteArrayView piece)
     if (piece.size() >= DirectFrom) {
         // Straight out, after everything that came before it.
         flush();
+        for (const LineList::SourceSpan &source : m_sources) {
+            // Compared as addresses: the piece may lie in any of the sources, or in none.
+            const quintptr at = quintptr(piece.data());
+            const quintptr begin = quintptr(source.bytes);
+            if (at >= begin && at + quintptr(piece.size()) <= begin + quintptr(source.size)) {
+                const qsizetype done = m_file.writeFrom(*source.origin, qint64(at - begin), piece.data(), piece.size());
+                m_written += done;
+                piece = piece.sliced(done);
+                break;
+            }
+        }
+        if (piece.isEmpty())
+            return;
         const qint64 skew = (m_written - qint64(quintptr(piece.data()))) & (CacheLine - 1);
         if (skew == 0 || skew >= CacheLine / 2) {
             send(piece.data(), piece.size());

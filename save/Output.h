@@ -10,6 +10,7 @@
 #include <QString>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace mw {
 class DurableFile;
@@ -54,6 +55,9 @@ public:
     static constexpr qsizetype CacheLine = 64;
 
     explicit BlockWriter(mw::DurableFile &file);
+    // Long pieces that lie in these bytes are taken from their file where the file system can
+    // share its blocks (mw::DurableFile::writeFrom).
+    void addSource(const LineList::SourceSpan &source);
     void write(QByteArrayView piece);
     void flush();
 
@@ -68,6 +72,7 @@ private:
     char *m_block = nullptr;               // where the block starts: as the next byte lies in the file
     qsizetype m_used = 0;
     qint64 m_written = 0; // bytes handed to the file
+    std::vector<LineList::SourceSpan> m_sources;
 };
 
 } // namespace slt

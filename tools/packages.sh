@@ -2,8 +2,9 @@
 # the function that installs those that are missing.
 
 # dpkg-dev and file: the Debian package's library dependencies and stripping; strace: the
-# tests that inject write and sync failures.
-packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file strace)
+# tests that inject write and sync failures; xfsprogs: the tests and the benchmark that save on
+# a file system sharing blocks between files (an XFS image with reflink).
+packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file strace xfsprogs)
 
 # install_missing PACKAGE...
 install_missing() {

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QHash>
 #include <QStandardPaths>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "tests/common/CopyOnWriteFolder.h"
 
 #include <cctype>
 #include <cerrno>
@@ -360,6 +363,57 @@ TEST_F(TracedTest, WritebackThatIsNotSupportedIsLeftToTheFlush)
     EXPECT_TRUE(readAll(out) == source(20 << 20));
     EXPECT_EQ(readAll(log).count("sync_file_range("), 1) << readAll(log).constData();
 }
+
+// On a file system that shares blocks, a failed sharing of them fails the save as a failed
+// write does, keeping the old file; one the file system turns down leaves the bytes to be written.
+struct ShareFaultCase {
+    const char *name;
+    const char *error;
+    int status;
+    const char *message; // nullptr: saved
+};
+
+void PrintTo(const ShareFaultCase &c, std::ostream *os) { *os << c.name; }
+
+class SharedBlocksFaultTable : public TracedTest, public ::testing::WithParamInterface<ShareFaultCase> {};
+
+TEST_P(SharedBlocksFaultTable, FailsCleanlyOrWrites)
+{
+    const ShareFaultCase &c = GetParam();
+    cowtest::CopyOnWriteFolder fs;
+    if (!fs.ready())
+        GTEST_SKIP() << "no copy-on-write file system here: " << fs.reason().toStdString();
+    const QByteArray src = QFile::encodeName(fs.path(QStringLiteral("src.slt")));
+    const QByteArray out = QFile::encodeName(fs.path(QStringLiteral("out.slt")));
+    for (const auto &[path, bytes] : {std::pair{src, source(3 << 20)}, std::pair{out, kOld}}) {
+        QFile f(QFile::decodeName(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    ::usleep(20000); // past the file clock's tick: the source is as it was read when saved
+    // The sharing of blocks is the only ioctl of a build; a name of the same length keeps the
+    // blocks after it where they were.
+    const Outcome r = traced({"-e", "trace=ioctl", "-e", QByteArray("inject=ioctl:error=") + c.error},
+                             {"build", src, "-o", out, "--texture", "other.tga"});
+    EXPECT_EQ(r.status, c.status) << r.err.constData();
+    if (c.message) {
+        EXPECT_EQ(r.err, "meshwright-cli: " + out + ": Unexpected error in SaveFileLOD0: " + c.message + "\n");
+        EXPECT_EQ(readAll(out), kOld);
+    } else {
+        EXPECT_EQ(r.err, QByteArray());
+        EXPECT_TRUE(readAll(out) == QByteArray(source(3 << 20)).replace("crate.tga", "other.tga"));
+    }
+    EXPECT_EQ(entriesOf(QFileInfo(QFile::decodeName(out)).path()),
+              (QStringList{QStringLiteral("out.slt"), QStringLiteral("src.slt")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strace, SharedBlocksFaultTable,
+    ::testing::Values(ShareFaultCase{"device_fails", "EIO", 1, "Device I/O error ( 57)"},
+                      ShareFaultCase{"disk_full", "ENOSPC", 1, "Disk full ( 61)"},
+                      ShareFaultCase{"not_supported", "EOPNOTSUPP", 0, nullptr},
+                      ShareFaultCase{"other_file_system", "EXDEV", 0, nullptr}),
+    [](const auto &info) { return mwtest_name(info.param.name); });
 
 // A folder that cannot be opened for its flush gets the same notice as one whose flush fails:
 // the file is saved, its name may not be on disk yet.
