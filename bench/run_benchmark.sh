@@ -25,6 +25,7 @@
 #   COW_SIZES="50 200" LOD 0 sizes of the copy-on-write case
 #   TEXTURE_RUNS=7     runs of the texture benchmark (0 leaves it out)
 #   MW_CLI=PATH        use this program instead of BUILD_DIR's meshwright-cli
+#   MW_FLOOR=PATH      use this floor instead of BUILD_DIR's mw-floor
 #   MW_TEXTURE_BENCH=PATH  use this texture benchmark instead of BUILD_DIR's mw-bench-texture
 #   TMPDIR             where the files go: the file system being measured
 #
@@ -70,7 +71,7 @@ for s in "${sizes[@]}" "${cow_sizes[@]}"; do is_size "$s" || die "$s is no size 
 # shellcheck source=tools/packages.sh
 . "$(dirname "$0")/../tools/packages.sh"
 GEN=$(find_program mw-gen-slt)
-FLOOR=$(find_program mw-floor)
+FLOOR=${MW_FLOOR:-$(find_program mw-floor)}
 CLI=${MW_CLI:-$(find_program meshwright-cli)}
 
 # min, median and max of the numbers given, as "min median max".
