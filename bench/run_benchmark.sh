@@ -24,7 +24,8 @@
 #   COW=0              leave out the copy-on-write case
 #   COW_SIZES="50 200" LOD 0 sizes of the copy-on-write case
 #   TEXTURE_RUNS=7     runs of the texture benchmark (0 leaves it out)
-#   MW_CLI=PATH        use this program instead of BUILD_DIR's meshwright-cli
+#   MW_CLI=PATH        use this program instead of BUILD_DIR's meshwright-cli; or several,
+#                      "NAME=PATH NAME=PATH ...", each timed in turn within every run, a row each
 #   MW_FLOOR=PATH      use this floor instead of BUILD_DIR's mw-floor
 #   MW_TEXTURE_BENCH=PATH  use this texture benchmark instead of BUILD_DIR's mw-bench-texture
 #   TMPDIR             where the files go: the file system being measured
@@ -72,7 +73,20 @@ for s in "${sizes[@]}" "${cow_sizes[@]}"; do is_size "$s" || die "$s is no size 
 . "$(dirname "$0")/../tools/packages.sh"
 GEN=$(find_program mw-gen-slt)
 FLOOR=${MW_FLOOR:-$(find_program mw-floor)}
-CLI=${MW_CLI:-$(find_program meshwright-cli)}
+# The programs timed: names and paths.
+PROGRAMS=()
+declare -A PROGRAM=()
+if [[ ${MW_CLI:-} == *=* ]]; then
+    for entry in $MW_CLI; do
+        [[ $entry == *=* && -x ${entry#*=} ]] || die "MW_CLI: $entry is no NAME=PATH of a program"
+        PROGRAMS+=("${entry%%=*}")
+        PROGRAM[${entry%%=*}]=${entry#*=}
+    done
+else
+    PROGRAMS=(build)
+    PROGRAM[build]=${MW_CLI:-$(find_program meshwright-cli)}
+fi
+CLI=${PROGRAM[${PROGRAMS[0]}]}
 
 # min, median and max of the numbers given, as "min median max".
 spread() {
@@ -195,28 +209,35 @@ bench_size() { # label, LOD 0 size, cases...
     rm -f "${OUT[@]}"
     # Nothing left for the disk to write while the clock runs, and every input in the cache.
     sync -f "$DIR" 2>/dev/null || sync
-    cat "$LOD0" "$LOD1" "${EXPECTED[@]}" "$CLI" "$FLOOR" > /dev/null
+    cat "$LOD0" "$LOD1" "${EXPECTED[@]}" "${PROGRAM[@]}" "$FLOOR" > /dev/null
 
     # The first, untimed runs create the outputs that every timed run replaces.
+    local p who
     for c in "${cases[@]}"; do
-        run_build "$c"; check_bytes "$c" "meshwright-cli build"
+        for p in "${PROGRAMS[@]}"; do
+            CLI=${PROGRAM[$p]}
+            run_build "$c"; check_bytes "$c" "$p"
+        done
         run_floor "$c"; check_bytes "$c" "mw-floor"
     done
 
     declare -A build_times=() floor_times=()
+    local turn=("${PROGRAMS[@]}" floor) order k n=$(( ${#PROGRAMS[@]} + 1 ))
     for (( i = 0; i < RUNS; i++ )); do
         for c in "${cases[@]}"; do
-            # Which goes first swaps every run, so that drift hits both alike.
-            local order=(build floor)
-            (( i % 2 )) && order=(floor build)
+            # Who goes first turns every run, so that drift hits all alike.
+            order=()
+            for (( k = 0; k < n; k++ )); do order+=("${turn[(i + k) % n]}"); done
             for who in "${order[@]}"; do
-                t0=$(now); "run_$who" "$c"; t1=$(now)
-                if [[ $who == build ]]; then
-                    build_times[$c]+=" $(elapsed "$t0" "$t1")"
-                    check_bytes "$c" "meshwright-cli build"
-                else
+                if [[ $who == floor ]]; then
+                    t0=$(now); run_floor "$c"; t1=$(now)
                     floor_times[$c]+=" $(elapsed "$t0" "$t1")"
                     check_bytes "$c" "mw-floor"
+                else
+                    CLI=${PROGRAM[$who]}
+                    t0=$(now); run_build "$c"; t1=$(now)
+                    build_times[$who|$c]+=" $(elapsed "$t0" "$t1")"
+                    check_bytes "$c" "$who"
                 fi
                 checks=$(( checks + 1 ))
             done
@@ -225,6 +246,8 @@ bench_size() { # label, LOD 0 size, cases...
 
     local peak sources out b f worst shared
     for c in "${cases[@]}"; do
+      for p in "${PROGRAMS[@]}"; do
+        CLI=${PROGRAM[$p]}
         # The blocks the last build's output shares with other files (filefrag -v).
         shared=-
         if [[ $label == cow ]]; then
@@ -244,15 +267,16 @@ bench_size() { # label, LOD 0 size, cases...
         [[ $c == combined ]] && sources=$(( size0 + size1 ))
         out=$(stat -c %s "${EXPECTED[$c]}")
         # shellcheck disable=SC2086 # the lists of times split into words on purpose
-        b=$(spread ${build_times[$c]})
+        b=$(spread ${build_times[$p|$c]})
         # shellcheck disable=SC2086
         f=$(spread ${floor_times[$c]})
         # The slowest single build against the floor's median.
         worst=$(awk -v b="$b" -v f="$f" 'BEGIN { split(b, x, " "); split(f, y, " "); printf "%.3f", x[3] / y[2] }')
-        ROWS+=("$label $c $mb $sources $out $b $f $worst $peak $shared")
-        printf '  %-4s %-8s LOD 0 %6s MiB  build %s s   floor %s s   peak %d KiB\n' "$label" "$c" "$mb" \
-            "$(printf '%s' "${build_times[$c]# }" | tr ' ' ',')" \
+        ROWS+=("$label $c $mb $sources $out $b $f $worst $peak $shared $p")
+        printf '  %-4s %-8s LOD 0 %6s MiB  %s %s s   floor %s s   peak %d KiB\n' "$label" "$c" "$mb" "$p" \
+            "$(printf '%s' "${build_times[$p|$c]# }" | tr ' ' ',')" \
             "$(printf '%s' "${floor_times[$c]# }" | tr ' ' ',')" "$peak"
+      done
     done
     rm -f "$LOD0" "$LOD1" "${EXPECTED[@]}" "${OUT[@]}"
 }
@@ -304,29 +328,34 @@ fi
 printf '%s\n' "${ROWS[@]}" | awk -v base="$baseline" -v method="$MEMORY_METHOD" -v checks="$checks" \
     -v goalsizes="$GOAL_SIZES" -v tcomb="${TIME_GOAL[combined]}" -v tsingle="${TIME_GOAL[single]}" \
     -v worstgoal="$WORST_GOAL" -v cowgoal="$COW_GOAL" -v mgoal="$MEMORY_GOAL" -v fsmain="$FS_MAIN" \
-    -v fscow="${FS_COW:-}" -v cownote="$COW_NOTE" '
+    -v fscow="${FS_COW:-}" -v cownote="$COW_NOTE" -v programs="${#PROGRAMS[@]}" '
     function mark(ok) { return ok ? "met" : "NOT met" }
     BEGIN {
         n = split(goalsizes, g, " "); for (i = 1; i <= n; i++) judged[g[i] + 0] = 1
         goal["combined"] = tcomb; goal["single"] = tsingle
+        width = 4
     }
     {
-        fs = $1; c = $2; mib = 1048576
-        src = $4 / mib; out = $5 / mib; bmin = $6; bmed = $7; bmax = $8; fmin = $9; fmed = $10; fmax = $11
+        # kind: the file system; who: it, and the program when several are timed.
+        kind = $1; c = $2; mib = 1048576
+        who = programs > 1 ? kind " " $15 : kind
+        if (length(who) > width) width = length(who)
+        src = $4 / mib; bmin = $6; bmed = $7; bmax = $8; fmin = $9; fmed = $10; fmax = $11
         worst = $12; peak = $13 / 1024; shared = $14
         t = bmed / fmed; net = (peak - base / 1024) / src
-        row = sprintf("%-4s %-8s %6.1f %7.1f  %6.3f %6.3f %6.3f  %6.3f %6.3f %6.3f  %5.2f %5.2f  %7.1f %6.2f",
-                      fs, c, $3, src, bmin, bmed, bmax, fmin, fmed, fmax, t, worst, peak, net)
-        if (fs == "cow") row = row sprintf("  %s", shared)
-        rows[NR] = row
-        if (!((fs, c) in seen)) { seen[fs, c] = 1; key[++keys] = fs SUBSEP c; tok[fs, c] = 1; wok[fs, c] = 1; mok[fs, c] = 1; sok[fs, c] = 1 }
+        line[NR] = sprintf("%-8s %6.1f %7.1f  %6.3f %6.3f %6.3f  %6.3f %6.3f %6.3f  %5.2f %5.2f  %7.1f %6.2f",
+                           c, $3, src, bmin, bmed, bmax, fmin, fmed, fmax, t, worst, peak, net)
+        if (kind == "cow") line[NR] = line[NR] sprintf("  %s", shared)
+        label[NR] = who
+        k = who SUBSEP c
+        if (!(k in seen)) { seen[k] = 1; key[++keys] = k; cow[k] = kind == "cow"; tok[k] = 1; wok[k] = 1; mok[k] = 1; sok[k] = 1 }
         if (!(($3 + 0) in judged)) next
-        tl[fs, c] = tl[fs, c] sprintf(" %5.2f", t); wl[fs, c] = wl[fs, c] sprintf(" %5.2f", worst)
-        ml[fs, c] = ml[fs, c] sprintf(" %5.2f", net); js[fs, c] = js[fs, c] " " $3
-        if (t > (fs == "cow" ? cowgoal : goal[c])) tok[fs, c] = 0
-        if (worst > worstgoal) wok[fs, c] = 0
-        if (net > mgoal) mok[fs, c] = 0
-        if (fs == "cow") { split(shared, sh, "/"); sl[fs, c] = sl[fs, c] " " shared; if (sh[1] + 0 <= 0) sok[fs, c] = 0 }
+        tl[k] = tl[k] sprintf(" %5.2f", t); wl[k] = wl[k] sprintf(" %5.2f", worst)
+        ml[k] = ml[k] sprintf(" %5.2f", net); js[k] = js[k] " " $3
+        if (t > (cow[k] ? cowgoal : goal[c])) tok[k] = 0
+        if (worst > worstgoal) wok[k] = 0
+        if (net > mgoal) mok[k] = 0
+        if (cow[k]) { split(shared, sh, "/"); sl[k] = sl[k] " " shared; if (sh[1] + 0 <= 0) sok[k] = 0 }
     }
     END {
         printf "\n"
@@ -334,9 +363,10 @@ printf '%s\n' "${ROWS[@]}" | awk -v base="$baseline" -v method="$MEMORY_METHOD" 
         if (fscow != "") printf "cow:  %s\n", fscow
         else printf "cow:  %s\n", cownote
         printf "\n"
-        printf "                  LOD 0          build time in s         floor time in s      x floor       peak memory\n"
-        printf "fs   case           MiB sources     min    med    max     min    med    max    med worst      MiB net x src\n"
-        for (i = 1; i <= NR; i++) print rows[i]
+        pad = sprintf("%" (width - 4) "s", "")
+        printf "%s                  LOD 0          build time in s         floor time in s      x floor       peak memory\n", pad
+        printf "fs  %s case           MiB sources     min    med    max     min    med    max    med worst      MiB net x src\n", pad
+        for (i = 1; i <= NR; i++) printf "%-" width "s %s\n", label[i], line[i]
         printf "\n"
         printf "sources: MiB the case reads; x floor med: median build / median floor; worst: slowest build / median floor;\n"
         printf "net x src: (peak - %.1f MiB) / sources, where %.1f MiB is the peak of meshwright-cli --version, the idle\n",
@@ -344,15 +374,15 @@ printf '%s\n' "${ROWS[@]}" | awk -v base="$baseline" -v method="$MEMORY_METHOD" 
         printf "process. Peak memory measured with %s; output bytes matched after all %d runs.\n", method, checks
         printf "cow rows end in the output blocks shared with other files / all its blocks (filefrag -v).\n\n"
         printf "goals, at LOD 0 sizes %s MiB:\n", goalsizes
-        for (k = 1; k <= keys; k++) {
-            split(key[k], kk, SUBSEP); fs = kk[1]; c = kk[2]
-            if (js[fs, c] == "") continue
-            lim = fs == "cow" ? cowgoal : goal[c]
-            printf "  %-4s %-8s median at most %.2f x the floor:   %s   %s\n", fs, c, lim, tl[fs, c], mark(tok[fs, c])
-            printf "  %-4s %-8s every run at most %.1f x the floor:%s   %s\n", fs, c, worstgoal, wl[fs, c], mark(wok[fs, c])
-            printf "  %-4s %-8s memory at most %.1f x the sources: %s   %s\n", fs, c, mgoal, ml[fs, c], mark(mok[fs, c])
-            if (fs == "cow")
-                printf "  %-4s %-8s output shares blocks:          %s   %s\n", fs, c, sl[fs, c], mark(sok[fs, c])
+        for (i = 1; i <= keys; i++) {
+            k = key[i]; split(k, kk, SUBSEP); who = kk[1]; c = kk[2]
+            if (js[k] == "") continue
+            lim = cow[k] ? cowgoal : goal[c]
+            printf "  %-" width "s %-8s median at most %.2f x the floor:   %s   %s\n", who, c, lim, tl[k], mark(tok[k])
+            printf "  %-" width "s %-8s every run at most %.1f x the floor:%s   %s\n", who, c, worstgoal, wl[k], mark(wok[k])
+            printf "  %-" width "s %-8s memory at most %.1f x the sources: %s   %s\n", who, c, mgoal, ml[k], mark(mok[k])
+            if (cow[k])
+                printf "  %-" width "s %-8s output shares blocks:          %s   %s\n", who, c, sl[k], mark(sok[k])
         }
     }'
 
