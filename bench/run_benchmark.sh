@@ -127,10 +127,12 @@ fi
 # --- files -------------------------------------------------------------------------------------
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/meshwright-bench.XXXXXX")
 MOUNTED=
+LOOP_DEVICE=
 cleanup() {
     if [[ -n $MOUNTED ]]; then
         umount "$MOUNTED" 2>/dev/null || umount -l "$MOUNTED" 2>/dev/null || true
     fi
+    [[ -n $LOOP_DEVICE ]] && losetup -d "$LOOP_DEVICE" 2>/dev/null
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -291,8 +293,9 @@ for s in "${sizes[@]}"; do
 done
 
 # --- the copy-on-write file system ----------------------------------------------------------------
-# An XFS image with reflink in the work folder, mounted through a loop device. Says why not
-# where it may not.
+# An XFS image with reflink in the work folder, mounted through a loop device that reads and
+# writes the image directly, past the page cache of the file system below (otherwise a flush on
+# XFS flushes whatever the image has gathered there too). Says why not where it may not.
 COW_NOTE=
 make_cow_folder() {
     local image=$WORK/cow.img mnt=$WORK/cow largest=0 s
@@ -308,7 +311,9 @@ make_cow_folder() {
     truncate -s "${mib}M" "$image" || { COW_NOTE="not run: cannot make a ${mib} MiB image in $WORK"; return 1; }
     mkfs.xfs -q -m reflink=1 "$image" > "$ERRORS" 2>&1 || { COW_NOTE="not run: mkfs.xfs failed: $(head -n 1 "$ERRORS")"; return 1; }
     mkdir -p "$mnt"
-    mount -o loop "$image" "$mnt" 2> "$ERRORS" || { COW_NOTE="not run: cannot mount an XFS image here: $(head -n 1 "$ERRORS")"; return 1; }
+    LOOP_DEVICE=$(losetup --direct-io=on --find --show "$image" 2> "$ERRORS") \
+        || { LOOP_DEVICE=; COW_NOTE="not run: no loop device for the image: $(head -n 1 "$ERRORS")"; return 1; }
+    mount "$LOOP_DEVICE" "$mnt" 2> "$ERRORS" || { COW_NOTE="not run: cannot mount an XFS image here: $(head -n 1 "$ERRORS")"; return 1; }
     MOUNTED=$mnt
     set_folder "$mnt"
     return 0
@@ -316,7 +321,7 @@ make_cow_folder() {
 if [[ $COW == 0 ]]; then
     COW_NOTE="left out (COW=0)"
 elif make_cow_folder; then
-    FS_COW="$(describe_folder "$DIR") (an image in the folder above, mounted through a loop device, reflink on)"
+    FS_COW="$(describe_folder "$DIR") (an image in the folder above, reflink on, through a loop device with direct I/O)"
     echo "copy-on-write file system: $FS_COW"
     for s in "${cow_sizes[@]}"; do
         bench_size cow "$s" single
