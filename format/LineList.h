@@ -23,8 +23,10 @@ public:
     LineList() = default;
 
     // Splits at CR LF, lone CR and lone LF; a line end at the very end adds no empty line.
-    // With begin, the list starts at that line start of data.
+    // With begin, the list starts at that line start of data. From ParallelCountFrom bytes on,
+    // the lines are counted in parts side by side.
     static LineList fromBytes(QByteArray data, qsizetype begin = 0);
+    static constexpr qsizetype ParallelCountFrom = qsizetype(8) << 20;
     // Reads a file; raises the file's run-time error when it cannot be read.
     static LineList fromFile(const QString &path);
 
