@@ -99,19 +99,19 @@ LineEnds countLineEndBytesInParts(const unsigned char *p, qsizetype from, qsizet
     if (parts == 1)
         return countLineEndBytes(p, from, to);
     std::vector<LineEnds> counts(static_cast<size_t>(parts));
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<size_t>(parts)); // nothing to throw once threads run
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(parts)); // nothing to throw once threads run
     const auto partFrom = [&](int i) { return from + size / parts * i; };
     for (int i = 1; i < parts; ++i) {
         const qsizetype a = partFrom(i), b = i + 1 == parts ? to : partFrom(i + 1);
         try {
-            helpers.emplace_back([&counts, p, a, b, i] { counts[size_t(i)] = countLineEndBytes(p, a, b); });
+            threads.emplace_back([&counts, p, a, b, i] { counts[size_t(i)] = countLineEndBytes(p, a, b); });
         } catch (const std::system_error &) {
             counts[size_t(i)] = countLineEndBytes(p, a, b); // no thread to be had: counted here
         }
     }
     counts[0] = countLineEndBytes(p, from, partFrom(1));
-    for (std::thread &t : helpers)
+    for (std::thread &t : threads)
         t.join();
     LineEnds out;
     for (const LineEnds &c : counts) {
