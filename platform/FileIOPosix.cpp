@@ -18,6 +18,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 
@@ -183,28 +188,6 @@ bool acceptable(const struct stat &st, qint64 maxSize, SourceRead &out)
     return true;
 }
 
-// Reads the descriptor to its end (platform::readToEnd).
-bool readDescriptor(int fd, QByteArray &data, SourceRead &out, qint64 maxSize, const QString &path = QString())
-{
-    return platform::readToEnd(data, out, maxSize, path, [&](char *into, qsizetype room) -> qint64 {
-        for (;;) {
-            const ssize_t n = ::read(fd, into, size_t(room));
-            if (n >= 0)
-                return n;
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN) {
-                // A non-blocking descriptor handed down by the caller: wait for more.
-                struct pollfd p{fd, POLLIN, 0};
-                ::poll(&p, 1, -1);
-                continue;
-            }
-            failWith(out, SourceRead::ReadFailed, errno);
-            return -1;
-        }
-    });
-}
-
 qint64 monotonicNs()
 {
     struct timespec now{};
@@ -217,22 +200,21 @@ qint64 monotonicNs()
 // pages to clear, map and free). A huge page can be slow to come: the kernel may have to compact
 // memory first, or a virtual machine's host has to back it anew. A stretch in huge pages that
 // took longer than small pages would ends them for the rest of the buffer. Only hints: whatever
-// is refused, the read faults the pages in as it always would.
-void prepareLargeBuffer(char *data, qint64 size)
+// is refused, the read faults the pages in as it always would. ready(at) follows the progress:
+// everything before at is done, or given up.
+void prepareLargeBuffer(quintptr begin, quintptr end, const std::function<void(quintptr)> &ready)
 {
 #if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
-    if (size < LargeSourceFrom)
-        return;
     constexpr quintptr Huge = quintptr(2) << 20;
-    constexpr quintptr Page = 4096;
     constexpr quintptr Stretch = 2 * Huge;
     // About what a stretch costs in small pages; huge pages that come at once take a fifth of it.
     constexpr qint64 StretchBudgetNs = 1600000;
-    const auto populate = [](quintptr from, quintptr to) {
-        return to <= from || ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE) == 0;
+    const auto populate = [&](quintptr from, quintptr to) {
+        if (to > from && ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE) != 0)
+            return false;
+        ready(to);
+        return true;
     };
-    const quintptr begin = quintptr(data) & ~(Page - 1);
-    const quintptr end = (quintptr(data) + quintptr(size) + Page - 1) & ~(Page - 1);
     const quintptr hugeBegin = (begin + Huge - 1) & ~(Huge - 1);
     const quintptr hugeEnd = end & ~(Huge - 1);
     if (hugeEnd <= hugeBegin) {
@@ -255,9 +237,96 @@ void prepareLargeBuffer(char *data, qint64 size)
     }
     populate(hugeEnd, end);
 #else
-    Q_UNUSED(data);
-    Q_UNUSED(size);
+    Q_UNUSED(begin);
+    Q_UNUSED(end);
+    Q_UNUSED(ready);
 #endif
+}
+
+// Prepares a large buffer (prepareLargeBuffer) in a thread of its own while the read fills it, so
+// that the read's copy runs beside the making of the pages; the read follows behind and waits
+// where it would overtake. Without a thread to be had, the buffer is prepared before the read.
+class BufferPreparer {
+public:
+    BufferPreparer(char *data, qint64 size)
+    {
+        if (size < LargeSourceFrom)
+            return;
+        constexpr quintptr Page = 4096;
+        m_begin = quintptr(data) & ~(Page - 1);
+        m_end = (quintptr(data) + quintptr(size) + Page - 1) & ~(Page - 1);
+        m_ready = m_begin;
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error &) {
+            run();
+        }
+    }
+    ~BufferPreparer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    BufferPreparer(const BufferPreparer &) = delete;
+    BufferPreparer &operator=(const BufferPreparer &) = delete;
+
+    // How much of room bytes at into the read may fill now: it waits until some are ready.
+    qsizetype readyRoom(const char *into, qsizetype room)
+    {
+        const quintptr at = quintptr(into);
+        if (at < m_begin || at >= m_end) // not this buffer: the file grew past it
+            return room;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_ready > at; });
+        return qsizetype(qMin<quintptr>(quintptr(room), m_ready - at));
+    }
+
+private:
+    void run()
+    {
+        prepareLargeBuffer(m_begin, m_end, [this](quintptr at) { advance(at); });
+        advance(m_end); // done, or given up: the read faults in the rest
+    }
+    void advance(quintptr at)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_ready = qMax(m_ready, at);
+        }
+        m_changed.notify_one();
+    }
+
+    quintptr m_begin = 0;
+    quintptr m_end = 0;
+    quintptr m_ready = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::thread m_thread;
+};
+
+// Reads the descriptor to its end (platform::readToEnd), behind the preparer of its buffer.
+bool readDescriptor(int fd, QByteArray &data, SourceRead &out, qint64 maxSize, const QString &path = QString(),
+                    BufferPreparer *prepared = nullptr)
+{
+    return platform::readToEnd(data, out, maxSize, path, [&](char *into, qsizetype room) -> qint64 {
+        if (prepared)
+            room = prepared->readyRoom(into, room);
+        for (;;) {
+            const ssize_t n = ::read(fd, into, size_t(room));
+            if (n >= 0)
+                return n;
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN) {
+                // A non-blocking descriptor handed down by the caller: wait for more.
+                struct pollfd p{fd, POLLIN, 0};
+                ::poll(&p, 1, -1);
+                continue;
+            }
+            failWith(out, SourceRead::ReadFailed, errno);
+            return -1;
+        }
+    });
 }
 
 // The clock the kernel stamps file times with; a file stamped at or after this instant may
@@ -312,8 +381,8 @@ ReadAttempt readSourceOnce(const QString &path, qint64 maxSize)
     const SourceRead atOpen = out;
     // One buffer of the file's size; a file that grew meanwhile is read on to its end.
     QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
-    prepareLargeBuffer(data.data(), data.size());
-    if (!readDescriptor(fd, data, out, maxSize, path))
+    BufferPreparer prepared(data.data(), data.size()); // done with the buffer before it goes
+    if (!readDescriptor(fd, data, out, maxSize, path, &prepared))
         return attempt;
     // The same file, of the same size and times as at the start, and the path still names it.
     struct stat now, named;

@@ -472,6 +472,18 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"batch_at_its_flush", "syncfs", true}),
     [](const auto &info) { return mwtest_name(info.param.name); });
 
+// A large source is made ready and counted beside threads of its own where the system starts
+// them; where it starts none, the same work is done without them.
+TEST_F(TracedTest, LargeSourceWithoutThreads)
+{
+    const QByteArray src = write("src.slt", source(20 << 20));
+    const QByteArray out = write("out.slt", kOld);
+    const Outcome r = traced({"-e", "trace=clone3,clone", "-e", "inject=clone3,clone:error=EAGAIN"},
+                             {"build", src, "-o", out, "--texture", "wall.tga"});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(readAll(out) == QByteArray(source(20 << 20)).replace("crate.tga", "wall.tga"));
+}
+
 // A worker thread the system will not start stops no batch: it goes on with those that did,
 // or in its own thread, and says so.
 TEST_F(TracedTest, BatchGoesOnWhenAThreadCannotStart)

@@ -106,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                    kB}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
-// Around the size from which a source's memory is made ready before the read: the bytes are the
-// file's, also when it shrinks in the middle of the read, leaving memory made ready beyond.
+// Around the size from which a source's memory is made ready beside the read: the bytes are the
+// file's, also when it shrinks in the middle of the read, leaving memory made ready beyond, or
+// grows past the memory made ready for it.
 class LargeSourceTable : public ::testing::TestWithParam<qint64> {};
 
 TEST_P(LargeSourceTable, TheBytesAreTheFiles)
@@ -130,6 +131,22 @@ TEST_P(LargeSourceTable, TheBytesAreTheFiles)
     read = mw::readSourceFile(path);
     EXPECT_EQ(read.failure, mw::SourceRead::None);
     EXPECT_TRUE(mwtest::sameBytes(read.bytes, bytes.left(5000)));
+}
+
+TEST_P(LargeSourceTable, GrownInTheMiddle)
+{
+    QByteArray bytes(GetParam(), 'a');
+    mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("s.slt"), bytes);
+    const QByteArray tail(70000, 't');
+    int changes = 0;
+    const Probe probe([&](const QString &, qint64) {
+        if (changes++ == 0)
+            overwrite(path, bytes + tail);
+    });
+    const mw::SourceRead read = mw::readSourceFile(path);
+    EXPECT_EQ(read.failure, mw::SourceRead::None);
+    EXPECT_TRUE(mwtest::sameBytes(read.bytes, bytes + tail));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LargeSourceTable,
