@@ -1,5 +1,8 @@
 // Times reading, decoding and counting a 4096 x 4096 32-bit TGA, uncompressed and run-length
 // encoded, written to a temporary folder first. Prints the median and the fastest of RUNS runs.
+// Reading and decoding the file (loadTexture) is timed against the decoder alone, stb_image
+// called directly on the file's bytes already in memory (compiled apart in stb_direct.cpp), in
+// turns, so that drift hits both alike.
 //
 //   mw-bench-texture [RUNS] [SIDE]      (defaults 5 and 4096)
 
@@ -17,6 +20,10 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
+
+// stb_direct.cpp
+unsigned char *directDecode(const unsigned char *bytes, int size, int *width, int *height);
+void directFree(unsigned char *texels);
 
 #ifdef MW_BENCH_WITH_VIEW
 #include "ui/TextureView.h"
@@ -104,6 +111,20 @@ Timing timeRuns(int runs, const std::function<void()> &work)
     return Timing{ms[ms.size() / 2], ms.front()};
 }
 
+Timing timingOf(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return Timing{ms[ms.size() / 2], ms.front()};
+}
+
+double msOf(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 void print(const char *what, const Timing &t)
 {
     std::printf("  %-34s median %8.1f ms   fastest %8.1f ms\n", what, t.median, t.best);
@@ -136,12 +157,51 @@ int main(int argc, char **argv)
             std::printf("%s: %.1f MiB\n", rle ? "run-length encoded (type 10)" : "uncompressed (type 2)",
                         double(bytes.size()) / (1024.0 * 1024.0));
         }
+        QByteArray bytes;
+        {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "mw-bench-texture: cannot read %s\n", qPrintable(path));
+                return 1;
+            }
+            bytes = f.readAll();
+        }
         slt::TextureLoad load;
-        print("read and decode (loadTexture)", timeRuns(runs, [&] { load = slt::loadTexture(path); }));
+        std::vector<double> loads, direct;
+        for (int i = 0; i < runs; ++i) {
+            const auto viaLoad = [&] { loads.push_back(msOf([&] { load = slt::loadTexture(path); })); };
+            const auto alone = [&] {
+                direct.push_back(msOf([&] {
+                    int w = 0, h = 0;
+                    unsigned char *texels = directDecode(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                                         int(bytes.size()), &w, &h);
+                    if (!texels || w != side || h != side)
+                        std::abort();
+                    directFree(texels);
+                }));
+            };
+            if (i % 2) {
+                alone();
+                viaLoad();
+            } else {
+                viaLoad();
+                alone();
+            }
+            load = slt::TextureLoad(); // freed outside the clock, as the decoder's texels are
+        }
+        load = slt::loadTexture(path);
         if (!load.ok()) {
             std::fprintf(stderr, "mw-bench-texture: %s\n", qPrintable(load.error));
             return 1;
         }
+        const Timing viaLoad = timingOf(loads), alone = timingOf(direct);
+        print("read and decode (loadTexture)", viaLoad);
+        print("the decoder alone, bytes in memory", alone);
+        const double ratio = viaLoad.median / alone.median;
+        std::printf("  %-34s median %8.2f x\n", "loadTexture / the decoder alone", ratio);
+        if (rle)
+            std::printf("  goal: loadTexture of the run-length encoded file no slower than the decoder alone: %s\n",
+                        ratio <= 1.0 ? "met" : "NOT met");
         slt::ColorKeyCounts counts;
         print("count colour key (countColorKey)",
               timeRuns(runs, [&] { counts = slt::countColorKey(*load.image, 255, 0, 255, 8); }));

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -16,6 +17,9 @@ namespace {
 
 // The writer's own block size.
 constexpr size_t BufferSize = size_t(1) << 20;
+// The buffer lies as the file's pages do: the system copies between memory and a file at up to
+// half the speed when the two are not aligned alike, and a floor must not pay for that.
+constexpr size_t BufferAlignment = 4096;
 
 const char *const program = "mw-floor";
 
@@ -86,7 +90,14 @@ int main(int argc, char **argv)
         return fail("cannot set the mode of", temp);
     }
 
-    const std::unique_ptr<char[]> buffer(new char[BufferSize]);
+    struct Free {
+        void operator()(char *p) const { std::free(p); }
+    };
+    const std::unique_ptr<char, Free> buffer(static_cast<char *>(std::aligned_alloc(BufferAlignment, BufferSize)));
+    if (!buffer) {
+        unlink(temp);
+        return fail("cannot allocate a buffer for", source);
+    }
     for (;;) {
         const ssize_t n = read(in, buffer.get(), BufferSize);
         if (n < 0) {

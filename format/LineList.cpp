@@ -5,6 +5,9 @@
 #include "base/MwError.h"
 
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace slt {
 
@@ -58,6 +61,67 @@ qsizetype findCapitals(QByteArrayView data, qsizetype from, qsizetype to, QByteA
     return -1;
 }
 
+struct LineEnds {
+    qsizetype cr = 0, lf = 0, pairs = 0;
+};
+
+// CR and LF bytes in [from, to) and the CR LF pairs that start there; p[to] is read. One pass
+// with byte-wide counters in blocks they cannot overflow, which vectorises well.
+LineEnds countLineEndBytes(const unsigned char *p, qsizetype from, qsizetype to)
+{
+    LineEnds out;
+    for (qsizetype i = from; i < to;) {
+        const qsizetype end = qMin(to, i + 255);
+        unsigned char c = 0, l = 0, pr = 0;
+        for (; i < end; ++i) {
+            const unsigned char isCr = p[i] == '\r';
+            c += isCr;
+            l += p[i] == '\n';
+            pr += isCr & (p[i + 1] == '\n');
+        }
+        out.cr += c;
+        out.lf += l;
+        out.pairs += pr;
+    }
+    return out;
+}
+
+// The same, in parts counted side by side for a large source: one thread alone reads memory at
+// a fraction of the speed several do.
+LineEnds countLineEndBytesInParts(const unsigned char *p, qsizetype from, qsizetype to)
+{
+    const qsizetype size = to - from;
+    // The text is one byte longer: the last one, counted by the caller.
+    const qsizetype wanted = qBound(qsizetype(2), size / (LineList::ParallelCountFrom / 2), qsizetype(4));
+    const int parts = size + 1 < LineList::ParallelCountFrom
+                          ? 1
+                          : int(qBound<qsizetype>(1, qsizetype(std::thread::hardware_concurrency()), wanted));
+    if (parts == 1)
+        return countLineEndBytes(p, from, to);
+    std::vector<LineEnds> counts(static_cast<size_t>(parts));
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(parts)); // nothing to throw once threads run
+    const auto partFrom = [&](int i) { return from + size / parts * i; };
+    for (int i = 1; i < parts; ++i) {
+        const qsizetype a = partFrom(i), b = i + 1 == parts ? to : partFrom(i + 1);
+        try {
+            threads.emplace_back([&counts, p, a, b, i] { counts[size_t(i)] = countLineEndBytes(p, a, b); });
+        } catch (const std::system_error &) {
+            counts[size_t(i)] = countLineEndBytes(p, a, b); // no thread to be had: counted here
+        }
+    }
+    counts[0] = countLineEndBytes(p, from, partFrom(1));
+    for (std::thread &t : threads)
+        t.join();
+    LineEnds out;
+    for (const LineEnds &c : counts) {
+        out.cr += c.cr;
+        out.lf += c.lf;
+        out.pairs += c.pairs;
+    }
+    return out;
+}
+
 } // namespace
 
 LineList LineList::fromBytes(QByteArray data, qsizetype begin)
@@ -71,22 +135,10 @@ LineList LineList::fromBytes(QByteArray data, qsizetype begin)
     if (begin >= n)
         return list;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(src.data());
-    // One pass with byte-wide counters in blocks they cannot overflow, which vectorises well.
-    qsizetype cr = 0, lf = 0, pairs = 0;
     const qsizetype last = n - 1;
-    for (qsizetype i = begin; i < last;) {
-        const qsizetype end = qMin(last, i + 255);
-        unsigned char c = 0, l = 0, pr = 0;
-        for (; i < end; ++i) {
-            const unsigned char isCr = p[i] == '\r';
-            c += isCr;
-            l += p[i] == '\n';
-            pr += isCr & (p[i + 1] == '\n');
-        }
-        cr += c;
-        lf += l;
-        pairs += pr;
-    }
+    const LineEnds ends = countLineEndBytesInParts(p, begin, last);
+    qsizetype cr = ends.cr, lf = ends.lf;
+    const qsizetype pairs = ends.pairs;
     cr += p[last] == '\r';
     lf += p[last] == '\n';
     d.crlfOnly = cr == pairs && lf == pairs;
@@ -101,7 +153,10 @@ LineList LineList::fromFile(const QString &path)
     mw::SourceRead read = mw::readSourceFile(path);
     if (read.failure != mw::SourceRead::None)
         mw::raise(read.error);
-    return fromBytes(std::move(read.bytes));
+    std::optional<mw::SourceOrigin> origin = mw::originOf(path, read);
+    LineList list = fromBytes(std::move(read.bytes));
+    list.setOrigin(std::move(origin));
+    return list;
 }
 
 LineList::Data &LineList::detach()
@@ -337,6 +392,20 @@ bool LineList::keepsSourceLineEnds() const
     if (!m_d || m_d->source.isEmpty())
         return true;
     return m_d->crlfOnly && m_d->source.endsWith('\n');
+}
+
+void LineList::setOrigin(std::optional<mw::SourceOrigin> origin)
+{
+    if (!m_d)
+        return;
+    detach().origin = origin ? std::make_shared<const mw::SourceOrigin>(std::move(*origin)) : nullptr;
+}
+
+LineList::SourceSpan LineList::sourceSpan() const
+{
+    if (!m_d)
+        return SourceSpan();
+    return SourceSpan{m_d->source.constData(), m_d->source.size(), m_d->origin.get()};
 }
 
 bool operator==(const LineList &a, const LineList &b)

@@ -5,6 +5,7 @@
 // straight from the file's bytes.
 
 #include "base/TextLines.h"
+#include "platform/FileIO.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,8 +23,10 @@ public:
     LineList() = default;
 
     // Splits at CR LF, lone CR and lone LF; a line end at the very end adds no empty line.
-    // With begin, the list starts at that line start of data.
+    // With begin, the list starts at that line start of data. From ParallelCountFrom bytes on,
+    // the lines are counted in parts side by side.
     static LineList fromBytes(QByteArray data, qsizetype begin = 0);
+    static constexpr qsizetype ParallelCountFrom = qsizetype(8) << 20;
     // Reads a file; raises the file's run-time error when it cannot be read.
     static LineList fromFile(const QString &path);
 
@@ -70,6 +73,16 @@ public:
     // ends every line with CR LF, the last one included.
     bool keepsSourceLineEnds() const;
 
+    // The file the source bytes were read from, whole from its first byte: pieces of the source
+    // are its bytes at their place in the source, so a writer may take them from the file.
+    void setOrigin(std::optional<mw::SourceOrigin> origin);
+    struct SourceSpan {
+        const char *bytes = nullptr;
+        qsizetype size = 0;
+        const mw::SourceOrigin *origin = nullptr; // nullptr when there is none
+    };
+    SourceSpan sourceSpan() const;
+
     friend bool operator==(const LineList &a, const LineList &b);
     friend bool operator!=(const LineList &a, const LineList &b) { return !(a == b); }
 
@@ -94,6 +107,7 @@ private:
         std::vector<QByteArray> owned;
         qsizetype count = 0;
         QByteArray search, replacement;
+        std::shared_ptr<const mw::SourceOrigin> origin;
         mutable Position cache;
         mutable bool cached = false;
     };

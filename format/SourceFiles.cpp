@@ -84,7 +84,10 @@ mw::Report readInto(LineDocument &doc, const SourceFile &source, const char *pro
                 if (begin < 0)
                     return;
             }
-            doc.load(LineList::fromBytes(source.read.bytes, begin));
+            LineList lines = LineList::fromBytes(source.read.bytes, begin);
+            if (!isStandardStream(source.path))
+                lines.setOrigin(mw::originOf(source.path, source.read));
+            doc.load(std::move(lines));
         },
         sourceDisplayName(source.path));
 }

@@ -47,8 +47,10 @@ SourceRead stableSourceRead(const QString &path, qint64 maxSize)
         if (a.read.failure != SourceRead::None)
             return std::move(a.read);
         if (!a.changed) {
-            if (a.settled)
+            if (a.settled) {
+                a.read.settled = true;
                 return std::move(a.read);
+            }
             // Stamped within the current tick of the file clock: a write in the same tick would
             // not show in the times, so the bytes count only once a second read gives the same.
             const size_t key = bytesKey(a.read.bytes);
@@ -169,6 +171,13 @@ SourceRead readSourceFile(const QString &path, qint64 maxSize)
 SourceRead readStandardInput()
 {
     return outOfMemoryAsFailure([] { return platform::readStandardInputOnce(); });
+}
+
+std::optional<SourceOrigin> originOf(const QString &path, const SourceRead &read)
+{
+    if (read.failure != SourceRead::None || !read.settled || path.isEmpty())
+        return std::nullopt;
+    return SourceOrigin{path, read.size, read.modifiedNs, read.changedNs, read.device, read.inode};
 }
 
 QString folderNotFlushedText(const QString &path, const Error &error)

@@ -18,6 +18,9 @@ namespace mw {
 
 // More is no SLT file.
 inline constexpr qint64 MaxSourceSize = qint64(1) << 34;
+// From this size on, where the system allows it, a source's memory is made ready in one go
+// before it is read, in huge pages while they come without delay.
+inline constexpr qint64 LargeSourceFrom = qint64(2) << 20;
 
 // The bytes as the file system spells a path: the name round-trips whatever its encoding (on
 // Windows, whose names are UTF-16, UTF-8).
@@ -55,7 +58,23 @@ struct SourceRead {
     qint64 changedNs = 0; // of the file's status
     quint64 device = 0;
     quint64 inode = 0;
+    // The file's times were older than the read: any later change to it shows in them.
+    bool settled = false;
 };
+
+// The file a source's bytes were read from, as it was then: a save may share the blocks of that
+// file where it is still so (see DurableFile::writeFrom).
+struct SourceOrigin {
+    QString path;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+// The origin of a file read whole, as one version; nullopt for standard input, a failed read,
+// or a file whose times might not show a change made later.
+std::optional<SourceOrigin> originOf(const QString &path, const SourceRead &read);
 
 // Reads the whole file. Anything that is not a regular file is refused before it is opened, so
 // a FIFO cannot block and a device cannot run on for ever; so is a file over maxSize. The bytes
@@ -109,6 +128,11 @@ void setTemporaryPolicyForTesting(TemporaryPolicy policy);
 // elsewhere it goes into a temporary beside the target, created exclusively.
 class DurableFile {
 public:
+    // Where the system allows it, the disk is set to write what was written every time this
+    // much more was written, so that it works while the rest is still being written and the
+    // flush at the end waits for the last stretch only.
+    static constexpr qint64 WritebackStep = qint64(8) << 20;
+
     explicit DurableFile(const QString &target);
     // Writes straight to an open descriptor (standard output): nothing to replace.
     explicit DurableFile(int descriptor);
@@ -119,6 +143,12 @@ public:
     // Each raises the failure as an mw::ErrorException.
     void open();
     void write(const char *data, qsizetype size);
+    // For bytes that are those of origin's file from offset `from` on: where the file system
+    // shares blocks between files (copy-on-write: XFS with reflink, Btrfs) and the file is still
+    // as it was read, the blocks that lie alike in both files are shared instead of written.
+    // Returns how many of the bytes, from the first, are in the file now (written as write() does
+    // or shared); the caller writes the rest.
+    qsizetype writeFrom(const SourceOrigin &origin, qint64 from, const char *data, qsizetype size);
     // Flushes to disk and puts the file in the target's place. The folder is flushed after
     // that; when that fails the save has still happened, and folderSyncError() says why.
     void commit();

@@ -13,9 +13,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 
 namespace mw {
 
@@ -179,10 +190,129 @@ bool acceptable(const struct stat &st, qint64 maxSize, SourceRead &out)
     return true;
 }
 
-// Reads the descriptor to its end (platform::readToEnd).
-bool readDescriptor(int fd, QByteArray &data, SourceRead &out, qint64 maxSize, const QString &path = QString())
+qint64 monotonicNs()
+{
+    struct timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return nanoseconds(now);
+}
+
+// Makes the memory of a large source ready before the read fills it: one call per stretch
+// instead of a page fault per page, in huge pages where the system gives them on request (fewer
+// pages to clear, map and free). A huge page can be slow to come: the kernel may have to compact
+// memory first, or a virtual machine's host has to back it anew. A stretch in huge pages that
+// took longer than small pages would ends them for the rest of the buffer. Only hints: whatever
+// is refused, the read faults the pages in as it always would. ready(at) follows the progress:
+// everything before at is done, or given up.
+void prepareLargeBuffer(quintptr begin, quintptr end, const std::function<void(quintptr)> &ready)
+{
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+    constexpr quintptr Huge = quintptr(2) << 20;
+    constexpr quintptr Stretch = 2 * Huge;
+    // About what a stretch costs in small pages; huge pages that come at once take a fifth of it.
+    constexpr qint64 StretchBudgetNs = 1600000;
+    const auto populate = [&](quintptr from, quintptr to) {
+        if (to > from && ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE) != 0)
+            return false;
+        ready(to);
+        return true;
+    };
+    const quintptr hugeBegin = (begin + Huge - 1) & ~(Huge - 1);
+    const quintptr hugeEnd = end & ~(Huge - 1);
+    if (hugeEnd <= hugeBegin) {
+        populate(begin, end);
+        return;
+    }
+    bool huge = ::madvise(reinterpret_cast<void *>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE) == 0;
+    if (!populate(begin, hugeBegin))
+        return;
+    for (quintptr at = hugeBegin; at < hugeEnd;) {
+        const quintptr next = qMin(hugeEnd, at + Stretch);
+        const qint64 started = monotonicNs();
+        if (!populate(at, next))
+            return;
+        at = next;
+        if (huge && at < hugeEnd && monotonicNs() - started > StretchBudgetNs) {
+            ::madvise(reinterpret_cast<void *>(at), hugeEnd - at, MADV_NOHUGEPAGE);
+            huge = false;
+        }
+    }
+    populate(hugeEnd, end);
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(end);
+    Q_UNUSED(ready);
+#endif
+}
+
+// Prepares a large buffer (prepareLargeBuffer) in a thread of its own while the read fills it, so
+// that the read's copy runs beside the making of the pages; the read follows behind and waits
+// where it would overtake. Without a thread to be had, the buffer is prepared before the read.
+class BufferPreparer {
+public:
+    BufferPreparer(char *data, qint64 size)
+    {
+        if (size < LargeSourceFrom)
+            return;
+        constexpr quintptr Page = 4096;
+        m_begin = quintptr(data) & ~(Page - 1);
+        m_end = (quintptr(data) + quintptr(size) + Page - 1) & ~(Page - 1);
+        m_ready = m_begin;
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error &) {
+            run();
+        }
+    }
+    ~BufferPreparer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    BufferPreparer(const BufferPreparer &) = delete;
+    BufferPreparer &operator=(const BufferPreparer &) = delete;
+
+    // How much of room bytes at into the read may fill now: it waits until some are ready.
+    qsizetype readyRoom(const char *into, qsizetype room)
+    {
+        const quintptr at = quintptr(into);
+        if (at < m_begin || at >= m_end) // not this buffer: the file grew past it
+            return room;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_ready > at; });
+        return qsizetype(qMin<quintptr>(quintptr(room), m_ready - at));
+    }
+
+private:
+    void run()
+    {
+        prepareLargeBuffer(m_begin, m_end, [this](quintptr at) { advance(at); });
+        advance(m_end); // done, or given up: the read faults in the rest
+    }
+    void advance(quintptr at)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_ready = qMax(m_ready, at);
+        }
+        m_changed.notify_one();
+    }
+
+    quintptr m_begin = 0;
+    quintptr m_end = 0;
+    quintptr m_ready = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::thread m_thread;
+};
+
+// Reads the descriptor to its end (platform::readToEnd), behind the preparer of its buffer.
+bool readDescriptor(int fd, QByteArray &data, SourceRead &out, qint64 maxSize, const QString &path = QString(),
+                    BufferPreparer *prepared = nullptr)
 {
     return platform::readToEnd(data, out, maxSize, path, [&](char *into, qsizetype room) -> qint64 {
+        if (prepared)
+            room = prepared->readyRoom(into, room);
         for (;;) {
             const ssize_t n = ::read(fd, into, size_t(room));
             if (n >= 0)
@@ -253,7 +383,8 @@ ReadAttempt readSourceOnce(const QString &path, qint64 maxSize)
     const SourceRead atOpen = out;
     // One buffer of the file's size; a file that grew meanwhile is read on to its end.
     QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
-    if (!readDescriptor(fd, data, out, maxSize, path))
+    BufferPreparer prepared(data.data(), data.size()); // done with the buffer before it goes
+    if (!readDescriptor(fd, data, out, maxSize, path, &prepared))
         return attempt;
     // The same file, of the same size and times as at the start, and the path still names it.
     struct stat now, named;
@@ -401,6 +532,31 @@ struct DurableFile::Private {
     unsigned uid = 0;
     unsigned gid = 0;
     std::optional<Error> folderSyncError;
+    qint64 written = 0;        // bytes written so far
+    qint64 writebackFrom = 0;  // the first byte whose writeback has not been started
+    bool writeback = false;    // writeback is started as the file is written
+
+    // The source files whose blocks the file shares, open while it is written.
+    struct SharedSource {
+        QString path;
+        int fd = -1; // -1: not as it was read, or on another file system
+    };
+    std::vector<SharedSource> sources;
+    bool sharing = true; // false once the file system said it cannot share blocks
+    qint64 blockSize = -1;
+
+    ~Private() { closeSources(); }
+    void startWriteback();
+    qint64 shareBlockSize();
+    int sourceFor(const SourceOrigin &origin);
+    bool share(int source, const SourceOrigin &origin, qint64 from, qint64 length);
+    void closeSources()
+    {
+        for (const SharedSource &s : sources)
+            if (s.fd >= 0)
+                ::close(s.fd);
+        sources.clear();
+    }
 
     QByteArray newTemporaryName() const
     {
@@ -435,6 +591,116 @@ void checkWritable(const QByteArray &target, bool exists)
 }
 
 } // namespace
+
+void DurableFile::Private::startWriteback()
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (!writeback || written - writebackFrom < WritebackStep)
+        return;
+    // Starts writing and returns; the flush at commit still waits for all of it. A file that
+    // cannot be written back by range has it done by that flush alone.
+    if (unlessInterrupted([&] {
+            return ::sync_file_range(fd, writebackFrom, written - writebackFrom, SYNC_FILE_RANGE_WRITE);
+        }) != 0) {
+        if (errno != EINVAL && errno != ESPIPE && errno != ENOSYS && errno != EOPNOTSUPP)
+            raiseErrno(errno);
+        writeback = false;
+        return;
+    }
+    writebackFrom = written;
+#endif
+}
+
+namespace {
+
+// The file is the one read, and as it was then.
+bool asRead(const struct stat &st, const SourceOrigin &origin)
+{
+    return S_ISREG(st.st_mode) && quint64(st.st_dev) == origin.device && quint64(st.st_ino) == origin.inode
+           && st.st_size == origin.size && nanoseconds(st.st_mtim) == origin.modifiedNs
+           && nanoseconds(st.st_ctim) == origin.changedNs;
+}
+
+// The file system cannot share these blocks, or not between these files: they are written.
+bool cannotShare(int errnum)
+{
+    return errnum == EOPNOTSUPP || errnum == ENOTTY || errnum == EXDEV || errnum == EINVAL || errnum == ENOSYS
+           || errnum == EPERM || errnum == ETXTBSY;
+}
+
+} // namespace
+
+qint64 DurableFile::Private::shareBlockSize()
+{
+    if (!sharing || !ownsFd)
+        return 0;
+    if (blockSize < 0) {
+        struct stat st;
+        blockSize = ::fstat(fd, &st) == 0 && st.st_blksize > 0 ? qint64(st.st_blksize) : 0;
+    }
+    return blockSize;
+}
+
+int DurableFile::Private::sourceFor(const SourceOrigin &origin)
+{
+    for (const SharedSource &s : sources)
+        if (s.path == origin.path)
+            return s.fd;
+    SharedSource source{origin.path, -1};
+    int fd;
+    do
+        fd = ::open(nativePath(origin.path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    struct stat st, mine;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && asRead(st, origin) && ::fstat(this->fd, &mine) == 0
+        && mine.st_dev == st.st_dev) {
+        source.fd = fd;
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+    sources.push_back(source);
+    return source.fd;
+}
+
+bool DurableFile::Private::share(int source, const SourceOrigin &origin, qint64 from, qint64 length)
+{
+#ifdef FICLONERANGE
+    struct file_clone_range range{};
+    range.src_fd = source;
+    range.src_offset = quint64(from);
+    range.src_length = quint64(length);
+    range.dest_offset = quint64(written);
+    if (unlessInterrupted([&] { return ::ioctl(fd, FICLONERANGE, &range); }) != 0) {
+        const int errnum = errno;
+        if (!cannotShare(errnum))
+            raiseErrno(errnum);
+        sharing = false;
+        return false;
+    }
+    // Shared blocks hold what the file holds at that moment: the bytes read only if it has not
+    // changed since. Otherwise the caller writes them over with what was read.
+    struct stat st;
+    if (::fstat(source, &st) != 0 || !asRead(st, origin)) {
+        for (SharedSource &s : sources)
+            if (s.fd == source) {
+                ::close(s.fd);
+                s.fd = -1;
+            }
+        return false;
+    }
+    if (::lseek(fd, written + length, SEEK_SET) < 0)
+        raiseErrno(errno);
+    written += length;
+    writebackFrom = written;
+    return true;
+#else
+    Q_UNUSED(source);
+    Q_UNUSED(origin);
+    Q_UNUSED(from);
+    Q_UNUSED(length);
+    return false;
+#endif
+}
 
 void DurableFile::Private::nameUnnamed()
 {
@@ -537,13 +803,43 @@ void DurableFile::open()
         if (unlessInterrupted([&] { return ::fchmod(d->fd, d->mode); }) != 0)
             raiseErrno(errno);
     }
+    d->writeback = true;
 }
 
 void DurableFile::write(const char *data, qsizetype size)
 {
-    int errnum = 0;
-    if (!writeAll(d->fd, data, size, errnum))
-        raiseErrno(errnum);
+    // Up to the next step of the writeback at a time, so that a long piece starts it too.
+    while (size > 0) {
+        const qsizetype part = d->writeback ? qMin<qint64>(size, WritebackStep - (d->written - d->writebackFrom)) : size;
+        int errnum = 0;
+        if (!writeAll(d->fd, data, part, errnum))
+            raiseErrno(errnum);
+        d->written += part;
+        data += part;
+        size -= part;
+        d->startWriteback();
+    }
+}
+
+qsizetype DurableFile::writeFrom(const SourceOrigin &origin, qint64 from, const char *data, qsizetype size)
+{
+    // Blocks can be shared where they lie at the same place within a block in both files: the
+    // part before the first whole block and after the last one is written.
+    const qint64 block = d->shareBlockSize();
+    if (block <= 0 || (d->written - from) % block != 0)
+        return 0;
+    const qint64 head = (block - from % block) % block;
+    const qint64 middle = size > head ? (size - head) / block * block : 0;
+    if (middle <= 0)
+        return 0;
+    const int source = d->sourceFor(origin);
+    if (source < 0)
+        return 0;
+    write(data, head);
+    if (!d->share(source, origin, from + head, middle))
+        return head;
+    write(data + head + middle, size - head - middle);
+    return size;
 }
 
 void DurableFile::commit()
@@ -565,6 +861,7 @@ void DurableFile::commit()
 
 void DurableFile::finishUnflushed()
 {
+    d->closeSources();
     // An unnamed file stays open: closing it would lose it.
     if (!d->ownsFd || d->unnamed)
         return;
@@ -589,6 +886,7 @@ QString DurableFile::targetFolder() const { return QFile::decodeName(folderOf(d-
 
 void DurableFile::discard()
 {
+    d->closeSources();
     if (!d->ownsFd)
         return;
     if (d->fd >= 0) {

@@ -450,6 +450,8 @@ void DurableFile::open()
     raiseCode(ERROR_FILE_EXISTS);
 }
 
+qsizetype DurableFile::writeFrom(const SourceOrigin &, qint64, const char *, qsizetype) { return 0; }
+
 void DurableFile::write(const char *data, qsizetype size)
 {
     while (size > 0) {

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <new>
 
 namespace slt {
 
@@ -34,6 +35,8 @@ void writeAll(mw::DurableFile &file, std::initializer_list<const LineList *> lis
 {
     BlockWriter writer(file);
     for (const LineList *lines : lists)
+        writer.addSource(lines->sourceSpan());
+    for (const LineList *lines : lists)
         lines->forEachWrittenPiece([&writer](QByteArrayView piece) { writer.write(piece); });
     writer.flush();
 }
@@ -48,7 +51,31 @@ mw::Outcome folderNotFlushed(const QString &path, const mw::Error &error)
                      .arg(error.reason.isEmpty() ? error.description : error.reason));
 }
 
-BlockWriter::BlockWriter(mw::DurableFile &file) : m_file(file), m_block(new char[Block]) {}
+namespace {
+
+constexpr std::align_val_t PageAlignment{4096};
+
+} // namespace
+
+void BlockWriter::Free::operator()(char *p) const { ::operator delete(p, PageAlignment); }
+
+BlockWriter::BlockWriter(mw::DurableFile &file)
+    : m_file(file), m_storage(static_cast<char *>(::operator new(size_t(Block + CacheLine), PageAlignment)))
+{
+    m_block = m_storage.get();
+}
+
+void BlockWriter::send(const char *data, qsizetype size)
+{
+    m_file.write(data, size);
+    m_written += size;
+}
+
+void BlockWriter::addSource(const LineList::SourceSpan &source)
+{
+    if (source.origin && source.size > 0)
+        m_sources.push_back(source);
+}
 
 void BlockWriter::write(QByteArrayView piece)
 {
@@ -57,18 +84,42 @@ void BlockWriter::write(QByteArrayView piece)
     if (piece.size() >= DirectFrom) {
         // Straight out, after everything that came before it.
         flush();
-        m_file.write(piece.data(), piece.size());
+        for (const LineList::SourceSpan &source : m_sources) {
+            // Compared as addresses: the piece may lie in any of the sources, or in none.
+            const quintptr at = quintptr(piece.data());
+            const quintptr begin = quintptr(source.bytes);
+            if (at >= begin && at + quintptr(piece.size()) <= begin + quintptr(source.size)) {
+                const qsizetype done = m_file.writeFrom(*source.origin, qint64(at - begin), piece.data(), piece.size());
+                m_written += done;
+                piece = piece.sliced(done);
+                break;
+            }
+        }
+        if (piece.isEmpty())
+            return;
+        const qint64 skew = (m_written - qint64(quintptr(piece.data()))) & (CacheLine - 1);
+        if (skew == 0 || skew >= CacheLine / 2) {
+            send(piece.data(), piece.size());
+            return;
+        }
+        for (qsizetype at = 0; at < piece.size(); at += Block) {
+            const qsizetype part = qMin(Block, piece.size() - at);
+            std::memcpy(m_block, piece.data() + at, size_t(part));
+            m_used = part;
+            flush();
+        }
         return;
     }
-    std::memcpy(m_block.get() + m_used, piece.data(), size_t(piece.size()));
+    std::memcpy(m_block + m_used, piece.data(), size_t(piece.size()));
     m_used += piece.size();
 }
 
 void BlockWriter::flush()
 {
     if (m_used > 0)
-        m_file.write(m_block.get(), m_used);
+        send(m_block, m_used);
     m_used = 0;
+    m_block = m_storage.get() + (m_written & (CacheLine - 1));
 }
 
 mw::Report writeLists(std::initializer_list<const LineList *> lists, const QString &path, const char *procedure)

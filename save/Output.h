@@ -10,6 +10,7 @@
 #include <QString>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace mw {
 class DurableFile;
@@ -45,19 +46,36 @@ mw::Outcome folderNotFlushed(const QString &path, const mw::Error &error);
 
 // Gathers short pieces into large blocks, so that a million short lines cost few writes; a long
 // piece goes out by itself, after the pieces before it. Raises a failed write.
+//
+// The system copies written bytes up to twice as slowly when they lie less than half a cache
+// line before their place in the file (counted in the file's pages) than when they lie alike:
+// a block is placed in memory as it will lie in the file, and a long piece that lies badly goes
+// through the block too.
 class BlockWriter {
 public:
     static constexpr qsizetype Block = qsizetype(1) << 20;
     static constexpr qsizetype DirectFrom = Block / 4;
+    static constexpr qsizetype CacheLine = 64;
 
     explicit BlockWriter(mw::DurableFile &file);
+    // Long pieces that lie in these bytes are taken from their file where the file system can
+    // share its blocks (mw::DurableFile::writeFrom).
+    void addSource(const LineList::SourceSpan &source);
     void write(QByteArrayView piece);
     void flush();
 
 private:
+    struct Free {
+        void operator()(char *p) const;
+    };
+    void send(const char *data, qsizetype size);
+
     mw::DurableFile &m_file;
-    std::unique_ptr<char[]> m_block;
+    std::unique_ptr<char, Free> m_storage; // Block + CacheLine, page-aligned
+    char *m_block = nullptr;               // where the block starts: as the next byte lies in the file
     qsizetype m_used = 0;
+    qint64 m_written = 0; // bytes handed to the file
+    std::vector<LineList::SourceSpan> m_sources;
 };
 
 } // namespace slt

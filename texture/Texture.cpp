@@ -1,5 +1,7 @@
 #include "texture/Texture.h"
 
+#include "texture/TgaDecoder.h"
+
 #include "platform/FileIO.h"
 
 #include <QDir>
@@ -8,21 +10,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
-
-// The one place stb_image is compiled: its TGA decoder only, reading from memory, its functions
-// private to this file, and sides above our own limit refused before it allocates.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_TGA
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_MAX_DIMENSIONS 16384
-#include "stb_image.h"
-
-static_assert(STBI_MAX_DIMENSIONS == slt::MaxTextureSide, "stb_image refuses what we refuse");
 
 namespace slt {
 
@@ -221,6 +211,121 @@ MapOverrun firstIndexPastMap(const unsigned char *at, qint64 texels, int indexBy
     return {};
 }
 
+// Texels of 24 and 32 bits, plain or run-length encoded, the kind nearly every texture is:
+// decoded here in one pass into RGBA rows top first, as stb_image would decode them and at
+// several times its speed. False when the data ends before the last texel.
+class TrueColorDecoder {
+public:
+    TrueColorDecoder(const TgaFormat &format, int width, int height, unsigned char *out)
+        : m_bytes(format.bitsPerTexel / 8), m_width(width), m_out(reinterpret_cast<quint32 *>(out))
+    {
+        // Rows come bottom first unless the origin is at the top.
+        m_row = format.topOrigin ? m_out : m_out + qint64(height - 1) * width;
+        m_step = format.topOrigin ? width : -qint64(width);
+        m_left = qint64(width) * height;
+        m_rows = height;
+    }
+
+    bool decode(const unsigned char *at, const unsigned char *end, bool runLength)
+    {
+        if (!runLength)
+            return qint64(end - at) >= m_left * m_bytes && (raw(at, m_left), true);
+        while (m_left > 0) {
+            if (at == end)
+                return false;
+            const int header = *at++;
+            const qint64 count = qMin<qint64>((header & 0x7f) + 1, m_left);
+            if (header & 0x80) {
+                if (end - at < m_bytes)
+                    return false;
+                repeated(texel(at), count);
+                at += m_bytes;
+            } else {
+                if (end - at < count * m_bytes)
+                    return false;
+                raw(at, count);
+                at += count * m_bytes;
+            }
+        }
+        return true;
+    }
+
+private:
+    // B, G, R (, A) as stored, to R, G, B, A in memory.
+    quint32 texel(const unsigned char *p) const
+    {
+        const quint32 alpha = m_bytes == 4 ? quint32(p[3]) : 255u;
+        return quint32(p[2]) | quint32(p[1]) << 8 | quint32(p[0]) << 16 | alpha << 24;
+    }
+    // The next n texels' places, a row at a time: a packet may run on into the next row.
+    template <class Fill>
+    void each(qint64 n, Fill &&fill)
+    {
+        m_left -= n;
+        while (n > 0) {
+            const qint64 take = qMin<qint64>(n, m_width - m_x);
+            fill(m_row + m_x, take);
+            n -= take;
+            m_x += take;
+            if (m_x == m_width) {
+                m_x = 0;
+                if (--m_rows > 0) // never a row past the image's
+                    m_row += m_step;
+            }
+        }
+    }
+    void repeated(quint32 value, qint64 n)
+    {
+        each(n, [value](quint32 *to, qint64 take) { std::fill(to, to + take, value); });
+    }
+    void raw(const unsigned char *from, qint64 n)
+    {
+        each(n, [&](quint32 *to, qint64 take) {
+            if (m_bytes == 4) {
+                for (qint64 i = 0; i < take; ++i) {
+                    quint32 v;
+                    std::memcpy(&v, from + 4 * i, 4);
+                    to[i] = (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+                }
+            } else {
+                for (qint64 i = 0; i < take; ++i)
+                    to[i] = texel(from + 3 * i);
+            }
+            from += take * m_bytes;
+        });
+    }
+
+    const int m_bytes;
+    const qint64 m_width;
+    quint32 *const m_out;
+    quint32 *m_row = nullptr;
+    qint64 m_step = 0;
+    qint64 m_x = 0;
+    qint64 m_left = 0;
+    int m_rows = 0;
+};
+
+// The image of texels decoded top row first, each row mirrored where the origin is at the right;
+// release frees them.
+TextureLoad decodedImage(unsigned char *texels, void (*release)(const unsigned char *), int width, int height,
+                         const TgaFormat &format)
+{
+    if (format.rightOrigin) {
+        for (int y = 0; y < height; ++y) {
+            auto *row = reinterpret_cast<quint32 *>(texels + qint64(y) * width * 4);
+            std::reverse(row, row + width);
+        }
+    }
+    TextureLoad out;
+    TextureImage image;
+    image.width = width;
+    image.height = height;
+    image.format = format;
+    image.texels = std::shared_ptr<const unsigned char>(texels, release);
+    out.image = std::move(image);
+    return out;
+}
+
 } // namespace
 
 TextureLoad decodeTga(QByteArrayView bytes)
@@ -290,6 +395,21 @@ TextureLoad decodeTga(QByteArrayView bytes)
     const qint64 texelStart =
         HeaderBytes + idLength + (format.colorMapped() ? qint64(colorMapLength) * bytesFor(colorMapBits) : 0);
     const int texelBytes = bytesFor(format.bitsPerTexel);
+    const bool trueColor = type == 2 || type == 10;
+    if (trueColor && (format.bitsPerTexel == 24 || format.bitsPerTexel == 32)) {
+        if (texelStart > bytes.size())
+            return undecodable(QStringLiteral("the file ends before its image data does"));
+        std::unique_ptr<unsigned char, void (*)(void *)> rgba(static_cast<unsigned char *>(std::malloc(size_t(texels) * 4)),
+                                                              std::free);
+        if (!rgba)
+            return undecodable(QStringLiteral("there is not enough memory for its %1 texels").arg(groupedNumber(texels)));
+        TrueColorDecoder decoder(format, width, height, rgba.get());
+        if (!decoder.decode(data + texelStart, data + bytes.size(), format.runLength()))
+            return undecodable(QStringLiteral("the file ends before its image data does"));
+        unsigned char *const out = rgba.release();
+        return decodedImage(out, [](const unsigned char *p) { std::free(const_cast<unsigned char *>(p)); }, width,
+                            height, format);
+    }
     const qint64 texelEnd = format.runLength() ? runLengthEnd(data, bytes.size(), texelStart, texels, texelBytes)
                                                : texelStart + texels * texelBytes;
     if (texelEnd < 0 || texelEnd > bytes.size())
@@ -312,31 +432,16 @@ TextureLoad decodeTga(QByteArrayView bytes)
 
     int w = 0;
     int h = 0;
-    int channels = 0;
-    unsigned char *decoded = stbi_load_from_memory(data, int(bytes.size()), &w, &h, &channels, 4);
+    unsigned char *decoded = tga::decodeRgba(data, int(bytes.size()), &w, &h);
     if (!decoded)
-        return undecodable(QStringLiteral("the TGA decoder refused it (%1)").arg(QLatin1String(stbi_failure_reason())));
+        return undecodable(QStringLiteral("the TGA decoder refused it (%1)").arg(QLatin1String(tga::failureReason())));
     if (w != width || h != height) {
-        stbi_image_free(decoded);
+        tga::freeTexels(decoded);
         return undecodable(QStringLiteral("the TGA decoder read a different size"));
     }
     // stb_image honours the top/bottom origin only.
-    if (format.rightOrigin) {
-        for (int y = 0; y < h; ++y) {
-            auto *row = reinterpret_cast<quint32 *>(decoded + qint64(y) * w * 4);
-            std::reverse(row, row + w);
-        }
-    }
-    TextureLoad out;
-    TextureImage image;
-    image.width = w;
-    image.height = h;
-    image.format = format;
-    image.texels = std::shared_ptr<const unsigned char>(decoded, [](const unsigned char *p) {
-        stbi_image_free(const_cast<unsigned char *>(p));
-    });
-    out.image = std::move(image);
-    return out;
+    return decodedImage(decoded, [](const unsigned char *p) { tga::freeTexels(const_cast<unsigned char *>(p)); }, w, h,
+                        format);
 }
 
 // --- Reading the file -----------------------------------------------------------------------------

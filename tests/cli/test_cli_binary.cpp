@@ -6,13 +6,17 @@
 #include <QFile>
 #include <QHash>
 #include <QStandardPaths>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "core/TestSupport.h"
+#include "tests/common/CopyOnWriteFolder.h"
 
 #include <cctype>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -162,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"long_write_fails", "write", "write:error=EIO:when=2", 3 << 20, "Input/output error"},
         FaultCase{"disk_full_in_a_long_write", "write", "write:error=ENOSPC:when=2", 3 << 20, "No space left on device"},
         FaultCase{"quota_exceeded", "write", "write:error=EDQUOT:when=1", 1000, "Disk quota exceeded"},
+        // Past the first step of the writeback, which reports a failed write of the disk's.
+        FaultCase{"writeback_fails", "sync_file_range", "sync_file_range:error=EIO", 9 << 20, "Input/output error"},
         FaultCase{"mode_cannot_be_kept", "fchmod", "fchmod:error=EPERM", 1000,
                   "Operation not permitted"},
         FaultCase{"rename_fails", "rename,renameat,renameat2", "rename,renameat,renameat2:error=EXDEV", 1000,
@@ -307,6 +313,73 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"batch_rename", "rename,renameat,renameat2", true}),
     [](const auto &info) { return mwtest_name(info.param.name); });
 
+// Where the file cannot be written back by range, the flush at the end does all of it: the save
+// goes through, and it is tried no more for that file.
+TEST_F(TracedTest, WritebackThatIsNotSupportedIsLeftToTheFlush)
+{
+    QTemporaryDir logDir;
+    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+    const QByteArray src = write("src.slt", source(20 << 20));
+    const QByteArray out = write("out.slt", kOld);
+    const Outcome r = spawn({strace, "-f", "-o", log, "-e", "trace=sync_file_range", "-e",
+                             "inject=sync_file_range:error=EINVAL", Program, "build", src, "-o", out});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_TRUE(readAll(out) == source(20 << 20));
+    EXPECT_EQ(readAll(log).count("sync_file_range("), 1) << readAll(log).constData();
+}
+
+// On a file system that shares blocks, a failed sharing of them fails the save as a failed
+// write does, keeping the old file; one the file system turns down leaves the bytes to be written.
+struct ShareFaultCase {
+    const char *name;
+    const char *error;
+    int status;
+    const char *message; // nullptr: saved
+};
+
+void PrintTo(const ShareFaultCase &c, std::ostream *os) { *os << c.name; }
+
+class SharedBlocksFaultTable : public TracedTest, public ::testing::WithParamInterface<ShareFaultCase> {};
+
+TEST_P(SharedBlocksFaultTable, FailsCleanlyOrWrites)
+{
+    const ShareFaultCase &c = GetParam();
+    cowtest::CopyOnWriteFolder fs;
+    if (!fs.ready())
+        GTEST_SKIP() << "no copy-on-write file system here: " << fs.reason().toStdString();
+    const QByteArray src = QFile::encodeName(fs.path(QStringLiteral("src.slt")));
+    const QByteArray out = QFile::encodeName(fs.path(QStringLiteral("out.slt")));
+    for (const auto &[path, bytes] : {std::pair{src, source(3 << 20)}, std::pair{out, kOld}}) {
+        QFile f(QFile::decodeName(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // past the file clock's tick: the source is as it was read when saved
+    // The sharing of blocks is the only ioctl of a build; a name of the same length keeps the
+    // blocks after it where they were.
+    const Outcome r = traced({"-e", "trace=ioctl", "-e", QByteArray("inject=ioctl:error=") + c.error},
+                             {"build", src, "-o", out, "--texture", "other.tga"});
+    EXPECT_EQ(r.status, c.status) << r.err.constData();
+    if (c.message) {
+        EXPECT_EQ(r.err, "meshwright-cli: " + out + ": " + c.message + "\n");
+        EXPECT_EQ(readAll(out), kOld);
+    } else {
+        EXPECT_EQ(r.err, QByteArray());
+        EXPECT_TRUE(readAll(out) == QByteArray(source(3 << 20)).replace("crate.tga", "other.tga"));
+    }
+    EXPECT_EQ(entriesOf(QFileInfo(QFile::decodeName(out)).path()),
+              (QStringList{QStringLiteral("out.slt"), QStringLiteral("src.slt")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strace, SharedBlocksFaultTable,
+    ::testing::Values(ShareFaultCase{"device_fails", "EIO", 1, "Input/output error"},
+                      ShareFaultCase{"disk_full", "ENOSPC", 1, "No space left on device"},
+                      ShareFaultCase{"not_supported", "EOPNOTSUPP", 0, nullptr},
+                      ShareFaultCase{"other_file_system", "EXDEV", 0, nullptr}),
+    [](const auto &info) { return mwtest_name(info.param.name); });
+
 // A folder that cannot be opened for its flush gets the same notice as one whose flush fails:
 // the file is saved, its name may not be on disk yet.
 TEST_F(TracedTest, FolderThatCannotBeOpenedForItsFlushIsReported)
@@ -363,6 +436,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KillCase{"while_writing", "write", false}, KillCase{"at_the_flush", "fdatasync", false},
                       KillCase{"batch_at_its_flush", "syncfs", true}),
     [](const auto &info) { return mwtest_name(info.param.name); });
+
+// A large source is made ready and counted beside threads of its own where the system starts
+// them; where it starts none, the same work is done without them.
+TEST_F(TracedTest, LargeSourceWithoutThreads)
+{
+    const QByteArray src = write("src.slt", source(20 << 20));
+    const QByteArray out = write("out.slt", kOld);
+    const Outcome r = traced({"-e", "trace=clone3,clone", "-e", "inject=clone3,clone:error=EAGAIN"},
+                             {"build", src, "-o", out, "--texture", "wall.tga"});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(readAll(out) == QByteArray(source(20 << 20)).replace("crate.tga", "wall.tga"));
+}
 
 // A worker thread the system will not start stops no batch: it goes on with those that did,
 // or in its own thread, and says so.

@@ -92,6 +92,42 @@ TEST(LineList, CountsLongRunsOfLineEnds)
     }
 }
 
+// Large sources are counted in parts side by side: around the size from which they are, with
+// every byte a line end, so that a byte counted twice or not at all changes the count, and the
+// parts' bounds fall inside CR LF pairs, between a CR and an LF, and on lone ones. The count and
+// the kind of line ends are those of one plain pass.
+class ParallelCountTable : public ::testing::TestWithParam<qsizetype> {};
+
+TEST_P(ParallelCountTable, CountsAsOnePass)
+{
+    for (const bool crlfOnly : {false, true}) {
+        SCOPED_TRACE(crlfOnly ? "CR LF only" : "mixed");
+        QByteArray data(GetParam(), 'x');
+        quint32 seed = 99;
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            data[i] = crlfOnly ? (i % 2 ? '\n' : '\r') : ((seed >> 31) ? '\r' : '\n');
+        }
+        if (crlfOnly && data.size() % 2)
+            data[data.size() - 1] = 'x';
+        qsizetype cr = 0, lf = 0, pairs = 0;
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            cr += data[i] == '\r';
+            lf += data[i] == '\n';
+            pairs += data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n';
+        }
+        const bool lastEnded = data.endsWith('\r') || data.endsWith('\n');
+        const LineList list = LineList::fromBytes(data);
+        EXPECT_EQ(list.count(), cr + lf - pairs + (lastEnded ? 0 : 1));
+        EXPECT_EQ(list.keepsSourceLineEnds(), crlfOnly && data.endsWith('\n'));
+        EXPECT_EQ(list.toBytes().size(), data.size() + (cr - pairs) + (lf - pairs) + (lastEnded ? 0 : 2));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ParallelCountTable,
+                         ::testing::Values(LineList::ParallelCountFrom - 1, LineList::ParallelCountFrom,
+                                           LineList::ParallelCountFrom + 1, 3 * LineList::ParallelCountFrom + 7));
+
 TEST(LineList, CrLfFileRoundTripsByteForByte)
 {
     const QByteArray file = "[Material - 0]\r\nTextureMap=wall.tga\r\n\r\n;  note \t\r\n[LOD 0]\r\n";

@@ -17,6 +17,7 @@ namespace {
 
 constexpr qsizetype Direct = slt::BlockWriter::DirectFrom;
 constexpr qsizetype Block = slt::BlockWriter::Block;
+constexpr qsizetype Step = mw::DurableFile::WritebackStep;
 
 // A cheap, fixed sequence of bytes: the same fixtures on every run.
 class Bytes {
@@ -100,8 +101,48 @@ INSTANTIATE_TEST_SUITE_P(
                       PieceCase{"two_blocks_plus_one", {1, 2 * Block + 1, 1}},
                       PieceCase{"direct_and_small_alternate", {1, Direct, 1, Direct, 1, Direct}},
                       PieceCase{"many_small_past_two_blocks", repeated(100, 2 * Block / 100 + 3)},
-                      PieceCase{"empty_pieces", {0, 5, 0, Direct, 0, 0}}),
+                      PieceCase{"empty_pieces", {0, 5, 0, Direct, 0, 0}},
+                      // Where the file's writeback is started, inside one long piece or between two.
+                      PieceCase{"just_below_the_writeback_step", {Step - 1}},
+                      PieceCase{"up_to_the_writeback_step", {Step - Block, Block}},
+                      PieceCase{"across_the_writeback_step", {3, Step - 4, 2}},
+                      PieceCase{"two_writeback_steps_plus_one", {Block - 1, 2 * Step - Block + 2}}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// A long piece however it lies in memory against its place in the file: straight out when alike,
+// through the block when less than half a cache line before it, in parts when longer than the
+// block; the pieces around it stay in order.
+class LongPieceSkewTable : public ::testing::TestWithParam<int> {};
+
+TEST_P(LongPieceSkewTable, ComesOutInPlace)
+{
+    constexpr qsizetype Line = slt::BlockWriter::CacheLine;
+    QByteArray memory(2 * Block + 3 * Line, Qt::Uninitialized);
+    for (qsizetype i = 0; i < memory.size(); ++i)
+        memory[i] = char((i * 131) % 251);
+    // The head puts the long piece at file offset 5; it starts where its skew says.
+    const QByteArrayView head("head!", 5);
+    const char *aligned = memory.constData() + (Line - qsizetype(quintptr(memory.constData()) % Line));
+    const QByteArrayView longPiece(aligned + Line + (5 - GetParam()), 2 * Block + 1);
+    const QByteArrayView shortPiece("tail", 4);
+    mwtest::TempFolder dir;
+    const QString path = dir.path(QStringLiteral("out.slt"));
+    {
+        mw::DurableFile file(path);
+        file.open();
+        slt::BlockWriter writer(file);
+        writer.write(head);
+        writer.write(longPiece);
+        writer.write(shortPiece);
+        writer.write(longPiece.first(Direct));
+        writer.flush();
+        file.commit();
+    }
+    EXPECT_TRUE(sameBytes(mwtest::readBytes(path), head.toByteArray() + longPiece.toByteArray()
+                                                      + shortPiece.toByteArray() + longPiece.first(Direct).toByteArray()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Skews, LongPieceSkewTable, ::testing::Values(0, 1, 16, 31, 32, 63));
 
 // --- Whole documents at the thresholds --------------------------------------------------------
 
@@ -242,6 +283,9 @@ std::vector<SizeCase> sizeCases()
         for (const auto &s : sizes)
             for (const auto &o : offsets)
                 out.push_back({e.first, s.first + o.first, std::string(e.second) + "_" + s.second + o.second});
+    // The writeback step does not care how lines end.
+    for (const auto &o : offsets)
+        out.push_back({Ends::CrLf, Step + o.first, std::string("crlf_writeback_step") + o.second});
     return out;
 }
 

@@ -104,6 +104,54 @@ INSTANTIATE_TEST_SUITE_P(
                    kB, true}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
+// Around the size from which a source's memory is made ready beside the read: the bytes are the
+// file's, also when it shrinks in the middle of the read, leaving memory made ready beyond, or
+// grows past the memory made ready for it.
+class LargeSourceTable : public ::testing::TestWithParam<qint64> {};
+
+TEST_P(LargeSourceTable, TheBytesAreTheFiles)
+{
+    QByteArray bytes(GetParam(), Qt::Uninitialized);
+    for (qint64 i = 0; i < bytes.size(); ++i)
+        bytes[i] = char('!' + (i * 7919) % 90);
+    mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("s.slt"), bytes);
+    mw::SourceRead read = mw::readSourceFile(path);
+    EXPECT_EQ(read.failure, mw::SourceRead::None);
+    EXPECT_TRUE(mwtest::sameBytes(read.bytes, bytes));
+
+    int changes = 0;
+    const Probe probe([&](const QString &, qint64) {
+        if (changes++ == 0) {
+            ASSERT_TRUE(QFile::resize(path, 5000));
+        }
+    });
+    read = mw::readSourceFile(path);
+    EXPECT_EQ(read.failure, mw::SourceRead::None);
+    EXPECT_TRUE(mwtest::sameBytes(read.bytes, bytes.left(5000)));
+}
+
+TEST_P(LargeSourceTable, GrownInTheMiddle)
+{
+    QByteArray bytes(GetParam(), 'a');
+    mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("s.slt"), bytes);
+    const QByteArray tail(70000, 't');
+    int changes = 0;
+    const Probe probe([&](const QString &, qint64) {
+        if (changes++ == 0)
+            overwrite(path, bytes + tail);
+    });
+    const mw::SourceRead read = mw::readSourceFile(path);
+    EXPECT_EQ(read.failure, mw::SourceRead::None);
+    EXPECT_TRUE(mwtest::sameBytes(read.bytes, bytes + tail));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeSourceTable,
+                         ::testing::Values(mw::LargeSourceFrom - 1, mw::LargeSourceFrom, mw::LargeSourceFrom + 1,
+                                           // several stretches and a part of one
+                                           5 * mw::LargeSourceFrom + 4097));
+
 // A file that changes on every read is refused, by name, and the model keeps what it had.
 TEST(SourceChangedDuringRead, KeepsChangingIsRefusedForBothSources)
 {

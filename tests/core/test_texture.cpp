@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "platform/FileIO.h"
 #include "texture/Texture.h"
+#include "texture/TgaDecoder.h"
 #include "TgaWriter.h"
 
 #include <QFile>
@@ -109,6 +110,101 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"type2_24_top_right", Layout::TrueColor24, false, true, true},
                       KindCase{"type10_32_rle_bottom_right", Layout::TrueColor32, true, false, true}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// --- True-colour texels, against stb_image ------------------------------------------------------
+
+// 24- and 32-bit texels have a decoder of their own; it must give what stb_image gives, texel for
+// texel, with packets that run on into the next row, at every origin.
+struct TrueColorCase {
+    const char *name;
+    Layout layout;
+    bool rle;
+    bool top;
+    bool right;
+};
+
+void PrintTo(const TrueColorCase &c, std::ostream *os) { *os << c.name; }
+
+class TrueColorAgainstStb : public ::testing::TestWithParam<TrueColorCase> {};
+
+// Rows of 300: runs of up to 200 equal texels (past one packet of 128) and noise between them.
+Texels runsAndNoise()
+{
+    Texels t(300, 7);
+    std::uint32_t seed = 7;
+    for (std::size_t i = 0; i < t.rgba.size();) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::size_t run = (seed >> 28) < 6 ? 1 : 1 + (seed >> 8) % 200;
+        const Rgba c{std::uint8_t(seed >> 8), std::uint8_t(seed >> 16), std::uint8_t(seed >> 24), std::uint8_t(seed)};
+        for (std::size_t k = 0; k < run && i < t.rgba.size(); ++k)
+            t.rgba[i++] = c;
+    }
+    return t;
+}
+
+// What stb_image decodes from bytes, mirrored as decodeTga mirrors a right origin.
+std::vector<unsigned char> stbTexels(const QByteArray &bytes, bool right)
+{
+    int w = 0, h = 0;
+    unsigned char *p = slt::tga::decodeRgba(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                            int(bytes.size()), &w, &h);
+    EXPECT_NE(p, nullptr);
+    if (!p)
+        return {};
+    std::vector<unsigned char> out(p, p + std::size_t(w) * std::size_t(h) * 4);
+    slt::tga::freeTexels(p);
+    if (right)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w / 2; ++x)
+                for (int k = 0; k < 4; ++k)
+                    std::swap(out[std::size_t((y * w + x) * 4 + k)], out[std::size_t((y * w + w - 1 - x) * 4 + k)]);
+    return out;
+}
+
+TEST_P(TrueColorAgainstStb, SameTexels)
+{
+    const TrueColorCase &c = GetParam();
+    TgaOptions o;
+    o.layout = c.layout;
+    o.rle = c.rle;
+    o.topOrigin = c.top;
+    o.rightOrigin = c.right;
+    const QByteArray bytes = writeTga(runsAndNoise(), o);
+    const slt::TextureLoad load = slt::decodeTga(bytes);
+    ASSERT_TRUE(load.ok()) << load.error.toStdString();
+    const std::vector<unsigned char> got(load.image->bits(), load.image->bits() + load.image->texelCount() * 4);
+    EXPECT_TRUE(got == stbTexels(bytes, c.right));
+
+    // Cut anywhere in the texel data, it is refused: never texels made up for missing bytes.
+    for (const int cut : {1, 2, 3, 4, 5, 129, int(bytes.size()) / 2, int(bytes.size()) - 18}) {
+        const slt::TextureLoad short_ = slt::decodeTga(bytes.left(bytes.size() - cut));
+        EXPECT_FALSE(short_.ok()) << "cut " << cut;
+        EXPECT_EQ(short_.error, QStringLiteral("the file ends before its image data does")) << "cut " << cut;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TrueColorAgainstStb,
+    ::testing::Values(TrueColorCase{"plain_24_bottom_left", Layout::TrueColor24, false, false, false},
+                      TrueColorCase{"plain_32_top_right", Layout::TrueColor32, false, true, true},
+                      TrueColorCase{"rle_24_bottom_left", Layout::TrueColor24, true, false, false},
+                      TrueColorCase{"rle_24_top_right", Layout::TrueColor24, true, true, true},
+                      TrueColorCase{"rle_32_bottom_right", Layout::TrueColor32, true, false, true},
+                      TrueColorCase{"rle_32_top_left", Layout::TrueColor32, true, true, false}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// A last packet longer than the texels left fills only those, as stb_image does.
+TEST(TrueColorAgainstStb, LastPacketLongerThanTheImage)
+{
+    QByteArray bytes = writeTga(Texels(3, 2), TgaOptions{Layout::TrueColor32, true, true, false, {}, false}).left(18);
+    bytes += QByteArray("\x81\x01\x02\x03\x04", 5);            // two texels
+    bytes += QByteArray("\xff\x09\x08\x07\x06", 5);            // 128 more, 4 of them in the image
+    const slt::TextureLoad load = slt::decodeTga(bytes);
+    ASSERT_TRUE(load.ok()) << load.error.toStdString();
+    const std::vector<unsigned char> got(load.image->bits(), load.image->bits() + 24);
+    EXPECT_TRUE(got == stbTexels(bytes, false));
+    EXPECT_EQ((std::vector<int>{got[20], got[21], got[22], got[23]}), (std::vector<int>{7, 8, 9, 6}));
+}
 
 // --- What is refused --------------------------------------------------------------------------------
 
