@@ -20,6 +20,7 @@ const char *statusWord(slt::RowOutcome::Status status)
     case slt::RowOutcome::Written: return "written";
     case slt::RowOutcome::WouldBeWritten: return "would-be-written";
     case slt::RowOutcome::HeldBack: return "held-back";
+    case slt::RowOutcome::Stopped: return "stopped";
     case slt::RowOutcome::Failed: break;
     }
     return "failed";
@@ -146,8 +147,8 @@ int batch(const Context &c)
                           .arg(s.failed);
     if (s.heldBack > 0)
         summary += QStringLiteral(", %1 not written because of warnings").arg(s.heldBack);
-    if (s.notRun > 0)
-        summary += QStringLiteral(" (stopped: %1 of them not written, their targets unchanged)").arg(s.notRun);
+    if (s.stopped > 0)
+        summary += QStringLiteral(", %1 stopped (not written, their targets unchanged)").arg(s.stopped);
     if (options.check && !options.strict)
         summary += QStringLiteral(", %1 with warnings").arg(s.warned);
     summary += QStringLiteral(" in %1 s").arg(s.seconds, 0, 'f', 1);

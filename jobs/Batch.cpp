@@ -19,20 +19,28 @@
 #include <system_error>
 #include <thread>
 #include <deque>
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace slt {
 
 namespace {
 
-// How long written temporaries wait for their flush at most, and how many do.
+// How long written temporaries wait for their flush at most, and how many do in all.
 constexpr qint64 WaveMs = 1000;
 constexpr size_t WaveRows = 4096;
 constexpr qint64 ProgressMs = 100;
 
 struct RowResult {
+    size_t index = 0; // in the manifest's rows
     RowOutcome outcome;
     std::unique_ptr<mw::DurableFile> staged;
     const char *procedure = "";
+    // While staged: the flush that puts it on disk, its file system's key and when it was written.
+    quint64 flush = 0;
+    QString fileSystem;
+    qint64 stagedAt = 0;
 };
 
 // A path's key in any case where the file system ignores case.
@@ -180,134 +188,349 @@ void failRow(RowResult &r, const mw::Error &error)
     r.staged.reset(); // removes the temporary, when it is still there
 }
 
-// Makes the waiting temporaries durable and puts them in their targets' places. False when a
-// stop request came before any was put in place: then none is, and the caller drops them.
-template <class Stopped>
-bool flushWave(std::vector<RowResult> &wave, Stopped &&stopped)
+// Not yet in place: dropping it removes its temporary, and its target does not change.
+void stopRow(RowResult &r)
 {
-    // One flush for each file system the outputs lie on.
-    QHash<QString, std::optional<quint64>> fileSystemOf;
-    QHash<quint64, std::optional<mw::Error>> flushed;
-    for (RowResult &r : wave) {
-        const QString folder = r.staged->targetFolder();
-        auto fs = fileSystemOf.find(folder);
-        if (fs == fileSystemOf.end())
-            fs = fileSystemOf.insert(folder, mw::DurableFile::fileSystemOf(folder));
-        const quint64 key = fs->value_or(0);
-        if (flushed.contains(key))
-            continue;
-        std::optional<mw::Error> error;
-        try {
-            mw::DurableFile::syncFileSystem(folder);
-        } catch (const mw::ErrorException &e) {
-            error = e.error();
-        }
-        flushed.insert(key, error);
-    }
-    // A flush can take a while; a stop that came meanwhile still finds every target unchanged.
-    if (stopped())
-        return false;
-    QHash<QString, std::optional<mw::Error>> folders;
-    for (RowResult &r : wave) {
-        const QString folder = r.staged->targetFolder();
-        if (const std::optional<mw::Error> &error = flushed.value(fileSystemOf.value(folder).value_or(0))) {
-            failRow(r, *error);
-            continue;
-        }
-        try {
-            r.staged->publish();
-            folders.insert(folder, std::nullopt);
-        } catch (const mw::ErrorException &e) {
-            failRow(r, e.error());
-        }
-    }
-    // The new names on disk too, one flush a folder.
-    for (auto it = folders.begin(); it != folders.end(); ++it) {
-        try {
-            mw::DurableFile::syncFolder(it.key());
-        } catch (const mw::ErrorException &e) {
-            *it = e.error();
-        }
-    }
-    for (RowResult &r : wave) {
-        if (!r.staged)
-            continue;
-        // Renamed already: the row is written, complete and on disk; only its name may not be.
-        if (const std::optional<mw::Error> &error = folders.value(r.staged->targetFolder()))
-            r.outcome.report.add(folderNotFlushed(r.outcome.output, *error));
-        r.staged.reset();
-    }
-    return true;
+    r.outcome.status = RowOutcome::Stopped;
+    r.staged.reset();
 }
 
-// How many written outputs may wait for their flush at once: each may hold a descriptor until
-// it is published, so the process's limit on open files bounds the wave.
-size_t waveLimit(int jobs)
+RowOutcome stoppedBeforeItRan(const ManifestRow &row)
+{
+    RowOutcome o;
+    o.row = row.number;
+    o.line = row.line;
+    o.lod0 = row.request.lod0;
+    o.output = row.request.output;
+    o.status = RowOutcome::Stopped;
+    return o;
+}
+
+// How many written outputs one worker may hold while they wait for their flush: each may hold a
+// descriptor until it is published, so the process's limit on open files bounds them all.
+size_t waitingLimit(int jobs)
 {
     // Room for standard streams, each job's open sources and whatever the libraries hold.
     const long reserve = 64 + long(jobs) * 4;
-    const long limit = mw::openFileLimit();
-    return size_t(qBound(16L, limit - reserve, long(WaveRows)));
+    const long all = qBound(16L, mw::openFileLimit() - reserve, long(WaveRows));
+    return size_t(qMax(1L, all / jobs));
 }
+
+// The rows one worker has written and not yet put in place, oldest first.
+struct Worker {
+    std::deque<RowResult> waiting;
+    QHash<QString, QString> fileSystems; // a folder's file system key
+};
+
+// What the workers share. Each worker runs rows and puts its own in place once a flush of
+// their file systems has put them on disk. A flush covers every temporary written before it
+// started, so a row is covered by the first flush that starts after it was written; whichever
+// worker needs a flush first makes it, for all of them.
+class BatchRun {
+public:
+    BatchRun(const Manifest &manifest, const BatchOptions &options, int jobs)
+        : m_rows(manifest.rows), m_conflict(conflicts(manifest)), m_options(options),
+          m_waitingLimit(waitingLimit(jobs))
+    {
+        m_clock.start();
+    }
+
+    bool stopped() const { return m_options.stop && m_options.stop->load(); }
+    qint64 elapsed() const { return m_clock.elapsed(); }
+    size_t rowCount() const { return m_rows.size(); }
+    const ManifestRow &row(size_t i) const { return m_rows[i]; }
+    qint64 processed() const { return m_processed.load(); }
+    // Rows that were never taken up by a worker (after a stop), from here on.
+    size_t firstNotTaken() const { return qMin(m_next.load(), m_rows.size()); }
+
+    // Runs one row in the calling worker, and puts its waiting rows in place where they are on
+    // disk. False once the worker has nothing left to do.
+    bool step(Worker &w)
+    {
+        if (stopped()) {
+            dropWaiting(w);
+            return false;
+        }
+        const size_t i = m_next++;
+        if (i >= m_rows.size()) {
+            // The last rows: each waits for the flush that covers it.
+            while (!w.waiting.empty() && !stopped())
+                settle(w, true);
+            dropWaiting(w);
+            return false;
+        }
+        RowResult r = guardedRow(m_rows[i], m_conflict[i], m_options);
+        r.index = i;
+        ++m_processed;
+        if (!r.staged) {
+            std::vector<RowResult> one;
+            one.push_back(std::move(r));
+            deliver(one);
+        } else {
+            stage(w, std::move(r));
+        }
+        if (!w.waiting.empty())
+            settle(w, w.waiting.size() >= m_waitingLimit || elapsed() - w.waiting.front().stagedAt >= WaveMs);
+        return true;
+    }
+
+    // The rows that are done, in the order they were done.
+    std::deque<RowResult> takeResults(int waitMs)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_results.empty() && waitMs > 0 && m_running > 0)
+            // A clock jump costs one progress tick at most.
+            m_resultsReady.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(waitMs));
+        std::deque<RowResult> out;
+        out.swap(m_results);
+        return out;
+    }
+
+    void workerStarts()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_running;
+    }
+    void workerEnds()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_running;
+        m_resultsReady.notify_one();
+    }
+    bool workersDone()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_running == 0;
+    }
+
+private:
+    void stage(Worker &w, RowResult r)
+    {
+        const QString folder = r.staged->targetFolder();
+        auto known = w.fileSystems.find(folder);
+        if (known == w.fileSystems.end()) {
+            // A folder whose file system is unknown is flushed by itself.
+            const std::optional<quint64> fs = mw::DurableFile::fileSystemOf(folder);
+            known = w.fileSystems.insert(folder, fs ? QString::number(*fs) : QStringLiteral("?") + folder);
+        }
+        r.fileSystem = *known;
+        r.stagedAt = elapsed();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            r.flush = m_flushesStarted + 1;
+            m_unflushed.insert(r.fileSystem, folder);
+        }
+        w.waiting.push_back(std::move(r));
+    }
+
+    // Puts in place the worker's rows that a flush has put on disk; with flushNow, makes the
+    // flush its oldest row waits for, or waits for it.
+    void settle(Worker &w, bool flushNow)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const quint64 needed = w.waiting.front().flush;
+        while (flushNow && m_flushesDone < needed && !stopped()) {
+            if (m_flushing) {
+                m_flushDone.wait(lock);
+                continue;
+            }
+            m_flushing = true;
+            const quint64 number = ++m_flushesStarted;
+            QHash<QString, QString> folders;
+            folders.swap(m_unflushed);
+            lock.unlock();
+            QHash<QString, mw::Error> failed;
+            for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+                try {
+                    mw::DurableFile::syncFileSystem(it.value());
+                } catch (const mw::ErrorException &e) {
+                    failed.insert(it.key(), e.error());
+                }
+            }
+            lock.lock();
+            if (!failed.isEmpty())
+                m_flushFailures[number] = failed;
+            m_flushesDone = number;
+            m_flushing = false;
+            m_flushDone.notify_all();
+        }
+        // The rows on disk by now, each with its flush's failure if it had one.
+        size_t covered = 0;
+        std::vector<std::optional<mw::Error>> failures;
+        while (covered < w.waiting.size() && w.waiting[covered].flush <= m_flushesDone) {
+            const RowResult &r = w.waiting[covered++];
+            const auto f = m_flushFailures.find(r.flush);
+            if (f != m_flushFailures.end() && f->second.contains(r.fileSystem))
+                failures.push_back(f->second.value(r.fileSystem));
+            else
+                failures.push_back(std::nullopt);
+        }
+        lock.unlock();
+        if (covered > 0)
+            publish(w, covered, failures);
+    }
+
+    void publish(Worker &w, size_t count, const std::vector<std::optional<mw::Error>> &failures)
+    {
+        std::vector<RowResult> done;
+        done.reserve(count);
+        QHash<QString, std::optional<mw::Error>> folders; // of the rows put in place
+        for (size_t k = 0; k < count; ++k) {
+            RowResult r = std::move(w.waiting.front());
+            w.waiting.pop_front();
+            // A flush can take a while; a stop that came meanwhile still finds this target unchanged.
+            if (stopped()) {
+                stopRow(r);
+            } else if (failures[k]) {
+                failRow(r, *failures[k]);
+            } else {
+                try {
+                    r.staged->publish();
+                    folders.insert(r.staged->targetFolder(), std::nullopt);
+                } catch (const mw::ErrorException &e) {
+                    failRow(r, e.error());
+                }
+            }
+            done.push_back(std::move(r));
+        }
+        // The new names on disk too, one flush a folder.
+        for (auto it = folders.begin(); it != folders.end(); ++it) {
+            try {
+                mw::DurableFile::syncFolder(it.key());
+            } catch (const mw::ErrorException &e) {
+                *it = e.error();
+            }
+        }
+        for (RowResult &r : done) {
+            if (!r.staged)
+                continue;
+            // In place already: the row is written, complete and on disk; only its name may not be.
+            if (const std::optional<mw::Error> &error = folders.value(r.staged->targetFolder()))
+                r.outcome.report.add(folderNotFlushed(r.outcome.output, *error));
+            r.staged.reset();
+        }
+        deliver(done);
+    }
+
+    void dropWaiting(Worker &w)
+    {
+        std::vector<RowResult> done;
+        for (RowResult &r : w.waiting) {
+            stopRow(r);
+            done.push_back(std::move(r));
+        }
+        w.waiting.clear();
+        deliver(done);
+    }
+
+    void deliver(std::vector<RowResult> &done)
+    {
+        if (done.empty())
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (RowResult &r : done)
+            m_results.push_back(std::move(r));
+        m_resultsReady.notify_one();
+    }
+
+    const std::vector<ManifestRow> &m_rows;
+    const std::vector<QString> m_conflict;
+    const BatchOptions &m_options;
+    const size_t m_waitingLimit;
+    QElapsedTimer m_clock;
+    std::atomic<size_t> m_next{0};
+    std::atomic<qint64> m_processed{0};
+
+    std::mutex m_mutex;
+    std::condition_variable m_resultsReady;
+    std::deque<RowResult> m_results;
+    int m_running = 0;
+    // The flushes: how many were started and are done, whether one runs now, the file systems
+    // (each with a folder on it) written to since the last one started, and which failed.
+    std::condition_variable m_flushDone;
+    quint64 m_flushesStarted = 0;
+    quint64 m_flushesDone = 0;
+    bool m_flushing = false;
+    QHash<QString, QString> m_unflushed;
+    std::map<quint64, QHash<QString, mw::Error>> m_flushFailures;
+};
+
+// Hands the rows to the observer in the manifest's order, whatever order they come in.
+class InOrder {
+public:
+    InOrder(BatchObserver &observer, BatchSummary &summary, BatchProgress &progress)
+        : m_observer(observer), m_summary(summary), m_progress(progress)
+    {
+    }
+
+    void add(size_t index, RowOutcome outcome)
+    {
+        count(outcome);
+        m_held.emplace(index, std::move(outcome));
+        while (!m_held.empty() && m_held.begin()->first == m_next) {
+            m_observer.rowFinished(m_held.begin()->second);
+            m_held.erase(m_held.begin());
+            ++m_next;
+        }
+    }
+
+private:
+    void count(const RowOutcome &o)
+    {
+        switch (o.status) {
+        case RowOutcome::Written:
+        case RowOutcome::WouldBeWritten:
+            ++m_summary.written;
+            ++m_progress.written;
+            break;
+        case RowOutcome::Failed:
+            ++m_summary.failed;
+            ++m_progress.failed;
+            break;
+        case RowOutcome::HeldBack:
+            ++m_summary.heldBack;
+            ++m_progress.failed;
+            break;
+        case RowOutcome::Stopped:
+            ++m_summary.stopped;
+            break;
+        }
+        if (!o.warnings.isEmpty())
+            ++m_summary.warned;
+    }
+
+    BatchObserver &m_observer;
+    BatchSummary &m_summary;
+    BatchProgress &m_progress;
+    std::map<size_t, RowOutcome> m_held;
+    size_t m_next = 0;
+};
 
 } // namespace
 
 BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, BatchObserver &observer)
 {
-    QElapsedTimer clock;
-    clock.start();
     const std::vector<ManifestRow> &rows = manifest.rows;
-    const std::vector<QString> conflict = conflicts(manifest);
     int jobs = options.jobs > 0 ? options.jobs : QThread::idealThreadCount();
     jobs = int(qBound(qsizetype(1), qsizetype(jobs), qMax(qsizetype(1), qsizetype(rows.size()))));
-    const size_t maxWaiting = waveLimit(jobs);
+    BatchRun run(manifest, options, jobs);
 
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::condition_variable room; // a worker waits here while maxWaiting rows are in hand
-    std::deque<RowResult> queue;
-    int running = 0;
-    size_t inHand = 0; // rows started and not yet reported, waiting ones included
-    std::atomic<size_t> next{0};
-    const auto stopped = [&options] { return options.stop && options.stop->load(); };
-    const auto work = [&] {
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                room.wait(lock, [&] { return inHand < maxWaiting || stopped(); });
-                ++inHand;
-            }
-            const size_t i = stopped() ? rows.size() : next++;
-            if (i >= rows.size()) {
-                std::lock_guard<std::mutex> lock(mutex);
-                --inHand;
-                break;
-            }
-            RowResult r = guardedRow(rows[i], conflict[i], options);
-            std::lock_guard<std::mutex> lock(mutex);
-            queue.push_back(std::move(r));
-            ready.notify_one();
-        }
-        std::lock_guard<std::mutex> lock(mutex);
-        --running;
-        ready.notify_one();
-    };
-    // Plain threads: the rows share out the work themselves, and every hand-over goes through
-    // this one mutex. A thread the system will not start is no reason to stop: the batch goes
-    // on with those that did, or in this thread alone.
+    // Plain threads: the rows share out the work themselves. A thread the system will not start
+    // is no reason to stop: the batch goes on with those that did, or in this thread alone.
     std::vector<std::thread> workers;
     workers.reserve(size_t(jobs));
     QString notStarted;
     for (int j = 0; j < jobs; ++j) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ++running;
-        }
+        run.workerStarts();
         try {
-            workers.emplace_back(work);
+            workers.emplace_back([&run] {
+                Worker w;
+                while (run.step(w)) {
+                }
+                run.workerEnds();
+            });
         } catch (const std::system_error &e) {
-            std::lock_guard<std::mutex> lock(mutex);
-            --running;
+            run.workerEnds();
             notStarted = QString::fromLocal8Bit(e.code().message().c_str());
             break;
         }
@@ -320,107 +543,38 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
                                   .arg(workers.size())
                                   .arg(jobs)
                                   .arg(notStarted));
-    const bool alone = workers.empty();
 
     BatchSummary summary;
     summary.rows = qint64(rows.size());
     BatchProgress progress;
     progress.rows = summary.rows;
-    const auto report = [&](RowResult &r) {
-        const RowOutcome &o = r.outcome;
-        switch (o.status) {
-        case RowOutcome::Written:
-        case RowOutcome::WouldBeWritten:
-            ++summary.written;
-            ++progress.written;
-            break;
-        case RowOutcome::Failed:
-            ++summary.failed;
-            ++progress.failed;
-            break;
-        case RowOutcome::HeldBack:
-            ++summary.heldBack;
-            ++progress.failed;
-            break;
-        }
-        if (!o.warnings.isEmpty())
-            ++summary.warned;
-        observer.rowFinished(o);
-    };
-
-    std::vector<RowResult> waiting;
-    qint64 oldestWaiting = 0;
+    InOrder inOrder(observer, summary, progress);
     qint64 lastProgress = -ProgressMs;
-    const auto release = [&](size_t n) {
-        std::lock_guard<std::mutex> lock(mutex);
-        inHand -= n;
-        room.notify_all();
-    };
-    for (;;) {
-        std::deque<RowResult> got;
-        bool workersDone;
-        if (alone) {
-            const size_t i = stopped() ? rows.size() : next++;
-            if (i < rows.size()) {
-                got.push_back(guardedRow(rows[i], conflict[i], options));
-                ++inHand;
-            }
-            workersDone = i + 1 >= rows.size();
-        } else {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (queue.empty() && running > 0)
-                // A clock jump costs one progress tick at most.
-                ready.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(ProgressMs));
-            got.swap(queue);
-            workersDone = running == 0;
-        }
-        size_t reported = 0;
-        for (RowResult &r : got) {
-            ++progress.processed;
-            if (r.staged) {
-                if (waiting.empty())
-                    oldestWaiting = clock.elapsed();
-                waiting.push_back(std::move(r));
-            } else {
-                report(r);
-                ++reported;
-            }
-        }
-        const auto drop = [&] {
-            // Not yet in place: dropping them removes their temporaries, and no target changes.
-            summary.notRun += qint64(waiting.size());
-            reported += waiting.size();
-            waiting.clear();
-        };
-        if (stopped() && !waiting.empty())
-            drop();
-        if (!waiting.empty()
-            && (workersDone || clock.elapsed() - oldestWaiting >= WaveMs || waiting.size() >= maxWaiting)) {
-            if (flushWave(waiting, stopped)) {
-                for (RowResult &r : waiting)
-                    report(r);
-                reported += waiting.size();
-                waiting.clear();
-            } else {
-                drop();
-            }
-        }
-        if (reported > 0)
-            release(reported);
-        if (clock.elapsed() - lastProgress >= ProgressMs) {
-            progress.seconds = double(clock.elapsed()) / 1000.0;
+    const auto report = [&](int waitMs) {
+        for (RowResult &r : run.takeResults(waitMs))
+            inOrder.add(r.index, std::move(r.outcome));
+        if (run.elapsed() - lastProgress >= ProgressMs) {
+            progress.processed = run.processed();
+            progress.seconds = double(run.elapsed()) / 1000.0;
             observer.progress(progress);
-            lastProgress = clock.elapsed();
+            lastProgress = run.elapsed();
         }
-        if (workersDone && waiting.empty())
-            break;
+    };
+    if (workers.empty()) {
+        Worker w;
+        while (run.step(w))
+            report(0);
+    } else {
+        while (!run.workersDone())
+            report(int(ProgressMs));
     }
     for (std::thread &w : workers)
         w.join();
-    // Rows that never started count with the dropped ones.
-    summary.notRun = summary.rows - summary.written - summary.failed - summary.heldBack;
-    summary.failed += summary.notRun;
-    summary.seconds = double(clock.nsecsElapsed()) / 1e9;
+    report(0);
+    // Rows that never started, after a stop.
+    for (size_t i = run.firstNotTaken(); i < rows.size(); ++i)
+        inOrder.add(i, stoppedBeforeItRan(rows[i]));
+    summary.seconds = double(run.elapsed()) / 1e3;
     return summary;
 }
 

@@ -4,11 +4,13 @@
 // other and leaves no output behind.
 //
 // A row's output counts as written only once it is on disk. By default a batch makes outputs
-// durable together: each row writes a temporary beside its target; the temporaries are flushed
-// with one flush of their file system (syncfs) every so often, then renamed over their targets,
-// then each target folder is flushed once. An old file stays as it was until its rename, and no
-// rename happens before the new content is on disk, as with a single save. Sync::Each flushes
-// every output by itself, as a single build does.
+// durable together: each row writes a temporary beside its target; every so often one flush of
+// their file system (syncfs) puts every temporary written so far on disk, and each worker then
+// puts its own rows in their targets' places and flushes their folders. An old file stays as it
+// was until its rename, and no rename happens before the new content is on disk, as with a
+// single save. Sync::Each flushes every output by itself, as a single build does.
+//
+// Rows run in any order, but are reported in the manifest's.
 
 #include "base/Outcome.h"
 #include "checks/Checks.h"
@@ -31,12 +33,13 @@ struct BatchOptions {
     Sync sync = Sync::Together;
     // Set (from a signal handler too) to stop: no further row starts, rows staged but not yet in
     // their targets' places are dropped with their temporaries, and every row not written that
-    // way counts as failed, in notRun.
+    // way is reported as Stopped.
     const std::atomic<bool> *stop = nullptr;
 };
 
 struct RowOutcome {
-    enum Status { Written, WouldBeWritten, Failed, HeldBack };
+    // Stopped: a stop request came before the row was run or put in place; its target is unchanged.
+    enum Status { Written, WouldBeWritten, Failed, HeldBack, Stopped };
     int row = 0;
     qsizetype line = 0;
     QString lod0;
@@ -51,13 +54,14 @@ struct BatchProgress {
     qint64 processed = 0; // rows whose work is done (written ones may still wait for their flush)
     qint64 written = 0;   // written and on disk, or would be written in a dry run
     qint64 failed = 0;    // failed or held back
-    double seconds = 0;
+    double seconds = 0;   // since the first row started
 };
 
 class BatchObserver {
 public:
     virtual ~BatchObserver() = default;
-    // Both are called in the thread that called runBatch, never two at once.
+    // Both are called in the thread that called runBatch, never two at once. Every row comes
+    // once, in the manifest's order.
     virtual void rowFinished(const RowOutcome &outcome) = 0;
     // About ten times a second while rows run.
     virtual void progress(const BatchProgress &) {}
@@ -71,7 +75,7 @@ struct BatchSummary {
     qint64 failed = 0;
     qint64 heldBack = 0;
     qint64 warned = 0; // rows with warnings
-    qint64 notRun = 0; // rows a stop request left unwritten (counted in failed as well)
+    qint64 stopped = 0; // rows a stop request left unwritten
     double seconds = 0;
 };
 

@@ -723,8 +723,8 @@ TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
     options.stop = &stop;
     const slt::BatchSummary s = slt::runBatch(manifest, options, quiet);
     EXPECT_EQ(s.written, 0);
-    EXPECT_EQ(s.notRun, 200);
-    EXPECT_EQ(s.failed, 200);
+    EXPECT_EQ(s.stopped, 200);
+    EXPECT_EQ(s.failed, 0);
     EXPECT_TRUE(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // The real program, stopped while its rows wait for their flush: strace holds the flush back

@@ -162,7 +162,7 @@ std::optional<bool> inChildWithAddressSpace(qint64 bytes, const std::function<bo
 int openDescriptors();
 
 // For a program run under strace: the process strace started, once it sits in the named system
-// call; 0 while it does not.
+// call in any of its threads; 0 while it does not.
 qint64 tracedChildIn(qint64 stracePid, const char *systemCall);
 // Asks the process to end (SIGTERM).
 bool requestTermination(qint64 pid);

@@ -310,8 +310,16 @@ qint64 tracedChildIn(qint64 stracePid, const char *systemCall)
     long number = -1;
     if (std::strcmp(systemCall, "syncfs") == 0)
         number = SYS_syncfs;
-    const QByteArray now = readAll(QStringLiteral("/proc/%1/syscall").arg(pid));
-    return number >= 0 && now.startsWith(QByteArray::number(qint64(number)) + ' ') ? pid : 0;
+    if (number < 0)
+        return 0;
+    // Any of its threads: a batch's workers make the calls.
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray now = readAll(tasks + QLatin1Char('/') + task + QStringLiteral("/syscall"));
+        if (now.startsWith(QByteArray::number(qint64(number)) + ' '))
+            return pid;
+    }
+    return 0;
 }
 
 bool requestTermination(qint64 pid) { return ::kill(pid_t(pid), SIGTERM) == 0; }
