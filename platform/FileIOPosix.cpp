@@ -572,6 +572,7 @@ struct DurableFile::Private {
             raiseErrno(errno);
     }
     void nameUnnamed();
+    bool linkAsTarget();
 };
 
 namespace {
@@ -725,6 +726,31 @@ void DurableFile::Private::nameUnnamed()
     raiseErrno(EEXIST);
 }
 
+// A new target: the unnamed file takes the target's name itself, in one step and without a
+// rename. False when a file of that name has appeared meanwhile; that one is replaced as usual.
+bool DurableFile::Private::linkAsTarget()
+{
+    const QByteArray proc = procPathOf(fd);
+    int linked = unlessInterrupted(
+        [&] { return ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW); });
+    if (linked != 0 && errno == ENOENT)
+        linked = unlessInterrupted([&] { return ::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH); });
+    if (linked != 0) {
+        if (errno == EEXIST)
+            return false;
+        raiseErrno(errno);
+    }
+    unnamed = false;
+    try {
+        closeChecked();
+    } catch (...) {
+        // The name is ours alone: nothing was there before.
+        ::unlink(target.constData());
+        throw;
+    }
+    return true;
+}
+
 DurableFile::DurableFile(const QString &target) : d(new Private)
 {
     d->target = nativePath(target);
@@ -873,6 +899,8 @@ void DurableFile::publish()
     if (!d->ownsFd)
         return;
     if (d->unnamed) {
+        if (!d->replacing && d->linkAsTarget())
+            return;
         // Named at the last moment, just before it takes the target's place.
         d->nameUnnamed();
         d->closeChecked();
