@@ -5,7 +5,7 @@ set -euo pipefail
 # shellcheck source=tools/windows/common.sh
 . "$(dirname "$0")/common.sh"
 
-install_missing "${windows_packages[@]}"
+install_missing "${windows_packages[@]}" >&2
 prefix=$win_cache/$(win_gtest_key)
 
 build() {
@@ -27,5 +27,6 @@ build() {
   echo "GoogleTest for Windows built in $((SECONDS - started)) s" >&2
 }
 
-with_cache_lock googletest build
+# Only the prefix goes to standard output: the caller takes it as the path.
+with_cache_lock googletest build >&2
 echo "$prefix"

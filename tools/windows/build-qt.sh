@@ -10,7 +10,7 @@ set -euo pipefail
 # shellcheck source=tools/windows/common.sh
 . "$(dirname "$0")/common.sh"
 
-install_missing "${windows_packages[@]}"
+install_missing "${windows_packages[@]}" >&2
 win_qt_version=$(pkg_version qt6-base-dev)
 key=$(win_qt_key)
 prefix=$win_cache/$key
@@ -88,5 +88,6 @@ build() {
   echo "Qt for Windows built in $((SECONDS - started)) s (configure $((t1 - t0)) s)" >&2
 }
 
-with_cache_lock qt build
+# Only the prefix goes to standard output: the caller takes it as the path.
+with_cache_lock qt build >&2
 echo "$prefix"

@@ -6,7 +6,7 @@ set -euo pipefail
 # shellcheck source=tools/windows/common.sh
 . "$(dirname "$0")/common.sh"
 
-install_missing "${windows_packages[@]}"
+install_missing "${windows_packages[@]}" >&2
 prefix=$win_cache/$(win_wine_key)
 
 setup() {
@@ -26,5 +26,6 @@ setup() {
   echo "Wine prefix made in $((SECONDS - started)) s" >&2
 }
 
-with_cache_lock wine setup
+# Only the prefix goes to standard output: the caller takes it as the path.
+with_cache_lock wine setup >&2
 echo "$prefix"
