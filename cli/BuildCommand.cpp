@@ -69,6 +69,11 @@ int build(const Context &c)
                 QStringLiteral("%1: not written: %2 warning(s) and --strict").arg(outName).arg(warnings.size()));
             return finish(StatusWarnings, "held-back");
         }
+    } else {
+        // A value written otherwise than given is said in any case.
+        const QList<slt::Warning> warnings = job.requestWarnings();
+        c.sink.warnings(warnings);
+        doc.insert(QStringLiteral("warnings"), warningRecords(warnings));
     }
     const bool mkdir = c.args.isSet(o.mkdir);
     if (c.args.isSet(o.dryRun)) {
@@ -124,7 +129,8 @@ const Command &buildCommand()
         "window takes them. The target is replaced only once the new file is complete and on disk.\n"
         "A source given as - is read from standard input (not both); -o - writes to standard output.\n"
         "--mkdir makes the folders of OUT.slt that are missing, once everything else went through.\n"
-        "--check and --strict print the findings of check on standard error, in its format.\n"
+        "--check and --strict print the findings of check on standard error, in its format; a colour key channel\n"
+        "above 255, written as 255, is said without them too (COLORKEY_CLAMPED).\n"
         "\n"
         "--dry-run writes nothing and prints what the save would change as a unified diff of LOD0.slt against\n"
         "the output's exact bytes (--- LOD0.slt, +++ OUT.slt as given, 3 lines of context; CR bytes kept, a LOD 1\n"
@@ -137,7 +143,8 @@ const Command &buildCommand()
         "  file, lod1, output\tthe files as given (lod1 null without --lod1)\n"
         "  status\t\"written\", \"would-be-written\" (--dry-run), \"held-back\" (--strict) or \"failed\"\n"
         "  error\tnull, or {\"kind\": \"refused\", \"failed\" or \"usage\", \"file\", \"line\", \"reason\"}\n"
-        "  warnings, skippedChecks\tas check gives them, with --check or --strict\n"
+        "  warnings, skippedChecks\tas check gives them, with --check or --strict (without them, warnings holds\n"
+        "\ta colour key channel written as 255 alone)\n"
         "  notes\t[{\"file\", \"line\", \"message\"}]\n"
         "  diff\twith --dry-run: the diff, one character a byte; targetDiffers with --exit-code\n"
         "\n"

@@ -143,8 +143,8 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const BatchOpt
     ObjectBuild job(row.request);
     if (!step(job.prepare()))
         return finish(RowOutcome::Failed);
-    if (options.check || options.strict)
-        out.warnings = job.warnings();
+    // A value written otherwise than given is said in any case.
+    out.warnings = options.check || options.strict ? job.warnings() : job.requestWarnings();
     if (options.strict && !out.warnings.isEmpty()) {
         report.add(mw::Outcome::refusal(out.output, QStringLiteral("not written: %1 warning(s) and --strict")
                                                          .arg(out.warnings.size())));

@@ -20,7 +20,16 @@ mw::Report ObjectBuild::prepare() { return m_model.apply(m_request); }
 
 QList<Warning> ObjectBuild::warnings() const
 {
-    return checkObject(m_model, m_request.output, inspectTexture(m_model)) + requestWarnings(m_request, m_model);
+    return checkObject(m_model, m_request.output, inspectTexture(m_model)) + slt::requestWarnings(m_request, m_model);
+}
+
+QList<Warning> ObjectBuild::requestWarnings() const
+{
+    QList<Warning> out;
+    for (const Warning &w : slt::requestWarnings(m_request, m_model))
+        if (w.code == QLatin1String(warn::ColorKeyClamped))
+            out << w;
+    return out;
 }
 
 SkippedChecks ObjectBuild::skippedChecks() const

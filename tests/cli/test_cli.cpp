@@ -479,9 +479,21 @@ TEST_F(CliTest, CheckWarnsOfValuesTheBuildWouldChangeOrDuplicate)
         EXPECT_TRUE(found) << r.out.constData();
     }
     // A build writes what it warned of.
-    const CliResult r = runCli({"build", lod0, "--lod1", data("crate_lod1.slt"), "-o", out()});
+    CliResult r = runCli({"build", lod0, "--lod1", data("crate_lod1.slt"), "-o", out()});
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_TRUE(readAll(out()).contains("UseAutoLOD=F\r\nNumberOfLOD=2\r\nUseAutoLOD=T\r\n"));
+    // A channel written as 255 is said without --check too, by a build and by a batch row; the
+    // other findings wait for --check.
+    r = runCli({"build", lod0, "--colorkey", "999,0,0", "--texture", "maps/crate.tga", "-o", out()});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.err, lod0.toUtf8() + ":2: warning: COLORKEY_CLAMPED: --colorkey gave 999,0,0, and a channel above 255 "
+                                     "is written as 255: the output of one.slt has the colour key 255,0,0\n");
+    EXPECT_TRUE(readAll(out()).contains("ColorKey=255,0,0"));
+    const QString manifest = write("clamp.csv", "lod0,colorkey,output\none.slt,\"999,0,0\",clamped.slt\n");
+    r = runCli({"batch", manifest, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.contains(":2: row 1: " + lod0.toUtf8() + ":2: warning: COLORKEY_CLAMPED: ")) << r.err.constData();
+    EXPECT_EQ(parsedJson(r.out).value("warnings").toArray().size(), 1) << r.out.constData();
 }
 
 TEST_F(CliTest, BuildWithChecksAndStrict)
