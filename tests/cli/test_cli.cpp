@@ -751,8 +751,10 @@ TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
     ASSERT_GT(pid, 0) << "the batch never reached its flush";
     ASSERT_TRUE(mwtest::requestTermination(pid));
     ASSERT_TRUE(cli.waitForFinished(30000));
-    EXPECT_EQ(cli.exitCode(), 1);
-    EXPECT_TRUE(cli.readAllStandardError().contains("(stopped: 50 of them not written"));
+    EXPECT_EQ(cli.exitCode(), 143);
+    const QByteArray err = cli.readAllStandardError();
+    EXPECT_TRUE(err.contains(": 50 rows: 0 written, 0 failed, 50 stopped (not written, their targets unchanged) in "))
+        << err.constData();
     EXPECT_TRUE(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
