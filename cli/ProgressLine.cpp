@@ -37,7 +37,7 @@ QString progressText(const QString &manifest, const slt::BatchProgress &p, int c
         const double rate = double(p.processed) / p.seconds;
         line += rate < 10 ? QStringLiteral(", %1 rows/s").arg(rate, 0, 'f', 1)
                           : QStringLiteral(", %1 rows/s").arg(mw::groupedNumber(qint64(rate)));
-        const auto left = qint64(std::ceil(double(p.rows - p.processed) / rate));
+        const auto left = qint64(std::ceil(double(p.rows - p.processed) * p.seconds / double(p.processed)));
         line += QStringLiteral(", %1 s left").arg(mw::groupedNumber(left));
     }
     return cut(line, columns - 1);
