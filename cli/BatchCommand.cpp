@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 
 #include "cli/Printing.h"
+#include "cli/ProgressLine.h"
 #include "cli/Records.h"
 #include "format/SourceFiles.h"
 #include "jobs/Batch.h"
@@ -8,7 +9,7 @@
 #include "jobs/SaveDiff.h"
 #include "platform/Process.h"
 
-#include <cmath>
+#include <optional>
 
 namespace cli {
 
@@ -43,12 +44,12 @@ QJsonObject rowRecord(const QString &manifest, const slt::RowOutcome &o)
     return r;
 }
 
-// Prints the rows as they finish (with --json also a record each on records), and a progress line
-// on a terminal.
+// Prints the rows as they are reported (with --json also a record each on records), and the
+// progress line where there is one.
 class BatchPrinter : public slt::BatchObserver {
 public:
-    BatchPrinter(const QString &manifest, std::FILE *err, Printer &sink, std::FILE *records)
-        : m_manifest(manifest), m_err(err), m_sink(sink), m_records(records), m_terminal(mw::isTerminal(err))
+    BatchPrinter(const QString &manifest, Printer &sink, std::FILE *records, ProgressLine *line)
+        : m_manifest(manifest), m_sink(sink), m_records(records), m_line(line)
     {
     }
 
@@ -56,8 +57,14 @@ public:
     {
         clearProgress();
         const QString prefix = QStringLiteral("%1:%2: row %3: ").arg(m_manifest).arg(o.line).arg(o.row);
-        m_sink.report(o.report, prefix);
+        // The findings before what they led to ("not written: 2 warning(s) and --strict"), as
+        // build prints them: they were made once the row was prepared, before any failure.
+        mw::Report before, after;
+        for (const mw::Outcome &outcome : o.report)
+            (after.isEmpty() && !outcome.failed() ? before : after).add(outcome);
+        m_sink.report(before, prefix);
         m_sink.warnings(o.warnings, prefix);
+        m_sink.report(after, prefix);
         if (m_records)
             printRecord(m_records, rowRecord(m_manifest, o));
     }
@@ -70,36 +77,21 @@ public:
 
     void progress(const slt::BatchProgress &p) override
     {
-        if (!m_terminal)
-            return;
-        QString line = QStringLiteral("meshwright-cli: %1: %2 of %3 rows, %4 written, %5 failed")
-                           .arg(m_manifest, slt::groupedNumber(p.processed), slt::groupedNumber(p.rows),
-                                slt::groupedNumber(p.written), slt::groupedNumber(p.failed));
-        if (p.seconds > 0.2 && p.processed > 0) {
-            const double rate = double(p.processed) / p.seconds;
-            line += QStringLiteral(", %1 rows/s").arg(slt::groupedNumber(qint64(rate)));
-            line += QStringLiteral(", %1 s left").arg(std::ceil(double(p.rows - p.processed) / rate));
-        }
-        mw::writeText(m_err, QLatin1Char('\r') + line + QStringLiteral("\033[K"));
-        std::fflush(m_err);
-        m_shown = true;
+        if (m_line)
+            m_line->show(m_manifest, p);
     }
 
     void clearProgress()
     {
-        if (!m_shown)
-            return;
-        std::fputs("\r\033[K", m_err);
-        m_shown = false;
+        if (m_line)
+            m_line->clear();
     }
 
 private:
     QString m_manifest;
-    std::FILE *m_err;
     Printer &m_sink;
     std::FILE *m_records;
-    bool m_terminal;
-    bool m_shown = false;
+    ProgressLine *m_line;
 };
 
 int batch(const Context &c)
@@ -113,6 +105,17 @@ int batch(const Context &c)
         if (!ok || options.jobs < 1 || options.jobs > 1024 || text.trimmed() != text)
             return c.sink.usage(QStringLiteral("--jobs takes a whole number from 1 to 1024 (not \"%1\")").arg(text));
     }
+    bool showProgress = mw::isTerminal(c.err);
+    if (c.args.isSet(o.progress)) {
+        const QString when = c.args.value(o.progress);
+        if (when == QLatin1String("always"))
+            showProgress = true;
+        else if (when == QLatin1String("never"))
+            showProgress = false;
+        else if (when != QLatin1String("auto"))
+            return c.sink.usage(QStringLiteral("--progress takes auto, always or never (not \"%1\")").arg(when));
+    }
+    const bool quiet = c.args.isSet(o.quiet);
     options.check = c.args.isSet(o.check);
     options.dryRun = c.args.isSet(o.dryRun);
     options.strict = c.args.isSet(o.strict);
@@ -137,24 +140,35 @@ int batch(const Context &c)
     // Ctrl+C or a termination request stops the batch between rows, leaving no temporary behind.
     const mw::StopRequests stopRequests;
     options.stop = stopRequests.flag();
-    BatchPrinter printer(name, c.err, c.sink, json ? c.out : nullptr);
+    std::optional<ProgressLine> line;
+    if (showProgress && !quiet)
+        line.emplace(c.err, qgetenv("TERM") == "dumb");
+    BatchPrinter printer(name, c.sink, json ? c.out : nullptr, line ? &*line : nullptr);
     const slt::BatchSummary s = slt::runBatch(manifest, options, printer);
     printer.clearProgress();
-    QString summary = QStringLiteral("%1 rows: %2 %3, %4 failed")
-                          .arg(s.rows)
-                          .arg(s.written)
-                          .arg(options.dryRun ? QStringLiteral("would be written") : QStringLiteral("written"))
-                          .arg(s.failed);
-    if (s.heldBack > 0)
-        summary += QStringLiteral(", %1 not written because of warnings").arg(s.heldBack);
-    if (s.stopped > 0)
-        summary += QStringLiteral(", %1 stopped (not written, their targets unchanged)").arg(s.stopped);
-    if (options.check && !options.strict)
-        summary += QStringLiteral(", %1 with warnings").arg(s.warned);
-    summary += QStringLiteral(" in %1 s").arg(s.seconds, 0, 'f', 1);
-    if (options.dryRun)
-        summary += QStringLiteral(" (dry run: nothing written)");
-    c.sink.print(name + QStringLiteral(": ") + summary);
+    const int stopSignal = stopRequests.signal();
+    if (!quiet) {
+        QString summary = QStringLiteral("%1 rows: %2 %3, %4 failed")
+                              .arg(s.rows)
+                              .arg(s.written)
+                              .arg(options.dryRun ? QStringLiteral("would be written") : QStringLiteral("written"))
+                              .arg(s.failed);
+        if (s.heldBack > 0)
+            summary += QStringLiteral(", %1 not written because of warnings").arg(s.heldBack);
+        if (s.stopped > 0)
+            summary += QStringLiteral(", %1 stopped (not written, their targets unchanged)").arg(s.stopped);
+        else if (stopSignal != 0)
+            summary += QStringLiteral(", 0 stopped (every row had run)");
+        if (options.check && !options.strict)
+            summary += QStringLiteral(", %1 with warnings").arg(s.warned);
+        summary += QStringLiteral(" in %1 s").arg(s.seconds, 0, 'f', 1);
+        if (options.dryRun)
+            summary += QStringLiteral(" (dry run: nothing written)");
+        c.sink.print(name + QStringLiteral(": ") + summary);
+    }
+    // As a shell reports a program that a signal ended.
+    if (stopSignal != 0)
+        return 128 + stopSignal;
     if (s.failed > 0)
         return StatusRefused;
     return s.heldBack > 0 ? StatusWarnings : 0;
@@ -166,7 +180,9 @@ const Command &batchCommand()
 {
     static const Command command{
         "batch", "build many objects at once from a CSV or JSON lines manifest",
-        "batch MANIFEST [--jobs N] [--check] [--dry-run] [--strict] [--mkdir] [--sync-each] [--json]", "manifest",
+        "batch MANIFEST [-j N] [--check] [--dry-run] [--strict] [--mkdir] [--sync-each] [--json] [-q] "
+        "[--progress WHEN]",
+        "manifest",
         "Builds one object a row of MANIFEST, rows at the same time. MANIFEST is CSV with a header row, or JSON\n"
         "lines (one object a line: .jsonl or .ndjson, or a first character {). Columns or keys: lod0, lod1,\n"
         "texture, colorkey (R,G,B, or none for no colour key), autolod (A0,A1) and output; an empty value is a\n"
@@ -176,17 +192,27 @@ const Command &batchCommand()
         "it is written: a row that fails makes none.\n"
         "\n"
         "A failed row stops no other and leaves no output. Messages name the manifest line, the row and the\n"
-        "file; a summary ends the run; on a terminal a progress line shows meanwhile. A row's findings (--check,\n"
-        "--strict) are check's lines after the row: MANIFEST:LINE: row N: FILE:LINE: warning: CODE: text, so\n"
-        "that an editor goes to the row.\n"
+        "file, in the manifest's order whatever -j is; a summary ends the run. A row's findings (--check,\n"
+        "--strict) are check's lines, before what they led to: MANIFEST:LINE: row N: FILE:LINE: warning: CODE:\n"
+        "text, so that an editor goes to the row.\n"
         "\n"
-        "--json prints one record a row on standard output, in the order the rows are reported (a JSON object\n"
-        "on a line): schema 1, command \"batch\", manifest, row, line (of the manifest), file (lod0) and output\n"
-        "(the row's paths from the manifest's folder), status (\"written\", \"would-be-written\", \"held-back\"\n"
-        "or \"failed\"), error, warnings and notes as build gives them. A manifest that cannot be read is one record without a row.\n"
-        "The summary stays on standard error.\n"
+        "While the rows run, a progress line on standard error shows the rows done, written and failed\n"
+        "(--progress=auto: when standard error is a terminal; always; never). It is cut to the terminal's\n"
+        "width, and erased with spaces where TERM is dumb. The rate and the time left show once 2 s have\n"
+        "passed and 5% of the rows are done. -q shows neither the progress line nor the summary.\n"
         "\n"
-        "Exit status: 0 all written, 1 a row failed, 2 usage error, 3 rows held back by --strict.\n",
+        "Ctrl+C or a termination request (SIGTERM; Ctrl+Break on Windows) stops the batch: no further row\n"
+        "starts, rows already in place stay written, the others keep their targets unchanged and leave no\n"
+        "temporary behind; the summary counts them as stopped.\n"
+        "\n"
+        "--json prints one record a row on standard output, in the manifest's order (a JSON object on a\n"
+        "line): schema 1, command \"batch\", manifest, row, line (of the manifest), file (lod0) and output\n"
+        "(the row's paths from the manifest's folder), status (\"written\", \"would-be-written\", \"held-back\",\n"
+        "\"stopped\" or \"failed\"), error, warnings and notes as build gives them. A manifest that cannot be\n"
+        "read is one record without a row. The summary stays on standard error.\n"
+        "\n"
+        "Exit status: 0 all written, 1 a row failed, 2 usage error, 3 rows held back by --strict, 130 stopped\n"
+        "by Ctrl+C, 143 stopped by a termination request (a stop outweighs failed rows).\n",
         {{"batch objects.csv --strict",
           "Build the object of each row of objects.csv and write those without warnings"}},
         &batch};

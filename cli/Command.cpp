@@ -53,12 +53,20 @@ Options::Options()
       json(option({QStringLiteral("json")},
                   "print JSON Lines on standard output: one record a file (batch: a row), errors too.", "",
                   {QStringLiteral("info"), QStringLiteral("check"), QStringLiteral("build"), QStringLiteral("batch")})),
-      jobs(option({QStringLiteral("jobs")}, "rows built at the same time (default: the number of processor threads).",
-                  "N", {QStringLiteral("batch")})),
+      jobs(option({QStringLiteral("j"), QStringLiteral("jobs")},
+                  "rows built at the same time (default: the number of processor threads).", "N",
+                  {QStringLiteral("batch")})),
       syncEach(option({QStringLiteral("sync-each")},
                       "flush every output to disk by itself, as single builds do, instead of one flush of the file "
                       "system for many outputs.",
                       "", {QStringLiteral("batch")})),
+      progress(option({QStringLiteral("progress")},
+                      "when to show the progress line on standard error: auto (default: when it is a terminal), "
+                      "always or never.",
+                      "WHEN", {QStringLiteral("batch")})),
+      quiet(option({QStringLiteral("q"), QStringLiteral("quiet")},
+                   "no progress line and no summary; the rows' messages still go to standard error.", "",
+                   {QStringLiteral("batch")})),
       help(option({QStringLiteral("h"), QStringLiteral("help")}, "show this help.", "", {}))
 {
     for (const slt::PlainKeyword &k : slt::plainKeywords())
@@ -74,7 +82,7 @@ std::vector<const Option *> Options::all() const
     for (const Option &o : plain)
         out.push_back(&o);
     for (const Option *o : {&colorKey, &noColorKey, &lod1, &autoLOD, &mkdir, &dryRun, &exitCode, &check, &strict,
-                            &verbose, &json, &jobs, &syncEach, &help})
+                            &verbose, &json, &jobs, &syncEach, &progress, &quiet, &help})
         out.push_back(o);
     return out;
 }

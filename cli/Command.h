@@ -43,6 +43,8 @@ struct Options {
     Option json;
     Option jobs;
     Option syncEach;
+    Option progress;
+    Option quiet;
     Option help;
 
     // In the order the help lists them.

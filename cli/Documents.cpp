@@ -19,7 +19,9 @@ const Program &program()
          {1, "a file or value was refused, or writing failed (batch: a row failed; build --dry-run --exit-code: "
              "the output would differ from the target, or there is none)"},
          {2, "usage error: an unknown command or option, a value that is not what it says, an option given twice"},
-         {3, "warnings: check found some; build --strict or batch --strict stopped on them"}},
+         {3, "warnings: check found some; build --strict or batch --strict stopped on them"},
+         {130, "batch: stopped by Ctrl+C (SIGINT)"},
+         {143, "batch: stopped by a termination request (SIGTERM; Ctrl+Break on Windows)"}},
     };
     return p;
 }

@@ -21,6 +21,9 @@ void useBinaryStandardStreams();
 
 bool isTerminal(std::FILE *stream);
 
+// The width of the terminal behind stream in columns: as the terminal says, else $COLUMNS, else 80.
+int terminalColumns(std::FILE *stream);
+
 // Text for a person (messages, help, reports) as the stream shows it: on POSIX in the locale's
 // encoding; on Windows as UTF-16 to a console and as UTF-8 to a file or pipe, so that names in
 // any script survive, which the ANSI code page would turn into question marks.

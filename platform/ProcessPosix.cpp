@@ -3,9 +3,11 @@
 #include "platform/Process.h"
 
 #include <QFile>
+#include <QtGlobal>
 
 #include <csignal>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -52,6 +54,16 @@ QStringList programArguments(int argc, char *argv[], QByteArray &invalid)
 }
 
 bool isTerminal(std::FILE *stream) { return ::isatty(::fileno(stream)) == 1; }
+
+int terminalColumns(std::FILE *stream)
+{
+    struct winsize size {};
+    if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    bool ok = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &ok);
+    return ok && columns > 0 ? columns : 80;
+}
 
 void writeText(std::FILE *stream, const QString &text) { std::fputs(text.toLocal8Bit().constData(), stream); }
 

@@ -67,6 +67,17 @@ QStringList programArguments(int, char *[], QByteArray &) { return QCoreApplicat
 
 bool isTerminal(std::FILE *stream) { return _isatty(_fileno(stream)) != 0; }
 
+int terminalColumns(std::FILE *stream)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info {};
+    if (const HANDLE console = consoleOf(stream))
+        if (::GetConsoleScreenBufferInfo(console, &info) && info.srWindow.Right >= info.srWindow.Left)
+            return info.srWindow.Right - info.srWindow.Left + 1;
+    bool ok = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &ok);
+    return ok && columns > 0 ? columns : 80;
+}
+
 // Handles, not descriptors: there is no small limit to keep below.
 long openFileLimit() { return 1L << 16; }
 

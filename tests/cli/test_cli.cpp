@@ -740,10 +740,11 @@ TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
     EXPECT_TRUE(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // The real program, stopped while its rows wait for their flush: strace holds the flush back
-    // long enough for the signal to arrive during it, and no row may be put in place after.
+    // long enough for the signal to arrive during it, and no row may be put in place after. The
+    // status says it was stopped, though a row failed too.
     MW_SKIP_WITHOUT(Strace);
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    QByteArray more = "lod0,output\n";
+    QByteArray more = "lod0,output\nmissing.slt,out/missing.slt\n";
     for (int i = 0; i < 50; ++i)
         more += data("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
     QProcess cli;
@@ -763,8 +764,10 @@ TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
     ASSERT_GT(pid, 0) << "the batch never reached its flush";
     ASSERT_TRUE(mwtest::requestTermination(pid));
     ASSERT_TRUE(cli.waitForFinished(30000));
-    EXPECT_EQ(cli.exitCode(), 1);
-    EXPECT_TRUE(cli.readAllStandardError().contains("(stopped: 50 of them not written"));
+    EXPECT_EQ(cli.exitCode(), 143);
+    const QByteArray err = cli.readAllStandardError();
+    EXPECT_TRUE(err.contains(": 51 rows: 0 written, 1 failed, 50 stopped (not written, their targets unchanged) in "))
+        << err.constData();
     EXPECT_TRUE(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -529,11 +531,16 @@ TEST_F(BatchUnderStrace, FailedFlushPublishesNoRowOfTheWave)
 }
 
 // A stop request while the first row is writing its temporary: that row is staged but never put
-// in place, no later row starts, every target stays as it was and no temporary is left. The
-// signal comes from strace at the row's first write, so nothing depends on timing.
+// in place, no later row starts, every target stays as it was and no temporary is left; the
+// status is a shell's for the signal, and every row still has its record. The signal comes from
+// strace at the row's first write, so nothing depends on timing.
 TEST_F(BatchUnderStrace, StopDropsStagedRows)
 {
-    for (const char *signal : {"SIGINT", "SIGTERM"}) {
+    const struct {
+        const char *signal;
+        int status;
+    } stops[] = {{"SIGINT", 130}, {"SIGTERM", 143}};
+    for (const auto &[signal, status] : stops) {
         SCOPED_TRACE(signal);
         const QList<QByteArray> outputs{"out/a.slt", "out/b.slt", "out/c.slt"};
         for (const QByteArray &o : outputs)
@@ -543,7 +550,7 @@ TEST_F(BatchUnderStrace, StopDropsStagedRows)
         const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("t")));
         const Outcome r = spawn({strace, "-ff", "-y", "-o", log, "-e", "trace=write", "-e",
                                  QByteArray("inject=write:signal=") + signal + ":when=1", Program, "batch", m,
-                                 "--jobs", "1"});
+                                 "--jobs", "1", "--json"});
         // The signal came while a row wrote its output, not anywhere else.
         bool atTheOutput = false;
         for (const QList<QByteArray> &thread : threadLogs(logDir.path()))
@@ -551,11 +558,19 @@ TEST_F(BatchUnderStrace, StopDropsStagedRows)
                 atTheOutput |= thread[i].startsWith(QByteArray("--- ") + signal)
                                && thread[i - 1].startsWith("write(") && thread[i - 1].contains(path("out/"));
         EXPECT_TRUE(atTheOutput);
-        EXPECT_EQ(r.status, 1) << r.err.constData();
+        EXPECT_EQ(r.status, status) << r.err.constData();
         EXPECT_EQ(r.err, "meshwright-cli: " + m
-                             + ": 3 rows: 0 written, 3 failed (stopped: 3 of them not written, their targets "
-                               "unchanged) in "
+                             + ": 3 rows: 0 written, 0 failed, 3 stopped (not written, their targets unchanged) in "
                              + r.err.mid(r.err.lastIndexOf(" in ") + 4));
+        QList<QByteArray> records = r.out.split('\n');
+        EXPECT_EQ(records.takeLast(), QByteArray());
+        ASSERT_EQ(records.size(), 3) << r.out.constData();
+        for (int row = 1; row <= 3; ++row) {
+            const QJsonObject record = QJsonDocument::fromJson(records[row - 1]).object();
+            EXPECT_EQ(record.value("row"), QJsonValue(row)) << records[row - 1].constData();
+            EXPECT_EQ(record.value("status"), QJsonValue("stopped")) << records[row - 1].constData();
+            EXPECT_TRUE(record.value("error").isNull()) << records[row - 1].constData();
+        }
         for (const QByteArray &o : outputs)
             EXPECT_EQ(readAll(path(o)), kOld) << o.constData();
         EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))),

@@ -260,7 +260,7 @@ const QMap<QString, RecordFields> &documentedFields()
     };
     return fields;
 }
-const QStringList Statuses{"shown", "checked", "written", "would-be-written", "held-back", "failed"};
+const QStringList Statuses{"shown", "checked", "written", "would-be-written", "held-back", "stopped", "failed"};
 const QStringList ErrorKinds{"refused", "failed", "usage"};
 const QStringList WarningCodes{"LOD1_NOT_LIGHTER",  "TEXTURE_NAME_DIFFERS", "AUTOLOD_ORDER",
                                "AUTOLOD_RANGE",     "OUTPUT_IS_SOURCE",     "TEXTURE_NOT_FOUND",

@@ -31,6 +31,7 @@ enum class Facility {
     CaseSensitiveNames, // names in one folder that differ only in case
     WindowsPaths,      // drive letters, backslashes and UNC paths as the system reads them
     Registry,          // the Windows registry, where QSettings keeps its native settings
+    Terminals,         // pseudo-terminals of a given width to run a program on (forkpty)
 };
 
 // Why this platform, or this machine, cannot give the facility; nullptr when it can.
@@ -160,6 +161,11 @@ Outcome runProgram(const std::vector<QByteArray> &argv);
 std::optional<bool> inChildWithAddressSpace(qint64 bytes, const std::function<bool()> &body);
 // The descriptors the process holds open now.
 int openDescriptors();
+
+// Runs program on a pseudo-terminal of columns, standard input, output and error all on it, with
+// env ("NAME=value") on top of this process's environment; out is everything the terminal was
+// sent, as it was sent (the terminal turns a line feed into CR LF). Terminals.
+Outcome runOnTerminal(const QString &program, const QStringList &args, int columns, const QStringList &env = {});
 
 // For a program run under strace: the process strace started, once it sits in the named system
 // call in any of its threads; 0 while it does not.

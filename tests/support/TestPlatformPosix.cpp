@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/fs.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -323,5 +325,73 @@ qint64 tracedChildIn(qint64 stracePid, const char *systemCall)
 }
 
 bool requestTermination(qint64 pid) { return ::kill(pid_t(pid), SIGTERM) == 0; }
+
+Outcome runOnTerminal(const QString &program, const QStringList &args, int columns, const QStringList &env)
+{
+    // Everything the child needs is made before the fork: the test program may have threads.
+    std::vector<QByteArray> argv{native(program)};
+    for (const QString &a : args)
+        argv.push_back(native(a));
+    std::vector<QByteArray> settings;
+    for (char **e = environ; *e; ++e) {
+        const QByteArray setting(*e);
+        const QByteArray name = setting.left(setting.indexOf('=') + 1);
+        bool replaced = false;
+        for (const QString &own : env)
+            replaced = replaced || own.toLocal8Bit().startsWith(name);
+        if (!replaced)
+            settings.push_back(setting);
+    }
+    for (const QString &own : env)
+        settings.push_back(own.toLocal8Bit());
+    std::vector<char *> argp, envp;
+    for (QByteArray &a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    for (QByteArray &e : settings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    Outcome run;
+    struct winsize size {};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(columns);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
+    if (pid < 0) {
+        run.err = "cannot open a pseudo-terminal: " + QByteArray(std::strerror(errno));
+        return run;
+    }
+    if (pid == 0) {
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    run.started = true;
+    // Until the child's side closes: Linux then fails the read with EIO.
+    char buf[4096];
+    for (;;) {
+        pollfd ready{terminal, POLLIN, 0};
+        const int n = ::poll(&ready, 1, 60000);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        const ssize_t got = ::read(terminal, buf, sizeof buf);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        run.out.append(buf, qsizetype(got));
+    }
+    ::close(terminal);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    return run;
+}
 
 } // namespace mwtest

@@ -47,6 +47,8 @@ const char *missing(Facility facility)
         return "names on Windows ignore case: names that differ only in case are one file";
     case Facility::ReplacingOpenFiles:
         return "Windows puts no file in the place of one that a program holds open (the reader does)";
+    case Facility::Terminals:
+        return "Windows has no pseudo-terminals to open with a width (forkpty): a console is a window of its own";
     case Facility::DeviceFiles:
     case Facility::WindowsPaths:
     case Facility::Registry:
@@ -204,5 +206,12 @@ int openDescriptors()
 qint64 tracedChildIn(qint64, const char *) { return 0; }
 
 bool requestTermination(qint64) { return false; }
+
+Outcome runOnTerminal(const QString &, const QStringList &, int, const QStringList &)
+{
+    Outcome run;
+    run.err = missing(Facility::Terminals);
+    return run;
+}
 
 } // namespace mwtest
