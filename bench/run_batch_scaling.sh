@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# How `meshwright-cli batch` scales with its jobs: many small objects built
+# into new outputs and over existing ones, with 1, 2, 4, 8 and all processor
+# threads, against `cp -r` of the same outputs followed by one `sync` (the
+# floor for writing them durably). Runs interleave, so that a slower stretch
+# of the machine falls on every column alike; min, median and max of each.
+#
+# Usage: bench/run_batch_scaling.sh [BUILD_DIR]           (default ./build)
+#   BUILD_DIR must already hold the targets mw-gen-slt and meshwright-cli.
+# Environment:
+#   ROWS=100000   objects (every second one with a LOD 1 source)
+#   JOBS_LIST     the --jobs values (default "1 2 4 8 N", N the thread count)
+#   RUNS=3        runs of each
+#   MW_CLI=PATH   use this program instead of BUILD_DIR's meshwright-cli
+#   TMPDIR        where the files go (the disk being measured)
+
+set -euo pipefail
+export LC_ALL=C
+
+BUILD_DIR=${1:-./build}
+ROWS=${ROWS:-100000}
+RUNS=${RUNS:-3}
+THREADS=$(nproc)
+JOBS_LIST=${JOBS_LIST:-"1 2 4 8 $THREADS"}
+
+die() { echo "run_batch_scaling: $*" >&2; exit 1; }
+
+[[ -d $BUILD_DIR ]] || die "no build folder $BUILD_DIR (configure and build first, then pass it as argument)"
+[[ $ROWS =~ ^[1-9][0-9]*$ ]] || die "ROWS must be a positive whole number"
+[[ $RUNS =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive whole number"
+
+# shellcheck source=bench/common.sh
+. "$(dirname "$0")/common.sh"
+GEN=$(find_program mw-gen-slt)
+CLI=${MW_CLI:-$(find_program meshwright-cli)}
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+GEN=$(absolute "$GEN")
+CLI=$(absolute "$CLI")
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/meshwright-batch-scaling.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+
+echo "Generating $ROWS small objects ..."
+"$GEN" --objects "$ROWS" .
+fs=$(df -T . | awk 'NR == 2 { print $2 }')
+cat src/* "$CLI" > /dev/null
+
+batch() { # JOBS: prints the seconds the batch took
+    local t0 t1
+    sync
+    t0=$(now)
+    "$CLI" batch manifest.csv --jobs "$1" 2> batch.err || { cat batch.err >&2; die "batch --jobs $1 failed"; }
+    t1=$(now)
+    elapsed "$t0" "$t1"
+}
+
+: > times
+for ((run = 1; run <= RUNS; run++)); do
+    echo "Run $run of $RUNS ..."
+    for jobs in $JOBS_LIST; do
+        rm -rf out && mkdir out
+        echo "new $jobs $(batch "$jobs")" >> times
+        echo "replacing $jobs $(batch "$jobs")" >> times
+        if [[ ! -d reference ]]; then
+            cp -r out reference
+        else
+            diff -r reference out > /dev/null || die "batch --jobs $jobs wrote other bytes than the first run"
+        fi
+    done
+    rm -rf copy
+    sync
+    t0=$(now)
+    cp -r out copy
+    sync
+    t1=$(now)
+    echo "floor 0 $(elapsed "$t0" "$t1")" >> times
+done
+outputs=$(find out -type f | wc -l)
+[[ $outputs == "$ROWS" ]] || die "batch wrote $outputs files for $ROWS rows"
+
+awk -v rows="$ROWS" -v fs="$fs" -v runs="$RUNS" -v threads="$THREADS" -v order="$JOBS_LIST" '
+    { t[$1 " " $2] = t[$1 " " $2] " " $3 }
+    function stats(key,   n, v, i, j, x) {
+        n = split(substr(t[key], 2), v, " ")
+        for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { x = v[i]; v[i] = v[j]; v[j] = x }
+        smin = v[1]; smax = v[n]; smed = (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    END {
+        stats("floor 0"); floor = smed
+        printf "\n%d rows, %s, %d runs each, %d processor threads\n", rows, fs, runs, threads
+        printf "cp -r + sync (floor): %.2f s median (%.2f-%.2f)\n\n", smed, smin, smax
+        printf "| jobs | new outputs, s (min/median/max) | new / floor | replacing, s (min/median/max) | replacing: speed-up over 1 job |\n"
+        printf "|---|---|---|---|---|\n"
+        n = split(order, jobs, " ")
+        stats("replacing " jobs[1]); one = smed
+        for (i = 1; i <= n; i++) {
+            stats("new " jobs[i]); nmin = smin; nmed = smed; nmax = smax
+            stats("replacing " jobs[i])
+            printf "| %s | %.2f / %.2f / %.2f | %.2fx | %.2f / %.2f / %.2f | %.2fx |\n", jobs[i], nmin, nmed, nmax, nmed / floor, smin, smed, smax, one / smed
+        }
+    }' times
