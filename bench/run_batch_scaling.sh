@@ -2,7 +2,8 @@
 # How `meshwright-cli batch` scales with its jobs: many small objects built
 # into new outputs and over existing ones, with 1, 2, 4, 8 and all processor
 # threads, against `cp -r` of the same outputs followed by one `sync` (the
-# floor for writing them durably). Runs interleave, so that a slower stretch
+# floor for writing them durably), and `rm -rf` of that copy (what freeing as
+# many files costs, which replacing them adds). Runs interleave, so that a slower stretch
 # of the machine falls on every column alike; min, median and max of each.
 #
 # Usage: bench/run_batch_scaling.sh [BUILD_DIR]           (default ./build)
@@ -75,6 +76,12 @@ for ((run = 1; run <= RUNS; run++)); do
     sync
     t1=$(now)
     echo "floor 0 $(elapsed "$t0" "$t1")" >> times
+    # Freeing as many files: what replacing them costs the file system and the disk at least.
+    t0=$(now)
+    rm -rf copy
+    sync
+    t1=$(now)
+    echo "free 0 $(elapsed "$t0" "$t1")" >> times
 done
 outputs=$(find out -type f | wc -l)
 [[ $outputs == "$ROWS" ]] || die "batch wrote $outputs files for $ROWS rows"
@@ -89,7 +96,9 @@ awk -v rows="$ROWS" -v fs="$fs" -v runs="$RUNS" -v threads="$THREADS" -v order="
     END {
         stats("floor 0"); floor = smed
         printf "\n%d rows, %s, %d runs each, %d processor threads\n", rows, fs, runs, threads
-        printf "cp -r + sync (floor): %.2f s median (%.2f-%.2f)\n\n", smed, smin, smax
+        printf "cp -r + sync (floor): %.2f s median (%.2f-%.2f)\n", smed, smin, smax
+        stats("free 0")
+        printf "rm -rf of those files + sync: %.2f s median (%.2f-%.2f)\n\n", smed, smin, smax
         printf "| jobs | new outputs, s (min/median/max) | new / floor | replacing, s (min/median/max) | replacing: speed-up over 1 job |\n"
         printf "|---|---|---|---|---|\n"
         n = split(order, jobs, " ")

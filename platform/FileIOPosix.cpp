@@ -905,8 +905,20 @@ void DurableFile::publish()
         d->nameUnnamed();
         d->closeChecked();
     }
-    if (unlessInterrupted([&] { return ::rename(d->temp.constData(), d->target.constData()); }) != 0)
-        raiseErrno(errno);
+    // The file replaced is freed when its last reference goes. Left to the rename, that happens
+    // while the folder is locked, and freeing can take long (a disk told of every freed block):
+    // every other save into the folder waits. Held open here, it is freed after, in parallel.
+    int replaced = -1;
+#ifdef O_PATH
+    if (d->replacing)
+        replaced = ::open(d->target.constData(), O_PATH | O_CLOEXEC);
+#endif
+    const int renamed = unlessInterrupted([&] { return ::rename(d->temp.constData(), d->target.constData()); });
+    const int errnum = errno;
+    if (replaced >= 0)
+        ::close(replaced);
+    if (renamed != 0)
+        raiseErrno(errnum);
     d->temp.clear();
 }
 
