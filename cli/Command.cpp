@@ -24,8 +24,8 @@ Options::Options()
                     "check: the file the build would write.",
                     "OUT.slt", BuildAndCheck, true)),
       colorKey(option({QStringLiteral("colorkey")},
-                      "the colour key: three channels of one to three digits (above 255 is written as 255, which check "
-                      "and --check warn of: COLORKEY_CLAMPED).",
+                      "the colour key: three channels of one to three digits (above 255 is written as 255, with a "
+                      "warning: COLORKEY_CLAMPED).",
                       "R,G,B",
                       BuildAndCheck)),
       noColorKey(option({QStringLiteral("no-colorkey")}, "write no colour key.", "", BuildAndCheck)),
