@@ -45,7 +45,8 @@ cd "$WORK"
 echo "Generating $ROWS small objects ..."
 "$GEN" --objects "$ROWS" .
 fs=$(df -T . | awk 'NR == 2 { print $2 }')
-cat src/* "$CLI" > /dev/null
+find src -type f -exec cat {} + > /dev/null
+cat "$CLI" > /dev/null
 
 batch() { # JOBS: prints the seconds the batch took
     local t0 t1
