@@ -79,7 +79,8 @@ build_one() {
 }
 
 # Warm the page cache and the program.
-cat src/* "$CLI" > /dev/null
+find src -type f -exec cat {} + > /dev/null
+cat "$CLI" > /dev/null
 mkdir -p loop out each copy
 sync
 
