@@ -4,13 +4,12 @@
 
 #include "format/SourceValues.h"
 #include "jobs/SaveDiff.h"
+#include "platform/FileIO.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
-#include <system_error>
 
 namespace slt {
 
@@ -45,15 +44,6 @@ SkippedChecks ObjectBuild::skippedChecks() const
 QByteArray ObjectBuild::diff() const { return saveDiff(m_model, m_request.output); }
 
 namespace {
-
-std::filesystem::path fileSystemPath(const QString &path)
-{
-#ifdef _WIN32
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 mw::Outcome folderNotMade(const QString &output, const QString &folder, const QString &why)
 {
@@ -94,10 +84,8 @@ mw::Report ObjectBuild::makeOutputFolder() const
     const QFileInfo target(output);
     if (QFileInfo(target.absolutePath()).isDir())
         return {};
-    std::error_code error;
-    std::filesystem::create_directories(fileSystemPath(target.absolutePath()), error);
-    if (error)
-        return folderNotMade(output, target.path(), QString::fromLocal8Bit(error.message().c_str()));
+    if (const std::optional<QString> why = mw::makeFolders(target.absolutePath()))
+        return folderNotMade(output, target.path(), *why);
     return {};
 }
 

@@ -34,6 +34,8 @@ QString shownPath(const QString &path);
 // The names in a folder as pathFromNative spells them, without "." and ".."; empty when the
 // folder cannot be listed.
 QStringList folderEntries(const QString &folder);
+// Makes the folder and those above it that are missing; the system's reason when it cannot.
+std::optional<QString> makeFolders(const QString &folder);
 
 // What a path names, for a refusal that says what it is.
 enum class FileKind { Regular, Folder, Pipe, Device, Socket, Other };

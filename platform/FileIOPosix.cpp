@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <system_error>
@@ -502,6 +503,15 @@ std::optional<FileIdentity> identityOf(const QString &path)
     if (::stat(nativePath(path).constData(), &st) != 0)
         return std::nullopt;
     return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), S_ISREG(st.st_mode), S_ISDIR(st.st_mode)};
+}
+
+std::optional<QString> makeFolders(const QString &folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(nativePath(folder).toStdString()), error);
+    if (error)
+        return QString::fromLocal8Bit(error.message().c_str());
+    return std::nullopt;
 }
 
 QStringList folderEntries(const QString &folder)

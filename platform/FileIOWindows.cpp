@@ -10,7 +10,9 @@
 #include <io.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace mw {
 
@@ -341,6 +343,15 @@ std::optional<FileIdentity> identityOf(const QString &path)
     if (!id)
         return std::nullopt;
     return FileIdentity{id->volume, id->index, !id->folder, id->folder};
+}
+
+std::optional<QString> makeFolders(const QString &folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdWString()), error);
+    if (error)
+        return QString::fromLocal8Bit(error.message().c_str());
+    return std::nullopt;
 }
 
 QStringList folderEntries(const QString &folder)
