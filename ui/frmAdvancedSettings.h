@@ -1,6 +1,6 @@
 #pragma once
-// The Advanced Settings dialog: the only place the two AutoLOD transition points are kept,
-// as the texts of its two fields.
+// The Advanced Settings dialog: the two AutoLOD transition points as the texts of its two
+// fields, which show and edit the values the object model holds.
 
 #include <QDialog>
 #include <functional>
