@@ -9,6 +9,9 @@ find_program() {
     echo "$hit"
 }
 
+# The path of $1 from the root, so that it still names the file after a cd.
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+
 if [[ -n ${EPOCHREALTIME:-} ]]; then
     now() { printf '%s\n' "$EPOCHREALTIME"; }
 else

@@ -32,7 +32,6 @@ die() { echo "run_batch_benchmark: $*" >&2; exit 1; }
 . "$(dirname "$0")/common.sh"
 GEN=$(find_program mw-gen-slt)
 CLI=${MW_CLI:-$(find_program meshwright-cli)}
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 GEN=$(absolute "$GEN")
 CLI=$(absolute "$CLI")
 JOBS_ARGS=()

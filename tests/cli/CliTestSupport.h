@@ -134,6 +134,13 @@ protected:
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
     void mkdir(const QString &name) const { ASSERT_TRUE(QDir().mkpath(path(name))); }
+    // The crate, its low-detail source and its texture, as the manifests of these tests name them.
+    void writeCrate() const
+    {
+        write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
+        write(QStringLiteral("crate_low.slt"), readAll(data("crate_lod1.slt")));
+        write(QStringLiteral("old_crate.tga"), readAll(data("old_crate.tga")));
+    }
 };
 
 } // namespace clitest

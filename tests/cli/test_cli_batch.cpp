@@ -76,9 +76,7 @@ protected:
     void SetUp() override
     {
         InFolder::SetUp();
-        write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
-        write(QStringLiteral("crate_low.slt"), readAll(data("crate_lod1.slt")));
-        write(QStringLiteral("old_crate.tga"), readAll(data("old_crate.tga")));
+        writeCrate();
     }
     // rows rows: written, failed (no source), with a warning, failed (no folder), in turn.
     void manifest(const QString &name, int rows) const

@@ -320,9 +320,7 @@ protected:
     void SetUp() override
     {
         InFolder::SetUp();
-        write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
-        write(QStringLiteral("crate_low.slt"), readAll(data("crate_lod1.slt")));
-        write(QStringLiteral("old_crate.tga"), readAll(data("old_crate.tga")));
+        writeCrate();
         write(QStringLiteral("barrel.slt"), readAll(data("barrel_two_lod.slt")));
     }
     // The one record of a run that prints one.
