@@ -748,6 +748,11 @@ TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
     for (int i = 0; i < 50; ++i)
         more += data("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
     QProcess cli;
+    // LeakSanitizer cannot look at a traced process and fails its exit status.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty() ? QStringLiteral("detect_leaks=0") : asan + QStringLiteral(":detect_leaks=0"));
+    cli.setProcessEnvironment(env);
     cli.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
                        QStringLiteral("trace=syncfs"), QStringLiteral("-e"),
                        QStringLiteral("inject=syncfs:delay_enter=3000000"), QStringLiteral(MW_CLI_PATH),
