@@ -374,7 +374,7 @@ std::optional<QString> missingTextureFolder(QByteArrayView textureMap, const QSt
     return std::nullopt;
 }
 
-QList<Warning> requestWarnings(const Request &request, const ObjectModel &model)
+QList<Warning> changedValueWarnings(const Request &request, const ObjectModel &model)
 {
     QList<Warning> out;
     if (!model.hasLOD0())
@@ -394,6 +394,15 @@ QList<Warning> requestWarnings(const Request &request, const ObjectModel &model)
                                  latin1(model.colorKeyText())));
         }
     }
+    return out;
+}
+
+QList<Warning> requestWarnings(const Request &request, const ObjectModel &model)
+{
+    QList<Warning> out = changedValueWarnings(request, model);
+    if (!model.hasLOD0())
+        return out;
+    const SourceFile &lod0 = model.lod0Source();
     const QByteArray name = model.textureMap();
     if (request.plain.contains(QByteArray(TextureMapKeyword)) && !isStandardStream(lod0.path)
         && !textureFileName(name).isEmpty()) {

@@ -64,6 +64,9 @@ QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
 // (the texture is looked up by its file name beside the LOD 0 source). After request was applied
 // to model.
 QList<Warning> requestWarnings(const Request &request, const ObjectModel &model);
+// Of those, the one about a value written otherwise than given (the colour key channel above
+// 255): worth saying without the checks too.
+QList<Warning> changedValueWarnings(const Request &request, const ObjectModel &model);
 
 // --- The pieces, for front ends and tests ---
 

@@ -71,7 +71,7 @@ int build(const Context &c)
         }
     } else {
         // A value written otherwise than given is said in any case.
-        const QList<slt::Warning> warnings = job.requestWarnings();
+        const QList<slt::Warning> warnings = job.changedValueWarnings();
         c.sink.warnings(warnings);
         doc.insert(QStringLiteral("warnings"), warningRecords(warnings));
     }

@@ -144,7 +144,7 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const BatchOpt
     if (!step(job.prepare()))
         return finish(RowOutcome::Failed);
     // A value written otherwise than given is said in any case.
-    out.warnings = options.check || options.strict ? job.warnings() : job.requestWarnings();
+    out.warnings = options.check || options.strict ? job.warnings() : job.changedValueWarnings();
     if (options.strict && !out.warnings.isEmpty()) {
         report.add(mw::Outcome::refusal(out.output, QStringLiteral("not written: %1 warning(s) and --strict")
                                                          .arg(out.warnings.size())));

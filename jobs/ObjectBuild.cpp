@@ -22,14 +22,7 @@ QList<Warning> ObjectBuild::warnings() const
     return checkObject(m_model, m_request.output, inspectTexture(m_model)) + slt::requestWarnings(m_request, m_model);
 }
 
-QList<Warning> ObjectBuild::requestWarnings() const
-{
-    QList<Warning> out;
-    for (const Warning &w : slt::requestWarnings(m_request, m_model))
-        if (w.code == QLatin1String(warn::ColorKeyClamped))
-            out << w;
-    return out;
-}
+QList<Warning> ObjectBuild::changedValueWarnings() const { return slt::changedValueWarnings(m_request, m_model); }
 
 SkippedChecks ObjectBuild::skippedChecks() const
 {

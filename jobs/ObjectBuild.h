@@ -35,9 +35,8 @@ public:
 
     // The pre-save checks for the request's output, with the texture's findings.
     QList<Warning> warnings() const;
-    // Those about what the request gave that the object alone does not show (a value written
-    // otherwise than given): worth saying without the checks too.
-    QList<Warning> requestWarnings() const;
+    // Of those, the ones about a value written otherwise than given, said without the checks too.
+    QList<Warning> changedValueWarnings() const;
     // The checks warnings() cannot make: those of the texture when the LOD 0 source is standard
     // input, which has no folder to look in.
     SkippedChecks skippedChecks() const;
