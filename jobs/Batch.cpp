@@ -37,8 +37,10 @@ struct RowResult {
     RowOutcome outcome;
     std::unique_ptr<mw::DurableFile> staged;
     const char *procedure = "";
-    // While staged: the flush that puts it on disk, its file system's key and when it was written.
+    // While staged: the flush that puts it on disk, its folder, its file system's key and when it
+    // was written.
     quint64 flush = 0;
+    QString folder;
     QString fileSystem;
     qint64 stagedAt = 0;
 };
@@ -114,14 +116,23 @@ std::vector<QString> conflicts(const Manifest &manifest)
     return out;
 }
 
+// A row's outcome before anything was said about it.
+RowOutcome outcomeOf(const ManifestRow &row, RowOutcome::Status status)
+{
+    RowOutcome o;
+    o.row = row.number;
+    o.line = row.line;
+    o.lod0 = row.request.lod0;
+    o.output = row.request.output;
+    o.status = status;
+    return o;
+}
+
 RowResult runRow(const ManifestRow &row, const QString &conflict, const BatchOptions &options)
 {
     RowResult result;
+    result.outcome = outcomeOf(row, RowOutcome::Failed);
     RowOutcome &out = result.outcome;
-    out.row = row.number;
-    out.line = row.line;
-    out.lod0 = row.request.lod0;
-    out.output = row.request.output;
     mw::Report &report = out.report;
     const auto finish = [&](RowOutcome::Status status) {
         out.status = status;
@@ -171,11 +182,7 @@ RowResult guardedRow(const ManifestRow &row, const QString &conflict, const Batc
         return runRow(row, conflict, options);
     } catch (...) {
         RowResult r;
-        r.outcome.row = row.number;
-        r.outcome.line = row.line;
-        r.outcome.lod0 = row.request.lod0;
-        r.outcome.output = row.request.output;
-        r.outcome.status = RowOutcome::Failed;
+        r.outcome = outcomeOf(row, RowOutcome::Failed);
         r.outcome.report.add(mw::Outcome::runTimeError(row.request.lod0, QStringLiteral("batch"), mw::err::make(7)));
         return r;
     }
@@ -193,17 +200,6 @@ void stopRow(RowResult &r)
 {
     r.outcome.status = RowOutcome::Stopped;
     r.staged.reset();
-}
-
-RowOutcome stoppedBeforeItRan(const ManifestRow &row)
-{
-    RowOutcome o;
-    o.row = row.number;
-    o.line = row.line;
-    o.lod0 = row.request.lod0;
-    o.output = row.request.output;
-    o.status = RowOutcome::Stopped;
-    return o;
 }
 
 // How many written outputs one worker may hold while they wait for their flush: each may hold a
@@ -237,8 +233,6 @@ public:
 
     bool stopped() const { return m_options.stop && m_options.stop->load(); }
     qint64 elapsed() const { return m_clock.elapsed(); }
-    size_t rowCount() const { return m_rows.size(); }
-    const ManifestRow &row(size_t i) const { return m_rows[i]; }
     qint64 processed() const { return m_processed.load(); }
     // Rows that were never taken up by a worker (after a stop), from here on.
     size_t firstNotTaken() const { return qMin(m_next.load(), m_rows.size()); }
@@ -313,6 +307,7 @@ private:
             const std::optional<quint64> fs = mw::DurableFile::fileSystemOf(folder);
             known = w.fileSystems.insert(folder, fs ? QString::number(*fs) : QStringLiteral("?") + folder);
         }
+        r.folder = folder;
         r.fileSystem = *known;
         r.stagedAt = elapsed();
         {
@@ -386,7 +381,7 @@ private:
             } else {
                 try {
                     r.staged->publish();
-                    folders.insert(r.staged->targetFolder(), std::nullopt);
+                    folders.insert(r.folder, std::nullopt);
                 } catch (const mw::ErrorException &e) {
                     failRow(r, e.error());
                 }
@@ -405,7 +400,7 @@ private:
             if (!r.staged)
                 continue;
             // In place already: the row is written, complete and on disk; only its name may not be.
-            if (const std::optional<mw::Error> &error = folders.value(r.staged->targetFolder()))
+            if (const std::optional<mw::Error> &error = folders.value(r.folder))
                 r.outcome.report.add(folderNotFlushed(r.outcome.output, *error));
             r.staged.reset();
         }
@@ -573,7 +568,7 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
     report(0);
     // Rows that never started, after a stop.
     for (size_t i = run.firstNotTaken(); i < rows.size(); ++i)
-        inOrder.add(i, stoppedBeforeItRan(rows[i]));
+        inOrder.add(i, outcomeOf(rows[i], RowOutcome::Stopped));
     summary.seconds = double(run.elapsed()) / 1e3;
     return summary;
 }
