@@ -5,6 +5,8 @@
 #include "platform/FileIO.h"
 
 #include <QDir>
+
+#include <optional>
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,22 +58,30 @@ QString findNamed(const QString &folder, QByteArrayView name)
         return QString();
     const QStringList spellings = nameSpellings(name);
     const QDir dir(folder);
-    QStringList entries = mw::folderEntries(folder);
-    entries.sort(); // the same match whatever order the folder lists them in
+    // Listed only where the name as given is not enough, in the same order whatever order the
+    // folder lists them in.
+    std::optional<QStringList> listed;
+    const auto entries = [&]() -> const QStringList & {
+        if (!listed) {
+            listed = mw::folderEntries(folder);
+            listed->sort();
+        }
+        return *listed;
+    };
     for (const QString &spelling : spellings) {
         if (!mw::identityOf(dir.filePath(spelling)))
             continue;
         // Where names ignore case (Windows) the spelling also finds a file of another case: the
         // path names it as the folder does.
-        if (mw::namesIgnoreCase() && !entries.contains(spelling))
-            for (const QString &entry : entries)
+        if (mw::namesIgnoreCase() && !entries().contains(spelling))
+            for (const QString &entry : entries())
                 if (entry.compare(spelling, Qt::CaseInsensitive) == 0)
                     return dir.filePath(entry);
         return dir.filePath(spelling);
     }
     // A byte kept as it is on disk has no case of its own: its Latin-1 reading has.
     for (const QString &spelling : spellings)
-        for (const QString &entry : entries)
+        for (const QString &entry : entries())
             if (entry.compare(spelling, Qt::CaseInsensitive) == 0
                 || mw::shownPath(entry).compare(spelling, Qt::CaseInsensitive) == 0)
                 return dir.filePath(entry);
