@@ -6,7 +6,6 @@
 #include "format/SourceFiles.h"
 #include "jobs/Batch.h"
 #include "jobs/Manifest.h"
-#include "jobs/SaveDiff.h"
 #include "platform/Process.h"
 
 #include <optional>

@@ -6,7 +6,6 @@
 #include "jobs/ObjectBuild.h"
 #include "platform/Process.h"
 
-#include <QFile>
 
 namespace cli {
 

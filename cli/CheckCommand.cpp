@@ -39,10 +39,12 @@ int checkOne(const Context &c, const QString &lod0)
     const QList<slt::Warning> warnings = job.warnings();
     const slt::SkippedChecks skipped = job.skippedChecks();
     const QString name = slt::sourceDisplayName(lod0);
-    c.sink.skipped(name, skipped);
+    if (!skipped.codes.isEmpty()) {
+        const mw::Outcome note = Printer::skippedNote(name, skipped);
+        c.sink.report(note);
+        report.add(note);
+    }
     if (json) {
-        if (!skipped.codes.isEmpty())
-            report.add(Printer::skippedNote(name, skipped));
         doc.insert(QStringLiteral("status"), QStringLiteral("checked"));
         doc.insert(QStringLiteral("error"), QJsonValue());
         doc.insert(QStringLiteral("notes"), noteRecords(report));

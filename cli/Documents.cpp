@@ -87,6 +87,23 @@ QStringList usageWords(const char *usage)
     return out;
 }
 
+QString sentence(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
+QString optionHead(const QCommandLineOption &option)
+{
+    QString head = typedNames(option).join(QStringLiteral(", "));
+    if (!option.valueName().isEmpty())
+        head += QLatin1Char(' ') + option.valueName();
+    return head;
+}
+
 QStringList shellLines(const QString &commandLine, int width)
 {
     // An option stays on one line with its value.

@@ -3,6 +3,7 @@
 // program prints, its manual page and its shell completions. All of them walk the same list of
 // commands and options, so none can name an option the program does not take or miss one.
 
+#include <QCommandLineOption>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -57,6 +58,10 @@ std::vector<Block> blocks(const char *description);
 QStringList usageWords(const char *usage);
 // A command line as shell lines of at most width columns, each but the last ending in " \".
 QStringList shellLines(const QString &commandLine, int width);
+// The first letter capital, a full stop at the end.
+QString sentence(QString text);
+// An option as its help lists it: "-o, --output OUT.slt".
+QString optionHead(const QCommandLineOption &option);
 
 // meshwright-cli --help.
 QString generalHelp();

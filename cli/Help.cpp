@@ -76,10 +76,7 @@ QString commandHelp(const Command &c)
     text += described(c.description);
     QList<QPair<QString, QString>> options;
     for (const Option *o : c.options()) {
-        QString names = typedNames(o->option).join(QStringLiteral(", "));
-        if (!o->option.valueName().isEmpty())
-            names += QLatin1Char(' ') + o->option.valueName();
-        options.append({names, o->option.description()});
+        options.append({optionHead(o->option), o->option.description()});
     }
     text += QStringLiteral("\nOptions:\n") + table(options, 2);
     if (!c.examples.empty()) {

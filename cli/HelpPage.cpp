@@ -10,16 +10,6 @@ namespace {
 QString html(const QString &text) { return text.toHtmlEscaped(); }
 QString code(const QString &text) { return QStringLiteral("<code>") + html(text) + QStringLiteral("</code>"); }
 
-// The first letter capital, a full stop at the end.
-QString sentence(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
-    if (!text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
-    return text;
-}
-
 QString anchor(const QString &id)
 {
     return QStringLiteral(" id=\"%1\"><a name=\"%1\"></a").arg(id);
@@ -51,15 +41,6 @@ QString description(const char *text)
     return out;
 }
 
-// "-o, --output OUT.slt"
-QString optionHead(const QStringList &names, const QString &valueName)
-{
-    QString head = names.join(QStringLiteral(", "));
-    if (!valueName.isEmpty())
-        head += QLatin1Char(' ') + valueName;
-    return head;
-}
-
 QString commandSection(const Command &c)
 {
     const QString name = QLatin1String(c.name);
@@ -71,7 +52,7 @@ QString commandSection(const Command &c)
     if (!options.empty()) {
         out += QStringLiteral("<table>\n  <tr><th>Option</th><th>Meaning</th></tr>\n");
         for (const Option *o : options)
-            out += row(code(optionHead(typedNames(o->option), o->option.valueName())),
+            out += row(code(optionHead(o->option)),
                        html(sentence(o->option.description())));
         out += QStringLiteral("</table>\n");
     }

@@ -53,16 +53,6 @@ QString roff(const QString &text)
 QString bold(const QString &text) { return QStringLiteral("\\fB") + typed(text) + QStringLiteral("\\fR"); }
 QString italic(const QString &text) { return QStringLiteral("\\fI") + typed(text) + QStringLiteral("\\fR"); }
 
-// The first letter capital, a full stop at the end.
-QString sentence(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
-    if (!text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
-    return text;
-}
-
 // A usage on one line: the command and options bold, what the user fills in italic, a bracketed
 // group or an option with its value kept on one line.
 QString usageLine(const char *usage)

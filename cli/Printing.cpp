@@ -4,17 +4,18 @@
 #include "platform/Process.h"
 #include "format/SourceFiles.h"
 
-#include <QJsonDocument>
-
 namespace cli {
 
-// The plain reason where there is one, else the text with its own spacing ("found.  Using").
+QString plainReason(const mw::Outcome &o)
+{
+    QString text = o.reason.isEmpty() ? o.text : o.reason;
+    return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+}
+
 QString outcomeLine(const mw::Outcome &o)
 {
     const bool plain = !o.reason.isEmpty();
-    QString line = plain ? o.reason : o.text;
-    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    line = line.trimmed();
+    QString line = plainReason(o);
     if (o.kind == mw::Outcome::Kind::Notice)
         line = QStringLiteral("note: ") + line;
     if (!o.file.isEmpty() && (plain || !o.namesFile)) {
@@ -58,12 +59,6 @@ void Printer::recordUsageErrors(std::FILE *out, const QString &command)
     m_command = command;
 }
 
-int Printer::refuse(const QString &text)
-{
-    print(text);
-    return StatusRefused;
-}
-
 bool Printer::report(const mw::Report &report, const QString &prefix)
 {
     for (const mw::Outcome &o : report)
@@ -73,9 +68,7 @@ bool Printer::report(const mw::Report &report, const QString &prefix)
 
 void Printer::warnings(const QList<slt::Warning> &warnings, const QString &prefix)
 {
-    for (const slt::Warning &w : warnings)
-        std::fprintf(m_err, "%s\n", (prefix + warningText(w)).toLocal8Bit().constData());
-    std::fflush(m_err);
+    printWarnings(m_err, warnings, prefix);
 }
 
 mw::Outcome Printer::skippedNote(const QString &file, const slt::SkippedChecks &checks)
@@ -84,16 +77,10 @@ mw::Outcome Printer::skippedNote(const QString &file, const slt::SkippedChecks &
         file, QStringLiteral("%1 not checked: %2").arg(checks.codes.join(QStringLiteral(", ")), checks.reason));
 }
 
-void Printer::skipped(const QString &file, const slt::SkippedChecks &checks)
-{
-    if (!checks.codes.isEmpty())
-        report(skippedNote(file, checks));
-}
-
-void printWarnings(std::FILE *out, const QList<slt::Warning> &warnings)
+void printWarnings(std::FILE *out, const QList<slt::Warning> &warnings, const QString &prefix)
 {
     for (const slt::Warning &w : warnings)
-        std::fprintf(out, "%s\n", warningText(w).toLocal8Bit().constData());
+        std::fprintf(out, "%s\n", (prefix + warningText(w)).toLocal8Bit().constData());
     std::fflush(out);
 }
 
@@ -105,11 +92,6 @@ void writeBytes(std::FILE *out, const QByteArray &bytes)
 void printValue(std::FILE *out, const QByteArray &name, const QByteArray &value)
 {
     printText(out, QStringLiteral("%1: %2\n").arg(QString::fromLatin1(name), QString::fromLatin1(value)));
-}
-
-void printJson(std::FILE *out, const QJsonObject &object)
-{
-    writeBytes(out, QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
 void printText(std::FILE *out, const QString &text) { mw::writeText(out, text); }

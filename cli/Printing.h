@@ -23,6 +23,9 @@ constexpr int StatusWarnings = 3;
 
 // One line for an outcome, from its fields: "FILE[:LINE]: reason", a notice marked "note: ".
 QString outcomeLine(const mw::Outcome &o);
+// The plain reason where there is one, else the text with its own spacing ("found.  Using"), on
+// one line.
+QString plainReason(const mw::Outcome &o);
 // "FILE:LINE: warning: CODE: text" ("FILE: warning: CODE: text" without a line), as compilers
 // give their findings, so that editors can go to the line.
 QString warningText(const slt::Warning &w);
@@ -35,13 +38,11 @@ public:
     void print(const QString &line);
     // Print the text and return the status.
     int usage(const QString &text);
-    int refuse(const QString &text);
     // Prints the outcomes; true when none of them failed.
     bool report(const mw::Report &report, const QString &prefix = QString());
     // Each finding as one line, without the program's name in front (warningText).
     void warnings(const QList<slt::Warning> &warnings, const QString &prefix = QString());
     // The note that says which checks were not made for file, and why.
-    void skipped(const QString &file, const slt::SkippedChecks &checks);
     static mw::Outcome skippedNote(const QString &file, const slt::SkippedChecks &checks);
     // With --json: a usage error is also a record on out, of command.
     void recordUsageErrors(std::FILE *out, const QString &command);
@@ -53,13 +54,12 @@ private:
 };
 
 // The findings, one line each, to out (check's standard output).
-void printWarnings(std::FILE *out, const QList<slt::Warning> &warnings);
+void printWarnings(std::FILE *out, const QList<slt::Warning> &warnings, const QString &prefix = QString());
 
 void writeBytes(std::FILE *out, const QByteArray &bytes);
 // "NAME: value", the value the file's bytes one character a byte (Latin-1), as the window and
 // the messages show them.
 void printValue(std::FILE *out, const QByteArray &name, const QByteArray &value);
-void printJson(std::FILE *out, const QJsonObject &object);
 void printText(std::FILE *out, const QString &text);
 
 } // namespace cli

@@ -11,13 +11,6 @@ namespace {
 
 QJsonValue fileValue(const QString &file) { return file.isEmpty() ? QJsonValue() : QJsonValue(file); }
 
-// The plain reason, as the command line prints it.
-QString reasonOf(const mw::Outcome &o)
-{
-    QString text = o.reason.isEmpty() ? o.text : o.reason;
-    return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
-}
-
 } // namespace
 
 QJsonObject record(const QString &command)
@@ -45,7 +38,7 @@ QJsonArray noteRecords(const mw::Report &report)
         if (!o.failed())
             list.append(QJsonObject{{QStringLiteral("file"), fileValue(o.file)},
                                     {QStringLiteral("line"), lineValue(o.line)},
-                                    {QStringLiteral("message"), reasonOf(o)}});
+                                    {QStringLiteral("message"), plainReason(o)}});
     return list;
 }
 
@@ -58,7 +51,7 @@ QJsonValue errorRecord(const mw::Report &report)
                  o.kind == mw::Outcome::Kind::Error ? QStringLiteral("failed") : QStringLiteral("refused")},
                 {QStringLiteral("file"), fileValue(o.file)},
                 {QStringLiteral("line"), lineValue(o.line)},
-                {QStringLiteral("reason"), reasonOf(o)}};
+                {QStringLiteral("reason"), plainReason(o)}};
     return QJsonValue();
 }
 
