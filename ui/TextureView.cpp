@@ -1,7 +1,6 @@
 #include "ui/TextureView.h"
 
 #include "platform/FileIO.h"
-#include "ui/Placement.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -159,21 +158,10 @@ QImage zoomedOutTexture(const QImage &keyed, double scale, std::optional<QRgb> n
     return out;
 }
 
-void paintKeyedTexture(QPainter &painter, const QImage &keyed, const QRectF &target, const QRect &exposed,
-                       std::optional<QRgb> nearMiss)
+void paintKeyedTexture(QPainter &painter, const QImage &keyed, const QRectF &target, const QRect &exposed)
 {
     if (keyed.isNull() || target.isEmpty())
         return;
-    const double scale = std::min(target.width() / keyed.width(), target.height() / keyed.height());
-    if (scale < 1) {
-        // One pixel of the reduced image to a pixel of the target.
-        const QImage reduced = zoomedOutTexture(keyed, scale, nearMiss);
-        painter.save();
-        painter.setClipRect(target, Qt::IntersectClip);
-        paintKeyedTexture(painter, reduced, QRectF(target.topLeft(), QSizeF(reduced.size())), exposed);
-        painter.restore();
-        return;
-    }
     const QRectF visible = exposed.isNull() ? target : target.intersected(QRectF(exposed));
     if (visible.isEmpty())
         return;

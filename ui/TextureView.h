@@ -56,11 +56,10 @@ QImage keyedTexture(const slt::TextureImage &image, bool keyOn, QRgb key, int to
 QImage zoomedOutTexture(const QImage &keyed, double scale, std::optional<QRgb> nearMiss);
 
 // Paints the checkerboard over target (its squares start at target's top left corner), then
-// keyed scaled into target without smoothing, each texel a block of equal pixels; smaller than
-// the texture, through zoomedOutTexture. Only the part inside exposed is painted; a null exposed
-// means all of target.
-void paintKeyedTexture(QPainter &painter, const QImage &keyed, const QRectF &target, const QRect &exposed = QRect(),
-                       std::optional<QRgb> nearMiss = std::nullopt);
+// keyed scaled into target without smoothing, each texel a block of equal pixels. target is at
+// least keyed's size: a smaller picture is made first with zoomedOutTexture. Only the part inside
+// exposed is painted; a null exposed means all of target.
+void paintKeyedTexture(QPainter &painter, const QImage &keyed, const QRectF &target, const QRect &exposed = QRect());
 
 class TextureCanvas;
 

@@ -132,7 +132,8 @@ private slots:
         {
             QPainter p(&canvas);
             // 4 x 2 texels into 2 x 1 pixels: texels 0 and 1 of both rows, then 2 and 3.
-            mwui::paintKeyedTexture(p, keyed, QRectF(0, 0, 2, 1), QRect(), near);
+            const QImage reduced = mwui::zoomedOutTexture(keyed, 0.5, near);
+            mwui::paintKeyedTexture(p, reduced, QRectF(0, 0, 2, 1));
         }
         QCOMPARE(canvas.pixel(0, 0), near);            // a near miss beside key texels
         QCOMPARE(canvas.pixel(1, 0), checkerAt(1, 0)); // key texels beside plain ones
