@@ -25,13 +25,10 @@
 
 namespace {
 
-const QString Data = QStringLiteral(MW_TEST_DATA_DIR);
-
+using clitest::data;
 using clitest::readAll;
 using clitest::runCli;
 using CliResult = clitest::Ran;
-
-QString data(const char *name) { return Data + QLatin1Char('/') + QLatin1String(name); }
 
 class CliTest : public ::testing::Test {
 protected:

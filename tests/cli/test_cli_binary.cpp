@@ -31,10 +31,7 @@ QByteArray readAll(const QByteArray &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
+using mwtest::entriesOf;
 
 using mwtest::Outcome;
 

@@ -133,14 +133,6 @@ inline bool passed(mw::Report &all, const mw::Report &step)
     return step.ok();
 }
 
-// A file as a diff's header names it, as git does: "a" before an absolute POSIX path, "a/" before
-// any other (relative, or starting with a drive letter).
-inline QByteArray diffName(const char *side, const QString &path)
-{
-    const QByteArray bytes = QFile::encodeName(path);
-    return QByteArray(side) + (bytes.startsWith('/') ? bytes : '/' + bytes);
-}
-
 // Everything in a folder, hidden files included: a save must leave no temporary file behind.
 inline QStringList entriesOf(const QString &folder)
 {
