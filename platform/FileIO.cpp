@@ -6,7 +6,6 @@
 #include <QHashFunctions>
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -583,6 +582,7 @@ struct DurableFile::Private {
     }
     void nameUnnamed();
     bool linkAsTarget();
+    int linkAs(const QByteArray &name) const;
 };
 
 namespace {
@@ -713,16 +713,23 @@ bool DurableFile::Private::share(int source, const SourceOrigin &origin, qint64 
 #endif
 }
 
-void DurableFile::Private::nameUnnamed()
+// Gives the unnamed file the name, through /proc where it is mounted, else by its descriptor
+// (which needs a privilege); 0 or -1 with errno, as linkat.
+int DurableFile::Private::linkAs(const QByteArray &name) const
 {
     const QByteArray proc = procPathOf(fd);
+    int linked = unlessInterrupted(
+        [&] { return ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW); });
+    if (linked != 0 && errno == ENOENT)
+        linked = unlessInterrupted([&] { return ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH); });
+    return linked;
+}
+
+void DurableFile::Private::nameUnnamed()
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = newTemporaryName();
-        int linked = unlessInterrupted(
-            [&] { return ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW); });
-        if (linked != 0 && errno == ENOENT)
-            linked = unlessInterrupted([&] { return ::linkat(fd, "", AT_FDCWD, temp.constData(), AT_EMPTY_PATH); });
-        if (linked == 0) {
+        if (linkAs(temp) == 0) {
             unnamed = false;
             return;
         }
@@ -740,12 +747,7 @@ void DurableFile::Private::nameUnnamed()
 // rename. False when a file of that name has appeared meanwhile; that one is replaced as usual.
 bool DurableFile::Private::linkAsTarget()
 {
-    const QByteArray proc = procPathOf(fd);
-    int linked = unlessInterrupted(
-        [&] { return ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW); });
-    if (linked != 0 && errno == ENOENT)
-        linked = unlessInterrupted([&] { return ::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH); });
-    if (linked != 0) {
+    if (linkAs(target) != 0) {
         if (errno == EEXIST)
             return false;
         raiseErrno(errno);
@@ -832,9 +834,7 @@ void DurableFile::open()
             && unlessInterrupted([&] { return ::fchown(d->fd, d->uid, d->gid); }) != 0) {
             const QString why = QStringLiteral("the file belongs to another user or group, and a replaced "
                                                "file would change who may read it");
-            Error e = err::make(err::PermissionDenied, why);
-            e.description += QStringLiteral(": ") + why;
-            raise(e);
+            raise(platform::systemError(err::PermissionDenied, why, false));
         }
         if (unlessInterrupted([&] { return ::fchmod(d->fd, d->mode); }) != 0)
             raiseErrno(errno);

@@ -3,7 +3,6 @@
 #include "base/FString.h"
 #include "platform/FileIO.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <cstring>
