@@ -306,10 +306,13 @@ std::optional<DuplicateKey> duplicateKey(const QString &json)
             ++after;
         if (after >= n || json[after] != QLatin1Char(':'))
             continue; // a value, not a key
-        // The key with its escapes read, so that "a" and "\u0061" are the same key.
+        // The key with its escapes read, so that "a" and "\u0061" are the same key; one without
+        // escapes is its characters (the line is valid JSON), with no parse of its own.
         const QString token = json.mid(start, i + 1 - start);
         const QString key =
-            QJsonDocument::fromJson((QStringLiteral("[") + token + QLatin1Char(']')).toUtf8()).array().at(0).toString();
+            token.contains(QLatin1Char('\\'))
+                ? QJsonDocument::fromJson((QStringLiteral("[") + token + QLatin1Char(']')).toUtf8()).array().at(0).toString()
+                : token.mid(1, token.size() - 2);
         const auto it = seen.constFind(key);
         if (it != seen.constEnd())
             return DuplicateKey{key, *it, start + 1};
