@@ -5,6 +5,12 @@
 
 namespace slt {
 
+const char *channelName(int channel)
+{
+    static const char *const names[] = {"red", "green", "blue"};
+    return names[channel];
+}
+
 ColorKeyChannel::ColorKeyChannel(QObject *parent) : QObject(parent), m_field("128"), m_spin(128) {}
 
 void ColorKeyChannel::setFieldText(QByteArrayView text)
@@ -43,9 +49,8 @@ ColorKeyTake takeFileColorKey(const QByteArray (&elements)[3], ColorKeyChannel (
             channels[channel].setValue(mw::wholeNumberOf(elements[channel]));
     });
     if (out.report.failed() && channel >= 0 && channel < 3) {
-        static const char *const names[] = {"red", "green", "blue"};
         out.report.because(QStringLiteral("ColorKey %1 channel %2 is outside 0 to 255")
-                               .arg(QLatin1String(names[channel]), QString::fromLatin1(elements[channel].trimmed())));
+                               .arg(QLatin1String(channelName(channel)), QString::fromLatin1(elements[channel].trimmed())));
     }
     out.ok = out.report.ok();
     for (int i = 0; i < 3; ++i)

@@ -10,6 +10,9 @@
 
 namespace slt {
 
+// "red", "green" or "blue", as messages name channel 0, 1 or 2.
+const char *channelName(int channel);
+
 class ColorKeyChannel : public QObject {
     Q_OBJECT
 public:

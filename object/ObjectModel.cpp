@@ -297,10 +297,9 @@ mw::Report ObjectModel::checkSaveInputs() const
         // The lowest empty channel is pointed at.
         for (int i = 0; i < 3; ++i) {
             if (m_channels[i].fieldText().isEmpty()) {
-                static const char *const names[] = {"red", "green", "blue"};
                 mw::Outcome o =
                     mw::Outcome::refusal(QString(), QString::fromLatin1(msg::CompleteColorKey))
-                        .because(QStringLiteral("the ColorKey %1 channel is empty").arg(QLatin1String(names[i])));
+                        .because(QStringLiteral("the ColorKey %1 channel is empty").arg(QLatin1String(channelName(i))));
                 o.field = QStringLiteral("ColorKey%1").arg(i);
                 return o;
             }
