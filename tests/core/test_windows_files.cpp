@@ -31,20 +31,7 @@ const QByteArray kOld = "[Material - 0]\r\nTextureMap=keep.tga\r\n[LOD Informati
 
 std::wstring wide(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
 
-// The system's own words for an error code, as the program gives them.
-QString systemText(DWORD code)
-{
-    wchar_t *buffer = nullptr;
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                         | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
-    QString text = n > 0 ? QString::fromWCharArray(buffer, int(n)).trimmed() : QString();
-    if (buffer)
-        ::LocalFree(buffer);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
+using mwtest::systemText;
 
 QString report(const char *procedure, const QString &description)
 {

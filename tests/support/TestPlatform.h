@@ -40,7 +40,9 @@ const char *missing(Facility facility);
 // True where the process may write whatever file permissions say (root on POSIX).
 bool ignoresPermissions();
 
-// The system's own words for a file that is not there, as the program passes them on.
+// The system's own words for an error code of this platform (errno; a Windows error code), as
+// the program passes them on, and those for a file that is not there.
+QString systemText(unsigned long code);
 QString fileNotFoundReason();
 
 // --- Kinds of file ------------------------------------------------------------------------------

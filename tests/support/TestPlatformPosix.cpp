@@ -68,7 +68,9 @@ const char *missing(Facility facility)
 
 bool ignoresPermissions() { return ::geteuid() == 0; }
 
-QString fileNotFoundReason() { return QString::fromLocal8Bit(std::strerror(ENOENT)); }
+QString systemText(unsigned long code) { return QString::fromLocal8Bit(std::strerror(int(code))); }
+
+QString fileNotFoundReason() { return systemText(ENOENT); }
 
 // --- Kinds of file ------------------------------------------------------------------------------
 

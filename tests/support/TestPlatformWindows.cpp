@@ -65,13 +65,12 @@ const char *missing(Facility facility)
 
 bool ignoresPermissions() { return false; }
 
-QString fileNotFoundReason()
+QString systemText(unsigned long code)
 {
     wchar_t *buffer = nullptr;
     const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
                                          | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, ERROR_FILE_NOT_FOUND, 0, reinterpret_cast<wchar_t *>(&buffer), 0,
-                                     nullptr);
+                                     nullptr, DWORD(code), 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
     QString text = n > 0 ? QString::fromWCharArray(buffer, int(n)).trimmed() : QString();
     if (buffer)
         ::LocalFree(buffer);
@@ -79,6 +78,8 @@ QString fileNotFoundReason()
         text.chop(1);
     return text;
 }
+
+QString fileNotFoundReason() { return systemText(ERROR_FILE_NOT_FOUND); }
 
 // --- Kinds of file ------------------------------------------------------------------------------
 
