@@ -71,23 +71,11 @@ std::optional<QByteArrayView> folderPartOf(QByteArrayView textureMap)
     return std::nullopt;
 }
 
-QByteArrayView trimmedBlanks(QByteArrayView v)
-{
-    while (!v.isEmpty() && (v.front() == ' ' || v.front() == '\t'))
-        v = v.sliced(1);
-    while (!v.isEmpty() && (v.back() == ' ' || v.back() == '\t'))
-        v.chop(1);
-    return v;
-}
-
 // The key a line gives a value to, as the lookup reads it ("" for none), in capitals.
 QByteArray keyOfLine(QByteArrayView line)
 {
-    const QByteArrayView l = trimmedBlanks(line);
-    const qsizetype eq = l.indexOf('=');
-    if (l.isEmpty() || l.front() == '[' || eq <= 0)
-        return QByteArray();
-    return trimmedBlanks(l.first(eq)).toByteArray().toUpper();
+    const mw::ProfileLine l = mw::readProfileLine(line);
+    return l.kind == mw::ProfileLine::Entry ? l.name.toByteArray().toUpper() : QByteArray();
 }
 
 // The LOD 0 source's lines in its first [LOD Information] section (the one the lookup reads)
@@ -147,19 +135,16 @@ void duplicatedLODKeys(const ObjectModel &model, QList<Warning> &out)
         pos = span.next;
         const QByteArrayView line = text.sliced(span.begin, span.end - span.begin);
         const qsizetype index = number++;
-        const QByteArrayView l = trimmedBlanks(line);
-        if (!l.isEmpty() && l.front() == '[') {
+        const mw::ProfileLine l = mw::readProfileLine(line);
+        if (l.kind == mw::ProfileLine::Section) {
             if (inSection)
                 return;
-            QByteArrayView name = l.sliced(1);
-            if (const qsizetype close = name.indexOf(']'); close >= 0)
-                name = name.first(close);
-            inSection = name.compare(QByteArrayView(LODInfoSection), Qt::CaseInsensitive) == 0;
+            inSection = l.name.compare(QByteArrayView(LODInfoSection), Qt::CaseInsensitive) == 0;
             continue;
         }
-        if (!inSection)
+        if (!inSection || l.kind != mw::ProfileLine::Entry)
             continue;
-        const QByteArray key = keyOfLine(line);
+        const QByteArray key = l.name.toByteArray().toUpper();
         const auto w = written.constFind(key);
         const qsizetype stays = key.isEmpty() || w == written.constEnd() ? -1 : keptAt(index);
         if (stays < 0)
@@ -168,8 +153,8 @@ void duplicatedLODKeys(const ObjectModel &model, QList<Warning> &out)
         out << make(warn::LODKeyDuplicated, lod0.path, index + 1,
                     QStringLiteral("the output of %1 would hold %2 twice: the save writes %3 and keeps this line, %4, "
                                    "%5 (a reader takes the first)")
-                        .arg(nameInText(lod0.path), latin1(trimmedBlanks(newLine.first(newLine.indexOf('='))).toByteArray()),
-                             latin1(newLine), latin1(l.toByteArray()),
+                        .arg(nameInText(lod0.path), latin1(mw::readProfileLine(newLine).name.toByteArray()),
+                             latin1(newLine), latin1(l.text.toByteArray()),
                              stays < w->at ? QStringLiteral("before it") : QStringLiteral("after it")));
     }
 }

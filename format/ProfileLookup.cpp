@@ -37,25 +37,16 @@ public:
     // False once the answer is known.
     bool line(QByteArrayView raw)
     {
-        const QByteArrayView l = trimmed(raw);
-        if (l.isEmpty())
-            return true;
-        if (l.front() == '[') {
+        const ProfileLine l = readProfileLine(raw);
+        if (l.kind == ProfileLine::Section) {
             if (m_inSection)
                 return false; // the first matching section ended without the key
-            QByteArrayView name = l.sliced(1);
-            const qsizetype close = name.indexOf(']');
-            if (close >= 0)
-                name = name.first(close);
-            m_inSection = sameName(name, m_section);
+            m_inSection = sameName(l.name, m_section);
             return true;
         }
-        if (!m_inSection)
+        if (l.kind != ProfileLine::Entry || !m_inSection || !sameName(l.name, m_key))
             return true;
-        const qsizetype eq = l.indexOf('=');
-        if (eq < 0 || !sameName(trimmed(l.first(eq)), m_key))
-            return true;
-        QByteArrayView value = trimmed(l.sliced(eq + 1));
+        QByteArrayView value = l.value;
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
             && value.back() == value.front())
             value = value.sliced(1, value.size() - 2);
@@ -108,6 +99,29 @@ void reportOutOfMemory(Report *report)
 }
 
 } // namespace
+
+ProfileLine readProfileLine(QByteArrayView line)
+{
+    ProfileLine out;
+    const QByteArrayView l = trimmed(line);
+    out.text = l;
+    if (l.isEmpty())
+        return out;
+    if (l.front() == '[') {
+        out.kind = ProfileLine::Section;
+        out.name = l.sliced(1);
+        if (const qsizetype close = out.name.indexOf(']'); close >= 0)
+            out.name = out.name.first(close);
+        return out;
+    }
+    const qsizetype eq = l.indexOf('=');
+    if (eq < 0)
+        return out;
+    out.kind = ProfileLine::Entry;
+    out.name = trimmed(l.first(eq));
+    out.value = trimmed(l.sliced(eq + 1));
+    return out;
+}
 
 QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QString &path,
                         Report *report)

@@ -3,6 +3,7 @@
 // Windows profile-string functions as the SLT format relies on them.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace mw {
@@ -21,6 +22,17 @@ QByteArray GetINIString(QByteArrayView section, QByteArrayView key, QByteArrayVi
 
 // The 1-based number of the line that GetINIString takes the value from; 0 when it finds none.
 qsizetype INIKeyLine(QByteArrayView section, QByteArrayView key, QByteArrayView text);
+
+// One line as the lookup reads it, blanks around its parts trimmed: a section's header (its name,
+// up to "]"), a key with its value (quotes left on), or neither (blank, or text without "=").
+struct ProfileLine {
+    enum Kind { None, Section, Entry };
+    Kind kind = None;
+    QByteArrayView text; // the whole line
+    QByteArrayView name; // the section's name or the key
+    QByteArrayView value;
+};
+ProfileLine readProfileLine(QByteArrayView line);
 
 // Makes the next lookups in that file see its current content. The lookup reads the file
 // afresh on every call, so there is nothing to discard.
