@@ -71,13 +71,14 @@ inline Ran runCli(const QStringList &args)
 inline void needApplication()
 {
     static int argc = 1;
-    static char name[] = "test_cli_outputs";
+    static char name[] = "cli-tests";
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv); // QProcess wants one
 }
 
-// A program run for real in folder, input on its standard input.
-inline Ran runProgram(const QString &program, const QStringList &args, const QString &folder,
+// A program run for real in folder, input on its standard input; status -1 when it crashed or
+// did not finish within a minute (it is killed then).
+inline Ran runProgram(const QString &program, const QStringList &args, const QString &folder = QString(),
                       const QByteArray &input = QByteArray(), const QProcessEnvironment &env = {})
 {
     needApplication();
@@ -89,8 +90,13 @@ inline Ran runProgram(const QString &program, const QStringList &args, const QSt
     EXPECT_TRUE(p.waitForStarted()) << program.toStdString();
     p.write(input);
     p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+    const bool finished = p.waitForFinished(60000);
+    EXPECT_TRUE(finished) << program.toStdString() << " did not finish";
+    if (!finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError()};
 }
 

@@ -5,7 +5,6 @@
 #include "jobs/Manifest.h"
 #include "mw_version.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -628,27 +627,10 @@ TEST_F(CliTest, HelpForEachCommand)
 
 // --- Standard input and output, through the real program ---------------------------------------
 
-struct ProcessResult {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-ProcessResult runProgram(const QStringList &args, const QByteArray &input, bool closeInput = true)
+// The real program, input on its standard input.
+clitest::Ran runWithInput(const QStringList &args, const QByteArray &input)
 {
-    static int argc = 1;
-    static char name[] = "test_cli";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv); // QProcess wants one
-    QProcess p;
-    p.start(QStringLiteral(MW_CLI_PATH), args);
-    EXPECT_TRUE(p.waitForStarted());
-    p.write(input);
-    if (closeInput)
-        p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return clitest::runProgram(QStringLiteral(MW_CLI_PATH), args, QString(), input);
 }
 
 TEST_F(CliTest, StandardInputAndOutput)
@@ -657,30 +639,30 @@ TEST_F(CliTest, StandardInputAndOutput)
     const QByteArray lod1 = readAll(data("crate_lod1.slt"));
     const QByteArray expected = readAll(data("expected_combined.slt"));
 
-    ProcessResult r = runProgram({"build", "-", "--texture", "crate.tga", "--lod1", data("crate_lod1.slt"), "-o", "-"}, lod0);
+    clitest::Ran r = runWithInput({"build", "-", "--texture", "crate.tga", "--lod1", data("crate_lod1.slt"), "-o", "-"}, lod0);
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, QByteArray());
 
-    r = runProgram({"build", data("crate_lod0.slt"), "--texture", "crate.tga", "--lod1", "-", "-o", out(), "--verbose"}, lod1);
+    r = runWithInput({"build", data("crate_lod0.slt"), "--texture", "crate.tga", "--lod1", "-", "-o", out(), "--verbose"}, lod1);
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(readAll(out()), expected);
     EXPECT_EQ(r.out, "wrote " + out().toUtf8() + ": combined two-LOD file, 28 lines\n");
 
     // The report of a build to standard output stays out of the data.
-    r = runProgram({"build", "-", "-o", "-", "--verbose"}, lod0);
+    r = runWithInput({"build", "-", "-o", "-", "--verbose"}, lod0);
     EXPECT_EQ(r.out, lod0); // nothing to change: the file as it came
     EXPECT_EQ(r.err, "wrote standard output: single-LOD file, 20 lines\n");
 
-    r = runProgram({"info", "-", "--json"}, lod0);
+    r = runWithInput({"info", "-", "--json"}, lod0);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(parsedJson(r.out).value("file").toString(), QStringLiteral("-"));
 
-    r = runProgram({"info", "-"}, QByteArray());
+    r = runWithInput({"info", "-"}, QByteArray());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "meshwright-cli: standard input: no TextureMap in [Material - 0]\n");
 
-    r = runProgram({"build", "-", "--lod1", "-", "-o", "-"}, lod0);
+    r = runWithInput({"build", "-", "--lod1", "-", "-o", "-"}, lod0);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, QByteArray());
 }
@@ -696,7 +678,7 @@ TEST_F(CliTest, NamesInAnyScriptThroughTheProgram)
     const QString output = folder + QString::fromUtf8("/\u00d6l \u0444\u0438\u043d\u0430\u043b.slt");
     ASSERT_TRUE(QFile::copy(data("crate_lod0.slt"), lod0));
     ASSERT_TRUE(QFile::copy(data("crate_lod1.slt"), lod1));
-    ProcessResult r = runProgram({"build", lod0, "--texture", "crate.tga", "--lod1", lod1, "-o", output, "--verbose"},
+    clitest::Ran r = runWithInput({"build", lod0, "--texture", "crate.tga", "--lod1", lod1, "-o", output, "--verbose"},
                                  QByteArray());
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.err, QByteArray());
@@ -705,7 +687,7 @@ TEST_F(CliTest, NamesInAnyScriptThroughTheProgram)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name).size(), 3);
     // The messages name the files as they are called.
     const QString missing = folder + QString::fromUtf8("/\u043d\u0435\u0442 \u7121.slt");
-    r = runProgram({"info", missing}, QByteArray());
+    r = runWithInput({"info", missing}, QByteArray());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "meshwright-cli: " + missing.toUtf8() + ": " + mwtest::fileNotFoundReason().toUtf8() + "\n");
 }

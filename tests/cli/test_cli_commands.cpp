@@ -7,7 +7,6 @@
 #include "cli/Documents.h"
 #include "CliTestSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -25,24 +24,7 @@ namespace {
 using clitest::runCli;
 using Result = clitest::Ran;
 
-// Runs a program of the system; status -1 when it did not finish within the time.
-Result runProgram(const QString &program, const QStringList &args, const QString &folder = QString())
-{
-    static int argc = 1;
-    static char name[] = "test_cli_commands";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv); // QProcess wants one
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, p.readAllStandardOutput(), p.readAllStandardError()};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
+using clitest::runProgram;
 
 QString writeFile(const QTemporaryDir &dir, const char *name, const QString &text)
 {
