@@ -52,16 +52,33 @@ inline QByteArray readBytes(const QString &path)
     return file.readAll();
 }
 
+// Writes a fixture whole, its folder made first; false, with a warning, when it could not.
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()) {
+        file.close();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    qWarning("cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+    return false;
+}
+
 // Copies fixtures into a fresh folder, so a test may change them.
 class Workspace {
 public:
+    // A fixture that cannot be copied fails the test.
     QString copy(const QString &name, const QString &as = QString())
     {
         const QString target = path(as.isEmpty() ? name : as);
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::remove(target);
-        QFile::copy(dataFile(name), target);
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!QFile::copy(dataFile(name), target)
+            || !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            QTest::qFail(qPrintable(QStringLiteral("cannot copy the fixture %1 to %2").arg(name, target)), __FILE__,
+                         __LINE__);
         return target;
     }
     QString path(const QString &name) const { return QDir::toNativeSeparators(m_dir.filePath(name)); }

@@ -200,11 +200,8 @@ private slots:
         QFETCH(QString, error);
         Workspace files;
         const QString path = files.path(QStringLiteral("key.slt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[Material - 0]\r\nTextureMap=a.tga\r\nColorKey=" + value
-                   + "\r\n[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n");
-        file.close();
+        QVERIFY(writeFile(path, "[Material - 0]\r\nTextureMap=a.tga\r\nColorKey=" + value
+                                    + "\r\n[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n"));
 
         slt::ColorKeyChannel channels[3];
         const slt::ColorKeyTake model = slt::takeFileColorKey(slt::ReadColorKeyINI(path).elements, channels);

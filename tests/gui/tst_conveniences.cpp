@@ -180,10 +180,7 @@ private slots:
         const QString lod0 = m_files->copy(QStringLiteral("one_lod.slt")); // names crate.tga
         tgatest::Texels texels(2, 2, tgatest::Rgba{10, 20, 30});
         texels.at(1, 0) = tgatest::Rgba{200, 100, 50};
-        QFile tga(m_files->path(QStringLiteral("crate.tga")));
-        QVERIFY(tga.open(QIODevice::WriteOnly));
-        tga.write(tgatest::writeTga(texels));
-        tga.close();
+        QVERIFY(writeFile(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
         m_script->choose(lod0);
         m_window->btnBrowseLOD0->click();
         QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton); // off
@@ -219,10 +216,7 @@ private slots:
         QTRY_COMPARE(codes(checks), QStringList{"TEXTURE_NOT_FOUND"});
 
         tgatest::Texels texels(2, 1, tgatest::Rgba{10, 20, 30});
-        QFile tga(m_files->path(QStringLiteral("crate.tga")));
-        QVERIFY(tga.open(QIODevice::WriteOnly));
-        tga.write(tgatest::writeTga(texels));
-        tga.close();
+        QVERIFY(writeFile(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
         m_window->txtTextureMap->setText(QStringLiteral("crate.tga ")); // edited, then back
         m_window->txtTextureMap->setText(QStringLiteral("crate.tga"));
         QTRY_COMPARE(codes(checks), QStringList{"COLORKEY_NO_TEXEL"});
@@ -247,10 +241,7 @@ private slots:
     void checksListRepaintedAndWrapped()
     {
         tgatest::Texels texels(2, 1, tgatest::Rgba{10, 20, 30});
-        QFile tga(m_files->path(QStringLiteral("crate.tga")));
-        QVERIFY(tga.open(QIODevice::WriteOnly));
-        tga.write(tgatest::writeTga(texels));
-        tga.close();
+        QVERIFY(writeFile(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
         m_window->btnBrowseLOD0->click();
         m_script->choose(m_files->copy(QStringLiteral("lod1.slt")));

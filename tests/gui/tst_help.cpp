@@ -24,14 +24,6 @@ using mwui::frmMeshwright;
 
 namespace {
 
-void writePage(const QString &path, const QByteArray &html)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(html);
-}
-
 const QByteArray Page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Crate Help \xc2\xb7 2.0</title></head>"
                         "<body><h1>Finishing a crate</h1><p>Press <b>Browse</b>.</p></body></html>";
 
@@ -60,7 +52,7 @@ private slots:
     void desktopCannotOpenItShowsOwnWindow()
     {
         Workspace folder;
-        writePage(folder.path(QStringLiteral("Meshwright_Help.html")), Page);
+        QVERIFY(writeFile(folder.path(QStringLiteral("Meshwright_Help.html")), Page));
         frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
         Script script;
         m_window->btnViewHelp->click();
@@ -90,7 +82,7 @@ private slots:
         const QString bin = root.path(QStringLiteral("bin"));
         QDir().mkpath(bin);
         const QString installed = root.path(QStringLiteral("share/doc/meshwright/Meshwright_Help.html"));
-        writePage(installed, Page);
+        QVERIFY(writeFile(installed, Page));
         QStringList opened;
         frmMeshwright::setHelpForTesting(bin, [&](const QString &path) {
             opened << path;
@@ -191,18 +183,18 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("sh")).isEmpty())
             QSKIP("no shell for the desktop tools of the test");
         Workspace desk;
-        writePage(desk.path(QStringLiteral("app/Meshwright_Help.html")), Page);
+        QVERIFY(writeFile(desk.path(QStringLiteral("app/Meshwright_Help.html")), Page));
         const QString record = desk.path(QStringLiteral("opened"));
-        writeScript(desk.path(QStringLiteral("bin/xdg-mime")), "#!/bin/sh\n[ \"$*\" = \"query default text/html\" ] || exit 2\n"
-                                                                "echo '" + named + "'\n");
-        writeScript(desk.path(QStringLiteral("bin/xdg-open")),
+        QVERIFY(writeScript(desk.path(QStringLiteral("bin/xdg-mime")), "#!/bin/sh\n[ \"$*\" = \"query default text/html\" ] || exit 2\n"
+                                                                "echo '" + named + "'\n"));
+        QVERIFY(writeScript(desk.path(QStringLiteral("bin/xdg-open")),
                     "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(record) + "'\nexit "
-                        + QByteArray::number(openStatus) + "\n");
-        writePage(desk.path(QStringLiteral("share/applications/browser.desktop")),
-                  "[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %u\nCategories=Network;WebBrowser;\n");
-        writePage(desk.path(QStringLiteral("share/applications/editor.desktop")),
+                        + QByteArray::number(openStatus) + "\n"));
+        QVERIFY(writeFile(desk.path(QStringLiteral("share/applications/browser.desktop")),
+                  "[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %u\nCategories=Network;WebBrowser;\n"));
+        QVERIFY(writeFile(desk.path(QStringLiteral("share/applications/editor.desktop")),
                   "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\nTerminal=true\n"
-                  "Categories=Utility;TextEditor;\nMimeType=text/html;\n");
+                  "Categories=Utility;TextEditor;\nMimeType=text/html;\n"));
         const QByteArray path = qgetenv("PATH"), dataDirs = qgetenv("XDG_DATA_DIRS");
         const auto restore = qScopeGuard([&] {
             qputenv("PATH", path);
@@ -261,10 +253,10 @@ private slots:
     }
 
 private:
-    static void writeScript(const QString &path, const QByteArray &text)
+    static bool writeScript(const QString &path, const QByteArray &text)
     {
-        writePage(path, text);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return writeFile(path, text)
+            && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     std::unique_ptr<frmMeshwright> m_window;

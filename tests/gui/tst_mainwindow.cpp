@@ -376,11 +376,8 @@ private slots:
         QFETCH(bool, ownWindow);
         Workspace folder;
         const QString page = folder.path(QStringLiteral("Meshwright_Help.html"));
-        if (filePresent) {
-            QFile file(page);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("<html><body>Help</body></html>");
-        }
+        if (filePresent)
+            QVERIFY(writeFile(page, "<html><body>Help</body></html>"));
         QStringList opened;
         frmMeshwright::setHelpForTesting(folder.folder(), [&](const QString &path) {
             opened << path;

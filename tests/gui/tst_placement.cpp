@@ -130,10 +130,7 @@ private slots:
     void helpWindowBesideTheMainWindow()
     {
         Workspace folder;
-        QFile page(folder.path(QStringLiteral("Meshwright_Help.html")));
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write("<html><body><h1>Help</h1></body></html>");
-        page.close();
+        QVERIFY(writeFile(folder.path(QStringLiteral("Meshwright_Help.html")), "<html><body><h1>Help</h1></body></html>"));
         frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
         showMainWindow();
         Script script;

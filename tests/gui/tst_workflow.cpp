@@ -214,10 +214,7 @@ private slots:
         const QString path = m_files->copy(QStringLiteral("one_lod.slt"));
         m_script->choose(path).choose(path);
         m_window->btnBrowseLOD0->click();
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(readBytes(dataFile(QStringLiteral("one_lod.slt"))).replace("crate.tga", "barrel.tga"));
-        file.close();
+        QVERIFY(writeFile(path, readBytes(dataFile(QStringLiteral("one_lod.slt"))).replace("crate.tga", "barrel.tga")));
         m_window->btnBrowseLOD0->click();
         QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("barrel.tga"));
     }
