@@ -73,38 +73,84 @@ private:
     QHash<QString, QString> m_folders;
 };
 
+// The keys of a row's sources and output ("" for a file it does not name).
+struct RowKeys {
+    QString lod0, lod1, output;
+};
+
+// Every key asks the file system about its path, which made a long manifest wait before its first
+// row: the rows are shared out among up to jobs threads; those a thread could not do (it did not
+// start, or failed) are done here after.
+std::vector<RowKeys> keysOf(const std::vector<ManifestRow> &rows, int jobs)
+{
+    std::vector<RowKeys> keys(rows.size());
+    const auto fill = [&rows, &keys](size_t from, size_t to) {
+        PathKeys paths;
+        for (size_t i = from; i < to; ++i) {
+            const Request &r = rows[i].request;
+            if (!rows[i].problem.isEmpty())
+                continue;
+            if (!r.lod0.isEmpty())
+                keys[i].lod0 = paths.key(r.lod0);
+            if (!r.lod1.isEmpty())
+                keys[i].lod1 = paths.key(r.lod1);
+            if (!r.output.isEmpty())
+                keys[i].output = paths.key(r.output);
+        }
+    };
+    constexpr size_t RowsAThread = 512;
+    const size_t parts = qBound(size_t(1), rows.size() / RowsAThread, size_t(qMax(1, jobs)));
+    const size_t each = (rows.size() + parts - 1) / parts;
+    std::vector<std::thread> helpers;
+    std::vector<char> done(parts, 0);
+    for (size_t k = 1; k < parts; ++k) {
+        try {
+            helpers.emplace_back([&, k] {
+                try {
+                    fill(k * each, qMin(rows.size(), (k + 1) * each));
+                    done[k] = 1;
+                } catch (...) {
+                }
+            });
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    fill(0, qMin(rows.size(), each));
+    for (std::thread &t : helpers)
+        t.join();
+    for (size_t k = 1; k < parts; ++k)
+        if (!done[k])
+            fill(k * each, qMin(rows.size(), (k + 1) * each));
+    return keys;
+}
+
 // The rows that would get in each other's way, with the reason; "" for the others.
-std::vector<QString> conflicts(const Manifest &manifest)
+std::vector<QString> conflicts(const Manifest &manifest, int jobs)
 {
     const std::vector<ManifestRow> &rows = manifest.rows;
     std::vector<QString> out(rows.size());
-    PathKeys keys;
-    std::vector<QString> outputKey(rows.size());
+    const std::vector<RowKeys> keys = keysOf(rows, jobs);
     QHash<QString, QList<int>> readers; // a source's key: the rows that read it
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Request &r = rows[i].request;
-        if (!rows[i].problem.isEmpty())
-            continue;
-        for (const QString *source : {&r.lod0, &r.lod1})
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (const QString *source : {&keys[i].lod0, &keys[i].lod1})
             if (!source->isEmpty())
-                readers[keys.key(*source)] << rows[i].number;
-        if (!r.output.isEmpty())
-            outputKey[i] = keys.key(r.output);
-    }
+                readers[*source] << rows[i].number;
     QHash<QString, int> writer;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (outputKey[i].isEmpty())
+        const QString &outputKey = keys[i].output;
+        if (outputKey.isEmpty())
             continue;
         const QString &output = rows[i].request.output;
         const int number = rows[i].number;
-        const auto first = writer.constFind(outputKey[i]);
+        const auto first = writer.constFind(outputKey);
         if (first != writer.constEnd()) {
             out[i] = QStringLiteral("%1 is also the output of row %2").arg(output).arg(*first);
             continue;
         }
-        writer.insert(outputKey[i], number);
+        writer.insert(outputKey, number);
         // A row may replace its own source, but not a file another row is reading meanwhile.
-        for (const int reader : readers.value(outputKey[i]))
+        for (const int reader : readers.value(outputKey))
             if (reader != number) {
                 out[i] = QStringLiteral("%1 is a source of row %2; the rows of a batch run at the same time, so "
                                         "one row cannot feed another")
@@ -225,7 +271,7 @@ struct Worker {
 class BatchRun {
 public:
     BatchRun(const Manifest &manifest, const BatchOptions &options, int jobs)
-        : m_rows(manifest.rows), m_conflict(conflicts(manifest)), m_options(options),
+        : m_rows(manifest.rows), m_conflict(conflicts(manifest, jobs)), m_options(options),
           m_waitingLimit(waitingLimit(jobs))
     {
         m_clock.start();

@@ -36,8 +36,9 @@ protected:
     QString write(const char *name, const QByteArray &bytes) const
     {
         QFile f(dir.filePath(QLatin1String(name)));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << name;
+        EXPECT_EQ(f.write(bytes), bytes.size()) << name;
+        EXPECT_TRUE(f.flush()) << name;
         return f.fileName();
     }
 };
@@ -777,6 +778,45 @@ TEST_F(CliTest, BatchFailedRowsStopNoOther)
     EXPECT_TRUE(r.err.endsWith(": 4 rows: 2 written, 2 failed in " + r.err.mid(r.err.lastIndexOf(" in ") + 4)));
     EXPECT_EQ(r.err.count('\n'), 3);
     EXPECT_EQ(r.out, QByteArray());
+}
+
+// A long manifest has its rows' files looked at by several threads, each a part of the rows: a row
+// still finds the rows it would get in the way of, wherever they are.
+TEST_F(CliTest, BatchConflictsFoundAcrossALongManifest)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out/sub")));
+    const QByteArray source = readAll(data("crate_lod0.slt"));
+    write("first.slt", source);
+    write("src.slt", source);
+    const int count = 3000;
+    QByteArray rows = "lod0,lod1,texture,output\nfirst.slt,,crate.tga,out/0001.slt\n";
+    for (int n = 2; n <= count - 2; ++n)
+        rows += "src.slt,,crate.tga,out/" + QByteArray::number(n).rightJustified(4, '0') + ".slt\n";
+    rows += "src.slt,,crate.tga,first.slt\n"
+            "src.slt,,crate.tga,out/sub/../0002.slt\n";
+    const QString manifest = write("long.csv", rows);
+
+    const CliResult r = runCli({"batch", manifest, "--jobs", "4"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral(":%1: row %2: %3 is a source of row 1; the rows of a batch run at the "
+                                              "same time, so one row cannot feed another\n")
+                                   .arg(count)
+                                   .arg(count - 1)
+                                   .arg(out("first.slt"))
+                                   .toUtf8()))
+        << r.err.constData();
+    EXPECT_TRUE(r.err.contains(QStringLiteral(":%1: row %2: %3 is also the output of row 2\n")
+                                   .arg(count + 1)
+                                   .arg(count)
+                                   .arg(out("out/sub/../0002.slt"))
+                                   .toUtf8()))
+        << r.err.constData();
+    EXPECT_TRUE(r.err.contains(QStringLiteral(": %1 rows: %2 written, 2 failed in ").arg(count).arg(count - 2).toUtf8()))
+        << r.err.constData();
+    EXPECT_EQ(readAll(out("first.slt")), source);
+    const QByteArray expected = readAll(data("expected_single.slt"));
+    for (const char *name : {"out/0001.slt", "out/0002.slt", "out/2998.slt"})
+        EXPECT_EQ(readAll(out(name)), expected) << name;
 }
 
 // A row whose output is another row's source is failed before any row runs: the source keeps its
