@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 #include <deque>
+#include <exception>
 #include <map>
 #include <optional>
 #include <vector>
@@ -116,9 +117,17 @@ std::vector<RowKeys> keysOf(const std::vector<ManifestRow> &rows, int jobs)
             break;
         }
     }
-    fill(0, qMin(rows.size(), each));
+    // The threads see this thread's variables: each is joined before a failure here goes on.
+    std::exception_ptr failed;
+    try {
+        fill(0, qMin(rows.size(), each));
+    } catch (...) {
+        failed = std::current_exception();
+    }
     for (std::thread &t : helpers)
         t.join();
+    if (failed)
+        std::rethrow_exception(failed);
     for (size_t k = 1; k < parts; ++k)
         if (!done[k])
             fill(k * each, qMin(rows.size(), (k + 1) * each));
