@@ -72,11 +72,11 @@ std::optional<QByteArrayView> folderPartOf(QByteArrayView textureMap)
 }
 
 // The key a line gives a value to, as the lookup reads it ("" for none), in capitals.
-QByteArray keyOfLine(QByteArrayView line)
+QByteArray keyOf(const mw::ProfileLine &l)
 {
-    const mw::ProfileLine l = mw::readProfileLine(line);
     return l.kind == mw::ProfileLine::Entry ? l.name.toByteArray().toUpper() : QByteArray();
 }
+QByteArray keyOfLine(QByteArrayView line) { return keyOf(mw::readProfileLine(line)); }
 
 // The LOD 0 source's lines in its first [LOD Information] section (the one the lookup reads)
 // that the save keeps as they are beside a line it writes for the same key: a one-LOD source's
@@ -142,9 +142,9 @@ void duplicatedLODKeys(const ObjectModel &model, QList<Warning> &out)
             inSection = l.name.compare(QByteArrayView(LODInfoSection), Qt::CaseInsensitive) == 0;
             continue;
         }
-        if (!inSection || l.kind != mw::ProfileLine::Entry)
+        if (!inSection)
             continue;
-        const QByteArray key = l.name.toByteArray().toUpper();
+        const QByteArray key = keyOf(l);
         const auto w = written.constFind(key);
         const qsizetype stays = key.isEmpty() || w == written.constEnd() ? -1 : keptAt(index);
         if (stays < 0)

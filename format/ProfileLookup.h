@@ -28,7 +28,7 @@ qsizetype INIKeyLine(QByteArrayView section, QByteArrayView key, QByteArrayView 
 struct ProfileLine {
     enum Kind { None, Section, Entry };
     Kind kind = None;
-    QByteArrayView text; // the whole line
+    QByteArrayView text; // the whole line, blanks trimmed
     QByteArrayView name; // the section's name or the key
     QByteArrayView value;
 };

@@ -5,8 +5,6 @@
 #include "platform/FileIO.h"
 
 #include <QDir>
-
-#include <optional>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 
 namespace slt {
