@@ -197,7 +197,15 @@ TEST(Manifest, ValuesThatCannotBeWrittenAsGivenFailTheirRow)
     // 254 characters of Latin-1, one byte each as written; the euro sign as the file system spells it.
     const QByteArray e254 = QByteArray(254, 'e').replace("e", "\\u00e9");
     const QString euros(85, QChar(0x20ac));
-    const qsizetype euroBytes = QFile::encodeName(euros).size();
+    // 255 bytes in UTF-8, fewer in a code page that has the sign, none in one that lacks it.
+    const QByteArray euroBytes = QFile::encodeName(euros);
+    const QString euroProblem =
+        QFile::decodeName(euroBytes) != euros
+            ? QStringLiteral("the texture column holds characters that the system's encoding cannot write")
+        : euroBytes.size() > 254 ? QStringLiteral("the texture column is %1 bytes long as written; a later read of the "
+                                                  "file gives back only its first 254")
+                                       .arg(euroBytes.size())
+                                 : QString();
     const struct {
         const char *name;
         QByteArray fields;
@@ -216,11 +224,7 @@ TEST(Manifest, ValuesThatCannotBeWrittenAsGivenFailTheirRow)
          QStringLiteral("the texture column is 255 bytes long as written; a later read of the file gives back only "
                         "its first 254")},
         {"254 Latin-1 characters", "\"texture\": \"" + e254 + "\"", QString()},
-        {"characters beyond Latin-1", "\"texture\": \"" + euros.toUtf8() + "\"",
-         euroBytes <= 254 ? QString()
-                          : QStringLiteral("the texture column is %1 bytes long as written; a later read of the file "
-                                           "gives back only its first 254")
-                                .arg(euroBytes)},
+        {"characters beyond Latin-1", "\"texture\": \"" + euros.toUtf8() + "\"", euroProblem},
         {"twelve digits", R"("autolod": "999999999999.999,-999999999999.999")", QString()},
         {"thirteen digits", R"("autolod": "1000000000000,0")",
          QStringLiteral("the autolod column takes transition points of at most 12 digits before the point, which "
