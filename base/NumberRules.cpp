@@ -161,6 +161,14 @@ std::optional<QByteArray> threeDecimalFormOf(QByteArrayView text)
     return threeDecimalForm(n.value);
 }
 
+bool isExactThreeDecimalForm(QByteArrayView form)
+{
+    if (form.startsWith('-'))
+        form = form.sliced(1);
+    const qsizetype point = form.indexOf('.');
+    return (point < 0 ? form.size() : point) <= ExactThreeDecimalDigits;
+}
+
 QByteArray fieldDigits(QByteArrayView text)
 {
     QByteArray out;

@@ -29,6 +29,13 @@ QByteArray threeDecimalForm(double value);
 // The three-decimal form of the text's leading number; nullopt when it overflows.
 std::optional<QByteArray> threeDecimalFormOf(QByteArrayView text);
 
+// The most digits before the point that a three-decimal form keeps exactly: with its three
+// decimals, the fifteen significant digits a double always holds.
+constexpr int ExactThreeDecimalDigits = 12;
+
+// Whether a three-decimal form has at most ExactThreeDecimalDigits digits before its point.
+bool isExactThreeDecimalForm(QByteArrayView form);
+
 // What a three-digit colour key field keeps of a text: its digits, at most three.
 QByteArray fieldDigits(QByteArrayView text);
 

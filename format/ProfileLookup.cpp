@@ -9,7 +9,6 @@ namespace mw {
 
 namespace {
 
-constexpr qsizetype MaxValue = 254;
 const QByteArray DefaultText = QByteArrayLiteral("NotFound");
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -50,7 +49,7 @@ public:
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
             && value.back() == value.front())
             value = value.sliced(1, value.size() - 2);
-        m_result = value.first(qMin(value.size(), MaxValue)).toByteArray();
+        m_result = value.first(qMin(value.size(), MaxProfileValue)).toByteArray();
         m_found = true;
         return false;
     }

@@ -10,8 +10,12 @@ namespace mw {
 
 class Report;
 
+// The longest value a lookup gives back, in bytes; a longer one is cut to it.
+constexpr qsizetype MaxProfileValue = 254;
+
 // The value, or "" when the file, section or key is missing, the value is empty, or it is
-// exactly "NotFound". Values are cut to 254 bytes. Only the first matching section is searched.
+// exactly "NotFound". Values are cut to MaxProfileValue bytes. Only the first matching section is
+// searched.
 // Running out of memory is reported into report, when given, in the lookup's own form.
 QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QString &path,
                         Report *report = nullptr);

@@ -2,6 +2,7 @@
 
 #include "format/SourceFiles.h"
 #include "format/LineRewrites.h"
+#include "format/ProfileLookup.h"
 
 #include <QFile>
 
@@ -34,6 +35,23 @@ const std::vector<PlainKeyword> &plainKeywords()
 QByteArray keywordBytes(const PlainKeyword &keyword, const QString &typed)
 {
     return keyword.bytesOf ? keyword.bytesOf(typed) : typed.toLatin1();
+}
+
+std::optional<QString> keywordValueProblem(const PlainKeyword &keyword, const QString &given)
+{
+    if (given.contains(QLatin1Char('\r')) || given.contains(QLatin1Char('\n')))
+        return QStringLiteral("holds a line break, which no line of the file can hold");
+    if (given.contains(QChar(0)))
+        return QStringLiteral("holds a NUL character, where a reader of the file would end the value");
+    const QByteArray bytes = keywordBytes(keyword, given);
+    // Read back either way a name is read: one character a byte, or as the file system spells it.
+    if (QString::fromLatin1(bytes) != given && QFile::decodeName(bytes) != given)
+        return QStringLiteral("holds characters that the system's encoding cannot write");
+    if (bytes.size() > mw::MaxProfileValue)
+        return QStringLiteral("is %1 bytes long as written; a later read of the file gives back only its first %2")
+            .arg(bytes.size())
+            .arg(mw::MaxProfileValue);
+    return std::nullopt;
 }
 
 const PlainKeyword *plainKeyword(QByteArrayView name)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace slt {
@@ -31,6 +32,11 @@ struct PlainKeyword {
 
 // The bytes a typed or given value is written as.
 QByteArray keywordBytes(const PlainKeyword &keyword, const QString &typed);
+
+// Why a given value cannot be written as given, so that a later read of the file gives it back
+// (a line break, a NUL, characters the bytes cannot spell, more bytes than a read returns), as
+// words that follow the value's name; nullopt when it can.
+std::optional<QString> keywordValueProblem(const PlainKeyword &keyword, const QString &given);
 
 // Every plain keyword, in the order they are read, written, listed and checked.
 const std::vector<PlainKeyword> &plainKeywords();

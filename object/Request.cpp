@@ -1,6 +1,8 @@
 #include "object/Request.h"
 
+#include "base/NumberRules.h"
 #include "format/SourceFiles.h"
+#include "object/Keywords.h"
 
 #include <QStringList>
 
@@ -63,6 +65,10 @@ std::optional<QString> requestProblem(const Request &r)
     if (isStandardStream(r.lod0) && isStandardStream(r.lod1))
         return QStringLiteral("standard input can be read only once: give the LOD 0 or the LOD 1 source as -, "
                               "not both");
+    for (auto it = r.plain.begin(); it != r.plain.end(); ++it)
+        if (const PlainKeyword *keyword = plainKeyword(it.key()))
+            if (const std::optional<QString> why = keywordValueProblem(*keyword, it.value()))
+                return name(keyword->option) + QLatin1Char(' ') + *why;
     if (r.colorKey && r.noColorKey)
         return QStringLiteral("%1 and %2 exclude each other").arg(name("colorkey"), name("no-colorkey"));
     if (r.colorKey) {
@@ -80,6 +86,21 @@ std::optional<QString> requestProblem(const Request &r)
             return QStringLiteral("%1 takes two transition points, plain decimal numbers as A0,A1 such as "
                                   "0.250,0.000 (not \"%2\")")
                 .arg(name("autolod"), *r.autoLOD);
+        // A point is written in three decimals, as the window's field holds it: beyond the digits
+        // a double keeps, another number than the one given would be written.
+        for (const QString &point : *points) {
+            const QString given = point.trimmed();
+            const std::optional<QByteArray> form = mw::threeDecimalFormOf(given.toLatin1());
+            if (form && mw::isExactThreeDecimalForm(*form))
+                continue;
+            const QString written = form ? QStringLiteral("would be written as %1").arg(QLatin1String(*form))
+                                         : QStringLiteral("is too large for a number");
+            return QStringLiteral("%1 takes transition points of at most %2 digits before the point, which "
+                                  "three decimals keep exactly (%3 %4)")
+                .arg(name("autolod"))
+                .arg(mw::ExactThreeDecimalDigits)
+                .arg(given, written);
+        }
     }
     return std::nullopt;
 }

@@ -155,6 +155,11 @@ TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
         {"autolod not numbers", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--autolod", "abc,def"}, 2, "--autolod takes two transition points, plain decimal numbers as A0,A1 such as 0.250,0.000 (not \"abc,def\")"},
         {"autolod one number", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--autolod", "0.5"}, 2, "--autolod takes two transition points"},
         {"autolod trailing text", {"check", data("crate_lod0.slt"), "--lod1", data("crate_lod1.slt"), "--autolod", "0.5x,0"}, 2, "--autolod takes two transition points"},
+        // Values that would be written otherwise than given.
+        {"texture with a line feed", {"build", data("crate_lod0.slt"), "-o", o, "--texture", "a\nb.tga"}, 2, "meshwright-cli: --texture holds a line break, which no line of the file can hold\n"},
+        {"texture with a carriage return", {"check", data("crate_lod0.slt"), "--texture", "a\rb.tga"}, 2, "meshwright-cli: --texture holds a line break"},
+        {"texture longer than a read gives back", {"build", data("crate_lod0.slt"), "-o", o, "--texture", QString(251, QLatin1Char('x')) + ".tga"}, 2, "meshwright-cli: --texture is 255 bytes long as written; a later read of the file gives back only its first 254\n"},
+        {"autolod beyond three decimals", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--autolod", "99999999999999999999,0"}, 2, "meshwright-cli: --autolod takes transition points of at most 12 digits before the point, which three decimals keep exactly (99999999999999999999 would be written as 100000000000000000000.000)\n"},
         {"output twice", {"build", data("crate_lod0.slt"), "-o", o, "-o", out("other.slt")}, 2, "-o/--output is given 2 times; give it once"},
         {"output twice, long form", {"build", data("crate_lod0.slt"), "--output=" + o, "-o", o}, 2, "-o/--output is given 2 times"},
         {"LOD 1 twice", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--lod1", data("crate_lod1.slt")}, 2, "--lod1 is given 2 times"},
@@ -778,6 +783,45 @@ TEST_F(CliTest, BatchFailedRowsStopNoOther)
     EXPECT_TRUE(r.err.endsWith(": 4 rows: 2 written, 2 failed in " + r.err.mid(r.err.lastIndexOf(" in ") + 4)));
     EXPECT_EQ(r.err.count('\n'), 3);
     EXPECT_EQ(r.out, QByteArray());
+}
+
+// A value is written as given or refused: the longest name a later read gives back whole survives a
+// plain rebuild, and a manifest's escapes fail only their own row.
+TEST_F(CliTest, ValuesAreWrittenAsGivenOrRefused)
+{
+    const QString longest = QString(250, QLatin1Char('x')) + QStringLiteral(".tga");
+    CliResult r = runCli({"build", data("crate_lod0.slt"), "-o", out(), "--texture", longest});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    r = runCli({"build", out(), "-o", out("again.slt")});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(readAll(out("again.slt")).contains("\r\nTextureMap=" + longest.toLatin1() + "\r\n"));
+
+    // Written by Qt's JSON, which escapes the NUL and the line ends as \u0000, \r and \n.
+    QByteArray rows;
+    const auto row = [&](const char *output, const char *key, const QString &value) {
+        QJsonObject o{{"lod0", data("crate_lod0.slt")}, {"output", QLatin1String(output)}, {key, value}};
+        if (QByteArrayView(key) == "autolod")
+            o.insert("lod1", data("crate_lod1.slt"));
+        rows += QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+    };
+    row("nul.slt", "texture", QStringLiteral("a") + QChar(0) + QStringLiteral("b.tga"));
+    row("crlf.slt", "texture", QStringLiteral("a\r\nb.tga"));
+    row("digits.slt", "autolod", QStringLiteral("0.25,99999999999999999999"));
+    row("good.slt", "texture", QStringLiteral("crate.tga"));
+    const QString manifest = write("rows.jsonl", rows);
+    r = runCli({"batch", manifest});
+    EXPECT_EQ(r.status, 1);
+    const QByteArray named = "meshwright-cli: " + manifest.toUtf8();
+    EXPECT_TRUE(r.err.contains(named + ":1: row 1: the texture column holds a NUL character, where a reader of the "
+                                       "file would end the value\n"))
+        << r.err.constData();
+    EXPECT_TRUE(r.err.contains(named + ":2: row 2: the texture column holds a line break, which no line of the file "
+                                       "can hold\n"));
+    EXPECT_TRUE(r.err.contains(named + ":3: row 3: the autolod column takes transition points of at most 12 digits "
+                                       "before the point"));
+    for (const char *refused : {"nul.slt", "crlf.slt", "digits.slt"})
+        EXPECT_FALSE(QFile::exists(out(refused))) << refused;
+    EXPECT_EQ(readAll(out("good.slt")), readAll(data("expected_single.slt")));
 }
 
 // A long manifest has its rows' files looked at by several threads, each a part of the rows: a row

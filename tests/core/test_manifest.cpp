@@ -5,6 +5,8 @@
 #include "object/Keywords.h"
 #include "TestSupport.h"
 
+#include <QFile>
+
 namespace {
 
 using slt::Manifest;
@@ -185,6 +187,67 @@ TEST(Manifest, JsonValuesThatWouldChangeAreRefused)
     EXPECT_TRUE(last.problem.isEmpty()) << last.problem.toStdString();
     EXPECT_EQ(last.request.lod0, QStringLiteral("/m/lod0: x.slt"));
     EXPECT_EQ(last.request.colorKey, QStringLiteral("255,0,10"));
+}
+
+// A value a row gives is written as given or its row fails: the file is read line by line, a reader
+// gives back at most 254 bytes of a value, and a transition point is written in three decimals.
+TEST(Manifest, ValuesThatCannotBeWrittenAsGivenFailTheirRow)
+{
+    const QByteArray x254(254, 'x');
+    // 254 characters of Latin-1, one byte each as written; the euro sign as the file system spells it.
+    const QByteArray e254 = QByteArray(254, 'e').replace("e", "\\u00e9");
+    const QString euros(85, QChar(0x20ac));
+    // 255 bytes in UTF-8, fewer in a code page that has the sign, none in one that lacks it.
+    const QByteArray euroBytes = QFile::encodeName(euros);
+    const QString euroProblem =
+        QFile::decodeName(euroBytes) != euros
+            ? QStringLiteral("the texture column holds characters that the system's encoding cannot write")
+        : euroBytes.size() > 254 ? QStringLiteral("the texture column is %1 bytes long as written; a later read of the "
+                                                  "file gives back only its first 254")
+                                       .arg(euroBytes.size())
+                                 : QString();
+    const struct {
+        const char *name;
+        QByteArray fields;
+        QString problem; // "": the row runs
+    } cases[] = {
+        {"NUL from an escape", R"("texture": "a\u0000b.tga")",
+         QStringLiteral("the texture column holds a NUL character, where a reader of the file would end the value")},
+        {"line feed", R"("texture": "a\nb.tga")",
+         QStringLiteral("the texture column holds a line break, which no line of the file can hold")},
+        {"carriage return", R"("texture": "a\rb.tga")",
+         QStringLiteral("the texture column holds a line break, which no line of the file can hold")},
+        {"lone surrogate", R"("texture": "a\ud800b.tga")",
+         QStringLiteral("the texture column holds characters that the system's encoding cannot write")},
+        {"254 bytes", "\"texture\": \"" + x254 + "\"", QString()},
+        {"255 bytes", "\"texture\": \"" + x254 + "x\"",
+         QStringLiteral("the texture column is 255 bytes long as written; a later read of the file gives back only "
+                        "its first 254")},
+        {"254 Latin-1 characters", "\"texture\": \"" + e254 + "\"", QString()},
+        {"characters beyond Latin-1", "\"texture\": \"" + euros.toUtf8() + "\"", euroProblem},
+        {"twelve digits", R"("autolod": "999999999999.999,-999999999999.999")", QString()},
+        {"thirteen digits", R"("autolod": "1000000000000,0")",
+         QStringLiteral("the autolod column takes transition points of at most 12 digits before the point, which "
+                        "three decimals keep exactly (1000000000000 would be written as 1000000000000.000)")},
+        {"rounded to thirteen digits", R"("autolod": "0,-999999999999.9996")",
+         QStringLiteral("the autolod column takes transition points of at most 12 digits before the point, which "
+                        "three decimals keep exactly (-999999999999.9996 would be written as -1000000000000.000)")},
+        {"beyond a double's digits", R"("autolod": "99999999999999999999,0")",
+         QStringLiteral("the autolod column takes transition points of at most 12 digits before the point, which "
+                        "three decimals keep exactly (99999999999999999999 would be written as "
+                        "100000000000000000000.000)")},
+        {"beyond a double", "\"autolod\": \"0," + QByteArray(400, '9') + "\"",
+         QStringLiteral("the autolod column takes transition points of at most 12 digits before the point, which "
+                        "three decimals keep exactly (%1 is too large for a number)")
+             .arg(QString(400, QLatin1Char('9')))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Manifest m = parsed("{\"lod0\": \"a.slt\", \"output\": \"o.slt\", " + c.fields + "}\n", Manifest::Format::JsonLines);
+        ASSERT_EQ(m.rows.size(), 1u);
+        ASSERT_TRUE(m.rows[0].problem.isEmpty()) << m.rows[0].problem.toStdString();
+        EXPECT_EQ(slt::requestProblem(m.rows[0].request).value_or(QString()).toStdString(), c.problem.toStdString());
+    }
 }
 
 TEST(Manifest, FormatByNameOrFirstCharacter)
