@@ -138,6 +138,7 @@ case "${1:-}" in
   package-windows)
     configure_windows
     "$here/packaging/windows/make-packages.sh" "$windows_build"
+    "$here/packaging/windows/check-downloads.sh" "$windows_build"
     # Installs, uses and uninstalls the setup program under wine.
     "$here/packaging/windows/test-setup.sh" "$windows_build"
     ;;

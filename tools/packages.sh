@@ -6,9 +6,10 @@
 # manual page and complete in zsh; patch and git: the test that applies the dry run's diff;
 # shared-mime-info, desktop-file-utils and gtk-update-icon-cache: the desktop's caches that an install
 # brings up to date, which the install layout test wants; xfsprogs: the tests and the benchmark
-# that save on a file system sharing blocks between files (an XFS image with reflink).
+# that save on a file system sharing blocks between files (an XFS image with reflink); xvfb, openbox
+# and x11-utils: the tests of where the windows open on an X server with a window manager.
 packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file strace groff-base zsh patch git
-  shared-mime-info desktop-file-utils gtk-update-icon-cache xfsprogs)
+  shared-mime-info desktop-file-utils gtk-update-icon-cache xfsprogs xvfb openbox x11-utils)
 
 # install_missing PACKAGE...
 install_missing() {

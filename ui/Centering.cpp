@@ -49,26 +49,19 @@ void centre(QWidget &window, Qt::Orientations axes)
     window.move(place);
 }
 
-// Centres the window again once the window manager has put its frame around it; it does so
-// once, then goes away, so a window the user moves later stays where it was put.
-class CentreWhenFramed : public QObject {
+// Runs an action once the window manager has put its frame around the window; it does so once,
+// then goes away, so a window the user moves later stays where it was put. A later request under
+// the same key replaces one still waiting.
+class WhenFramed : public QObject {
 public:
-    CentreWhenFramed(QWidget &window, Qt::Orientations axes) : QObject(&window), m_window(&window), m_axes(axes)
+    WhenFramed(QWidget &window, const char *key, std::function<void()> action)
+        : QObject(&window), m_window(&window), m_action(std::move(action))
     {
-        setObjectName(QLatin1String(Name));
+        setObjectName(QLatin1String(key));
         window.installEventFilter(this);
     }
 
-    static void add(QWidget &window, Qt::Orientations axes)
-    {
-        // By name: the class has no meta-object of its own for findChild to tell it by.
-        auto *pending = dynamic_cast<CentreWhenFramed *>(
-            window.findChild<QObject *>(QLatin1String(Name), Qt::FindDirectChildrenOnly));
-        if (pending)
-            pending->m_axes |= axes;
-        else
-            new CentreWhenFramed(window, axes);
-    }
+    void replace(std::function<void()> action) { m_action = std::move(action); }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -89,7 +82,7 @@ public:
         m_done = true;
         m_window->removeEventFilter(this);
         try {
-            centre(*m_window, m_axes);
+            m_action();
         } catch (...) {
         }
         deleteLater();
@@ -97,9 +90,8 @@ public:
     }
 
 private:
-    static constexpr char Name[] = "mwCentreWhenFramed";
     QPointer<QWidget> m_window;
-    Qt::Orientations m_axes;
+    std::function<void()> m_action;
     bool m_done = false;
 };
 
@@ -107,8 +99,11 @@ void centreOnAxis(QWidget &window, Qt::Orientation axis)
 {
     try {
         centre(window, axis);
-        if (windowFrameMargins(window).isNull())
-            CentreWhenFramed::add(window, axis);
+        if (windowFrameMargins(window).isNull()) {
+            QWidget *w = &window;
+            whenFramed(window, axis == Qt::Horizontal ? "mwCentreHorizontally" : "mwCentreVertically",
+                       [w, axis] { centre(*w, axis); });
+        }
     } catch (...) {
     }
 }
@@ -124,6 +119,17 @@ QMargins windowFrameMargins(const QWidget &window)
     const QRect inner = window.geometry(), outer = window.frameGeometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                     outer.bottom() - inner.bottom());
+}
+
+void whenFramed(QWidget &window, const char *key, std::function<void()> action)
+{
+    // By name: the class has no meta-object of its own for findChild to tell it by.
+    auto *pending =
+        dynamic_cast<WhenFramed *>(window.findChild<QObject *>(QLatin1String(key), Qt::FindDirectChildrenOnly));
+    if (pending)
+        pending->replace(std::move(action));
+    else
+        new WhenFramed(window, key, std::move(action));
 }
 
 void setFrameMarginsForTesting(FrameMarginsSource source) { marginsSource() = std::move(source); }

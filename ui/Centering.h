@@ -24,6 +24,11 @@ void CenterFormVertically(QWidget &window);
 // The frame around a window as the window manager drew it; none while it is not known.
 QMargins windowFrameMargins(const QWidget &window);
 
+// Runs action once the window manager has framed the window: before that a
+// window's position is taken for its inner corner and its frame is only guessed. A request under
+// the key of one still waiting replaces it.
+void whenFramed(QWidget &window, const char *key, std::function<void()> action);
+
 // Replaces windowFrameMargins, so a test can give a window a frame where no window manager
 // draws one. An empty function restores the real frame.
 using FrameMarginsSource = std::function<QMargins(const QWidget &window)>;

@@ -98,6 +98,12 @@ void ChecksWindow::scheduleRefresh()
         m_refresh->start();
 }
 
+void ChecksWindow::placeBeside(const QWidget *window)
+{
+    if (window)
+        m_placement.place(*this, *window, QSize(360, 160));
+}
+
 void ChecksWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -5,6 +5,7 @@
 
 #include "checks/Checks.h"
 #include "texture/Texture.h"
+#include "ui/Placement.h"
 
 #include <QFutureWatcher>
 #include <QWidget>
@@ -31,6 +32,8 @@ public:
     void scheduleRefresh();
     // The findings now, without waiting for the texture; for tests.
     void refreshNow();
+    // Below the main window, else beside it, whole on its screen.
+    void placeBeside(const QWidget *window);
 
     const QList<slt::Warning> &warnings() const { return m_warnings; }
     // True while the texture is still being read.
@@ -53,6 +56,7 @@ private:
     QTimer *m_refresh = nullptr;
     QTimer *m_relayout = nullptr;
     QList<slt::Warning> m_warnings;
+    BesidePlacement m_placement{BelowFirst};
 
     // The texture last read: which file, as it was then, and what reading it gave.
     struct Read {

@@ -3,6 +3,7 @@
 #include "ui/Centering.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -12,9 +13,6 @@
 namespace mwui {
 
 namespace {
-
-enum class Side { Right, Left, Below, Above };
-constexpr std::array<Side, 4> kSides = {Side::Right, Side::Left, Side::Below, Side::Above};
 
 // The part of the screen on that side of the owner.
 QRect roomOn(Side side, const QRect &room, const QRect &owner)
@@ -75,17 +73,18 @@ bool holds(const QSize &room, const QSize &size)
 
 } // namespace
 
-QRect placeBeside(const QRect &room, const QRect &owner, const QSize &wanted, const QSize &smallest)
+QRect placeBeside(const QRect &room, const QRect &owner, const QSize &wanted, const QSize &smallest,
+                  const Sides &sides)
 {
     const QSize want = wanted.boundedTo(room.size());
     const QSize least = smallest.boundedTo(want);
 
-    for (Side side : kSides)
+    for (Side side : sides)
         if (holds(roomOn(side, room, owner).size(), want))
             return against(side, room, owner, want);
 
     // Smaller, where that still leaves a usable window.
-    for (Side side : kSides) {
+    for (Side side : sides) {
         const QSize fitted = want.boundedTo(roomOn(side, room, owner).size());
         if (holds(fitted, least))
             return against(side, room, owner, fitted);
@@ -95,8 +94,8 @@ QRect placeBeside(const QRect &room, const QRect &owner, const QSize &wanted, co
     // come after the sides; of the corners, the left ones first, away from the main window's
     // buttons.
     std::array<QRect, 8> candidates;
-    for (size_t i = 0; i < kSides.size(); ++i)
-        candidates[i] = against(kSides[i], room, owner, least);
+    for (size_t i = 0; i < sides.size(); ++i)
+        candidates[i] = against(sides[i], room, owner, least);
     const QRect corner(room.topLeft(), least);
     candidates[4] = corner;
     candidates[5] = keptOn(room, corner.translated(0, room.height()));
@@ -114,7 +113,8 @@ QRect placeBeside(const QRect &room, const QRect &owner, const QSize &wanted, co
     return chosen;
 }
 
-void placeWindowBeside(QWidget &window, const QWidget &owner, const QSize &wanted, const QSize &floor)
+void placeWindowBeside(QWidget &window, const QWidget &owner, const QSize &wanted, const QSize &floor,
+                       const Sides &sides)
 {
     const QScreen *screen = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -125,7 +125,7 @@ void placeWindowBeside(QWidget &window, const QWidget &owner, const QSize &wante
         frame = windowFrameMargins(owner);
     const QSize smallest = window.minimumSizeHint().expandedTo(window.minimumSize()).expandedTo(floor);
     const QRect placed = placeBeside(screen->availableGeometry(), owner.frameGeometry(),
-                                     wanted.grownBy(frame), smallest.grownBy(frame));
+                                     wanted.grownBy(frame), smallest.grownBy(frame), sides);
     const QSize inner = placed.size().shrunkBy(frame);
     if (inner != window.size())
         window.resize(inner);
@@ -135,7 +135,20 @@ void placeWindowBeside(QWidget &window, const QWidget &owner, const QSize &wante
 void BesidePlacement::place(QWidget &window, const QWidget &owner, const QSize &floor)
 {
     const QSize wanted = m_placed.isValid() && window.size() == m_placed ? m_wanted : window.size();
-    placeWindowBeside(window, owner, wanted, floor);
+    placeFrom(window, owner, wanted, floor);
+    if (!windowFrameMargins(window).isNull())
+        return;
+    QWidget *placed = &window;
+    const QPointer<const QWidget> beside(&owner);
+    whenFramed(window, "mwPlaceBeside", [this, placed, beside, wanted, floor] {
+        if (beside)
+            placeFrom(*placed, *beside, wanted, floor);
+    });
+}
+
+void BesidePlacement::placeFrom(QWidget &window, const QWidget &owner, const QSize &wanted, const QSize &floor)
+{
+    placeWindowBeside(window, owner, wanted, floor, m_sides);
     m_wanted = wanted;
     m_placed = window.size();
 }

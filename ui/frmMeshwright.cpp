@@ -422,10 +422,8 @@ void frmMeshwright::bindChecks()
 
 void frmMeshwright::showChecks()
 {
-    if (!m_checks->isVisible()) {
-        const QRect frame = frameGeometry();
-        m_checks->move(frame.left(), frame.bottom() + 1);
-    }
+    if (!m_checks->isVisible())
+        m_checks->placeBeside(this);
     m_checks->show();
     m_checks->raise();
     m_checks->activateWindow();

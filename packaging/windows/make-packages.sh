@@ -3,7 +3,7 @@
 # shellcheck disable=SC2016
 # Makes the Windows downloads from a cross build (tools/dev.sh package-windows):
 #   meshwright-VERSION-windows-x64.zip   portable: the two programs, the DLLs and Qt plugins they
-#                                        load, the help page
+#                                        load, the help page, a readme and the licence
 #   meshwright-VERSION-setup.exe         the same installed for one user, without administrator
 #                                        rights (NSIS, meshwright.nsi)
 # Both land in the build folder.
@@ -25,6 +25,9 @@ rm -rf "$out"
 mkdir -p "$stage/platforms" "$stage/styles"
 
 cp "$build/app/meshwright.exe" "$build/cli/meshwright-cli.exe" "$build/app/Meshwright_Help.html" "$stage/"
+# A readme and the licence, with Windows line ends, for the folder a user unpacks.
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$here/README.txt.in" >"$stage/README.txt"
+sed -e 's/$/\r/' "$here/../copyright" >"$stage/LICENSE.txt"
 # Qt looks for its plugins in folders beside the program, as here.
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"

@@ -33,6 +33,9 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_UNFINISHPAGE_NOAUTOCLOSE
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "${PRODUCT} will be removed from your computer: the programs, the Start menu entry and the .slt file type. Your own setting, the folder the file dialogs open in (HKEY_CURRENT_USER\Software\${PRODUCT}), stays for when you install it again."
 
+!define MUI_WELCOMEPAGE_TITLE "Welcome to ${PRODUCT} ${VERSION}"
+!define MUI_WELCOMEPAGE_TEXT "${PRODUCT} finishes 3D objects stored as SLT files: the texture map, the colour key and a second level of detail.$\r$\n$\r$\nIt is installed for you alone, in a folder of your own, without administrator rights, with a Start menu entry and the .slt file type. If ${PRODUCT} is running, close it before you go on.$\r$\n$\r$\nClick Next to continue."
+!insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -63,7 +66,7 @@ Section "Meshwright"
 
   ; The file type. The extension is only claimed; if another program takes it later, the
   ; uninstaller leaves that program's claim alone.
-  WriteRegStr HKCU "${CLASSES}\${PROGID}" "" "SLT object file"
+  WriteRegStr HKCU "${CLASSES}\${PROGID}" "" "SLT 3D object"
   WriteRegStr HKCU "${CLASSES}\${PROGID}\DefaultIcon" "" "$INSTDIR\meshwright.ico,0"
   WriteRegStr HKCU "${CLASSES}\${PROGID}\shell\open\command" "" '"$INSTDIR\meshwright.exe" "%1"'
   WriteRegStr HKCU "${CLASSES}\.slt" "" "${PROGID}"

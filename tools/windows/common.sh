@@ -10,8 +10,9 @@ win_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=tools/packages.sh
 . "$win_root/tools/packages.sh"
 
-# dpkg-dev and xz-utils unpack and patch Debian's Qt source; zip and nsis make the downloads.
-windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 nsis zip dpkg-dev xz-utils
+# dpkg-dev and xz-utils unpack and patch Debian's Qt source; zip and nsis make the downloads, unzip
+# looks into them.
+windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 nsis zip unzip dpkg-dev xz-utils
   googletest libstb-dev qt6-base-dev cmake ninja-build)
 
 win_triple=x86_64-w64-mingw32

@@ -1,0 +1,166 @@
+// Every window of the program on a real X server with a window manager, which draws frames and
+// title bars the offscreen platform has not: each opens whole inside the screen's work area,
+// frame included, and a window beside the main window lies beside its frame, not over it.
+// Run by with-window-manager.sh at the screen size and scale the test names.
+
+#include "GuiTest.h"
+
+#include "ui/ChecksWindow.h"
+#include "ui/TextureView.h"
+#include "ui/frmAdvancedSettings.h"
+#include "ui/frmMeshwright.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QThread>
+#include <QWindow>
+#include <memory>
+
+using namespace guitest;
+using mwui::frmMeshwright;
+
+namespace {
+
+// Until the window manager has framed the window, its frame geometry is its inner one.
+bool waitFramed(QWidget *window, int milliseconds = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()
+            && window->frameGeometry() != window->geometry())
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// The window manager's last moves after framing, and ours in answer to them.
+void settle()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+QString rectText(const QRect &r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+} // namespace
+
+class TestOnScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server with a window manager (with-window-manager.sh)");
+    }
+
+    void init()
+    {
+        m_window = std::make_unique<frmMeshwright>();
+        m_window->show();
+        QVERIFY2(waitFramed(m_window.get()), "the main window got no frame: is a window manager running?");
+        settle();
+        m_room = m_window->screen()->availableGeometry();
+        m_main = m_window->frameGeometry();
+        QVERIFY2(m_room.contains(m_main), qPrintable(rectText(m_main) + " on " + rectText(m_room)));
+    }
+
+    void cleanup()
+    {
+        frmMeshwright::setHelpForTesting(QString(), {});
+        m_window.reset();
+        closeLeftovers();
+    }
+
+    void textureView()
+    {
+        QTest::keyClick(m_window.get(), Qt::Key_T, Qt::ControlModifier);
+        checkBeside(m_window->textureView());
+    }
+
+    void checksWindow()
+    {
+        QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
+        checkBeside(m_window->findChild<mwui::ChecksWindow *>());
+    }
+
+    void helpWindow()
+    {
+        Workspace folder;
+        QVERIFY(writeFile(folder.path(QStringLiteral("Meshwright_Help.html")), "<html><body><h1>Help</h1></body></html>"));
+        frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
+        m_window->btnViewHelp->click();
+        checkBeside(m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp")));
+    }
+
+    // The modal windows: the Advanced Settings dialog and a message box, as the program shows them.
+    void modalWindows()
+    {
+        QRect dialog, box;
+        {
+            ModalHandler answer([&](QWidget *modal) {
+                if (waitFramed(modal)) {
+                    settle();
+                    dialog = modal->frameGeometry();
+                }
+                closeModal(modal);
+            });
+            mwui::frmAdvancedSettings::instance().showModal();
+            QVERIFY(answer.seen());
+        }
+        {
+            ModalHandler answer([&](QWidget *modal) {
+                if (waitFramed(modal)) {
+                    settle();
+                    box = modal->frameGeometry();
+                }
+                closeModal(modal);
+            });
+            mwui::MessageBox::show(m_window.get(), QStringLiteral("Please enter a TextureMap name"));
+            QVERIFY(answer.seen());
+        }
+        QVERIFY2(dialog.isValid() && m_room.contains(dialog), qPrintable(rectText(dialog)));
+        QVERIFY2(box.isValid() && m_room.contains(box), qPrintable(rectText(box)));
+    }
+
+private:
+    // Whole on the screen, frame included, and the main window left where it was.
+    void checkBeside(QWidget *window)
+    {
+        QVERIFY(window);
+        QVERIFY2(waitFramed(window), qPrintable(window->objectName() + " got no frame"));
+        settle();
+        const QRect placed = window->frameGeometry();
+        const QString where = window->objectName() + ": " + rectText(placed) + " beside " + rectText(m_main)
+                              + " on " + rectText(m_room);
+        QVERIFY2(m_room.contains(placed), qPrintable(where));
+        QCOMPARE(m_window->frameGeometry(), m_main); // the main window stays where it was
+        // Where the window as placed could stand on a side of the main window, it must be there.
+        const int right = m_room.right() - m_main.right(), left = m_main.left() - m_room.left();
+        const int below = m_room.bottom() - m_main.bottom(), above = m_main.top() - m_room.top();
+        const bool roomBeside = std::max(right, left) >= placed.width() || std::max(below, above) >= placed.height();
+        if (roomBeside) {
+            QVERIFY2(!placed.intersects(m_main), qPrintable(where));
+            const bool touches = placed.left() == m_main.right() + 1 || placed.right() == m_main.left() - 1
+                                 || placed.top() == m_main.bottom() + 1 || placed.bottom() == m_main.top() - 1;
+            QVERIFY2(touches, qPrintable(where));
+        }
+    }
+
+    std::unique_ptr<frmMeshwright> m_window;
+    QRect m_room;
+    QRect m_main;
+};
+
+MW_GUI_TEST_MAIN(TestOnScreen)
+
+#include "tst_onscreen.moc"
