@@ -319,7 +319,9 @@ mw::Report ObjectModel::apply(const Request &r)
         else if (key == QLatin1String("ColorKey") && r.colorKey)
             given = QStringLiteral("%1 gave %2, but").arg(r.valueName("colorkey"), *r.colorKey);
         else if (key == QLatin1String("ColorKey") && r.noColorKey)
-            given = QStringLiteral("%1 was given, but").arg(r.valueName("no-colorkey"));
+            given = r.wording == Request::Wording::Options
+                        ? QStringLiteral("%1 was given, but").arg(r.valueName("no-colorkey"))
+                        : QStringLiteral("%1 gave none, but").arg(r.valueName("colorkey"));
         else if (key.startsWith(QLatin1String("AutoLOD#")) && r.autoLOD)
             given = QStringLiteral("%1 gave %2, but").arg(r.valueName("autolod"), *r.autoLOD);
         // One refusal for each value given.
