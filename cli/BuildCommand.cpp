@@ -125,7 +125,8 @@ const Command &buildCommand()
         "SLT file",
         "Writes OUT.slt with the texture map and colour key set and, with --lod1, the low-detail source\n"
         "appended as LOD 1, as Save As in the window does. Values not given are taken from LOD0.slt as the\n"
-        "window takes them. The target is replaced only once the new file is complete and on disk.\n"
+        "window takes them; a value given that no line of the output would hold is refused, with that line,\n"
+        "and nothing is written. The target is replaced only once the new file is complete and on disk.\n"
         "A source given as - is read from standard input (not both); -o - writes to standard output.\n"
         "--mkdir makes the folders of OUT.slt that are missing, once everything else went through.\n"
         "--check and --strict print the findings of check on standard error, in its format; a colour key channel\n"

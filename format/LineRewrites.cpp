@@ -6,17 +6,13 @@
 
 namespace slt {
 
-namespace {
-
 // A line the program writes: a value never carries a line end into the file.
-QByteArray keyLine(const char *key, const QByteArray &value)
+QByteArray keywordLine(const char *prefix, const QByteArray &value)
 {
-    QByteArray line = QByteArray(key) + value;
+    QByteArray line = QByteArray(prefix) + value;
     line.removeIf([](char c) { return c == '\r' || c == '\n'; });
     return line;
 }
-
-} // namespace
 
 qsizetype findKeyword(const LineList &lines, QByteArrayView keyword, qsizetype from)
 {
@@ -28,7 +24,7 @@ mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const char *key, const QByte
 {
     return mw::trapErrors(procedure, [&](mw::Report &report) {
         const QByteArray prefix = QByteArray(key) + '=';
-        const QByteArray line = keyLine(prefix.constData(), value);
+        const QByteArray line = keywordLine(prefix.constData(), value);
         const qsizetype i = findKeyword(lstDataLOD0, prefix.toUpper());
         if (i >= 0) {
             lstDataLOD0.replace(i, line);
@@ -42,10 +38,13 @@ mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const char *key, const QByte
                 return;
             }
         }
-        if (missingNotice)
-            report.add(mw::Outcome::notice(QString(), QString::fromLatin1(missingNotice))
-                           .because(QStringLiteral("no %1 line to rewrite; the %2 value is not written")
-                                        .arg(QString::fromLatin1(prefix), QLatin1String(key))));
+        if (missingNotice) {
+            mw::Outcome o = mw::Outcome::notice(QString(), QString::fromLatin1(missingNotice))
+                                .because(QStringLiteral("no %1 line to rewrite; the %2 value is not written")
+                                             .arg(QString::fromLatin1(prefix), QLatin1String(key)));
+            o.field = QLatin1String(key);
+            report.add(o);
+        }
     });
 }
 
@@ -58,7 +57,7 @@ mw::Report UpdateTextureMapLOD0(LineList &lstDataLOD0, const QByteArray &texture
 mw::Report UpdateColorKeyLOD0(LineList &lstDataLOD0, int addColorKey, const QByteArray (&fields)[3])
 {
     return mw::trapErrors("UpdateColorKeyLOD0", [&](mw::Report &) {
-        const QByteArray line = keyLine("ColorKey=", colorKeyValue(fields));
+        const QByteArray line = keywordLine("ColorKey=", colorKeyValue(fields));
         const qsizetype i = findKeyword(lstDataLOD0, "COLORKEY=");
         if (i >= 0) {
             if (addColorKey == 0)
@@ -79,8 +78,8 @@ mw::Report UpdateLODInformation(LineList &lstDataLOD0, int addLOD1, const QByteA
                                 const QByteArray &autoLOD1)
 {
     return mw::trapErrors("UpdateLODInformation", [&](mw::Report &) {
-        const QByteArray a0 = keyLine("AutoLOD#0=", autoLOD0);
-        const QByteArray a1 = keyLine("AutoLOD#1=", autoLOD1);
+        const QByteArray a0 = keywordLine("AutoLOD#0=", autoLOD0);
+        const QByteArray a1 = keywordLine("AutoLOD#1=", autoLOD1);
         if (addLOD1 != 2) {
             const qsizetype i = findKeyword(lstDataLOD0, "NUMBEROFLOD=");
             if (i < 0)

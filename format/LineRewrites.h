@@ -11,14 +11,21 @@ namespace slt {
 
 namespace msg {
 inline const char TextureMapKeywordNotFound[] = "The TextureMap keyword was not found in your SLT file";
-}
+inline const char ColorKeyKeywordNotFound[] = "The ColorKey keyword was not found in your SLT file";
+inline const char NumberOfLODKeywordNotFound[] =
+    "The NumberOfLOD keyword was not found in your SLT file; the file was not saved";
+} // namespace msg
+
+// The line a rewrite writes for a key: prefix ("TextureMap=") and value.
+QByteArray keywordLine(const char *prefix, const QByteArray &value);
 
 // Index of the first line that, in capitals, contains keyword; -1 when none does.
 qsizetype findKeyword(const LineList &lines, QByteArrayView keyword, qsizetype from = 0);
 
 // The first line that holds "KEY=" (in capitals) becomes "KEY=" + value. Without one: a new
 // line after the first one that holds "INSERTAFTER=", when insertAfter is given and the value is
-// not empty, else the notice missingNotice, when given. Reported for `procedure`.
+// not empty, else the notice missingNotice, when given, about the field key. Reported for
+// `procedure`.
 mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const char *key, const QByteArray &value, const char *procedure,
                              const char *missingNotice, const char *insertAfter);
 

@@ -146,11 +146,36 @@ QByteArray GetINIString(QByteArrayView section, QByteArrayView key, QByteArrayVi
     }
 }
 
+QByteArray GetINIStringFromLines(QByteArrayView section, QByteArrayView key,
+                                 const std::function<bool(QByteArray &)> &next)
+{
+    Lookup lookup(section, key);
+    for (QByteArray line; next(line);)
+        if (!lookup.line(line))
+            break;
+    const QByteArray kept = lookup.result();
+    return kept == DefaultText ? QByteArray() : kept;
+}
+
 qsizetype INIKeyLine(QByteArrayView section, QByteArrayView key, QByteArrayView text)
 {
     Lookup lookup(section, key);
     const qsizetype line = walk(lookup, text);
     return lookup.found() ? line : 0;
+}
+
+qsizetype INISectionLine(QByteArrayView section, QByteArrayView text)
+{
+    qsizetype number = 0;
+    for (qsizetype pos = 0; pos < text.size();) {
+        const LineSpan line = lineAt(text, pos);
+        ++number;
+        const ProfileLine l = readProfileLine(text.sliced(line.begin, line.end - line.begin));
+        if (l.kind == ProfileLine::Section && sameName(l.name, section))
+            return number;
+        pos = line.next;
+    }
+    return 0;
 }
 
 void FlushINICache(const QString &) {}

@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 namespace mw {
 
 class Report;
@@ -24,8 +26,16 @@ QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QStrin
 QByteArray GetINIString(QByteArrayView section, QByteArrayView key, QByteArrayView text,
                         Report *report = nullptr);
 
+// The same lookup over lines given one at a time: next(line) puts the next line into line, false
+// after the last one. For text held as lines rather than as one text, such as a document.
+QByteArray GetINIStringFromLines(QByteArrayView section, QByteArrayView key,
+                                 const std::function<bool(QByteArray &)> &next);
+
 // The 1-based number of the line that GetINIString takes the value from; 0 when it finds none.
 qsizetype INIKeyLine(QByteArrayView section, QByteArrayView key, QByteArrayView text);
+// The 1-based number of the header line of the first section the lookup takes for section; 0
+// when there is none.
+qsizetype INISectionLine(QByteArrayView section, QByteArrayView text);
 
 // One line as the lookup reads it, blanks around its parts trimmed: a section's header (its name,
 // up to "]"), a key with its value (quotes left on), or neither (blank, or text without "=").

@@ -156,9 +156,20 @@ mw::Report ValidateFileLOD1(const SourceFile &source)
     if (report.failed())
         return report;
     const QString file = sourceDisplayName(source.path);
-    if (source.value("LOD 0", "NumberOfSurfaces", &report).isEmpty())
+    if (source.value("LOD 0", "NumberOfSurfaces", &report).isEmpty()) {
         report.add(mw::Outcome::refusal(file, QString::fromLatin1(msg::NumberOfSurfacesNotFound))
                        .because(QStringLiteral("no NumberOfSurfaces in [LOD 0]")));
+        return report.about(file);
+    }
+    // The lookup takes "[lod 0]" or "[LOD 0] " for the section, but only the exact line starts the
+    // block that is taken: without it the output would declare a level it does not hold.
+    if (lodBlockStart(source.text()) < 0) {
+        const qsizetype near = mw::INISectionLine("LOD 0", source.text());
+        report.add(mw::Outcome::refusal(file, QString::fromLatin1(msg::LOD0HeaderNotFound))
+                       .because(QStringLiteral("no line reads exactly [LOD 0] (letter case as shown, no blanks), "
+                                               "where the level-of-detail block that is added starts"))
+                       .atLine(near));
+    }
     return report.about(file);
 }
 

@@ -22,6 +22,7 @@ inline const char NumberOfLODNotFound[] = "Error Reading SLT File: NumberOfLOD N
 inline const char InvalidNumberOfLOD[] = "Error Reading SLT File: Invalid NumberOfLOD";
 inline const char InvalidNumberOfLODForLOD1[] = "Error Reading SLT File: Invalid NumberOfLOD for LOD 1";
 inline const char NumberOfSurfacesNotFound[] = "Error Reading SLT File: NumberOfSurfaces Not Found";
+inline const char LOD0HeaderNotFound[] = "Error Reading SLT File: [LOD 0] Not Found";
 } // namespace msg
 
 // The refusal of a source that kept changing while it was read.

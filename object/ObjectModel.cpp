@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace slt {
 
 namespace {
@@ -16,6 +18,28 @@ namespace {
 const char ReadColorKeyProcedure[] = "ReadColorKeyINI";
 
 size_t indexOf(const PlainKeyword &keyword) { return size_t(&keyword - plainKeywords().data()); }
+
+// The value the lookup reads from line, when it stands in section; "" for no line.
+QByteArray valueOfLine(const char *section, const char *key, const QByteArray &line)
+{
+    if (line.isEmpty())
+        return {};
+    return mw::GetINIString(section, key, QByteArrayView(QByteArray("[") + section + "]\n" + line));
+}
+
+// The key after whose line a save puts a missing one; nullptr when it puts none.
+const char *insertedAfter(const char *key)
+{
+    if (qstrcmp(key, "ColorKey") == 0)
+        return "TextureMap";
+    if (qstrcmp(key, "AutoLOD#0") == 0)
+        return "NumberOfLOD";
+    if (qstrcmp(key, "AutoLOD#1") == 0)
+        return "AutoLOD#0";
+    if (const PlainKeyword *k = plainKeyword(key))
+        return k->insertAfter;
+    return nullptr;
+}
 
 } // namespace
 
@@ -278,7 +302,44 @@ mw::Report ObjectModel::apply(const Request &r)
     if (report.failed())
         return report;
     report += rewriteForSave();
-    return report;
+    if (report.failed())
+        return report;
+
+    // A value the request gave that the output would not hold is refused, not dropped: the
+    // script would take the file for what it asked.
+    mw::Report refused;
+    QStringList fields;
+    for (const WrittenValue &v : writtenValues()) {
+        if (v.holds())
+            continue;
+        const QLatin1String key(v.key);
+        QString given;
+        if (r.plain.contains(QByteArray(v.key)))
+            given = QStringLiteral("%1 gave %2, but").arg(r.valueName(plainKeyword(v.key)->option), r.plain.value(v.key));
+        else if (key == QLatin1String("ColorKey") && r.colorKey)
+            given = QStringLiteral("%1 gave %2, but").arg(r.valueName("colorkey"), *r.colorKey);
+        else if (key == QLatin1String("ColorKey") && r.noColorKey)
+            given = r.wording == Request::Wording::Options
+                        ? QStringLiteral("%1 was given, but").arg(r.valueName("no-colorkey"))
+                        : QStringLiteral("%1 gave none, but").arg(r.valueName("colorkey"));
+        else if (key.startsWith(QLatin1String("AutoLOD#")) && r.autoLOD)
+            given = QStringLiteral("%1 gave %2, but").arg(r.valueName("autolod"), *r.autoLOD);
+        // One refusal for each value given.
+        if (given.isEmpty() || (key.startsWith(QLatin1String("AutoLOD#")) && fields.contains(QLatin1String("AutoLOD#0"))))
+            continue;
+        const std::pair<QString, qsizetype> why = notHeldReason(v);
+        const QString text = QStringLiteral("%1 %2; nothing is written").arg(given, why.first);
+        refused.add(mw::Outcome::refusal(lod0Name, text).because(text).atLine(why.second));
+        fields << key;
+    }
+    if (refused.isEmpty())
+        return report;
+    // The notices about the same values said less.
+    mw::Report out;
+    for (const mw::Outcome &o : report)
+        if (o.failed() || !fields.contains(o.field))
+            out.add(o);
+    return out += refused;
 }
 
 // --- Save As ---------------------------------------------------------------------------------------
@@ -326,15 +387,128 @@ mw::Report ObjectModel::rewriteForSave()
         lod0Report += UpdateLODInformation(lod0, m_lod1State, m_autoLOD[0], m_autoLOD[1]);
         lod1Report += UpdateLOD1(m_lod1Lines.lines());
     }
+    // What a later open would not read back as the save wrote it.
+    if (lod0Report.ok()) {
+        for (const WrittenValue &v : writtenValues()) {
+            if (v.holds())
+                continue;
+            const std::pair<QString, qsizetype> reason = notHeldReason(v);
+            const QString &why = reason.first;
+            const auto said = [&](const char *text, mw::Outcome::Kind kind, const QString &plain) {
+                mw::Outcome o = kind == mw::Outcome::Kind::Notice ? mw::Outcome::notice(QString(), QLatin1String(text))
+                                                                  : mw::Outcome::refusal(QString(), QLatin1String(text));
+                o.because(plain).atLine(reason.second);
+                o.field = QLatin1String(v.key);
+                lod0Report.add(o);
+            };
+            const bool noticed = std::any_of(lod0Report.begin(), lod0Report.end(),
+                                             [&](const mw::Outcome &o) { return o.field == QLatin1String(v.key); });
+            const PlainKeyword *plain = plainKeyword(v.key);
+            if (plain && plain->missingNotice && !noticed)
+                said(plain->missingNotice, mw::Outcome::Kind::Notice, why);
+            else if (qstrcmp(v.key, "ColorKey") == 0)
+                said(msg::ColorKeyKeywordNotFound, mw::Outcome::Kind::Notice, why);
+            else if (qstrcmp(v.key, "NumberOfLOD") == 0)
+                said(msg::NumberOfLODKeywordNotFound, mw::Outcome::Kind::Refusal,
+                     QStringLiteral("a file with a LOD 1 source added declares NumberOfLOD=2, but %1; nothing is "
+                                    "written")
+                         .arg(why));
+        }
+    }
     mw::Report report;
     announce(lod0Report.about(sourceDisplayName(m_lod0.path)), report);
     announce(lod1Report.about(sourceDisplayName(m_lod1.path)), report);
     return report;
 }
 
+std::vector<ObjectModel::WrittenValue> ObjectModel::writtenValues() const
+{
+    // The output's lines in order, the LOD 1 block after the LOD 0 lines; a lookup stops at the
+    // end of the first section it looks in, so this reads little of a large file.
+    const auto held = [this](const char *section, const char *key) {
+        const LineList *lists[] = {&m_lod0Lines.lines(), m_lod1State > 0 ? &m_lod1Lines.lines() : nullptr};
+        size_t list = 0;
+        qsizetype index = 0;
+        return mw::GetINIStringFromLines(section, key, [&](QByteArray &line) {
+            while (list < 2 && (!lists[list] || index >= lists[list]->count())) {
+                ++list;
+                index = 0;
+            }
+            if (list >= 2)
+                return false;
+            line = lists[list]->at(index++);
+            return true;
+        });
+    };
+    std::vector<WrittenValue> out;
+    const auto add = [&](const char *key, const char *section, const QByteArray &line) {
+        out.push_back({key, section, valueOfLine(section, key, line), held(section, key)});
+    };
+    for (const PlainKeyword &keyword : plainKeywords())
+        add(keyword.name, keyword.section,
+            keywordLine((QByteArray(keyword.name) + '=').constData(), plainValue(keyword)));
+    add("ColorKey", MaterialSection, m_colorKeyState > 0 ? keywordLine("ColorKey=", colorKeyText()) : QByteArray());
+    if (m_lod1State == 1)
+        add("NumberOfLOD", LODInfoSection, QByteArrayLiteral("NumberOfLOD=2"));
+    if (m_lod1State > 0) {
+        add("AutoLOD#0", LODInfoSection, keywordLine("AutoLOD#0=", m_autoLOD[0]));
+        add("AutoLOD#1", LODInfoSection, keywordLine("AutoLOD#1=", m_autoLOD[1]));
+    }
+    return out;
+}
+
+std::pair<QString, qsizetype> ObjectModel::notHeldReason(const WrittenValue &v) const
+{
+    const QString key = QLatin1String(v.key);
+    const QString section = QLatin1String(v.section);
+    const QString held = QString::fromLatin1(v.held);
+    const LineList &loaded = m_lod0Lines.loaded();
+    const qsizetype at = mw::INIKeyLine(v.section, v.key, m_lod0.text());
+    const QByteArray keyword = (QByteArray(v.key) + '=').toUpper();
+    if (at > 0 && v.held == m_lod0.value(v.section, v.key)) {
+        // The source's own line, which the save did not rewrite.
+        const QString read = QStringLiteral("the output would still read %1 %2 from line %3 (\"%4\")")
+                                 .arg(key, held)
+                                 .arg(at)
+                                 .arg(QString::fromLatin1(loaded.at(at - 1)));
+        const qsizetype rewritten = findKeyword(loaded, keyword);
+        if (rewritten < 0)
+            return {read + QStringLiteral(", which no save rewrites: only a line holding \"%1=\", without a blank "
+                                          "before the \"=\", is")
+                               .arg(key),
+                    at};
+        return {read + QStringLiteral("; a save rewrites line %1 instead, the first that holds \"%2=\"")
+                           .arg(rewritten + 1)
+                           .arg(key),
+                at};
+    }
+    if (v.held.isEmpty()) {
+        const QString none = QStringLiteral("the output would hold no %1 in [%2]").arg(key, section);
+        if (const qsizetype rewritten = findKeyword(loaded, keyword); rewritten >= 0)
+            return {none + QStringLiteral(": the line a save rewrites, line %1, the first that holds \"%2=\", is "
+                                          "not in it")
+                               .arg(rewritten + 1)
+                               .arg(key),
+                    rewritten + 1};
+        QString why = none + QStringLiteral(": no line holds \"%1=\" to be rewritten").arg(key);
+        qsizetype line = 0;
+        if (const char *after = insertedAfter(v.key)) {
+            line = mw::INIKeyLine(v.section, after, m_lod0.text());
+            if (findKeyword(loaded, (QByteArray(after) + '=').toUpper()) < 0)
+                why += QStringLiteral(", and none holds \"%1=\" to put one after").arg(QLatin1String(after));
+        }
+        return {why, line};
+    }
+    return {QStringLiteral("the output would read %1 %2 in [%3]").arg(key, held, section), at};
+}
+
 mw::Report ObjectModel::saveAs(const QString &path)
 {
     mw::Report report = rewriteForSave();
+    // A refused output is not written; the rewrites' other outcomes let the save go on.
+    if (std::any_of(report.begin(), report.end(),
+                    [](const mw::Outcome &o) { return o.kind == mw::Outcome::Kind::Refusal; }))
+        return report;
     mw::Report written;
     announce(writeOutput(path), written);
     return report += written;

@@ -104,8 +104,21 @@ public:
     // The checks made before the save dialog opens: a refusal whose field names the value to
     // point at ("TextureMap", "ColorKey0" to "ColorKey2").
     mw::Report checkSaveInputs() const;
-    // Rewrites the documents from their loaded lines as a save does, writing nothing.
+    // Rewrites the documents from their loaded lines as a save does, writing nothing. A combined
+    // output that would not declare its two levels of detail is refused; a colour key it would
+    // not hold as set is a notice, as a TextureMap line the save cannot find is.
     mw::Report rewriteForSave();
+    // A value the save writes into the LOD 0 lines, and what the output holds of it, read back by
+    // the lookup's rules as a later open reads it.
+    struct WrittenValue {
+        const char *key;     // as the file spells it: "TextureMap", "ColorKey", "AutoLOD#0"
+        const char *section; // where it is read
+        QByteArray wanted;   // what would be read from the line the save writes for it; "": none
+        QByteArray held;     // what is read from the output
+        bool holds() const { return wanted == held; }
+    };
+    // Once the documents are rewritten: every value the save writes, in the order it writes them.
+    std::vector<WrittenValue> writtenValues() const;
     mw::Report saveAs(const QString &path);
     // The documents as they stand into the output file: the second half of Save As; to an open
     // descriptor; into a temporary that is published later; or only the check that the target
@@ -128,6 +141,8 @@ private:
     void takeColorKey(mw::Report &report);
     void takeNumberOfLOD(mw::Report &report);
     mw::Report loadLOD1Lines();
+    // Why the output does not hold v, in plain words, and the line of the LOD 0 source to look at.
+    std::pair<QString, qsizetype> notHeldReason(const WrittenValue &v) const;
 
     SourceFile m_lod0;
     SourceFile m_lod1;

@@ -278,8 +278,10 @@ TEST_F(CliTest, EveryMessageNamesItsFile)
          ":4: NumberOfLOD 7 is not 1: a LOD 1 source holds one level of detail"},
         {"output folder missing", {"build", data("crate_lod0.slt"), "-o", missingFolder}, 1, missingFolder,
          ": the folder " + dir.filePath(QStringLiteral("no/such/dir")).toUtf8() + " does not exist"},
-        {"note: no TextureMap keyword", {"build", noKeyword, "-o", out(), "--texture", "x.tga"}, 0, noKeyword,
+        {"note: no TextureMap keyword", {"build", noKeyword, "-o", out(), "--texture", "t.tga"}, 0, noKeyword,
          "note: "},
+        {"a value no line holds", {"build", noKeyword, "-o", out(), "--texture", "x.tga"}, 1, noKeyword,
+         ":2: --texture gave x.tga, but the output would still read TextureMap t.tga"},
         {"note: AutoLOD default", {"info", noAutoLOD}, 0, noAutoLOD, ": note: no AutoLOD#1 in [LOD Information]; 0.000 is taken"},
     };
     for (const auto &c : cases) {

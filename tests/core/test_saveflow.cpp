@@ -343,10 +343,56 @@ TEST(SaveAs, MissingTextureMapLineIsReportedAndTheFileStillWritten)
     s.openLOD0(source);
     const QString out = dir.path(QStringLiteral("out.slt"));
     EXPECT_TRUE(s.save(values(0, 1, "1", "2", "3"), out));
-    EXPECT_EQ(s.saved.texts(), QStringList{QString::fromLatin1(slt::msg::TextureMapKeywordNotFound)});
+    // No line to put the colour key after: the file is written as it was read, and the colour
+    // key's message says so too.
+    EXPECT_EQ(s.saved.texts(), QStringList({QString::fromLatin1(slt::msg::TextureMapKeywordNotFound),
+                                            QString::fromLatin1(slt::msg::ColorKeyKeywordNotFound)}));
     EXPECT_FALSE(s.saved.failed());
-    // No line to put the colour key after: the file is written as it was read.
     EXPECT_EQ(mwtest::readBytes(out), mwtest::readBytes(source));
+}
+
+// A value the save cannot put where a later open reads it: the colour key is said in the
+// TextureMap message's form and the save goes on; a combined file that would not declare its
+// second level is refused and nothing is written.
+TEST(SaveAs, ValuesTheOutputWouldNotHoldAreSaid)
+{
+    const QByteArray lod = "[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n";
+    const QString textureGone = QString::fromLatin1(slt::msg::TextureMapKeywordNotFound);
+    const QString keyGone = QString::fromLatin1(slt::msg::ColorKeyKeywordNotFound);
+    const QString lodsGone = QString::fromLatin1(slt::msg::NumberOfLODKeywordNotFound);
+    const struct {
+        const char *name;
+        QByteArray source;
+        int addColorKey;
+        bool addLOD1;
+        QStringList messages;
+        bool written;
+    } cases[] = {
+        {"key to remove written with a blank", "[Material - 0]\r\nTextureMap=a.tga\r\nColorKey =1,2,3\r\n" + lod, 0,
+         false, {keyGone}, true},
+        {"old key read before the one put in", "[Material - 0]\r\nColorKey =9,9,9\r\nTextureMap=a.tga\r\n" + lod, 1,
+         false, {keyGone}, true},
+        {"key put in before the old one", "[Material - 0]\r\nTextureMap=a.tga\r\nColorKey =9,9,9\r\n" + lod, 1, false,
+         {}, true},
+        // The first line that holds "TextureMap=" is a note elsewhere; the material's stays.
+        {"texture rewritten in the wrong line", "[Notes]\r\n; was TextureMap=x.tga\r\n[Material - 0]\r\nTextureMap "
+                                                "=a.tga\r\n" + lod, 0, false, {textureGone}, true},
+        {"NumberOfLOD written with a blank",
+         "[Material - 0]\r\nTextureMap=a.tga\r\n[LOD Information]\r\nNumberOfLOD =1\r\n[LOD 0]\r\nX=1\r\n", 0, true,
+         {lodsGone}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        mwtest::TempFolder dir;
+        Documents s;
+        s.openLOD0(dir.write(QStringLiteral("src.slt"), c.source));
+        if (c.addLOD1)
+            s.addLOD1(mwtest::dataPath("lod1.slt"));
+        const QString out = dir.write(QStringLiteral("out.slt"), "old");
+        EXPECT_EQ(s.save(values(c.addLOD1 ? 1 : 0, c.addColorKey, "1", "2", "3", "0.250", "0.000"), out), c.written);
+        EXPECT_EQ(s.saved.texts(), c.messages);
+        EXPECT_EQ(mwtest::readBytes(out) != "old", c.written);
+    }
 }
 
 } // namespace

@@ -114,9 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"surfaces_missing", lod1With("1", false), false, NumberOfSurfacesNotFound},
                       CheckCase{"surfaces_empty", lod1With("1", false) + "NumberOfSurfaces=\r\n", false,
                                 NumberOfSurfacesNotFound},
-                      // The lookup is lenient about the header, the loading is not.
-                      CheckCase{"lower_case_header", lod1With("1", true, "[lod 0]"), true, nullptr},
-                      CheckCase{"header_with_trailing_blank", lod1With("1", true, "[LOD 0] "), true, nullptr}),
+                      // The lookup is lenient about the header, the loading is not: a block that
+                      // would not be loaded is refused with the checks.
+                      CheckCase{"lower_case_header", lod1With("1", true, "[lod 0]"), false, LOD0HeaderNotFound},
+                      CheckCase{"header_with_trailing_blank", lod1With("1", true, "[LOD 0] "), false,
+                                LOD0HeaderNotFound},
+                      CheckCase{"indented_header", lod1With("1", true, "\t[LOD 0]"), false, LOD0HeaderNotFound}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // A file that cannot be read is refused with the system's reason, not with a missing key.

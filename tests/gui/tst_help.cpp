@@ -240,7 +240,8 @@ private slots:
              {slt::msg::TextureMapNotFound, slt::msg::NumberOfLODNotFound, slt::msg::InvalidNumberOfLOD,
               slt::msg::InvalidNumberOfLODForLOD1, slt::msg::NumberOfSurfacesNotFound, slt::msg::NumberOfLODMissing,
               slt::msg::AutoLOD0NotFound, slt::msg::AutoLOD1NotFound, slt::msg::EnterTextureMap,
-              slt::msg::CompleteColorKey, slt::msg::TextureMapKeywordNotFound, "Error launching help file.",
+              slt::msg::CompleteColorKey, slt::msg::TextureMapKeywordNotFound, slt::msg::LOD0HeaderNotFound,
+              slt::msg::ColorKeyKeywordNotFound, slt::msg::NumberOfLODKeywordNotFound, "Error launching help file.",
               "Unexpected error in", "GetINIString"})
             messages << QString::fromLatin1(message);
         for (int number : {mw::err::Overflow, 7, mw::err::FileNotFound, mw::err::DeviceIO, mw::err::DiskFull,

@@ -5,6 +5,7 @@
 
 #include "ui/Controls.h"
 #include "object/Keywords.h"
+#include "format/LineRewrites.h"
 #include "format/SourceFiles.h"
 #include "base/TextCodec.h"
 #include "ui/frmAdvancedSettings.h"
@@ -239,6 +240,9 @@ private slots:
         QTest::newRow("cancelled") << QString() << QString();
         QTest::newRow("two LODs") << "two_lod.slt" << slt::msg::InvalidNumberOfLODForLOD1;
         QTest::newRow("no surfaces") << "lod1_no_surfaces.slt" << slt::msg::NumberOfSurfacesNotFound;
+        // Its lookups pass, but no line of it would be added.
+        QTest::newRow("lower-case header") << "lod1_lower_header.slt" << slt::msg::LOD0HeaderNotFound;
+        QTest::newRow("header with a blank") << "lod1_header_blank.slt" << slt::msg::LOD0HeaderNotFound;
     }
     void tickingAddLOD1()
     {
@@ -353,6 +357,59 @@ private slots:
             QCOMPARE(asked.save, true);
             QCOMPARE(asked.filterIndex, 1);
         }
+    }
+
+    // A save the lines cannot carry: a combined file whose NumberOfLOD line the save cannot find
+    // is refused and nothing is written; a colour key it cannot write is said, and the save goes on.
+    void valuesTheSaveCannotWrite_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<bool>("addLOD1");
+        QTest::addColumn<bool>("colorKeyOn");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("NumberOfLOD with a blank")
+            << QByteArray("NumberOfLOD=1") << QByteArray("NumberOfLOD =1") << true << true
+            << slt::msg::NumberOfLODKeywordNotFound << false;
+        QTest::newRow("ColorKey with a blank, unticked")
+            << QByteArray("ColorKey=") << QByteArray("ColorKey =") << false << false << slt::msg::ColorKeyKeywordNotFound
+            << true;
+        QTest::newRow("no line to put the ColorKey after")
+            << QByteArray("TextureMap=crate.tga\r\nColorKey=255, 128, 0") << QByteArray("TextureMap =crate.tga") << false
+            << true << slt::msg::TextureMapKeywordNotFound + QStringLiteral("|") + slt::msg::ColorKeyKeywordNotFound
+            << true;
+    }
+    void valuesTheSaveCannotWrite()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(bool, addLOD1);
+        QFETCH(bool, colorKeyOn);
+        QFETCH(QString, message);
+        QFETCH(bool, written);
+        QByteArray source = readBytes(dataFile(QStringLiteral("one_lod.slt")));
+        QVERIFY(source.contains(from));
+        QVERIFY(writeFile(m_files->path(QStringLiteral("source.slt")), source.replace(from, to)));
+        m_script->choose(m_files->path(QStringLiteral("source.slt")));
+        m_window->btnBrowseLOD0->click();
+        if (addLOD1) {
+            m_script->choose(m_files->copy(QStringLiteral("lod1.slt")));
+            QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
+            QCOMPARE(checkValue(m_window->chkAddLOD1), 1);
+        }
+        mwui::setCheckValue(m_window->chkAddColorKey, colorKeyOn ? 1 : 0);
+        QVERIFY(m_script->messages.isEmpty());
+
+        const QString out = m_files->path(QStringLiteral("out.slt"));
+        QVERIFY(writeFile(out, "old"));
+        m_script->choose(out);
+        QTest::mouseClick(m_window->btnSaveAs, Qt::LeftButton);
+        QCOMPARE(m_script->messages, message.split(QLatin1Char('|')));
+        if (written)
+            QCOMPARE(readBytes(out), source);
+        else
+            QCOMPARE(readBytes(out), QByteArray("old"));
     }
 
     void textureNameKeepsTheFileSystemsBytes()
