@@ -80,7 +80,8 @@ struct BatchSummary {
 };
 
 // Rows that would get in each other's way are failed before anything runs: a second row with
-// the same output, and a row whose output is another row's source.
+// the same output, a row whose output is another row's source, and a row whose output is the
+// manifest itself.
 BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, BatchObserver &observer);
 
 } // namespace slt

@@ -899,6 +899,68 @@ TEST_F(CliTest, BatchRowThatWouldFeedAnotherIsRefused)
     }
 }
 
+// A row whose output is the manifest itself, in any spelling, is failed before any row runs: the
+// manifest keeps its bytes, and the other rows are written.
+TEST_F(CliTest, BatchRowThatWouldWriteOverItsManifestIsRefused)
+{
+    const QByteArray source = readAll(data("crate_lod0.slt"));
+    write("crate.slt", source);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const char *noLinks = mwtest::missing(mwtest::Facility::SymbolicLinks);
+    const struct {
+        const char *name;
+        const char *manifest;
+        const char *output; // of the first row, as the manifest names it
+    } cases[] = {
+        {"CSV", "m.csv", "m.csv"},
+        {"JSON lines", "m.jsonl", "m.jsonl"},
+        {"another spelling", "m.csv", "sub/../m.csv"},
+        {"through a link", "m.csv", "link.csv"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QByteArray(c.output).contains("link")) {
+            if (noLinks) {
+                mwtest::skipCase(c.name, noLinks);
+                continue;
+            }
+            QFile::remove(out("link.csv"));
+            ASSERT_TRUE(mwtest::makeSymbolicLink(QFile::encodeName(out(c.manifest)), out("link.csv")));
+        }
+        QFile::remove(out("other.slt"));
+        const QByteArray rows =
+            QByteArray(c.manifest).endsWith(".jsonl")
+                ? QByteArray("{\"lod0\": \"crate.slt\", \"output\": \"") + c.output
+                      + "\"}\n{\"lod0\": \"crate.slt\", \"output\": \"other.slt\"}\n"
+                : QByteArray("lod0,output\ncrate.slt,") + c.output + "\ncrate.slt,other.slt\n";
+        const QString manifest = write(c.manifest, rows);
+        const CliResult r = runCli({"batch", manifest, "--jobs", "2", "--json"});
+        EXPECT_EQ(r.status, 1) << r.err.constData();
+        EXPECT_EQ(readAll(manifest), rows);
+        EXPECT_EQ(readAll(out("other.slt")), source);
+        const int line = QByteArray(c.manifest).endsWith(".jsonl") ? 1 : 2;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("%1:%2: row 1: %3 is the manifest itself; a batch does not write "
+                                                  "over its own manifest\n")
+                                       .arg(manifest)
+                                       .arg(line)
+                                       .arg(out(c.output))
+                                       .toUtf8()))
+            << r.err.constData();
+        EXPECT_TRUE(r.err.contains(": 2 rows: 1 written, 1 failed in ")) << r.err.constData();
+        const QList<QJsonObject> records = clitest::jsonLines(r.out);
+        ASSERT_EQ(records.size(), 2) << r.out.constData();
+        EXPECT_EQ(records[0].value("error").toObject().value("kind").toString(), QStringLiteral("refused"));
+        // Nothing of the refused row beside the manifest.
+        QStringList expected{QStringLiteral("crate.slt"), QStringLiteral("m.csv"), QStringLiteral("other.slt")};
+        if (QFile::exists(out("m.jsonl")))
+            expected << QStringLiteral("m.jsonl");
+        if (QFileInfo(out("link.csv")).isSymLink())
+            expected << QStringLiteral("link.csv");
+        expected.sort();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+    }
+}
+
 // Windows spellings in a manifest: backslashes, a drive letter, a name in another case. Each row
 // writes where its spelling points, and one that would write another row's source in another
 // spelling is refused before any row runs.
