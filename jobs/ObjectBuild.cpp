@@ -42,7 +42,7 @@ mw::Outcome folderNotMade(const QString &output, const QString &folder, const QS
 {
     const QString reason =
         QStringLiteral("the folder %1 could not be made: %2").arg(QDir::toNativeSeparators(folder), why);
-    return mw::Outcome::refusal(output, reason).because(reason);
+    return mw::Outcome::refusal(output, reason).because(reason).fromSystem();
 }
 
 } // namespace
@@ -97,7 +97,8 @@ mw::Result<bool> ObjectBuild::differsFromTarget() const
     QFile target(path);
     const auto unreadable = [&] {
         out.report.add(
-            mw::Outcome::refusal(path, QStringLiteral("cannot be read to compare: %1").arg(target.errorString())));
+            mw::Outcome::refusal(path, QStringLiteral("cannot be read to compare: %1").arg(target.errorString()))
+                .fromSystem());
         return out;
     };
     if (!target.open(QIODevice::ReadOnly))

@@ -463,6 +463,69 @@ TEST_F(Records, InfoAndCheckGiveOneRecordAFile)
     EXPECT_EQ(records[1].value("status").toString(), QStringLiteral("failed"));
 }
 
+// One rule for an error's kind in every command: "refused" for what the user mends in the input
+// (a source's content, a value, the request), "failed" for what the system could not do (a file
+// that could not be opened, read or written).
+TEST_F(Records, ErrorKindsFollowOneRuleInEveryCommand)
+{
+    write(QStringLiteral("key.slt"), "[Material - 0]\r\nTextureMap=t.tga\r\nColorKey=300,0,0\r\n"
+                                     "[LOD Information]\r\nNumberOfLOD=1\r\n");
+    write(QStringLiteral("lods.slt"), "[Material - 0]\r\nTextureMap=t.tga\r\n[LOD Information]\r\nNumberOfLOD=7\r\n");
+    mkdir(QStringLiteral("folder.slt"));
+    const struct {
+        const char *source;
+        const char *kind;
+        QString reason; // how it starts
+    } sources[] = {
+        {"missing.slt", "failed", mwtest::fileNotFoundReason()},
+        {"folder.slt", "failed", QStringLiteral("is not a regular file")},
+        {"key.slt", "refused", QStringLiteral("ColorKey red channel 300 is outside 0 to 255")},
+        {"lods.slt", "refused", QStringLiteral("NumberOfLOD 7 is not 1 or 2")},
+    };
+    for (const auto &s : sources) {
+        write(QStringLiteral("m.csv"), QByteArray("lod0,output\n") + s.source + ",out.slt\n");
+        const QStringList runs[] = {{"info", s.source}, {"check", s.source}, {"build", s.source, "-o", "out.slt"},
+                                    {"batch", "m.csv"}};
+        for (const QStringList &args : runs) {
+            SCOPED_TRACE((args.join(' ')).toStdString());
+            const Ran r = runCli(args + QStringList{"--json"});
+            EXPECT_EQ(r.status, 1) << r.err.constData();
+            const QJsonObject error = only(r).value("error").toObject();
+            EXPECT_EQ(error.value("kind").toString(), QLatin1String(s.kind));
+            EXPECT_EQ(error.value("file").toString(), QLatin1String(s.source));
+            EXPECT_TRUE(error.value("reason").toString().startsWith(s.reason))
+                << error.value("reason").toString().toStdString();
+        }
+    }
+    // Beyond the sources: the LOD 1 source, the request, the output, the manifest.
+    write(QStringLiteral("quote.csv"), "lod0,output\n\"crate.slt,a.slt\n");
+    write(QStringLiteral("twice.csv"), "lod0,output\ncrate.slt,a.slt\ncrate.slt,a.slt\n");
+    const struct {
+        QStringList args;
+        const char *kind;
+    } others[] = {
+        {{"build", "crate.slt", "--lod1", "missing.slt", "-o", "a.slt"}, "failed"},
+        {{"build", "crate.slt", "--lod1", "barrel.slt", "-o", "a.slt"}, "refused"},
+        {{"build", "barrel.slt", "--autolod", "0.5,0.2", "--lod1", "crate_low.slt", "-o", "a.slt"}, "refused"},
+        {{"build", "crate.slt", "--autolod", "0.5,0.2", "-o", "a.slt"}, "refused"},
+        {{"build", "crate.slt", "-o", "out/a.slt"}, "failed"},
+        {{"build", "crate.slt", "-o", "folder.slt"}, "failed"},
+        {{"build", "crate.slt", "-o", "crate_low.slt/a/b.slt", "--mkdir"}, "failed"},
+        {{"batch", "none.csv"}, "failed"},
+        {{"batch", "quote.csv"}, "refused"},
+    };
+    for (const auto &c : others) {
+        SCOPED_TRACE((c.args.join(' ')).toStdString());
+        const Ran r = runCli(c.args + QStringList{"--json"});
+        EXPECT_EQ(r.status, 1) << r.err.constData();
+        EXPECT_EQ(only(r).value("error").toObject().value("kind").toString(), QLatin1String(c.kind));
+    }
+    const Ran r = runCli({"batch", "twice.csv", "--json"});
+    const QList<QJsonObject> rows = jsonLines(r.out);
+    ASSERT_EQ(rows.size(), 2) << r.out.constData();
+    EXPECT_EQ(rows[1].value("error").toObject().value("kind").toString(), QStringLiteral("refused"));
+}
+
 // The README lists every field, status, error kind and code the records use.
 TEST(RecordsInTheReadme, ListEveryFieldAndCode)
 {
