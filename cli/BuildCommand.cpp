@@ -64,8 +64,7 @@ int build(const Context &c)
         doc.insert(QStringLiteral("warnings"), warningRecords(warnings));
         doc.insert(QStringLiteral("skippedChecks"), QJsonArray::fromStringList(skipped.codes));
         if (strict && !warnings.isEmpty()) {
-            c.sink.print(
-                QStringLiteral("%1: not written: %2 warning(s) and --strict").arg(outName).arg(warnings.size()));
+            c.sink.print(outName + QStringLiteral(": ") + slt::heldBackReason(warnings.size()));
             return finish(StatusWarnings, "held-back");
         }
     } else {

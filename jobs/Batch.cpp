@@ -229,8 +229,7 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const BatchOpt
     // A value written otherwise than given is said in any case.
     out.warnings = options.check || options.strict ? job.warnings() : job.changedValueWarnings();
     if (options.strict && !out.warnings.isEmpty()) {
-        report.add(mw::Outcome::refusal(out.output, QStringLiteral("not written: %1 warning(s) and --strict")
-                                                         .arg(out.warnings.size())));
+        report.add(mw::Outcome::refusal(out.output, heldBackReason(out.warnings.size())));
         return finish(RowOutcome::HeldBack);
     }
     if (options.dryRun)
@@ -615,6 +614,7 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
     summary.rows = qint64(rows.size());
     BatchProgress progress;
     progress.rows = summary.rows;
+    progress.dryRun = options.dryRun;
     InOrder inOrder(observer, summary, progress);
     qint64 lastProgress = -ProgressMs;
     const auto report = [&](int waitMs) {

@@ -55,6 +55,7 @@ struct BatchProgress {
     qint64 written = 0;   // written and on disk, or would be written in a dry run
     qint64 failed = 0;    // failed or held back
     double seconds = 0;   // since the first row started
+    bool dryRun = false;  // written counts the rows that would be written
 };
 
 class BatchObserver {

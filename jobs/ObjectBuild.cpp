@@ -1,5 +1,6 @@
 #include "jobs/ObjectBuild.h"
 
+#include "base/FString.h"
 #include "checks/TextureInspection.h"
 
 #include "format/SourceValues.h"
@@ -32,6 +33,11 @@ SkippedChecks ObjectBuild::skippedChecks() const
              QLatin1String(warn::ColorKeyNoTexel), QLatin1String(warn::ColorKeyNearMisses)},
             QStringLiteral("the texture file is looked for in the folder of the LOD 0 source, and standard input "
                            "has none")};
+}
+
+QString heldBackReason(qsizetype warnings)
+{
+    return QStringLiteral("not written: %1 and --strict").arg(mw::counted(warnings, "warning", "warnings"));
 }
 
 QByteArray ObjectBuild::diff() const { return saveDiff(m_model, m_request.output); }

@@ -500,7 +500,7 @@ TEST_F(CliTest, BuildWithChecksAndStrict)
     EXPECT_EQ(r.status, 3);
     EXPECT_TRUE(r.err.startsWith(data("crate_lod1.slt").toUtf8() + ":5: warning: TEXTURE_NAME_DIFFERS: "))
         << r.err.constData();
-    EXPECT_TRUE(r.err.contains(out().toUtf8() + ": not written: 1 warning(s) and --strict")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains(out().toUtf8() + ": not written: 1 warning and --strict")) << r.err.constData();
     EXPECT_FALSE(QFile::exists(out()));
 
     r = runCli(args + QStringList{"--check"});
@@ -811,8 +811,8 @@ TEST_F(CliTest, BatchConflictsFoundAcrossALongManifest)
                                    .arg(out("out/sub/../0002.slt"))
                                    .toUtf8()))
         << r.err.constData();
-    EXPECT_TRUE(r.err.contains(QStringLiteral(": %1 rows: %2 written, 2 failed in ").arg(count).arg(count - 2).toUtf8()))
-        << r.err.constData();
+    // Grouped as the progress line groups them.
+    EXPECT_TRUE(r.err.contains(": 3,000 rows: 2,998 written, 2 failed in ")) << r.err.constData();
     EXPECT_EQ(readAll(out("first.slt")), source);
     const QByteArray expected = readAll(data("expected_single.slt"));
     for (const char *name : {"out/0001.slt", "out/0002.slt", "out/2998.slt"})
@@ -1049,7 +1049,7 @@ TEST_F(CliTest, BatchChecksDryRunsAndStrictness)
 
     r = runCli({"batch", manifest, "--strict"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_TRUE(r.err.contains(":2: row 1: " + out("a.slt").toUtf8() + ": not written: 1 warning(s) and --strict"))
+    EXPECT_TRUE(r.err.contains(":2: row 1: " + out("a.slt").toUtf8() + ": not written: 1 warning and --strict"))
         << r.err.constData();
     EXPECT_TRUE(r.err.contains(": 2 rows: 1 written, 0 failed, 1 not written because of warnings in "));
     EXPECT_FALSE(QFile::exists(out("a.slt")));
