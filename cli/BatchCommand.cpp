@@ -204,16 +204,14 @@ const Command &batchCommand()
         "\n"
         "Ctrl+C or a termination request (SIGTERM; Ctrl+Break on Windows) stops the batch: no further row\n"
         "starts, rows already in place stay written, the others keep their targets unchanged and leave no\n"
-        "temporary behind; the summary counts them as stopped.\n"
+        "temporary behind; the summary counts them as stopped, and the exit status says stopped, failed rows\n"
+        "or not.\n"
         "\n"
         "--json prints one record a row on standard output, in the manifest's order (a JSON object on a\n"
         "line): schema 1, command \"batch\", manifest, row, line (of the manifest), file (lod0) and output\n"
         "(the row's paths from the manifest's folder), status (\"written\", \"would-be-written\", \"held-back\",\n"
         "\"stopped\" or \"failed\"), error, warnings and notes as build gives them. A manifest that cannot be\n"
-        "read is one record without a row. The summary stays on standard error.\n"
-        "\n"
-        "Exit status: 0 all written, 1 a row failed, 2 usage error, 3 rows held back by --strict, 130 stopped\n"
-        "by Ctrl+C, 143 stopped by a termination request (a stop outweighs failed rows).\n",
+        "read is one record without a row. The summary stays on standard error.\n",
         {{"batch objects.csv --strict",
           "Build the object of each row of objects.csv and write those without warnings"}},
         &batch};

@@ -618,7 +618,7 @@ TEST_F(CliTest, HelpForEachCommand)
         r = runCli({"help", command});
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(r.out.startsWith(QByteArray("Usage: meshwright-cli ") + command + ' ')) << r.out.constData();
-        EXPECT_TRUE(r.out.contains("Exit status: 0"));
+        EXPECT_TRUE(r.out.contains("\nExit status:\n  0 ")) << r.out.constData();
         EXPECT_EQ(runCli({command, "--help"}).out, r.out);
     }
     EXPECT_TRUE(runCli({"help", "info"}).out.contains("--json"));

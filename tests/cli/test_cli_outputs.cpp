@@ -132,6 +132,21 @@ TEST_F(DryRunDiff, ExitCodeSaysWhetherTheTargetWouldChange)
     EXPECT_EQ(runCli(check).status, 1) << "a target of the same size";
     EXPECT_EQ(runCli(build + QStringList{"--exit-code"}).status, 2);
     EXPECT_EQ(readAll(path(QStringLiteral("target.slt"))), almost);
+    // Trouble is 2, as diff says it: 1 says only that the output would differ.
+    write(QStringLiteral("barrel.slt"), readAll(data("barrel_two_lod.slt")));
+    mkdir(QStringLiteral("folder.slt"));
+    const QStringList trouble[] = {
+        {"build", "missing.slt", "-o", "target.slt"},
+        {"build", "crate.slt", "--lod1", "barrel.slt", "-o", "target.slt"},
+        {"build", "crate.slt", "-o", "folder.slt"},
+        {"build", "crate.slt", "-o", "none/target.slt"},
+    };
+    for (const QStringList &args : trouble) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        EXPECT_EQ(runCli(args + QStringList{"--dry-run", "--exit-code"}).status, 2);
+        EXPECT_EQ(runCli(args + QStringList{"--dry-run"}).status, 1);
+    }
+    EXPECT_EQ(readAll(path(QStringLiteral("target.slt"))), almost);
 }
 
 // --- Missing output folders -----------------------------------------------------------------------
@@ -432,7 +447,7 @@ TEST_F(Records, BatchGivesOneRecordARow)
     const Ran none = runCli({"batch", "none.csv", "--json"});
     EXPECT_EQ(none.status, 1);
     const QJsonObject o = only(none);
-    EXPECT_EQ(o.value("error").toObject().value("kind").toString(), QStringLiteral("refused"));
+    EXPECT_EQ(o.value("error").toObject().value("kind").toString(), QStringLiteral("failed"));
     EXPECT_FALSE(o.contains("row"));
 }
 
