@@ -1,6 +1,7 @@
 // What the command line gives scripts and editors: the dry run's diff through the real patch and
 // git apply, JSON records, plain reasons, findings, several files at once.
 #include "CliTestSupport.h"
+#include "cli/Documents.h"
 #include "core/TestSupport.h"
 
 #include <QJsonArray>
@@ -560,6 +561,26 @@ TEST(RecordsInTheReadme, ListEveryFieldAndCode)
     }
     for (const QString &code : WarningCodes)
         EXPECT_TRUE(readme.contains(QLatin1Char('`') + code + QLatin1Char('`'))) << code.toStdString();
+}
+
+// The README's exit statuses are the program's table, word for word (backticks aside).
+TEST(RecordsInTheReadme, ExitStatusesAreTheProgramsTable)
+{
+    QFile f(QStringLiteral(MW_README));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(f.readAll());
+    const qsizetype from = readme.indexOf(QLatin1String("\n| Status | Meaning |\n"));
+    ASSERT_GE(from, 0);
+    QStringList rows;
+    for (const QString &line : readme.mid(from + 1).split(QLatin1Char('\n')).mid(2)) {
+        if (!line.startsWith(QLatin1Char('|')))
+            break;
+        rows << QString(line).remove(QLatin1Char('`'));
+    }
+    QStringList table;
+    for (const cli::ExitStatus &s : cli::program().statuses)
+        table << QStringLiteral("| %1 | %2 |").arg(s.status).arg(s.text());
+    EXPECT_EQ(rows, table);
 }
 
 // --- Several files -------------------------------------------------------------------------------
