@@ -17,7 +17,10 @@ const Program &program()
         "file or row, each a JSON object on a line with \"schema\": 1.",
         {{QStringLiteral("-h"), QStringLiteral("--help")}, "list the commands and what the exit statuses mean."},
         {{QStringLiteral("-v"), QStringLiteral("--version")}, "show the version."},
-        {{0, "done", {}, {{"check", "no warnings"}, {"build", "--dry-run --exit-code: the target already holds the output"}}},
+        {{0,
+          "done",
+          {},
+          {{"check", "no warnings"}, {"build", "--dry-run --exit-code: the target already holds the output"}}},
          {1,
           "a file or value was refused, or a file could not be read or written",
           {},
@@ -58,7 +61,9 @@ QString noteFor(const ExitStatus::Note &n)
 
 QString withNotes(const QString &meaning, const QStringList &notes)
 {
-    return notes.isEmpty() ? meaning : meaning + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + QLatin1Char(')');
+    if (notes.isEmpty())
+        return meaning;
+    return meaning + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + QLatin1Char(')');
 }
 
 } // namespace
@@ -72,7 +77,8 @@ QString ExitStatus::text() const
     QStringList names;
     for (const char *c : commands)
         names << QLatin1String(c);
-    const QString head = names.isEmpty() || !notes.empty() ? QString() : names.join(QStringLiteral(", ")) + QStringLiteral(": ");
+    const QString head =
+        names.isEmpty() || !notes.empty() ? QString() : names.join(QStringLiteral(", ")) + QStringLiteral(": ");
     return withNotes(head + QLatin1String(meaning), all);
 }
 

@@ -132,8 +132,18 @@ TEST(CommandDocuments, ExitStatusesComeFromTheirTable)
         }
     }
     const QString build = cli::commandHelp(cli::buildCommand()).simplified();
-    EXPECT_TRUE(build.contains(QLatin1String("(--dry-run --exit-code: also a refusal or failure, as diff says trouble)")))
+    EXPECT_TRUE(build.contains(QLatin1String("(--dry-run --exit-code: also a refusal or failure, as diff says "
+                                             "trouble)")))
         << build.toStdString();
+    // The table names only commands there are, and notes only for commands a status concerns.
+    for (const cli::ExitStatus &s : cli::program().statuses) {
+        for (const char *name : s.commands)
+            EXPECT_NE(cli::findCommand(QLatin1String(name)), nullptr) << name;
+        for (const cli::ExitStatus::Note &n : s.notes) {
+            const cli::Command *c = cli::findCommand(QLatin1String(n.command));
+            EXPECT_TRUE(c && s.concerns(*c)) << s.status << " " << n.command;
+        }
+    }
 }
 
 // The two messages that list the commands list them from the descriptions, in the same words
