@@ -89,4 +89,9 @@ QString groupedNumber(qint64 n)
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
+QString counted(qint64 n, const char *one, const char *several)
+{
+    return groupedNumber(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : several);
+}
+
 } // namespace mw

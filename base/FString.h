@@ -25,5 +25,7 @@ QByteArray Substitute(QByteArrayView text, QByteArrayView search, QByteArrayView
 
 // 1234567 as "1,234,567", -1234 as "-1,234".
 QString groupedNumber(qint64 n);
+// n grouped, and the word for one or for several after it: "1 row", "10,000 rows".
+QString counted(qint64 n, const char *one, const char *several);
 
 } // namespace mw

@@ -42,6 +42,18 @@ Outcome Outcome::runTimeError(const QString &file, const QString &procedure, con
     return o;
 }
 
+bool Outcome::refusesInput() const
+{
+    switch (kind) {
+    case Kind::Notice: return false;
+    case Kind::Refusal: return !bySystem;
+    case Kind::Error: break;
+    }
+    // A value that a number or a field cannot hold is the input's; every other run-time error is
+    // the system's (a file, the memory).
+    return error.number == err::Overflow || error.number == err::InvalidPropertyValue;
+}
+
 Report &Report::about(const QString &file)
 {
     for (Outcome &o : m_outcomes)

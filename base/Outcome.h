@@ -37,8 +37,19 @@ struct Outcome {
     // What the command line says after "FILE[:LINE]: ", in plain words that do not name the file
     // ("the folder out does not exist"); "" when text says it as it is.
     QString reason;
+    // A refusal because a file could not be opened, read or written: the system failed, not the
+    // input (a run-time error says so by its number).
+    bool bySystem = false;
 
     bool failed() const { return kind != Kind::Notice; }
+    // A failure the user mends in the input: a check refused a source's content, a value or the
+    // request. The others are the system's: a file that could not be opened, read or written.
+    bool refusesInput() const;
+    Outcome &fromSystem()
+    {
+        bySystem = true;
+        return *this;
+    }
     Outcome &because(const QString &plain)
     {
         reason = plain;

@@ -1,5 +1,6 @@
 #include "cli/Command.h"
 
+#include "base/FString.h"
 #include "cli/Printing.h"
 #include "cli/ProgressLine.h"
 #include "cli/Records.h"
@@ -56,7 +57,7 @@ public:
     {
         clearProgress();
         const QString prefix = QStringLiteral("%1:%2: row %3: ").arg(m_manifest).arg(o.line).arg(o.row);
-        // The findings before what they led to ("not written: 2 warning(s) and --strict"), as
+        // The findings before what they led to ("not written: 2 warnings and --strict"), as
         // build prints them: they were made once the row was prepared, before any failure.
         mw::Report before, after;
         for (const mw::Outcome &outcome : o.report)
@@ -147,19 +148,19 @@ int batch(const Context &c)
     printer.clearProgress();
     const int stopSignal = stopRequests.signal();
     if (!quiet) {
-        QString summary = QStringLiteral("%1 rows: %2 %3, %4 failed")
-                              .arg(s.rows)
-                              .arg(s.written)
-                              .arg(options.dryRun ? QStringLiteral("would be written") : QStringLiteral("written"))
-                              .arg(s.failed);
+        // Counted as the progress line counts them.
+        QString summary = QStringLiteral("%1: %2, %3 failed")
+                              .arg(mw::counted(s.rows, "row", "rows"), writtenCount(s.written, options.dryRun),
+                                   mw::groupedNumber(s.failed));
         if (s.heldBack > 0)
-            summary += QStringLiteral(", %1 not written because of warnings").arg(s.heldBack);
+            summary += QStringLiteral(", %1 not written because of warnings").arg(mw::groupedNumber(s.heldBack));
         if (s.stopped > 0)
-            summary += QStringLiteral(", %1 stopped (not written, their targets unchanged)").arg(s.stopped);
+            summary += QStringLiteral(", %1 stopped (not written, their targets unchanged)")
+                           .arg(mw::groupedNumber(s.stopped));
         else if (stopSignal != 0)
             summary += QStringLiteral(", 0 stopped (every row had run)");
         if (options.check && !options.strict)
-            summary += QStringLiteral(", %1 with warnings").arg(s.warned);
+            summary += QStringLiteral(", %1 with warnings").arg(mw::groupedNumber(s.warned));
         summary += QStringLiteral(" in %1 s").arg(s.seconds, 0, 'f', 1);
         if (options.dryRun)
             summary += QStringLiteral(" (dry run: nothing written)");
@@ -203,16 +204,14 @@ const Command &batchCommand()
         "\n"
         "Ctrl+C or a termination request (SIGTERM; Ctrl+Break on Windows) stops the batch: no further row\n"
         "starts, rows already in place stay written, the others keep their targets unchanged and leave no\n"
-        "temporary behind; the summary counts them as stopped.\n"
+        "temporary behind; the summary counts them as stopped, and the exit status says stopped, failed rows\n"
+        "or not.\n"
         "\n"
         "--json prints one record a row on standard output, in the manifest's order (a JSON object on a\n"
         "line): schema 1, command \"batch\", manifest, row, line (of the manifest), file (lod0) and output\n"
         "(the row's paths from the manifest's folder), status (\"written\", \"would-be-written\", \"held-back\",\n"
         "\"stopped\" or \"failed\"), error, warnings and notes as build gives them. A manifest that cannot be\n"
-        "read is one record without a row. The summary stays on standard error.\n"
-        "\n"
-        "Exit status: 0 all written, 1 a row failed, 2 usage error, 3 rows held back by --strict, 130 stopped\n"
-        "by Ctrl+C, 143 stopped by a termination request (a stop outweighs failed rows).\n",
+        "read is one record without a row. The summary stays on standard error.\n",
         {{"batch objects.csv --strict",
           "Build the object of each row of objects.csv and write those without warnings"}},
         &batch};

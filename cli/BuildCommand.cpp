@@ -50,10 +50,12 @@ int build(const Context &c)
         return status;
     };
 
+    // With --exit-code, 1 says the output would differ: a refusal or failure is more than that.
+    const int refused = c.args.isSet(o.exitCode) ? StatusTrouble : StatusRefused;
     const bool strict = c.args.isSet(o.strict);
     slt::ObjectBuild job(request);
     if (!step(job.prepare()))
-        return finish(StatusRefused, "failed");
+        return finish(refused, "failed");
     const QString outName = slt::outputDisplayName(request.output);
     if (strict || c.args.isSet(o.check)) {
         const QList<slt::Warning> warnings = job.warnings();
@@ -64,8 +66,7 @@ int build(const Context &c)
         doc.insert(QStringLiteral("warnings"), warningRecords(warnings));
         doc.insert(QStringLiteral("skippedChecks"), QJsonArray::fromStringList(skipped.codes));
         if (strict && !warnings.isEmpty()) {
-            c.sink.print(
-                QStringLiteral("%1: not written: %2 warning(s) and --strict").arg(outName).arg(warnings.size()));
+            c.sink.print(outName + QStringLiteral(": ") + slt::heldBackReason(warnings.size()));
             return finish(StatusWarnings, "held-back");
         }
     } else {
@@ -77,7 +78,7 @@ int build(const Context &c)
     const bool mkdir = c.args.isSet(o.mkdir);
     if (c.args.isSet(o.dryRun)) {
         if (!step(job.probe(mkdir)))
-            return finish(StatusRefused, "failed");
+            return finish(refused, "failed");
         const QByteArray diff = job.diff();
         if (json) {
             doc.insert(QStringLiteral("diff"), QString::fromLatin1(diff)); // one character a byte
@@ -89,16 +90,16 @@ int build(const Context &c)
             return finish(0, "would-be-written");
         const mw::Result<bool> differs = job.differsFromTarget();
         if (!step(differs.report))
-            return finish(StatusRefused, "failed");
+            return finish(refused, "failed");
         doc.insert(QStringLiteral("targetDiffers"), *differs.value);
         return finish(*differs.value ? StatusDiffers : 0, "would-be-written");
     }
     if (mkdir && !step(job.makeOutputFolder()))
-        return finish(StatusRefused, "failed");
+        return finish(refused, "failed");
     // What went into the stream before stays before the output.
     std::fflush(c.out);
     if (!step(job.write(::fileno(c.out))))
-        return finish(StatusRefused, "failed");
+        return finish(refused, "failed");
     if (c.args.isSet(o.verbose)) {
         const slt::ObjectModel &model = job.model();
         const char *kind = model.lod1State() == 1   ? "combined two-LOD file"
@@ -143,14 +144,10 @@ const Command &buildCommand()
         "  file, lod1, output\tthe files as given (lod1 null without --lod1)\n"
         "  status\t\"written\", \"would-be-written\" (--dry-run), \"held-back\" (--strict) or \"failed\"\n"
         "  error\tnull, or {\"kind\": \"refused\", \"failed\" or \"usage\", \"file\", \"line\", \"reason\"}\n"
-        "  warnings, skippedChecks\tas check gives them, with --check or --strict (without them, warnings holds\n"
-        "\ta colour key channel written as 255 alone)\n"
+        "  warnings, skippedChecks\tas check gives them, with --check or --strict (without them, warnings holds "
+        "a colour key channel written as 255 alone)\n"
         "  notes\t[{\"file\", \"line\", \"message\"}]\n"
-        "  diff\twith --dry-run: the diff, one character a byte; targetDiffers with --exit-code\n"
-        "\n"
-        "Exit status: 0 written, 1 refused or failed (nothing written), 2 usage error,\n"
-        "3 warnings with --strict (nothing written). With --dry-run --exit-code: 0 the output would be OUT.slt's\n"
-        "bytes, 1 it would differ or OUT.slt does not exist yet (or is -), or refused.\n",
+        "  diff\twith --dry-run: the diff, one character a byte; targetDiffers with --exit-code\n",
         {{"build crate.slt -o crate_final.slt --texture crate.tga --colorkey 255,0,255 --lod1 crate_low.slt "
           "--autolod 0.3,0",
           "Write crate_final.slt from crate.slt with the texture map crate.tga, the colour key 255,0,255 and "

@@ -104,8 +104,7 @@ const Command &checkCommand()
         "  notes\t[{\"file\", \"line\", \"message\"}]\n"
         "  clean\ttrue when checked without warnings\n"
         "\n"
-        "Exit status: 0 no warnings, 3 warnings, 1 refused, 2 usage error; of several sources the worst\n"
-        "(a refusal before warnings).\n",
+        "Of several sources the exit status is the worst, a refusal before warnings.\n",
         {{"check crate.slt --lod1 crate_low.slt --texture crate.tga",
           "The warnings of a build of crate.slt with crate_low.slt as LOD 1 and the texture map "
           "crate.tga"}},

@@ -3,6 +3,8 @@
 
 #include "cli/Command.h"
 
+#include <algorithm>
+
 namespace cli {
 
 const Program &program()
@@ -15,15 +17,87 @@ const Program &program()
         "file or row, each a JSON object on a line with \"schema\": 1.",
         {{QStringLiteral("-h"), QStringLiteral("--help")}, "list the commands and what the exit statuses mean."},
         {{QStringLiteral("-v"), QStringLiteral("--version")}, "show the version."},
-        {{0, "done (check: no warnings; build --dry-run --exit-code: the target holds the output already)"},
-         {1, "a file or value was refused, or writing failed (batch: a row failed; build --dry-run --exit-code: "
-             "the output would differ from the target, or there is none)"},
-         {2, "usage error: an unknown command or option, a value that is not what it says, an option given twice"},
-         {3, "warnings: check found some; build --strict or batch --strict stopped on them"},
-         {130, "batch: stopped by Ctrl+C (SIGINT)"},
-         {143, "batch: stopped by a termination request (SIGTERM; Ctrl+Break on Windows)"}},
+        {{0,
+          "done",
+          {},
+          {{"check", "no warnings"}, {"build", "--dry-run --exit-code: the target already holds the output"}}},
+         {1,
+          "a file or value was refused, or a file could not be read or written",
+          {},
+          {{"batch", "a row failed, or the manifest could not be read"},
+           {"build", "--dry-run --exit-code: the output would differ from the target, or there is no target yet, "
+                     "or it is -"}}},
+         {2,
+          "usage error: an unknown command or option, a value that is not what it says, an option given twice",
+          {},
+          {{"build", "--dry-run --exit-code: also a refusal or failure, as diff says trouble"}}},
+         {3,
+          "warnings",
+          {"check", "build", "batch"},
+          {{"check", "some found"},
+           {"build", "--strict stopped on them, nothing written"},
+           {"batch", "--strict held rows back for them"}}},
+         {130, "stopped by Ctrl+C (SIGINT)", {"batch"}, {}},
+         {143, "stopped by a termination request (SIGTERM; Ctrl+Break on Windows)", {"batch"}, {}}},
     };
     return p;
+}
+
+bool ExitStatus::concerns(const Command &c) const
+{
+    if (commands.empty())
+        return &c != &helpCommand();
+    return std::any_of(commands.begin(), commands.end(), [&c](const char *name) { return qstrcmp(name, c.name) == 0; });
+}
+
+namespace {
+
+// "check: no warnings", "build --strict: ...": a note as the general help gives it.
+QString noteFor(const ExitStatus::Note &n)
+{
+    return QLatin1String(n.command) + (n.text[0] == '-' ? QStringLiteral(" ") : QStringLiteral(": "))
+           + QLatin1String(n.text);
+}
+
+QString withNotes(const QString &meaning, const QStringList &notes)
+{
+    if (notes.isEmpty())
+        return meaning;
+    return meaning + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+QString ExitStatus::text() const
+{
+    QStringList all;
+    for (const Note &n : notes)
+        all << noteFor(n);
+    // A status of some commands only says which, unless its notes do.
+    QStringList names;
+    for (const char *c : commands)
+        names << QLatin1String(c);
+    const QString head =
+        names.isEmpty() || !notes.empty() ? QString() : names.join(QStringLiteral(", ")) + QStringLiteral(": ");
+    return withNotes(head + QLatin1String(meaning), all);
+}
+
+QString ExitStatus::text(const Command &c) const
+{
+    QStringList own;
+    for (const Note &n : notes)
+        if (qstrcmp(n.command, c.name) == 0)
+            own << QLatin1String(n.text);
+    return withNotes(QLatin1String(meaning), own);
+}
+
+std::vector<const ExitStatus *> statusesOf(const Command &c)
+{
+    std::vector<const ExitStatus *> out;
+    for (const ExitStatus &s : program().statuses)
+        if (s.concerns(c))
+            out.push_back(&s);
+    return out;
 }
 
 const Command &helpCommand()

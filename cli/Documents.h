@@ -29,9 +29,24 @@ struct ProgramOption {
     bool matches(const QString &argument) const { return names.contains(argument); }
 };
 
+// What an exit status means: for every command it concerns, and for some in particular. The
+// general help lists each with all its notes; a command's help those that concern it, with its
+// own notes.
 struct ExitStatus {
+    struct Note {
+        const char *command;
+        const char *text; // "no warnings", or from an option on: "--strict: ..."
+    };
     int status;
     const char *meaning;
+    std::vector<const char *> commands; // the commands it concerns; none: every command
+    std::vector<Note> notes;
+
+    bool concerns(const Command &c) const;
+    // "done (check: no warnings; build --dry-run --exit-code: ...)"
+    QString text() const;
+    // The same for the command c: "done (no warnings)".
+    QString text(const Command &c) const;
 };
 
 // The program's own texts, around the commands'.
@@ -44,6 +59,8 @@ struct Program {
     std::vector<ExitStatus> statuses;
 };
 const Program &program();
+// The statuses that concern the command, in order.
+std::vector<const ExitStatus *> statusesOf(const Command &c);
 
 // A description (Command::description) as its paragraphs, lists of terms and gaps.
 struct Block {

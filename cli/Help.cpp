@@ -74,6 +74,11 @@ QString commandHelp(const Command &c)
     const QString head = QStringLiteral("Usage: meshwright-cli ");
     QString text = filled(head, int(head.size()), usageWords(c.usage)) + QLatin1Char('\n');
     text += described(c.description);
+    QList<QPair<QString, QString>> statuses;
+    for (const ExitStatus *s : statusesOf(c))
+        statuses.append({QString::number(s->status), s->text(c)});
+    if (!statuses.isEmpty())
+        text += QStringLiteral("\nExit status:\n") + table(statuses, 2);
     QList<QPair<QString, QString>> options;
     for (const Option *o : c.options()) {
         options.append({optionHead(o->option), o->option.description()});
@@ -108,7 +113,7 @@ QString generalHelp()
     text += QStringLiteral("\nExit status:\n");
     QList<QPair<QString, QString>> statuses;
     for (const ExitStatus &s : p.statuses)
-        statuses.append({QString::number(s.status), QLatin1String(s.meaning)});
+        statuses.append({QString::number(s.status), s.text()});
     return text + table(statuses, 2);
 }
 

@@ -48,6 +48,13 @@ QString commandSection(const Command &c)
                   + html(name) + QStringLiteral("</h3>\n");
     out += QStringLiteral("<pre>meshwright-cli ") + html(QLatin1String(c.usage)) + QStringLiteral("</pre>\n");
     out += description(c.description);
+    const std::vector<const ExitStatus *> statuses = statusesOf(c);
+    if (!statuses.empty()) {
+        out += QStringLiteral("<table>\n  <tr><th>Exit status</th><th>Meaning</th></tr>\n");
+        for (const ExitStatus *s : statuses)
+            out += row(QString::number(s->status), html(sentence(s->text(c))));
+        out += QStringLiteral("</table>\n");
+    }
     const std::vector<const Option *> options = c.options();
     if (!options.empty()) {
         out += QStringLiteral("<table>\n  <tr><th>Option</th><th>Meaning</th></tr>\n");
@@ -97,7 +104,7 @@ QString helpPageSection()
 
     out += QStringLiteral("<h3") + anchor(QStringLiteral("cli-status")) + QStringLiteral(">Exit status</h3>\n<table>\n");
     for (const ExitStatus &s : p.statuses)
-        out += row(QString::number(s.status), html(sentence(QLatin1String(s.meaning))));
+        out += row(QString::number(s.status), html(sentence(s.text())));
     out += QStringLiteral("</table>\n");
     return out;
 }

@@ -108,7 +108,7 @@ const Command &infoCommand()
         "The values are left out of a record whose file was refused. Texts are the file's own bytes, one\n"
         "character a byte (Latin-1).\n"
         "\n"
-        "Exit status: 0 shown, 1 refused, 2 usage error; of several files the worst.\n",
+        "Of several files the exit status is the worst.\n",
         {{"info crate.slt --json", "The values of crate.slt as a JSON record"},
          {"info crate.slt barrel.slt", "The values of both files, each line after the file's name"}},
         &info, true};

@@ -124,6 +124,12 @@ QString commandSection(const Command &c)
 {
     QString out = QStringLiteral(".SS %1\n").arg(QLatin1String(c.name)) + synopsis(c.usage);
     out += description(c.description);
+    const std::vector<const ExitStatus *> statuses = statusesOf(c);
+    if (!statuses.empty()) {
+        out += QStringLiteral(".PP\nExit status:\n");
+        for (const ExitStatus *s : statuses)
+            out += QStringLiteral(".TP\n.B %1\n").arg(s->status) + roff(sentence(s->text(c)));
+    }
     const std::vector<const Option *> options = c.options();
     if (!options.empty()) {
         out += QStringLiteral(".PP\nOptions:\n");
@@ -165,7 +171,7 @@ QString manPage()
 
     page += QStringLiteral(".SH EXIT STATUS\n");
     for (const ExitStatus &s : p.statuses)
-        page += QStringLiteral(".TP\n.B %1\n").arg(s.status) + roff(sentence(QLatin1String(s.meaning)));
+        page += QStringLiteral(".TP\n.B %1\n").arg(s.status) + roff(sentence(s.text()));
 
     page += QStringLiteral(".SH EXAMPLES\n");
     for (const Command *c : all) {

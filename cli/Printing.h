@@ -19,6 +19,7 @@ namespace cli {
 constexpr int StatusRefused = 1;
 constexpr int StatusDiffers = 1; // build --dry-run --exit-code, as diff says it
 constexpr int StatusUsage = 2;
+constexpr int StatusTrouble = 2; // build --dry-run --exit-code: refused or failed, as diff says trouble
 constexpr int StatusWarnings = 3;
 
 // One line for an outcome, from its fields: "FILE[:LINE]: reason", a notice marked "note: ".

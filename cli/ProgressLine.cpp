@@ -28,11 +28,16 @@ bool estimateReady(const slt::BatchProgress &p)
     return p.processed > 0 && p.seconds >= EstimateAfterSeconds && p.processed * 100 >= p.rows * EstimateAfterPercent;
 }
 
+QString writtenCount(qint64 rows, bool dryRun)
+{
+    return mw::groupedNumber(rows) + (dryRun ? QStringLiteral(" would be written") : QStringLiteral(" written"));
+}
+
 QString progressText(const QString &manifest, const slt::BatchProgress &p, int columns)
 {
-    QString line = QStringLiteral("meshwright-cli: %1: %2 of %3 rows, %4 written, %5 failed")
-                       .arg(manifest, mw::groupedNumber(p.processed), mw::groupedNumber(p.rows),
-                            mw::groupedNumber(p.written), mw::groupedNumber(p.failed));
+    QString line = QStringLiteral("meshwright-cli: %1: %2 of %3, %4, %5 failed")
+                       .arg(manifest, mw::groupedNumber(p.processed), mw::counted(p.rows, "row", "rows"),
+                            writtenCount(p.written, p.dryRun), mw::groupedNumber(p.failed));
     if (estimateReady(p)) {
         const double rate = double(p.processed) / p.seconds;
         line += rate < 10 ? QStringLiteral(", %1 rows/s").arg(rate, 0, 'f', 1)

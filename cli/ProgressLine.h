@@ -18,6 +18,10 @@ constexpr int EstimateAfterPercent = 5;
 
 bool estimateReady(const slt::BatchProgress &p);
 
+// The rows written as the progress line and the summary both count them: "1,250 written", or
+// "1,250 would be written" in a dry run.
+QString writtenCount(qint64 rows, bool dryRun);
+
 // The line's text for a terminal of columns, cut to columns - 1 characters.
 QString progressText(const QString &manifest, const slt::BatchProgress &p, int columns);
 

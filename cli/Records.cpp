@@ -47,8 +47,7 @@ QJsonValue errorRecord(const mw::Report &report)
     for (const mw::Outcome &o : report)
         if (o.failed())
             return QJsonObject{
-                {QStringLiteral("kind"),
-                 o.kind == mw::Outcome::Kind::Error ? QStringLiteral("failed") : QStringLiteral("refused")},
+                {QStringLiteral("kind"), o.refusesInput() ? QStringLiteral("refused") : QStringLiteral("failed")},
                 {QStringLiteral("file"), fileValue(o.file)},
                 {QStringLiteral("line"), lineValue(o.line)},
                 {QStringLiteral("reason"), plainReason(o)}};

@@ -25,7 +25,8 @@ QJsonValue lineValue(qsizetype line);
 QJsonArray warningRecords(const QList<slt::Warning> &warnings);
 // {"file", "line", "message"} for each notice of the report.
 QJsonArray noteRecords(const mw::Report &report);
-// The report's first failure as {"kind": "refused" or "failed", "file", "line", "reason"}; null
+// The report's first failure as {"kind", "file", "line", "reason"}, the kind "refused" for what the
+// input can mend (Outcome::refusesInput) and "failed" for the system's failures; null
 // when nothing failed.
 QJsonValue errorRecord(const mw::Report &report);
 // {"kind": "usage", "file": null, "line": null, "reason"}

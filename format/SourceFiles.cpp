@@ -16,8 +16,9 @@ mw::Report checkMaterialAndLOD(const SourceFile &source, bool (*acceptable)(qint
                                const char *invalidReason)
 {
     const QString file = sourceDisplayName(source.path);
+    // Each of these says the file could not be read as it is: the system's failure.
     const auto naming = [&](const QString &text, const QString &reason) {
-        return mw::Report(mw::Outcome::refusalNaming(file, text).because(reason));
+        return mw::Report(mw::Outcome::refusalNaming(file, text).because(reason).fromSystem());
     };
     // Before any value is looked at: a FIFO or a device is no SLT file, whatever it would yield.
     // A file that could not be read, or not as one version, has no values to look at: saying a

@@ -77,15 +77,22 @@ private:
 // The keys of a row's sources and output ("" for a file it does not name).
 struct RowKeys {
     QString lod0, lod1, output;
+    bool outputIsManifest = false; // the same file on disk, whatever the spelling or link
 };
+
+bool sameFile(const std::optional<mw::FileIdentity> &a, const std::optional<mw::FileIdentity> &b)
+{
+    return a && b && a->device == b->device && a->inode == b->inode;
+}
 
 // Every key asks the file system about its path, which made a long manifest wait before its first
 // row: the rows are shared out among up to jobs threads; those a thread could not do (it did not
 // start, or failed) are done here after.
-std::vector<RowKeys> keysOf(const std::vector<ManifestRow> &rows, int jobs)
+std::vector<RowKeys> keysOf(const std::vector<ManifestRow> &rows, const std::optional<mw::FileIdentity> &manifest,
+                            int jobs)
 {
     std::vector<RowKeys> keys(rows.size());
-    const auto fill = [&rows, &keys](size_t from, size_t to) {
+    const auto fill = [&rows, &keys, &manifest](size_t from, size_t to) {
         PathKeys paths;
         for (size_t i = from; i < to; ++i) {
             const Request &r = rows[i].request;
@@ -95,8 +102,10 @@ std::vector<RowKeys> keysOf(const std::vector<ManifestRow> &rows, int jobs)
                 keys[i].lod0 = paths.key(r.lod0);
             if (!r.lod1.isEmpty())
                 keys[i].lod1 = paths.key(r.lod1);
-            if (!r.output.isEmpty())
+            if (!r.output.isEmpty()) {
                 keys[i].output = paths.key(r.output);
+                keys[i].outputIsManifest = manifest && sameFile(manifest, mw::identityOf(r.output));
+            }
         }
     };
     constexpr size_t RowsAThread = 512;
@@ -139,7 +148,10 @@ std::vector<QString> conflicts(const Manifest &manifest, int jobs)
 {
     const std::vector<ManifestRow> &rows = manifest.rows;
     std::vector<QString> out(rows.size());
-    const std::vector<RowKeys> keys = keysOf(rows, jobs);
+    // Read whole before any row runs, but a row that wrote over it would still lose it.
+    const std::optional<mw::FileIdentity> manifestFile =
+        isStandardStream(manifest.path) ? std::nullopt : mw::identityOf(manifest.path);
+    const std::vector<RowKeys> keys = keysOf(rows, manifestFile, jobs);
     QHash<QString, QList<int>> readers; // a source's key: the rows that read it
     for (size_t i = 0; i < rows.size(); ++i)
         for (const QString *source : {&keys[i].lod0, &keys[i].lod1})
@@ -152,6 +164,11 @@ std::vector<QString> conflicts(const Manifest &manifest, int jobs)
             continue;
         const QString &output = rows[i].request.output;
         const int number = rows[i].number;
+        if (keys[i].outputIsManifest) {
+            out[i] = QStringLiteral("%1 is the manifest itself; a batch does not write over its own manifest")
+                         .arg(output);
+            continue;
+        }
         const auto first = writer.constFind(outputKey);
         if (first != writer.constEnd()) {
             out[i] = QStringLiteral("%1 is also the output of row %2").arg(output).arg(*first);
@@ -212,8 +229,7 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const BatchOpt
     // A value written otherwise than given is said in any case.
     out.warnings = options.check || options.strict ? job.warnings() : job.changedValueWarnings();
     if (options.strict && !out.warnings.isEmpty()) {
-        report.add(mw::Outcome::refusal(out.output, QStringLiteral("not written: %1 warning(s) and --strict")
-                                                         .arg(out.warnings.size())));
+        report.add(mw::Outcome::refusal(out.output, heldBackReason(out.warnings.size())));
         return finish(RowOutcome::HeldBack);
     }
     if (options.dryRun)
@@ -598,6 +614,7 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
     summary.rows = qint64(rows.size());
     BatchProgress progress;
     progress.rows = summary.rows;
+    progress.dryRun = options.dryRun;
     InOrder inOrder(observer, summary, progress);
     qint64 lastProgress = -ProgressMs;
     const auto report = [&](int waitMs) {

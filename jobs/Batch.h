@@ -55,6 +55,7 @@ struct BatchProgress {
     qint64 written = 0;   // written and on disk, or would be written in a dry run
     qint64 failed = 0;    // failed or held back
     double seconds = 0;   // since the first row started
+    bool dryRun = false;  // written counts the rows that would be written
 };
 
 class BatchObserver {
@@ -80,7 +81,8 @@ struct BatchSummary {
 };
 
 // Rows that would get in each other's way are failed before anything runs: a second row with
-// the same output, and a row whose output is another row's source.
+// the same output, a row whose output is another row's source, and a row whose output is the
+// manifest itself.
 BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, BatchObserver &observer);
 
 } // namespace slt

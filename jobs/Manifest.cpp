@@ -402,7 +402,9 @@ mw::Report readManifest(const QString &path, Manifest &manifest)
         const QString reason = read.failure == mw::SourceRead::NotRegular ? QStringLiteral("not a regular file")
                                : !read.reason.isEmpty()                    ? read.reason
                                                                            : read.error.description;
-        return mw::Outcome::refusal(sourceDisplayName(path), QStringLiteral("cannot be read as a manifest: %1").arg(reason));
+        return mw::Outcome::refusal(sourceDisplayName(path),
+                                    QStringLiteral("cannot be read as a manifest: %1").arg(reason))
+            .fromSystem();
     }
     const QString folder = isStandardStream(path) ? QString() : QFileInfo(path).path();
     return parseManifest(QByteArrayView(read.bytes), folder, manifestFormat(path, QByteArrayView(read.bytes)), manifest);

@@ -1,5 +1,6 @@
 #include "jobs/ObjectBuild.h"
 
+#include "base/FString.h"
 #include "checks/TextureInspection.h"
 
 #include "format/SourceValues.h"
@@ -34,6 +35,11 @@ SkippedChecks ObjectBuild::skippedChecks() const
                            "has none")};
 }
 
+QString heldBackReason(qsizetype warnings)
+{
+    return QStringLiteral("not written: %1 and --strict").arg(mw::counted(warnings, "warning", "warnings"));
+}
+
 QByteArray ObjectBuild::diff() const { return saveDiff(m_model, m_request.output); }
 
 namespace {
@@ -42,7 +48,7 @@ mw::Outcome folderNotMade(const QString &output, const QString &folder, const QS
 {
     const QString reason =
         QStringLiteral("the folder %1 could not be made: %2").arg(QDir::toNativeSeparators(folder), why);
-    return mw::Outcome::refusal(output, reason).because(reason);
+    return mw::Outcome::refusal(output, reason).because(reason).fromSystem();
 }
 
 } // namespace
@@ -97,7 +103,8 @@ mw::Result<bool> ObjectBuild::differsFromTarget() const
     QFile target(path);
     const auto unreadable = [&] {
         out.report.add(
-            mw::Outcome::refusal(path, QStringLiteral("cannot be read to compare: %1").arg(target.errorString())));
+            mw::Outcome::refusal(path, QStringLiteral("cannot be read to compare: %1").arg(target.errorString()))
+                .fromSystem());
         return out;
     };
     if (!target.open(QIODevice::ReadOnly))

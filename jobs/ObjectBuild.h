@@ -64,6 +64,9 @@ private:
     ObjectModel m_model;
 };
 
+// Why a build with these findings was held back by --strict: "not written: 1 warning and --strict".
+QString heldBackReason(qsizetype warnings);
+
 // What the info command shows of a LOD 0 source, opened as the window opens it.
 struct SourceFacts {
     const ObjectModel *model = nullptr;

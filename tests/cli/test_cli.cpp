@@ -507,7 +507,7 @@ TEST_F(CliTest, BuildWithChecksAndStrict)
     EXPECT_EQ(r.status, 3);
     EXPECT_TRUE(r.err.startsWith(data("crate_lod1.slt").toUtf8() + ":5: warning: TEXTURE_NAME_DIFFERS: "))
         << r.err.constData();
-    EXPECT_TRUE(r.err.contains(out().toUtf8() + ": not written: 1 warning(s) and --strict")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains(out().toUtf8() + ": not written: 1 warning and --strict")) << r.err.constData();
     EXPECT_FALSE(QFile::exists(out()));
 
     r = runCli(args + QStringList{"--check"});
@@ -625,7 +625,7 @@ TEST_F(CliTest, HelpForEachCommand)
         r = runCli({"help", command});
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(r.out.startsWith(QByteArray("Usage: meshwright-cli ") + command + ' ')) << r.out.constData();
-        EXPECT_TRUE(r.out.contains("Exit status: 0"));
+        EXPECT_TRUE(r.out.contains("\nExit status:\n  0 ")) << r.out.constData();
         EXPECT_EQ(runCli({command, "--help"}).out, r.out);
     }
     EXPECT_TRUE(runCli({"help", "info"}).out.contains("--json"));
@@ -857,8 +857,8 @@ TEST_F(CliTest, BatchConflictsFoundAcrossALongManifest)
                                    .arg(out("out/sub/../0002.slt"))
                                    .toUtf8()))
         << r.err.constData();
-    EXPECT_TRUE(r.err.contains(QStringLiteral(": %1 rows: %2 written, 2 failed in ").arg(count).arg(count - 2).toUtf8()))
-        << r.err.constData();
+    // Grouped as the progress line groups them.
+    EXPECT_TRUE(r.err.contains(": 3,000 rows: 2,998 written, 2 failed in ")) << r.err.constData();
     EXPECT_EQ(readAll(out("first.slt")), source);
     const QByteArray expected = readAll(data("expected_single.slt"));
     for (const char *name : {"out/0001.slt", "out/0002.slt", "out/2998.slt"})
@@ -942,6 +942,68 @@ TEST_F(CliTest, BatchRowThatWouldFeedAnotherIsRefused)
         EXPECT_EQ(readAll(at + QStringLiteral("a.slt")), a);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), noLinks ? 5 : 6)
             << QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString();
+    }
+}
+
+// A row whose output is the manifest itself, in any spelling, is failed before any row runs: the
+// manifest keeps its bytes, and the other rows are written.
+TEST_F(CliTest, BatchRowThatWouldWriteOverItsManifestIsRefused)
+{
+    const QByteArray source = readAll(data("crate_lod0.slt"));
+    write("crate.slt", source);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const char *noLinks = mwtest::missing(mwtest::Facility::SymbolicLinks);
+    const struct {
+        const char *name;
+        const char *manifest;
+        const char *output; // of the first row, as the manifest names it
+    } cases[] = {
+        {"CSV", "m.csv", "m.csv"},
+        {"JSON lines", "m.jsonl", "m.jsonl"},
+        {"another spelling", "m.csv", "sub/../m.csv"},
+        {"through a link", "m.csv", "link.csv"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QByteArray(c.output).contains("link")) {
+            if (noLinks) {
+                mwtest::skipCase(c.name, noLinks);
+                continue;
+            }
+            QFile::remove(out("link.csv"));
+            ASSERT_TRUE(mwtest::makeSymbolicLink(QFile::encodeName(out(c.manifest)), out("link.csv")));
+        }
+        QFile::remove(out("other.slt"));
+        const QByteArray rows =
+            QByteArray(c.manifest).endsWith(".jsonl")
+                ? QByteArray("{\"lod0\": \"crate.slt\", \"output\": \"") + c.output
+                      + "\"}\n{\"lod0\": \"crate.slt\", \"output\": \"other.slt\"}\n"
+                : QByteArray("lod0,output\ncrate.slt,") + c.output + "\ncrate.slt,other.slt\n";
+        const QString manifest = write(c.manifest, rows);
+        const CliResult r = runCli({"batch", manifest, "--jobs", "2", "--json"});
+        EXPECT_EQ(r.status, 1) << r.err.constData();
+        EXPECT_EQ(readAll(manifest), rows);
+        EXPECT_EQ(readAll(out("other.slt")), source);
+        const int line = QByteArray(c.manifest).endsWith(".jsonl") ? 1 : 2;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("%1:%2: row 1: %3 is the manifest itself; a batch does not write "
+                                                  "over its own manifest\n")
+                                       .arg(manifest)
+                                       .arg(line)
+                                       .arg(out(c.output))
+                                       .toUtf8()))
+            << r.err.constData();
+        EXPECT_TRUE(r.err.contains(": 2 rows: 1 written, 1 failed in ")) << r.err.constData();
+        const QList<QJsonObject> records = clitest::jsonLines(r.out);
+        ASSERT_EQ(records.size(), 2) << r.out.constData();
+        EXPECT_EQ(records[0].value("error").toObject().value("kind").toString(), QStringLiteral("refused"));
+        // Nothing of the refused row beside the manifest.
+        QStringList expected{QStringLiteral("crate.slt"), QStringLiteral("m.csv"), QStringLiteral("other.slt")};
+        if (QFile::exists(out("m.jsonl")))
+            expected << QStringLiteral("m.jsonl");
+        if (QFileInfo(out("link.csv")).isSymLink())
+            expected << QStringLiteral("link.csv");
+        expected.sort();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
     }
 }
 
@@ -1033,7 +1095,7 @@ TEST_F(CliTest, BatchChecksDryRunsAndStrictness)
 
     r = runCli({"batch", manifest, "--strict"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_TRUE(r.err.contains(":2: row 1: " + out("a.slt").toUtf8() + ": not written: 1 warning(s) and --strict"))
+    EXPECT_TRUE(r.err.contains(":2: row 1: " + out("a.slt").toUtf8() + ": not written: 1 warning and --strict"))
         << r.err.constData();
     EXPECT_TRUE(r.err.contains(": 2 rows: 1 written, 0 failed, 1 not written because of warnings in "));
     EXPECT_FALSE(QFile::exists(out("a.slt")));

@@ -141,7 +141,7 @@ TEST_F(BatchOutput, StrictPutsARowsFindingsBeforeItsVerdict)
     ASSERT_EQ(lines.size(), 5) << r.err.constData();
     EXPECT_TRUE(lines[0].startsWith("m.csv:2: row 1: crate_low.slt:5: warning: TEXTURE_NAME_DIFFERS: "))
         << r.err.constData();
-    EXPECT_EQ(lines[1], "meshwright-cli: m.csv:2: row 1: a.slt: not written: 1 warning(s) and --strict");
+    EXPECT_EQ(lines[1], "meshwright-cli: m.csv:2: row 1: a.slt: not written: 1 warning and --strict");
     EXPECT_TRUE(lines[2].startsWith("meshwright-cli: m.csv:3: row 2: missing.slt: ")) << r.err.constData();
     EXPECT_TRUE(lines[3].startsWith("meshwright-cli: m.csv: 2 rows: 0 written, 1 failed, 1 not written because "
                                     "of warnings in "))
@@ -218,6 +218,18 @@ TEST(ProgressText, EstimateOnlyOnceItMeansSomething)
     }
 }
 
+// A dry run writes nothing: its line counts the rows that would be written, as its summary does.
+// One row is "1 row".
+TEST(ProgressText, SaysWhatADryRunWouldWrite)
+{
+    slt::BatchProgress p = progressOf(1, 1, 0.1);
+    EXPECT_EQ(cli::progressText(QStringLiteral("m.csv"), p, 200),
+              QStringLiteral("meshwright-cli: m.csv: 1 of 1 row, 1 written, 0 failed"));
+    p.dryRun = true;
+    EXPECT_EQ(cli::progressText(QStringLiteral("m.csv"), p, 200),
+              QStringLiteral("meshwright-cli: m.csv: 1 of 1 row, 1 would be written, 0 failed"));
+}
+
 // Cut to one column less than the terminal has, never in the middle of a character.
 TEST(ProgressText, FitsTheTerminal)
 {
@@ -264,6 +276,31 @@ TEST_F(BatchOutput, ProgressOnAPipe)
         EXPECT_EQ(r.err.contains("m.csv: 8 rows: 4 written, 4 failed in "), c.summary) << r.err.constData();
         EXPECT_EQ(r.err.count(": row "), 4) << r.err.constData(); // the failed rows
     }
+}
+
+// The line and the summary count alike: the same words for a dry run, the numbers grouped alike.
+TEST_F(BatchOutput, ProgressAndSummaryCountAlike)
+{
+    QByteArray rows = "lod0,output\n";
+    for (int i = 0; i < 1200; ++i)
+        rows += "crate.slt," + QByteArray::number(i) + ".slt\n";
+    write(QStringLiteral("m.csv"), rows);
+    const Ran r = runProgram(Program, {"batch", "m.csv", "--dry-run", "--progress=always"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    const QList<QByteArray> shown = progressSegments(r.err, "1,200");
+    ASSERT_FALSE(shown.isEmpty()) << r.err.constData();
+    const QRegularExpression line(QStringLiteral("^meshwright-cli: m\\.csv: [\\d,]+ of 1,200 rows, [\\d,]+ would be "
+                                                 "written, 0 failed"));
+    for (const QByteArray &s : shown)
+        EXPECT_TRUE(line.match(QString::fromUtf8(s)).hasMatch()) << s.constData();
+    EXPECT_TRUE(r.err.contains("meshwright-cli: m.csv: 1,200 rows: 1,200 would be written, 0 failed in "))
+        << r.err.constData();
+    // One row.
+    write(QStringLiteral("one.csv"), "lod0,output\ncrate.slt,a.slt\n");
+    const Ran one = runProgram(Program, {"batch", "one.csv", "--progress=always"}, dir.path());
+    EXPECT_EQ(one.status, 0) << one.err.constData();
+    EXPECT_TRUE(one.err.contains("one.csv: 1 row: 1 written, 0 failed in ")) << one.err.constData();
+    EXPECT_TRUE(one.err.contains(" of 1 row, ")) << one.err.constData();
 }
 
 // --- On a terminal ----------------------------------------------------------------------------

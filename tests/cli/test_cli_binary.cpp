@@ -698,7 +698,8 @@ TEST_F(BatchUnderStrace, FailedCloseOfATemporaryFailsTheRow)
         EXPECT_TRUE(r.err.contains(m + ':' + QByteArray::number(before + 2) + ": row " + row + ": " + target
                                    + ": Input/output error\n"))
             << r.err.constData();
-        EXPECT_TRUE(r.err.contains(m + ": " + row + " rows: " + QByteArray::number(before) + " written, 1 failed in "))
+        EXPECT_TRUE(r.err.contains(m + ": " + row + (before == 0 ? " row: " : " rows: ") + QByteArray::number(before)
+                                   + " written, 1 failed in "))
             << r.err.constData();
         return;
     }

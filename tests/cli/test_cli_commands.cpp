@@ -84,6 +84,68 @@ TEST(CommandDocuments, HelpNamesEveryCommandAndEachCommandExactlyItsOptions)
     }
 }
 
+// A list of terms is its lines "  TERM\tTEXT", one a term: a line that went on with a tab or
+// blanks would be a paragraph of its own in the help and the manual page, and cut the list in two.
+TEST(CommandDocuments, ListsOfTermsStayWhole)
+{
+    for (const cli::Command *c : cli::allCommands()) {
+        SCOPED_TRACE(c->name);
+        for (const QString &line : QString::fromUtf8(c->description).split(QLatin1Char('\n'))) {
+            if (!line.isEmpty() && line.at(0).isSpace()) {
+                EXPECT_TRUE(line.startsWith(QLatin1String("  ")) && !line.at(2).isSpace() && line.contains('\t'))
+                    << line.toStdString();
+            }
+        }
+    }
+    // build's record fields, as its help shows them: every text in one column.
+    QString help = cli::commandHelp(cli::buildCommand());
+    help = help.mid(help.indexOf(QLatin1String("\n  schema, command ")) + 1);
+    const QStringList lines = help.left(help.indexOf(QLatin1String("\n\n"))).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 8) << help.toStdString();
+    const qsizetype column = lines.first().indexOf(QLatin1String("1, \"build\""));
+    QStringList terms;
+    for (const QString &line : lines) {
+        EXPECT_TRUE(line.size() > column && line.at(column) != QLatin1Char(' ') && line.mid(column - 2, 2) == "  ")
+            << line.toStdString();
+        if (!line.at(2).isSpace())
+            terms << line.mid(2, column - 2).trimmed();
+    }
+    EXPECT_EQ(terms, QStringList({"schema, command", "file, lod1, output", "status", "error",
+                                  "warnings, skippedChecks", "notes", "diff"}));
+    EXPECT_FALSE(cli::manPage().contains(QLatin1String(".PP\na colour key channel written")));
+}
+
+// Each command's help lists the exit statuses of the one table that concern it, with what they
+// mean for it.
+TEST(CommandDocuments, ExitStatusesComeFromTheirTable)
+{
+    for (const cli::Command *c : cli::commands()) {
+        SCOPED_TRACE(c->name);
+        QString help = cli::commandHelp(*c);
+        const qsizetype from = help.indexOf(QLatin1String("\nExit status:\n"));
+        ASSERT_GE(from, 0);
+        help = help.mid(from, help.indexOf(QLatin1String("\nOptions:\n")) - from);
+        for (const cli::ExitStatus &s : cli::program().statuses) {
+            const QRegularExpression row(QStringLiteral("\n  %1 +%2").arg(s.status).arg(QRegularExpression::escape(
+                                             s.text(*c).section(QLatin1Char(' '), 0, 1))));
+            EXPECT_EQ(row.match(help).hasMatch(), s.concerns(*c)) << s.status << help.toStdString();
+        }
+    }
+    const QString build = cli::commandHelp(cli::buildCommand()).simplified();
+    EXPECT_TRUE(build.contains(QLatin1String("(--dry-run --exit-code: also a refusal or failure, as diff says "
+                                             "trouble)")))
+        << build.toStdString();
+    // The table names only commands there are, and notes only for commands a status concerns.
+    for (const cli::ExitStatus &s : cli::program().statuses) {
+        for (const char *name : s.commands)
+            EXPECT_NE(cli::findCommand(QLatin1String(name)), nullptr) << name;
+        for (const cli::ExitStatus::Note &n : s.notes) {
+            const cli::Command *c = cli::findCommand(QLatin1String(n.command));
+            EXPECT_TRUE(c && s.concerns(*c)) << s.status << " " << n.command;
+        }
+    }
+}
+
 // The two messages that list the commands list them from the descriptions, in the same words
 // as before there was a list.
 TEST(CommandDocuments, MessagesListTheCommands)

@@ -1,6 +1,7 @@
 // What the command line gives scripts and editors: the dry run's diff through the real patch and
 // git apply, JSON records, plain reasons, findings, several files at once.
 #include "CliTestSupport.h"
+#include "cli/Documents.h"
 #include "core/TestSupport.h"
 
 #include <QJsonArray>
@@ -131,6 +132,21 @@ TEST_F(DryRunDiff, ExitCodeSaysWhetherTheTargetWouldChange)
     write(QStringLiteral("target.slt"), almost);
     EXPECT_EQ(runCli(check).status, 1) << "a target of the same size";
     EXPECT_EQ(runCli(build + QStringList{"--exit-code"}).status, 2);
+    EXPECT_EQ(readAll(path(QStringLiteral("target.slt"))), almost);
+    // Trouble is 2, as diff says it: 1 says only that the output would differ.
+    write(QStringLiteral("barrel.slt"), readAll(data("barrel_two_lod.slt")));
+    mkdir(QStringLiteral("folder.slt"));
+    const QStringList trouble[] = {
+        {"build", "missing.slt", "-o", "target.slt"},
+        {"build", "crate.slt", "--lod1", "barrel.slt", "-o", "target.slt"},
+        {"build", "crate.slt", "-o", "folder.slt"},
+        {"build", "crate.slt", "-o", "none/target.slt"},
+    };
+    for (const QStringList &args : trouble) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        EXPECT_EQ(runCli(args + QStringList{"--dry-run", "--exit-code"}).status, 2);
+        EXPECT_EQ(runCli(args + QStringList{"--dry-run"}).status, 1);
+    }
     EXPECT_EQ(readAll(path(QStringLiteral("target.slt"))), almost);
 }
 
@@ -432,7 +448,7 @@ TEST_F(Records, BatchGivesOneRecordARow)
     const Ran none = runCli({"batch", "none.csv", "--json"});
     EXPECT_EQ(none.status, 1);
     const QJsonObject o = only(none);
-    EXPECT_EQ(o.value("error").toObject().value("kind").toString(), QStringLiteral("refused"));
+    EXPECT_EQ(o.value("error").toObject().value("kind").toString(), QStringLiteral("failed"));
     EXPECT_FALSE(o.contains("row"));
 }
 
@@ -463,6 +479,69 @@ TEST_F(Records, InfoAndCheckGiveOneRecordAFile)
     EXPECT_EQ(records[1].value("status").toString(), QStringLiteral("failed"));
 }
 
+// One rule for an error's kind in every command: "refused" for what the user mends in the input
+// (a source's content, a value, the request), "failed" for what the system could not do (a file
+// that could not be opened, read or written).
+TEST_F(Records, ErrorKindsFollowOneRuleInEveryCommand)
+{
+    write(QStringLiteral("key.slt"), "[Material - 0]\r\nTextureMap=t.tga\r\nColorKey=300,0,0\r\n"
+                                     "[LOD Information]\r\nNumberOfLOD=1\r\n");
+    write(QStringLiteral("lods.slt"), "[Material - 0]\r\nTextureMap=t.tga\r\n[LOD Information]\r\nNumberOfLOD=7\r\n");
+    mkdir(QStringLiteral("folder.slt"));
+    const struct {
+        const char *source;
+        const char *kind;
+        QString reason; // how it starts
+    } sources[] = {
+        {"missing.slt", "failed", mwtest::fileNotFoundReason()},
+        {"folder.slt", "failed", QStringLiteral("is not a regular file")},
+        {"key.slt", "refused", QStringLiteral("ColorKey red channel 300 is outside 0 to 255")},
+        {"lods.slt", "refused", QStringLiteral("NumberOfLOD 7 is not 1 or 2")},
+    };
+    for (const auto &s : sources) {
+        write(QStringLiteral("m.csv"), QByteArray("lod0,output\n") + s.source + ",out.slt\n");
+        const QStringList runs[] = {{"info", s.source}, {"check", s.source}, {"build", s.source, "-o", "out.slt"},
+                                    {"batch", "m.csv"}};
+        for (const QStringList &args : runs) {
+            SCOPED_TRACE((args.join(' ')).toStdString());
+            const Ran r = runCli(args + QStringList{"--json"});
+            EXPECT_EQ(r.status, 1) << r.err.constData();
+            const QJsonObject error = only(r).value("error").toObject();
+            EXPECT_EQ(error.value("kind").toString(), QLatin1String(s.kind));
+            EXPECT_EQ(error.value("file").toString(), QLatin1String(s.source));
+            EXPECT_TRUE(error.value("reason").toString().startsWith(s.reason))
+                << error.value("reason").toString().toStdString();
+        }
+    }
+    // Beyond the sources: the LOD 1 source, the request, the output, the manifest.
+    write(QStringLiteral("quote.csv"), "lod0,output\n\"crate.slt,a.slt\n");
+    write(QStringLiteral("twice.csv"), "lod0,output\ncrate.slt,a.slt\ncrate.slt,a.slt\n");
+    const struct {
+        QStringList args;
+        const char *kind;
+    } others[] = {
+        {{"build", "crate.slt", "--lod1", "missing.slt", "-o", "a.slt"}, "failed"},
+        {{"build", "crate.slt", "--lod1", "barrel.slt", "-o", "a.slt"}, "refused"},
+        {{"build", "barrel.slt", "--autolod", "0.5,0.2", "--lod1", "crate_low.slt", "-o", "a.slt"}, "refused"},
+        {{"build", "crate.slt", "--autolod", "0.5,0.2", "-o", "a.slt"}, "refused"},
+        {{"build", "crate.slt", "-o", "out/a.slt"}, "failed"},
+        {{"build", "crate.slt", "-o", "folder.slt"}, "failed"},
+        {{"build", "crate.slt", "-o", "crate_low.slt/a/b.slt", "--mkdir"}, "failed"},
+        {{"batch", "none.csv"}, "failed"},
+        {{"batch", "quote.csv"}, "refused"},
+    };
+    for (const auto &c : others) {
+        SCOPED_TRACE((c.args.join(' ')).toStdString());
+        const Ran r = runCli(c.args + QStringList{"--json"});
+        EXPECT_EQ(r.status, 1) << r.err.constData();
+        EXPECT_EQ(only(r).value("error").toObject().value("kind").toString(), QLatin1String(c.kind));
+    }
+    const Ran r = runCli({"batch", "twice.csv", "--json"});
+    const QList<QJsonObject> rows = jsonLines(r.out);
+    ASSERT_EQ(rows.size(), 2) << r.out.constData();
+    EXPECT_EQ(rows[1].value("error").toObject().value("kind").toString(), QStringLiteral("refused"));
+}
+
 // The README lists every field, status, error kind and code the records use.
 TEST(RecordsInTheReadme, ListEveryFieldAndCode)
 {
@@ -482,6 +561,26 @@ TEST(RecordsInTheReadme, ListEveryFieldAndCode)
     }
     for (const QString &code : WarningCodes)
         EXPECT_TRUE(readme.contains(QLatin1Char('`') + code + QLatin1Char('`'))) << code.toStdString();
+}
+
+// The README's exit statuses are the program's table, word for word (backticks aside).
+TEST(RecordsInTheReadme, ExitStatusesAreTheProgramsTable)
+{
+    QFile f(QStringLiteral(MW_README));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(f.readAll());
+    const qsizetype from = readme.indexOf(QLatin1String("\n| Status | Meaning |\n"));
+    ASSERT_GE(from, 0);
+    QStringList rows;
+    for (const QString &line : readme.mid(from + 1).split(QLatin1Char('\n')).mid(2)) {
+        if (!line.startsWith(QLatin1Char('|')))
+            break;
+        rows << QString(line).remove(QLatin1Char('`'));
+    }
+    QStringList table;
+    for (const cli::ExitStatus &s : cli::program().statuses)
+        table << QStringLiteral("| %1 | %2 |").arg(s.status).arg(s.text());
+    EXPECT_EQ(rows, table);
 }
 
 // --- Several files -------------------------------------------------------------------------------
