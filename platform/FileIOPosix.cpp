@@ -387,8 +387,14 @@ ReadAttempt readSourceOnce(const QString &path, qint64 maxSize)
     if (!readDescriptor(fd, data, out, maxSize, path, &prepared))
         return attempt;
     // The same file, of the same size and times as at the start, and the path still names it.
+    // The open file that cannot say what it is now fails the read, as at the open; a path that
+    // names nothing now is read again, and that read says why.
     struct stat now, named;
-    if (::fstat(fd, &now) != 0 || ::stat(name.constData(), &named) != 0) {
+    if (::fstat(fd, &now) != 0) {
+        failWith(out, SourceRead::ReadFailed, errno);
+        return attempt;
+    }
+    if (::stat(name.constData(), &named) != 0) {
         attempt.changed = true;
         return attempt;
     }
