@@ -93,18 +93,33 @@ QByteArray folderOf(const QByteArray &path)
 QByteArray nameOf(const QByteArray &path) { return path.mid(path.lastIndexOf('/') + 1); }
 
 // The file a path names, through any symbolic links, so a save through a link replaces the
-// file it points at and keeps the link.
+// file it points at and keeps the link. Only "no such file" ends the path where it is (a new
+// file there); any other failure raises, as taking the link itself for the file would replace
+// the link with a regular file.
 QByteArray resolvedTarget(const QByteArray &path)
 {
     QByteArray current = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
-        if (::lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (unlessInterrupted([&] { return ::lstat(current.constData(), &st); }) != 0) {
+            if (errno == ENOENT)
+                return current;
+            raiseErrno(errno);
+        }
+        if (!S_ISLNK(st.st_mode))
             return current;
         QByteArray link(PATH_MAX, Qt::Uninitialized);
         const ssize_t n = ::readlink(current.constData(), link.data(), size_t(link.size()));
-        if (n <= 0)
-            return current;
+        if (n < 0) {
+            // Removed or replaced by a file since: looked at again.
+            if (errno == ENOENT || errno == EINVAL)
+                continue;
+            raiseErrno(errno);
+        }
+        if (n == 0) // an empty link names nothing
+            raiseErrno(ENOENT);
+        if (n == ssize_t(link.size()))
+            raiseErrno(ENAMETOOLONG);
         link.truncate(n);
         current = link.startsWith('/') ? link : folderOf(current) + '/' + link;
     }
@@ -387,8 +402,14 @@ ReadAttempt readSourceOnce(const QString &path, qint64 maxSize)
     if (!readDescriptor(fd, data, out, maxSize, path, &prepared))
         return attempt;
     // The same file, of the same size and times as at the start, and the path still names it.
+    // The open file that cannot say what it is now fails the read, as at the open; a path that
+    // names nothing now is read again, and that read says why.
     struct stat now, named;
-    if (::fstat(fd, &now) != 0 || ::stat(name.constData(), &named) != 0) {
+    if (::fstat(fd, &now) != 0) {
+        failWith(out, SourceRead::ReadFailed, errno);
+        return attempt;
+    }
+    if (::stat(name.constData(), &named) != 0) {
         attempt.changed = true;
         return attempt;
     }

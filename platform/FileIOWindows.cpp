@@ -284,9 +284,14 @@ ReadAttempt readSourceOnce(const QString &path, qint64 maxSize)
     if (!readHandle(h.h, data, out, maxSize, path))
         return attempt;
     // The same file, of the same size and times as at the start, and the path still names it.
+    // The open file that cannot say what it is now fails the read, as at the open.
     const std::optional<Identity> after = identityOfHandle(h.h);
+    if (!after) {
+        failWith(out, SourceRead::ReadFailed, ::GetLastError());
+        return attempt;
+    }
     const std::optional<Identity> named = identityOfPath(name);
-    attempt.changed = !after || !named || after->size != atOpen->size || out.size != atOpen->size
+    attempt.changed = !named || after->size != atOpen->size || out.size != atOpen->size
                       || after->modifiedNs != atOpen->modifiedNs || after->changedNs != atOpen->changedNs
                       || named->volume != after->volume || named->index != after->index;
     attempt.settled = atOpen->modifiedNs < startedAt && atOpen->changedNs < startedAt;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -105,6 +106,17 @@ QByteArray stracePath()
     return QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("strace")));
 }
 
+// Whether strace injected a fault (its -y trace) into a call on the temporary of folder/name: a
+// hidden temporary, or the unnamed file in the folder (shown as "#INODE (deleted)").
+bool injectedIntoTemporary(const QByteArray &trace, const QByteArray &folder, const QByteArray &name)
+{
+    for (const QByteArray &line : trace.split('\n'))
+        if (line.contains("(INJECTED)")
+            && (line.contains("." + name + ".mw-") || (line.contains(folder + "/#") && line.contains("(deleted)"))))
+            return true;
+    return false;
+}
+
 struct FaultCase {
     const char *name;
     const char *syscalls;
@@ -148,12 +160,7 @@ TEST_P(InjectedFaultTable, SaveFailsAndKeepsTheOldFile)
     // The fault hit the save's own temporary file, not something else: a hidden temporary, or
     // the unnamed file in the target's folder (shown as "#INODE (deleted)").
     const QByteArray trace = readAll(log);
-    bool hitTheTemporaryFile = false;
-    for (const QByteArray &line : trace.split('\n'))
-        hitTheTemporaryFile |= line.contains("(INJECTED)")
-                               && (line.contains(".out.slt.mw-")
-                                   || (line.contains(QFile::encodeName(dir.path()) + "/#") && line.contains("(deleted)")));
-    EXPECT_TRUE(hitTheTemporaryFile) << trace.constData();
+    EXPECT_TRUE(injectedIntoTemporary(trace, QFile::encodeName(dir.path()), "out.slt")) << trace.constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,11 +274,91 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"lod1_read_error", "read", "EIO", true, "Input/output error"}),
     [](const auto &info) { return mwtest_name(info.param.name); });
 
-// An interrupted call that may be made again is made again: the save goes through.
+// The open source cannot be looked at after its read (its file system failed): the read fails
+// with the system's reason and nothing is written, rather than taking bytes that nothing showed
+// to be one version of the file.
+TEST_F(TracedTest, SourceThatCannotBeLookedAtAfterItsReadFails)
+{
+    QTemporaryDir logDir;
+    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+    const QByteArray src = write("src.slt", source(1000));
+    const QByteArray out = path("out.slt");
+    // A read looks at the source four times: its path, the open file, the open file again after
+    // the read, its path again.
+    const Outcome r = spawn({strace, "-f", "-y", "-o", log, "-P", src, "-e", "trace=newfstatat,read", "-e",
+                             "inject=newfstatat:error=EIO:when=3", Program, "build", src, "-o", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "meshwright-cli: " + src + ": Input/output error\n");
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("src.slt")});
+    const QList<QByteArray> trace = readAll(log).split('\n');
+    qsizetype injected = 0;
+    while (injected < trace.size() && !trace[injected].contains("(INJECTED)"))
+        ++injected;
+    ASSERT_LT(injected, trace.size()) << readAll(log).constData();
+    EXPECT_TRUE(trace[injected].contains("AT_EMPTY_PATH")) << trace[injected].constData();
+    EXPECT_TRUE(injected > 0 && trace[injected - 1].contains("read(") && trace[injected - 1].endsWith("= 0"))
+        << readAll(log).constData();
+}
+
+// A target that is a symbolic link, whose resolution fails for another reason than a missing
+// file: the save fails with the system's reason, the link and the file it points at stay as they
+// were, and nothing is left beside them. Taking the link for the file would replace the link.
+struct LinkFaultCase {
+    const char *name;
+    const char *syscall;
+    const char *shows; // in the call that failed
+};
+
+void PrintTo(const LinkFaultCase &c, std::ostream *os) { *os << c.name; }
+
+class LinkedTargetFaultTable : public TracedTest, public ::testing::WithParamInterface<LinkFaultCase> {};
+
+TEST_P(LinkedTargetFaultTable, SaveFailsAndKeepsTheLink)
+{
+    MW_SKIP_WITHOUT(SymbolicLinks);
+    const LinkFaultCase &c = GetParam();
+    QTemporaryDir logDir;
+    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+    const QByteArray src = write("src.slt", source(1000));
+    const QByteArray real = write("real.slt", kOld);
+    const QByteArray link = path("out.slt");
+    ASSERT_TRUE(mwtest::makeSymbolicLink("real.slt", QFile::decodeName(link)));
+    const QStringList before = entriesOf(dir.path());
+
+    const Outcome r = spawn({strace, "-f", "-o", log, "-P", link, "-e", QByteArray("trace=") + c.syscall, "-e",
+                             QByteArray("inject=") + c.syscall + ":error=EIO:when=1", Program, "build", src,
+                             "--texture", "wall.tga", "-o", link});
+    // strace says what -P resolved the link to; the rest is the program's.
+    QByteArray said;
+    for (const QByteArray &line : r.err.split('\n'))
+        if (!line.isEmpty() && !line.startsWith(strace + ": "))
+            said += line + '\n';
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(said, "meshwright-cli: " + link + ": Input/output error\n");
+    EXPECT_EQ(QFileInfo(QFile::decodeName(link)).symLinkTarget(), QFile::decodeName(real));
+    EXPECT_EQ(readAll(real), kOld);
+    EXPECT_EQ(entriesOf(dir.path()), before);
+    bool hit = false;
+    for (const QByteArray &line : readAll(log).split('\n'))
+        hit |= line.contains("(INJECTED)") && line.contains(c.shows);
+    EXPECT_TRUE(hit) << readAll(log).constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strace, LinkedTargetFaultTable,
+    ::testing::Values(LinkFaultCase{"looking_at_the_link_fails", "newfstatat", "AT_SYMLINK_NOFOLLOW"},
+                      LinkFaultCase{"reading_the_link_fails", "readlink", "readlink("}),
+    [](const auto &info) { return mwtest_name(info.param.name); });
+
+// An interrupted call that may be made again is made again: the save goes through. Each call
+// of the kind is interrupted once (the first, third, fifth...: the calls made again between).
+enum class Aim { Any, Source, Temporary };
+
 struct InterruptCase {
     const char *name;
     const char *syscalls;
     bool batch;
+    Aim aim = Aim::Any; // the file whose calls alone are interrupted
 };
 
 void PrintTo(const InterruptCase &c, std::ostream *os) { *os << c.name; }
@@ -281,8 +368,21 @@ class InterruptedCallTable : public TracedTest, public ::testing::WithParamInter
 TEST_P(InterruptedCallTable, IsMadeAgain)
 {
     const InterruptCase &c = GetParam();
-    const std::vector<QByteArray> options{"-e", QByteArray("trace=") + c.syscalls, "-e",
-                                          QByteArray("inject=") + c.syscalls + ":error=EINTR:when=1"};
+    QTemporaryDir logDir;
+    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+    std::vector<QByteArray> options{"-y", "-o", log, "-e", QByteArray("trace=") + c.syscalls, "-e",
+                                    QByteArray("inject=") + c.syscalls + ":error=EINTR:when=1+2"};
+    if (c.aim == Aim::Source) {
+        options.push_back("-P");
+        options.push_back(path("src.slt"));
+    }
+    const auto hitTheAim = [&] {
+        const QByteArray trace = readAll(log);
+        if (c.aim == Aim::Temporary)
+            EXPECT_TRUE(injectedIntoTemporary(trace, QFile::encodeName(dir.path()), "out.slt")) << trace.constData();
+        else
+            EXPECT_TRUE(trace.contains("(INJECTED)")) << trace.constData();
+    };
     if (c.batch) {
         const QByteArray m = manifest(3);
         write("out/1.slt", kOld); // replaced, so that its mode is given
@@ -291,15 +391,18 @@ TEST_P(InterruptedCallTable, IsMadeAgain)
         for (const char *name : {"out/0.slt", "out/1.slt", "out/2.slt"})
             EXPECT_EQ(readAll(path(name)), source(1000)) << name;
         EXPECT_EQ(entriesOf(dir.path() + QStringLiteral("/out")).size(), 3);
+        hitTheAim();
         return;
     }
-    const QByteArray src = write("src.slt", source(1000));
+    // Large enough for the output to go in several writes.
+    const QByteArray src = write("src.slt", source(3 << 20));
     const QByteArray out = write("out.slt", kOld);
     const Outcome r = traced(options, {"build", src, "-o", out});
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.err, QByteArray());
-    EXPECT_EQ(readAll(out), source(1000));
+    EXPECT_TRUE(readAll(out) == source(3 << 20));
     EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("out.slt"), QStringLiteral("src.slt")}));
+    hitTheAim();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -309,7 +412,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"rename", "rename,renameat,renameat2", false},
                       InterruptCase{"folder_sync", "fsync", false},
                       InterruptCase{"batch_flush", "syncfs", true},
-                      InterruptCase{"batch_rename", "rename,renameat,renameat2", true}),
+                      InterruptCase{"batch_rename", "rename,renameat,renameat2", true},
+                      InterruptCase{"write", "write", false, Aim::Temporary},
+                      InterruptCase{"source_open", "openat,open", false, Aim::Source},
+                      InterruptCase{"source_read", "read", false, Aim::Source}),
     [](const auto &info) { return mwtest_name(info.param.name); });
 
 // Where the file cannot be written back by range, the flush at the end does all of it: the save
@@ -703,6 +809,72 @@ TEST_F(BatchUnderStrace, FailedCloseOfATemporaryFailsTheRow)
             << r.err.constData();
         return;
     }
+}
+
+// A new target: the unnamed file takes the target's name itself, and then its close fails (as it
+// can on a network file system that reports a lost write only then). The save fails, and the
+// name goes again: no new file stays where a failure is reported. A first run finds which close
+// that is; the second injects the fault there.
+TEST_F(TracedTest, FailedCloseOfANewTargetTakesItsNameBack)
+{
+    const QByteArray src = write("src.slt", source(1000));
+    const QByteArray out = path("out.slt");
+    QTemporaryDir logDir;
+    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+    const Outcome first = spawn({strace, "-f", "-y", "-o", log, "-e", "trace=openat,open,close", Program, "build",
+                                 src, "-o", out});
+    ASSERT_EQ(first.status, 0) << first.err.constData();
+    ASSERT_TRUE(QFile::remove(QFile::decodeName(out)));
+    const CloseInTrace found = closeOfTemporary(readAll(log), QFile::encodeName(dir.path()), "out.slt");
+    ASSERT_GT(found.ordinal, 0) << "no close of the temporary in the trace";
+
+    const Outcome r = spawn({strace, "-f", "-y", "-o", log, "-e", "trace=close,linkat", "-e",
+                             "inject=close:error=EIO:when=" + QByteArray::number(found.ordinal), Program, "build", src,
+                             "-o", out});
+    const QByteArray trace = readAll(log);
+    // The close that failed came after the file took the target's name.
+    const qsizetype linked = trace.indexOf("linkat(");
+    const qsizetype injected = trace.indexOf("(INJECTED)");
+    EXPECT_TRUE(linked >= 0 && trace.indexOf(out, linked) > linked && injected > linked) << trace.constData();
+    EXPECT_TRUE(trace.lastIndexOf("close(", injected) > trace.lastIndexOf('\n', injected)) << trace.constData();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "meshwright-cli: " + out + ": Input/output error\n");
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("src.slt")});
+}
+
+// A file of the target's name appears while a new target is written: the unnamed file cannot take
+// that name (EEXIST), so it replaces the file there as it replaces any target. The program is
+// stopped after its flush, just before the file gets its name, while the other file is put there.
+TEST_F(TracedTest, TargetThatAppearedMeanwhileIsReplaced)
+{
+    const QByteArray src = write("src.slt", source(1000));
+    const QByteArray out = path("out.slt");
+    QTemporaryDir logDir;
+    const QString log = logDir.filePath(QStringLiteral("strace.log"));
+    QProcess cli;
+    cli.start(QFile::decodeName(strace),
+              {QStringLiteral("-f"), QStringLiteral("-o"), log, QStringLiteral("-e"),
+               QStringLiteral("trace=fdatasync,linkat"), QStringLiteral("-e"),
+               QStringLiteral("inject=fdatasync:signal=SIGSTOP:when=1"), QFile::decodeName(Program),
+               QStringLiteral("build"), QFile::decodeName(src), QStringLiteral("--texture"), QStringLiteral("wall.tga"),
+               QStringLiteral("-o"), QFile::decodeName(out)});
+    ASSERT_TRUE(cli.waitForStarted());
+    bool stopped = false;
+    for (int i = 0; i < 2000 && !stopped && cli.state() == QProcess::Running; ++i) {
+        stopped = readAll(QFile::encodeName(log)).contains("--- stopped by SIGSTOP ---");
+        if (!stopped)
+            cli.waitForFinished(10);
+    }
+    ASSERT_TRUE(stopped) << readAll(QFile::encodeName(log)).constData();
+    write("out.slt", "another program's file\r\n");
+    ASSERT_TRUE(mwtest::resumeStopped(mwtest::tracedChild(cli.processId())));
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 0);
+    EXPECT_EQ(cli.readAllStandardError(), QByteArray());
+    EXPECT_TRUE(readAll(out) == QByteArray(source(1000)).replace("crate.tga", "wall.tga"));
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("out.slt"), QStringLiteral("src.slt")}));
+    const QByteArray trace = readAll(QFile::encodeName(log));
+    EXPECT_TRUE(trace.contains("= -1 EEXIST")) << trace.constData();
 }
 
 } // namespace

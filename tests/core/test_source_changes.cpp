@@ -10,7 +10,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -63,25 +65,51 @@ void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
 
 class ChangedOnceTable : public ::testing::TestWithParam<ChangeCase> {};
 
+// Gives the file times of yesterday and waits until a read of it counts as settled: its times
+// are older than the read, so that a change during the read must show in them.
+void makeSettled(const QString &path)
+{
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    // The status time is now; the file clock moves past it within a tick.
+    for (int i = 0; i < 400 && !mw::readSourceFile(path).settled; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(mw::readSourceFile(path).settled);
+}
+
 // A change in the middle of the read is noticed, and the file is read again whole: the bytes
-// are the file as it is afterwards, never its head before and its tail after.
+// are the file as it is afterwards, never its head before and its tail after. So for a file
+// written just now, which is read twice anyway, and for one whose times are old, whose single
+// read is taken unless its size, times or identity show the change.
 TEST_P(ChangedOnceTable, TheBytesAreOneVersion)
 {
     const ChangeCase &c = GetParam();
     if (c.replacesTheFile) {
         MW_SKIP_WITHOUT(ReplacingOpenFiles);
     }
-    mwtest::TempFolder dir;
-    const QString path = dir.write(QStringLiteral("s.slt"), kA);
-    int changes = 0;
-    const Probe probe([&](const QString &read, qint64) {
-        if (read == path && changes++ == 0)
-            c.change(path);
-    });
-    const mw::SourceRead read = mw::readSourceFile(path);
-    EXPECT_EQ(read.failure, mw::SourceRead::None);
-    EXPECT_TRUE(mwtest::sameBytes(read.bytes, c.after));
-    EXPECT_EQ(read.size, c.after.size());
+    for (const bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "times of yesterday" : "written just now");
+        mwtest::TempFolder dir;
+        ASSERT_TRUE(QDir().mkpath(dir.path(QStringLiteral("in"))));
+        const QString path = dir.write(QStringLiteral("in/s.slt"), kA);
+        if (settled) {
+            makeSettled(path);
+            if (HasFatalFailure())
+                return;
+        }
+        int changes = 0;
+        const Probe probe([&](const QString &read, qint64) {
+            if (read == path && changes++ == 0)
+                c.change(path);
+        });
+        const mw::SourceRead read = mw::readSourceFile(path);
+        EXPECT_EQ(read.failure, mw::SourceRead::None);
+        EXPECT_TRUE(mwtest::sameBytes(read.bytes, c.after));
+        EXPECT_EQ(read.size, c.after.size());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,6 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const QString &p) {
                        mwtest::writeBytes(p + QStringLiteral(".new"), kB);
                        ASSERT_TRUE(mwtest::replaceFile(p + QStringLiteral(".new"), p));
+                   },
+                   kB, true},
+        // Its folder replaced by another that holds a file of the same name, as a program that
+        // puts a whole new folder in place does: the file read is untouched, the path names
+        // another one.
+        ChangeCase{"folder_replaced_by_a_rename",
+                   [](const QString &p) {
+                       const QString folder = QFileInfo(p).absolutePath();
+                       ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral(".new")));
+                       mwtest::writeBytes(folder + QStringLiteral(".new/s.slt"), kB);
+                       ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".old")));
+                       ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".new"), folder));
                    },
                    kB, true}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
@@ -151,6 +191,32 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LargeSourceTable,
                          ::testing::Values(mw::LargeSourceFrom - 1, mw::LargeSourceFrom, mw::LargeSourceFrom + 1,
                                            // several stretches and a part of one
                                            5 * mw::LargeSourceFrom + 4097));
+
+// A file that grows past the limit while it is read, as one still being written can: the read
+// stops at the limit, instead of following the file as far as it goes, and the file is refused
+// as too large.
+TEST(SourceChangedDuringRead, GrowingPastTheLimitStopsTheRead)
+{
+    constexpr qint64 limit = 64 * 1024;
+    mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("s.slt"), kA.left(limit - 100));
+    qint64 most = 0;
+    int grown = 0;
+    // Another 4 KiB after every piece read, up to 4 MiB.
+    const Probe probe([&](const QString &, qint64 got) {
+        most = qMax(most, got);
+        if (grown++ < 1024) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            ASSERT_EQ(f.write(QByteArray(4096, 'g')), 4096);
+        }
+    });
+    const mw::SourceRead read = mw::readSourceFile(path, limit);
+    EXPECT_EQ(read.failure, mw::SourceRead::TooLarge);
+    EXPECT_GT(read.size, limit);
+    EXPECT_LE(most, limit);
+    EXPECT_TRUE(read.bytes.isEmpty());
+}
 
 // A file that changes on every read is refused, by name, and the model keeps what it had.
 TEST(SourceChangedDuringRead, KeepsChangingIsRefusedForBothSources)

@@ -169,10 +169,14 @@ int openDescriptors();
 // sent, as it was sent (the terminal turns a line feed into CR LF). Terminals.
 Outcome runOnTerminal(const QString &program, const QStringList &args, int columns, const QStringList &env = {});
 
-// For a program run under strace: the process strace started, once it sits in the named system
-// call in any of its threads; 0 while it does not.
+// For a program run under strace: the process strace started; 0 while there is none.
+qint64 tracedChild(qint64 stracePid);
+// The process strace started, once it sits in the named system call in any of its threads; 0
+// while it does not.
 qint64 tracedChildIn(qint64 stracePid, const char *systemCall);
 // Asks the process to end (SIGTERM).
 bool requestTermination(qint64 pid);
+// Lets a stopped process (SIGSTOP) go on (SIGCONT).
+bool resumeStopped(qint64 pid);
 
 } // namespace mwtest

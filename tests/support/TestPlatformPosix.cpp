@@ -305,10 +305,15 @@ int openDescriptors()
     return n;
 }
 
-qint64 tracedChildIn(qint64 stracePid, const char *systemCall)
+qint64 tracedChild(qint64 stracePid)
 {
     const QByteArray children = readAll(QStringLiteral("/proc/%1/task/%1/children").arg(stracePid));
-    const qint64 pid = children.trimmed().split(' ').value(0).toLongLong();
+    return qMax<qint64>(0, children.trimmed().split(' ').value(0).toLongLong());
+}
+
+qint64 tracedChildIn(qint64 stracePid, const char *systemCall)
+{
+    const qint64 pid = tracedChild(stracePid);
     if (pid <= 0)
         return 0;
     long number = -1;
@@ -327,6 +332,8 @@ qint64 tracedChildIn(qint64 stracePid, const char *systemCall)
 }
 
 bool requestTermination(qint64 pid) { return ::kill(pid_t(pid), SIGTERM) == 0; }
+
+bool resumeStopped(qint64 pid) { return ::kill(pid_t(pid), SIGCONT) == 0; }
 
 Outcome runOnTerminal(const QString &program, const QStringList &args, int columns, const QStringList &env)
 {

@@ -204,9 +204,13 @@ int openDescriptors()
     return ::GetProcessHandleCount(::GetCurrentProcess(), &count) ? int(count) : -1;
 }
 
+qint64 tracedChild(qint64) { return 0; }
+
 qint64 tracedChildIn(qint64, const char *) { return 0; }
 
 bool requestTermination(qint64) { return false; }
+
+bool resumeStopped(qint64) { return false; }
 
 Outcome runOnTerminal(const QString &, const QStringList &, int, const QStringList &)
 {
