@@ -690,7 +690,16 @@ void frmMeshwright::openDropped(bool texture, const QString &path, bool onLOD1)
                 useTextureFile(path);
             return;
         }
-        if (onLOD1 && canTakeLOD1()) {
+        if (onLOD1 && !canTakeLOD1()) {
+            // Never as LOD 0 instead: that would throw the edits away.
+            MessageBox::show(this,
+                             m_model.hasLOD0()
+                                 ? QStringLiteral("LOD 1 not added: the object already holds two levels of detail")
+                                 : QStringLiteral("LOD 1 not added: no LOD 0 source is open"),
+                             file);
+            return;
+        }
+        if (onLOD1) {
             // The same checks as a file picked for "Add LOD 1?".
             m_defaultFolder.remember(folderOfFile(file));
             m_droppedLOD1 = file;

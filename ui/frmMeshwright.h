@@ -141,8 +141,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    // An SLT file dropped opens as LOD 0, or on the LOD 1 frame is added as LOD 1; a TGA file
-    // sets the texture map name.
+    // An SLT file dropped opens as LOD 0, or on the LOD 1 frame is added as LOD 1 (refused, with
+    // the reason, where none can be added); a TGA file sets the texture map name.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -169,7 +169,7 @@ private:
     void bindPlainField(QLineEdit *field, const char *keyword);
     void openLOD0Source(const QString &path);
     // A file dropped, once the drop is over: a TGA file as the texture map, an SLT file as LOD 1
-    // when dropped on its frame (and it can be added), else as LOD 0.
+    // when dropped on its frame (refused there where none can be added), else as LOD 0.
     void openDropped(bool texture, const QString &path, bool onLOD1);
     void useTextureFile(const QString &path);
     bool canTakeLOD1() const;

@@ -120,6 +120,47 @@ private slots:
         QCOMPARE(m_script->files, QStringList{QString()});
     }
 
+    // The LOD 1 frame never opens a LOD 0 source: where no LOD 1 source can be added, the
+    // drop is refused with the reason and the file, and the edits stay.
+    void dropOnLOD1FrameNeverReplacesLOD0_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two levels already")
+            << "two_lod.slt" << "lod1.slt" << "LOD 1 not added: the object already holds two levels of detail";
+        QTest::newRow("two levels, a LOD 0 file dropped")
+            << "two_lod.slt" << "one_lod.slt" << "LOD 1 not added: the object already holds two levels of detail";
+        QTest::newRow("no LOD 0 source") << "" << "one_lod.slt" << "LOD 1 not added: no LOD 0 source is open";
+    }
+    void dropOnLOD1FrameNeverReplacesLOD0()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, dropped);
+        QString lod0;
+        if (!open.isEmpty()) {
+            lod0 = m_files->copy(open);
+            m_script->choose(lod0);
+            m_window->btnBrowseLOD0->click();
+            QVERIFY(m_script->messages.isEmpty());
+            m_window->txtTextureMap->setText(QStringLiteral("edited.tga"));
+        }
+        const QString folder = defaultFolder();
+        const QByteArray lines = m_window->lstDataLOD0.lines().toBytes();
+        const int lod1State = mwui::checkValue(m_window->chkAddLOD1);
+
+        const QString file = m_files->copy(dropped, QStringLiteral("elsewhere/") + dropped);
+        QVERIFY(drop(file, m_window->Frame4->geometry().center()));
+        QTEST(m_script->messages.join(QLatin1Char('|')), "message");
+        QCOMPARE(m_script->files, QStringList{file});
+        QCOMPARE(m_window->txtFilePathLOD0->text(), lod0);
+        QCOMPARE(m_window->txtTextureMap->text(), open.isEmpty() ? QString() : QStringLiteral("edited.tga"));
+        QCOMPARE(m_window->lstDataLOD0.lines().toBytes(), lines);
+        QCOMPARE(mwui::checkValue(m_window->chkAddLOD1), lod1State);
+        QCOMPARE(m_window->txtFilePathLOD1->text(), QString());
+        QCOMPARE(defaultFolder(), folder);
+    }
+
     void fileNamedAtStart()
     {
         m_window.reset();
