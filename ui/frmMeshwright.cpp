@@ -321,6 +321,9 @@ void frmMeshwright::showModel(slt::ObjectModel::Change what)
                  txtFilePathLOD0, Frame2, lblTextureMap, txtTextureMap, btnBrowseTextureMap, lblNumberOfLOD,
                  lblLODnum, btnSaveAs, chkAddColorKey})
             control->setEnabled(true);
+        // The row takes input only while the box says a colour key is written, also where the
+        // file's own key is refused below and leaves the box as it was.
+        setColorKeyRowEnabled(checkValue(chkAddColorKey) != 0);
         txtFilePathLOD0->setText(m_model.lod0Source().path);
         return;
     case slt::ObjectModel::Change::PlainValue:
