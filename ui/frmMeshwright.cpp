@@ -243,6 +243,10 @@ void frmMeshwright::buildControls()
     lblTextureMap = label(Frame2, "lblTextureMap", QStringLiteral("TextureMap:"), 360, 360, 975, 255);
     lblTextureMap->setEnabled(false);
 
+    // In the bottom strip, between the credit line and the version, where nothing else is.
+    lblSaveStatus = named(new StatusLine(Frame3), "lblSaveStatus");
+    lblSaveStatus->setFont(arial(9));
+    lblSaveStatus->setAccessibleName(QStringLiteral("Save status"));
     // The texture map field belongs to the window but lies over the data group.
     txtTextureMap->raise();
     for (QWidget *caption : std::initializer_list<QWidget *>{
@@ -251,6 +255,9 @@ void frmMeshwright::buildControls()
     // Its value box stands right beside it.
     lblNumberOfLOD->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fitCaption(lblNumberOfLOD, CaptionGrowth::Leftwards);
+    const int gap = twips(this, 120);
+    lblSaveStatus->setGeometry(QRect(QPoint(Label1->geometry().right() + 1 + gap, Label1->y()),
+                                     QPoint(Label2->x() - 1 - gap, Label1->geometry().bottom())));
 
     // Handlers that Qt calls never let a run-time error into Qt.
     auto on = [this](auto *sender, auto signal, const char *name, void (frmMeshwright::*handler)()) {
@@ -616,7 +623,10 @@ void frmMeshwright::btnSaveAs_Click()
                                         QString::fromLatin1(SltFilter), 1, -1, suggested);
     if (path.isEmpty())
         return;
-    m_model.saveAs(path); // its outcomes show as it reports them
+    lblSaveStatus->clear(); // an earlier save's note never stands for this one
+    // Its outcomes show as it reports them; only a save without a failure says it saved.
+    if (m_model.saveAs(path).ok())
+        lblSaveStatus->showFor(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(path)));
     m_checks->scheduleRefresh();
 }
 

@@ -25,6 +25,7 @@ class CommonDialog;
 class DigitField;
 class frmAdvancedSettings;
 class SpinBar;
+class StatusLine;
 class ChecksWindow;
 class TextureView;
 class TwoWayCheckBox;
@@ -81,6 +82,8 @@ public:
     QLabel *lblG = nullptr;
     QLabel *lblB = nullptr;
     QLabel *lblTextureMap = nullptr;
+    // Beside the credit line: what the last save did, for a few seconds.
+    StatusLine *lblSaveStatus = nullptr;
 
     // Opens a file as the LOD 0 source through the checks of Browse, as for a file named at
     // start or dropped on the window; its folder becomes the default folder.

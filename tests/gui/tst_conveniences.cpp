@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <memory>
@@ -212,6 +213,57 @@ private slots:
         m_window->btnSaveAs->click();
         QCOMPARE(m_script->requests.back().fileName, QStringLiteral("one_lod.slt")); // suggested
         QVERIFY(QFile::exists(m_files->path(written)));
+    }
+
+    // After a save the window says that it saved and where, for a few seconds, in the bottom
+    // strip beside the credit line, over none of the window's controls; a save that failed says
+    // nothing of the kind, nor leaves an earlier save's note standing.
+    void saveNoteSaysWhere()
+    {
+        auto *note = m_window->findChild<mwui::StatusLine *>(QStringLiteral("lblSaveStatus"));
+        QVERIFY(note);
+        QVERIFY(note->isVisible());
+        QVERIFY(note->text().isEmpty());
+        const QRect place(note->mapTo(m_window.get(), QPoint()), note->size());
+        QVERIFY2(m_window->rect().contains(place), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
+        QVERIFY(place.width() > QFontMetrics(note->font()).averageCharWidth() * 20);
+        for (QWidget *control : m_window->findChildren<QWidget *>()) {
+            if (control == note || control->isAncestorOf(note) || control->objectName().isEmpty()
+                || !control->isVisibleTo(m_window.get()))
+                continue;
+            const QRect other(control->mapTo(m_window.get(), QPoint()), control->size());
+            QVERIFY2(!place.intersects(other), qPrintable(control->objectName()));
+        }
+
+        m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
+        m_window->btnBrowseLOD0->click();
+        const QString saved = m_files->path(QStringLiteral("a folder with a long name/crate_final.slt"));
+        QDir().mkpath(QFileInfo(saved).absolutePath());
+        m_script->choose(saved);
+        m_window->btnSaveAs->click();
+        QVERIFY(m_script->messages.isEmpty());
+        QCOMPARE(note->fullText(), QStringLiteral("Saved ") + saved);
+        QCOMPARE(note->toolTip(), note->fullText());
+        QVERIFY2(note->text().startsWith(QLatin1String("Saved ")), qPrintable(note->text()));
+        QVERIFY2(note->text().endsWith(QLatin1String(".slt")), qPrintable(note->text()));
+        QVERIFY(QFontMetrics(note->font()).horizontalAdvance(note->text()) <= note->contentsRect().width());
+        auto *timer = note->findChild<QTimer *>(QStringLiteral("tmrStatusLine"));
+        QVERIFY(timer);
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->isSingleShot());
+        QVERIFY(timer->interval() >= 3000 && timer->interval() <= 10000);
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+        QCOMPARE(note->text(), QString());
+        QCOMPARE(note->toolTip(), QString());
+
+        m_script->choose(saved);
+        m_window->btnSaveAs->click();
+        QVERIFY(!note->text().isEmpty());
+        m_script->choose(m_files->path(QStringLiteral("no such folder/out.slt")));
+        m_window->btnSaveAs->click();
+        QCOMPARE(m_script->takeMessages().size(), 1);
+        QCOMPARE(note->text(), QString());
+        QCOMPARE(note->fullText(), QString());
     }
 
     // A texel clicked in the texture view becomes the colour key as if typed, and switches the
