@@ -10,6 +10,7 @@
 #include "format/SourceFiles.h"
 #include "base/TextCodec.h"
 #include "format/SourceValues.h"
+#include "platform/FileIO.h"
 #include "ui/ChecksWindow.h"
 #include "ui/TextureView.h"
 #include "ui/frmAdvancedSettings.h"
@@ -626,7 +627,7 @@ void frmMeshwright::btnSaveAs_Click()
     lblSaveStatus->clear(); // an earlier save's note never stands for this one
     // Its outcomes show as it reports them; only a save without a failure says it saved.
     if (m_model.saveAs(path).ok())
-        lblSaveStatus->showFor(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(path)));
+        lblSaveStatus->showFor(QStringLiteral("Saved %1").arg(mw::shownPath(QDir::toNativeSeparators(path))));
     m_checks->scheduleRefresh();
 }
 
