@@ -312,6 +312,7 @@ StatusLine::StatusLine(QWidget *parent) : QLabel(parent), m_timer(new QTimer(thi
     m_timer->setObjectName(QStringLiteral("tmrStatusLine"));
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &StatusLine::clear);
+    hide(); // covers nothing while it has nothing to say
 }
 
 void StatusLine::showFor(const QString &text, int ms)
@@ -319,6 +320,7 @@ void StatusLine::showFor(const QString &text, int ms)
     m_full = text;
     QLabel::setText(fontMetrics().elidedText(text, Qt::ElideMiddle, contentsRect().width()));
     setToolTip(text);
+    show();
     m_timer->start(ms);
 }
 
@@ -328,6 +330,7 @@ void StatusLine::clear()
     m_full.clear();
     QLabel::clear();
     setToolTip(QString());
+    hide();
 }
 
 } // namespace mwui

@@ -97,7 +97,7 @@ private:
 };
 
 // A one-line note that goes away by itself: shown in its place, cut in the middle with "..."
-// where it is too long (whole in the tooltip), cleared after a few seconds or by clear().
+// where it is too long (whole in the tooltip), hidden again after a few seconds or by clear().
 class StatusLine : public QLabel {
     Q_OBJECT
 public:

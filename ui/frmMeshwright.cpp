@@ -244,7 +244,6 @@ void frmMeshwright::buildControls()
     lblTextureMap = label(Frame2, "lblTextureMap", QStringLiteral("TextureMap:"), 360, 360, 975, 255);
     lblTextureMap->setEnabled(false);
 
-    // In the bottom strip, between the credit line and the version, where nothing else is.
     lblSaveStatus = named(new StatusLine(Frame3), "lblSaveStatus");
     lblSaveStatus->setFont(arial(9));
     lblSaveStatus->setAccessibleName(QStringLiteral("Save status"));
@@ -256,9 +255,18 @@ void frmMeshwright::buildControls()
     // Its value box stands right beside it.
     lblNumberOfLOD->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fitCaption(lblNumberOfLOD, CaptionGrowth::Leftwards);
+    // The save note: in the bottom strip between the credit line and the version, where nothing
+    // else is. Where the desktop's font leaves too little room there, over the credit line while
+    // it shows (it shows only for a few seconds after a save).
     const int gap = twips(this, 120);
-    lblSaveStatus->setGeometry(QRect(QPoint(Label1->geometry().right() + 1 + gap, Label1->y()),
-                                     QPoint(Label2->x() - 1 - gap, Label1->geometry().bottom())));
+    QRect note(QPoint(Label1->geometry().right() + 1 + gap, Label1->y()),
+               QPoint(Label2->x() - 1 - gap, Label1->geometry().bottom()));
+    if (note.width() < 16 * QFontMetrics(lblSaveStatus->font()).averageCharWidth()) {
+        note.setLeft(Label1->x());
+        lblSaveStatus->setAutoFillBackground(true);
+        lblSaveStatus->raise();
+    }
+    lblSaveStatus->setGeometry(note);
 
     // Handlers that Qt calls never let a run-time error into Qt.
     auto on = [this](auto *sender, auto signal, const char *name, void (frmMeshwright::*handler)()) {

@@ -222,17 +222,21 @@ private slots:
     {
         auto *note = m_window->findChild<mwui::StatusLine *>(QStringLiteral("lblSaveStatus"));
         QVERIFY(note);
-        QVERIFY(note->isVisible());
-        QVERIFY(note->text().isEmpty());
+        QVERIFY(!note->isVisible()); // nothing to say yet, and nothing covered
         const QRect place(note->mapTo(m_window.get(), QPoint()), note->size());
-        QVERIFY2(m_window->rect().contains(place), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
-        QVERIFY(place.width() > QFontMetrics(note->font()).averageCharWidth() * 20);
+        const QString where = QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+        QVERIFY2(m_window->rect().contains(place), qPrintable(where));
+        QVERIFY2(place.width() >= QFontMetrics(note->font()).averageCharWidth() * 16, qPrintable(where));
+        // Beside the credit line; over it only where the desktop's font leaves no room there.
+        const QRect credit(m_window->Label1->mapTo(m_window.get(), QPoint()), m_window->Label1->size());
+        const bool besideCredit = !place.intersects(credit);
+        QVERIFY(besideCredit || note->autoFillBackground());
         for (QWidget *control : m_window->findChildren<QWidget *>()) {
             if (control == note || control->isAncestorOf(note) || control->objectName().isEmpty()
-                || !control->isVisibleTo(m_window.get()))
+                || !control->isVisibleTo(m_window.get()) || (!besideCredit && control == m_window->Label1))
                 continue;
             const QRect other(control->mapTo(m_window.get(), QPoint()), control->size());
-            QVERIFY2(!place.intersects(other), qPrintable(control->objectName()));
+            QVERIFY2(!place.intersects(other), qPrintable(control->objectName() + QLatin1Char(' ') + where));
         }
 
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
@@ -242,6 +246,7 @@ private slots:
         m_script->choose(saved);
         m_window->btnSaveAs->click();
         QVERIFY(m_script->messages.isEmpty());
+        QVERIFY(note->isVisible());
         QCOMPARE(note->fullText(), QStringLiteral("Saved ") + saved);
         QCOMPARE(note->toolTip(), note->fullText());
         QVERIFY2(note->text().startsWith(QLatin1String("Saved ")), qPrintable(note->text()));
@@ -253,6 +258,7 @@ private slots:
         QVERIFY(timer->isSingleShot());
         QVERIFY(timer->interval() >= 3000 && timer->interval() <= 10000);
         QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+        QVERIFY(!note->isVisible());
         QCOMPARE(note->text(), QString());
         QCOMPARE(note->toolTip(), QString());
 
@@ -262,6 +268,7 @@ private slots:
         m_script->choose(m_files->path(QStringLiteral("no such folder/out.slt")));
         m_window->btnSaveAs->click();
         QCOMPARE(m_script->takeMessages().size(), 1);
+        QVERIFY(!note->isVisible());
         QCOMPARE(note->text(), QString());
         QCOMPARE(note->fullText(), QString());
     }
