@@ -129,10 +129,9 @@ private:
 bool CommonDialog::show(bool save)
 {
     QString chosen;
+    int chosenFilter = FilterIndex;
     if (handler()) {
         chosen = handler()(FileDialogRequest{DialogTitle, InitDir, Filter, FilterIndex, save, FileName});
-        if (save)
-            chosen = withFilterSuffix(chosen, Filter, FilterIndex);
     } else {
         const QStringList filters = qtNameFilters(Filter);
         QPointer<QFileDialog> dialog = new FileDialog(m_owner, DialogTitle, InitDir, Filter);
@@ -158,10 +157,17 @@ bool CommonDialog::show(bool save)
             dialog->selectFile(FileName);
         const bool accepted = dialog->exec() == QDialog::Accepted && dialog
                               && !dialog->selectedFiles().isEmpty();
-        if (accepted)
+        if (accepted) {
             chosen = dialog->selectedFiles().constFirst();
+            if (const qsizetype selected = filters.indexOf(dialog->selectedNameFilter()); selected >= 0)
+                chosenFilter = int(selected) + 1;
+        }
         delete dialog;
     }
+    // The desktop's own dialog returns the name as typed, without FileDialog::accept: the rule
+    // holds for whatever name comes back.
+    if (save && !QFileInfo(chosen).isDir())
+        chosen = withFilterSuffix(chosen, Filter, chosenFilter);
     if (chosen.isEmpty()) {
         FileName.clear();
         return false;

@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyleOption>
 #include <QStylePainter>
+#include <QTimer>
 #include <cmath>
 
 namespace mwui {
@@ -303,6 +304,33 @@ void AutoLODField::focusOutEvent(QFocusEvent *event)
     // Switching to another program or opening a menu keeps the focus in the field.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
         emit lostFocus();
+}
+
+StatusLine::StatusLine(QWidget *parent) : QLabel(parent), m_timer(new QTimer(this))
+{
+    setTextFormat(Qt::PlainText);
+    m_timer->setObjectName(QStringLiteral("tmrStatusLine"));
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &StatusLine::clear);
+    hide(); // covers nothing while it has nothing to say
+}
+
+void StatusLine::showFor(const QString &text, int ms)
+{
+    m_full = text;
+    QLabel::setText(fontMetrics().elidedText(text, Qt::ElideMiddle, contentsRect().width()));
+    setToolTip(text);
+    show();
+    m_timer->start(ms);
+}
+
+void StatusLine::clear()
+{
+    m_timer->stop();
+    m_full.clear();
+    QLabel::clear();
+    setToolTip(QString());
+    hide();
 }
 
 } // namespace mwui

@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QtGlobal>
 
+class QTimer;
 class QWidget;
 
 namespace mwui {
@@ -92,6 +94,23 @@ protected:
 
 private:
     QString m_lastText;
+};
+
+// A one-line note that goes away by itself: shown in its place, cut in the middle with "..."
+// where it is too long (whole in the tooltip), hidden again after a few seconds or by clear().
+class StatusLine : public QLabel {
+    Q_OBJECT
+public:
+    static constexpr int ShownMs = 6000;
+    explicit StatusLine(QWidget *parent = nullptr);
+    void showFor(const QString &text, int ms = ShownMs);
+    void clear();
+    // The note whole, as shown in the tooltip; "" when none is shown.
+    QString fullText() const { return m_full; }
+
+private:
+    QString m_full;
+    QTimer *m_timer = nullptr;
 };
 
 } // namespace mwui

@@ -541,6 +541,9 @@ void TextureView::buildControls()
     m_texelLabel->setToolTip(QStringLiteral("The texel under the pointer: its column and row from the top left, "
                                             "and its red, green and blue"));
     m_texelLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A line each, text or none, so the picture above never moves as the texts come and go.
+    m_countsLabel->setMinimumHeight(m_countsLabel->fontMetrics().height());
+    m_texelLabel->setMinimumHeight(m_texelLabel->fontMetrics().height());
     status->addWidget(m_countsLabel, 1);
     status->addWidget(m_texelLabel);
     layout->addLayout(status);
@@ -846,6 +849,7 @@ void TextureView::updateTexts()
     else
         m_fileLabel->clear();
 
+    reserveTexelReadout();
     if (!m_shown)
         m_countsLabel->clear();
     else if (!m_shownKeyOn || !m_counts)
@@ -863,6 +867,25 @@ void TextureView::updateLegend()
     }
     m_legend->setText(QStringLiteral("<span style=\"color:%1\">\u25a0</span> near misses (%2)")
                           .arg(nearMissColor(m_shownKey).name(), nearMissColorName(m_shownKey)));
+}
+
+void TextureView::reserveTexelReadout()
+{
+    // As wide as the longest readout this texture can give, in the widest digit: the counts
+    // beside it then wrap the same way whether the pointer is over the picture or not.
+    int reserved = 0;
+    if (m_shown) {
+        const QFontMetrics metrics = m_texelLabel->fontMetrics();
+        const auto digits = [](int n) { return int(QString::number(std::max(n, 0)).size()); };
+        for (char d = '0'; d <= '9'; ++d) {
+            const QString longest = QStringLiteral("x %1, y %2: %3, %3, %3")
+                                        .arg(QString(digits(m_shown->width - 1), QLatin1Char(d)),
+                                             QString(digits(m_shown->height - 1), QLatin1Char(d)),
+                                             QString(3, QLatin1Char(d)));
+            reserved = std::max({reserved, metrics.horizontalAdvance(longest), metrics.boundingRect(longest).width()});
+        }
+    }
+    m_texelLabel->setMinimumWidth(reserved);
 }
 
 void TextureView::pointerAt(const QPoint &texel)

@@ -169,6 +169,7 @@ private:
     void keyFinished();
     void updateTexts();
     void updateLegend();
+    void reserveTexelReadout();
     void zoomControlsChanged();
     void pointerAt(const QPoint &texel);
     void picked(const QPoint &texel);

@@ -10,6 +10,7 @@
 #include "format/SourceFiles.h"
 #include "base/TextCodec.h"
 #include "format/SourceValues.h"
+#include "platform/FileIO.h"
 #include "ui/ChecksWindow.h"
 #include "ui/TextureView.h"
 #include "ui/frmAdvancedSettings.h"
@@ -243,6 +244,9 @@ void frmMeshwright::buildControls()
     lblTextureMap = label(Frame2, "lblTextureMap", QStringLiteral("TextureMap:"), 360, 360, 975, 255);
     lblTextureMap->setEnabled(false);
 
+    lblSaveStatus = named(new StatusLine(Frame3), "lblSaveStatus");
+    lblSaveStatus->setFont(arial(9));
+    lblSaveStatus->setAccessibleName(QStringLiteral("Save status"));
     // The texture map field belongs to the window but lies over the data group.
     txtTextureMap->raise();
     for (QWidget *caption : std::initializer_list<QWidget *>{
@@ -251,6 +255,18 @@ void frmMeshwright::buildControls()
     // Its value box stands right beside it.
     lblNumberOfLOD->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fitCaption(lblNumberOfLOD, CaptionGrowth::Leftwards);
+    // The save note: in the bottom strip between the credit line and the version, where nothing
+    // else is. Where the desktop's font leaves too little room there, over the credit line while
+    // it shows (it shows only for a few seconds after a save).
+    const int gap = twips(this, 120);
+    QRect note(QPoint(Label1->geometry().right() + 1 + gap, Label1->y()),
+               QPoint(Label2->x() - 1 - gap, Label1->geometry().bottom()));
+    if (note.width() < 16 * QFontMetrics(lblSaveStatus->font()).averageCharWidth()) {
+        note.setLeft(Label1->x());
+        lblSaveStatus->setAutoFillBackground(true);
+        lblSaveStatus->raise();
+    }
+    lblSaveStatus->setGeometry(note);
 
     // Handlers that Qt calls never let a run-time error into Qt.
     auto on = [this](auto *sender, auto signal, const char *name, void (frmMeshwright::*handler)()) {
@@ -321,6 +337,9 @@ void frmMeshwright::showModel(slt::ObjectModel::Change what)
                  txtFilePathLOD0, Frame2, lblTextureMap, txtTextureMap, btnBrowseTextureMap, lblNumberOfLOD,
                  lblLODnum, btnSaveAs, chkAddColorKey})
             control->setEnabled(true);
+        // The row takes input only while the box says a colour key is written, also where the
+        // file's own key is refused below and leaves the box as it was.
+        setColorKeyRowEnabled(checkValue(chkAddColorKey) != 0);
         txtFilePathLOD0->setText(m_model.lod0Source().path);
         return;
     case slt::ObjectModel::Change::PlainValue:
@@ -611,7 +630,10 @@ void frmMeshwright::btnSaveAs_Click()
                                         QString::fromLatin1(SltFilter), 1, -1, suggested);
     if (path.isEmpty())
         return;
-    m_model.saveAs(path); // its outcomes show as it reports them
+    lblSaveStatus->clear(); // an earlier save's note never stands for this one
+    // Its outcomes show as it reports them; only a save without a failure says it saved.
+    if (m_model.saveAs(path).ok())
+        lblSaveStatus->showFor(QStringLiteral("Saved %1").arg(mw::shownPath(QDir::toNativeSeparators(path))));
     m_checks->scheduleRefresh();
 }
 
@@ -688,7 +710,16 @@ void frmMeshwright::openDropped(bool texture, const QString &path, bool onLOD1)
                 useTextureFile(path);
             return;
         }
-        if (onLOD1 && canTakeLOD1()) {
+        if (onLOD1 && !canTakeLOD1()) {
+            // Never as LOD 0 instead: that would throw the edits away.
+            MessageBox::show(this,
+                             m_model.hasLOD0()
+                                 ? QStringLiteral("LOD 1 not added: the object already holds two levels of detail")
+                                 : QStringLiteral("LOD 1 not added: no LOD 0 source is open"),
+                             file);
+            return;
+        }
+        if (onLOD1) {
             // The same checks as a file picked for "Add LOD 1?".
             m_defaultFolder.remember(folderOfFile(file));
             m_droppedLOD1 = file;

@@ -25,6 +25,7 @@ class CommonDialog;
 class DigitField;
 class frmAdvancedSettings;
 class SpinBar;
+class StatusLine;
 class ChecksWindow;
 class TextureView;
 class TwoWayCheckBox;
@@ -81,6 +82,8 @@ public:
     QLabel *lblG = nullptr;
     QLabel *lblB = nullptr;
     QLabel *lblTextureMap = nullptr;
+    // Beside the credit line: what the last save did, for a few seconds.
+    StatusLine *lblSaveStatus = nullptr;
 
     // Opens a file as the LOD 0 source through the checks of Browse, as for a file named at
     // start or dropped on the window; its folder becomes the default folder.
@@ -141,8 +144,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    // An SLT file dropped opens as LOD 0, or on the LOD 1 frame is added as LOD 1; a TGA file
-    // sets the texture map name.
+    // An SLT file dropped opens as LOD 0, or on the LOD 1 frame is added as LOD 1 (refused, with
+    // the reason, where none can be added); a TGA file sets the texture map name.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -169,7 +172,7 @@ private:
     void bindPlainField(QLineEdit *field, const char *keyword);
     void openLOD0Source(const QString &path);
     // A file dropped, once the drop is over: a TGA file as the texture map, an SLT file as LOD 1
-    // when dropped on its frame (and it can be added), else as LOD 0.
+    // when dropped on its frame (refused there where none can be added), else as LOD 0.
     void openDropped(bool texture, const QString &path, bool onLOD1);
     void useTextureFile(const QString &path);
     bool canTakeLOD1() const;

@@ -215,9 +215,58 @@ private slots:
             QCOMPARE(m_window->vscrlColorKey[n]->spinValue(), channels[n].value());
             QCOMPARE(m_window->sldColorKey[n]->value(), channels[n].value());
         }
-        // A refused channel ends the reading: the box and the row stay as they were.
+        // A refused channel ends the reading: the box stays as it was, and the row follows it.
         QCOMPARE(mwui::checkValue(m_window->chkAddColorKey), error.isEmpty() ? 1 : 0);
-        QCOMPARE(ownEnabled(m_window->lblShowColor), error.isEmpty());
+        for (QWidget *control : row())
+            QVERIFY2(control->isEnabled() == error.isEmpty(), qPrintable(control->objectName()));
+    }
+
+    // Whatever came before a refused colour key, the row takes input exactly while the box is
+    // ticked, and the save writes a colour key exactly then.
+    void rowFollowsTheBoxAfterARefusedKey_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("box");
+        QTest::newRow("first file of the run") << QByteArray() << 0;
+        QTest::newRow("after a file with a key") << QByteArray("ColorKey=1,2,3\r\n") << 1;
+        QTest::newRow("after a file without one") << QByteArray("") << 0;
+    }
+    void rowFollowsTheBoxAfterARefusedKey()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(int, box);
+        Workspace files;
+        const auto source = [&](const QByteArray &key) {
+            return "[Material - 0]\r\nTextureMap=a.tga\r\n" + key
+                   + "[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n";
+        };
+        if (!before.isNull()) {
+            QVERIFY(writeFile(files.path(QStringLiteral("before.slt")), source(before)));
+            m_script->choose(files.path(QStringLiteral("before.slt")));
+            m_window->btnBrowseLOD0->click();
+            QVERIFY(m_script->takeMessages().isEmpty());
+        }
+        QVERIFY(writeFile(files.path(QStringLiteral("refused.slt")), source("ColorKey=300,12,abc\r\n")));
+        m_script->choose(files.path(QStringLiteral("refused.slt")));
+        m_window->btnBrowseLOD0->click();
+        QCOMPARE(m_script->takeMessages().size(), 1);
+        QCOMPARE(mwui::checkValue(m_window->chkAddColorKey), box);
+        for (QWidget *control : row())
+            QVERIFY2(control->isEnabled() == (box != 0), qPrintable(control->objectName()));
+
+        // The box still switches the row both ways.
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton);
+            const bool on = mwui::checkValue(m_window->chkAddColorKey) != 0;
+            for (QWidget *control : row())
+                QVERIFY2(control->isEnabled() == on, qPrintable(control->objectName()));
+        }
+
+        m_window->mskColorKey[2]->setText(QStringLiteral("7")); // "abc" left it empty
+        m_script->choose(files.path(QStringLiteral("out.slt")));
+        m_window->btnSaveAs->click();
+        QCOMPARE(m_script->takeMessages(), QStringList());
+        QCOMPARE(readBytes(files.path(QStringLiteral("out.slt"))).contains("ColorKey="), box != 0);
     }
 
 private:

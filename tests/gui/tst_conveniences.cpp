@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <memory>
@@ -120,6 +121,47 @@ private slots:
         QCOMPARE(m_script->files, QStringList{QString()});
     }
 
+    // The LOD 1 frame never opens a LOD 0 source: where no LOD 1 source can be added, the
+    // drop is refused with the reason and the file, and the edits stay.
+    void dropOnLOD1FrameNeverReplacesLOD0_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two levels already")
+            << "two_lod.slt" << "lod1.slt" << "LOD 1 not added: the object already holds two levels of detail";
+        QTest::newRow("two levels, a LOD 0 file dropped")
+            << "two_lod.slt" << "one_lod.slt" << "LOD 1 not added: the object already holds two levels of detail";
+        QTest::newRow("no LOD 0 source") << "" << "one_lod.slt" << "LOD 1 not added: no LOD 0 source is open";
+    }
+    void dropOnLOD1FrameNeverReplacesLOD0()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, dropped);
+        QString lod0;
+        if (!open.isEmpty()) {
+            lod0 = m_files->copy(open);
+            m_script->choose(lod0);
+            m_window->btnBrowseLOD0->click();
+            QVERIFY(m_script->messages.isEmpty());
+            m_window->txtTextureMap->setText(QStringLiteral("edited.tga"));
+        }
+        const QString folder = defaultFolder();
+        const QByteArray lines = m_window->lstDataLOD0.lines().toBytes();
+        const int lod1State = mwui::checkValue(m_window->chkAddLOD1);
+
+        const QString file = m_files->copy(dropped, QStringLiteral("elsewhere/") + dropped);
+        QVERIFY(drop(file, m_window->Frame4->geometry().center()));
+        QTEST(m_script->messages.join(QLatin1Char('|')), "message");
+        QCOMPARE(m_script->files, QStringList{file});
+        QCOMPARE(m_window->txtFilePathLOD0->text(), lod0);
+        QCOMPARE(m_window->txtTextureMap->text(), open.isEmpty() ? QString() : QStringLiteral("edited.tga"));
+        QCOMPARE(m_window->lstDataLOD0.lines().toBytes(), lines);
+        QCOMPARE(mwui::checkValue(m_window->chkAddLOD1), lod1State);
+        QCOMPARE(m_window->txtFilePathLOD1->text(), QString());
+        QCOMPARE(defaultFolder(), folder);
+    }
+
     void fileNamedAtStart()
     {
         m_window.reset();
@@ -171,6 +213,64 @@ private slots:
         m_window->btnSaveAs->click();
         QCOMPARE(m_script->requests.back().fileName, QStringLiteral("one_lod.slt")); // suggested
         QVERIFY(QFile::exists(m_files->path(written)));
+    }
+
+    // After a save the window says that it saved and where, for a few seconds, in the bottom
+    // strip beside the credit line, over none of the window's controls; a save that failed says
+    // nothing of the kind, nor leaves an earlier save's note standing.
+    void saveNoteSaysWhere()
+    {
+        auto *note = m_window->findChild<mwui::StatusLine *>(QStringLiteral("lblSaveStatus"));
+        QVERIFY(note);
+        QVERIFY(!note->isVisible()); // nothing to say yet, and nothing covered
+        const QRect place(note->mapTo(m_window.get(), QPoint()), note->size());
+        const QString where = QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+        QVERIFY2(m_window->rect().contains(place), qPrintable(where));
+        QVERIFY2(place.width() >= QFontMetrics(note->font()).averageCharWidth() * 16, qPrintable(where));
+        // Beside the credit line; over it only where the desktop's font leaves no room there.
+        const QRect credit(m_window->Label1->mapTo(m_window.get(), QPoint()), m_window->Label1->size());
+        const bool besideCredit = !place.intersects(credit);
+        QVERIFY(besideCredit || note->autoFillBackground());
+        for (QWidget *control : m_window->findChildren<QWidget *>()) {
+            if (control == note || control->isAncestorOf(note) || control->objectName().isEmpty()
+                || !control->isVisibleTo(m_window.get()) || (!besideCredit && control == m_window->Label1))
+                continue;
+            const QRect other(control->mapTo(m_window.get(), QPoint()), control->size());
+            QVERIFY2(!place.intersects(other), qPrintable(control->objectName() + QLatin1Char(' ') + where));
+        }
+
+        m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
+        m_window->btnBrowseLOD0->click();
+        const QString saved = m_files->path(QStringLiteral("a folder with a long name/crate_final.slt"));
+        QDir().mkpath(QFileInfo(saved).absolutePath());
+        m_script->choose(saved);
+        m_window->btnSaveAs->click();
+        QVERIFY(m_script->messages.isEmpty());
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->fullText(), QStringLiteral("Saved ") + saved);
+        QCOMPARE(note->toolTip(), note->fullText());
+        QVERIFY2(note->text().startsWith(QLatin1String("Saved ")), qPrintable(note->text()));
+        QVERIFY2(note->text().endsWith(QLatin1String(".slt")), qPrintable(note->text()));
+        QVERIFY(QFontMetrics(note->font()).horizontalAdvance(note->text()) <= note->contentsRect().width());
+        auto *timer = note->findChild<QTimer *>(QStringLiteral("tmrStatusLine"));
+        QVERIFY(timer);
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->isSingleShot());
+        QVERIFY(timer->interval() >= 3000 && timer->interval() <= 10000);
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+        QVERIFY(!note->isVisible());
+        QCOMPARE(note->text(), QString());
+        QCOMPARE(note->toolTip(), QString());
+
+        m_script->choose(saved);
+        m_window->btnSaveAs->click();
+        QVERIFY(!note->text().isEmpty());
+        m_script->choose(m_files->path(QStringLiteral("no such folder/out.slt")));
+        m_window->btnSaveAs->click();
+        QCOMPARE(m_script->takeMessages().size(), 1);
+        QVERIFY(!note->isVisible());
+        QCOMPARE(note->text(), QString());
+        QCOMPARE(note->fullText(), QString());
     }
 
     // A texel clicked in the texture view becomes the colour key as if typed, and switches the

@@ -171,6 +171,45 @@ private slots:
                  QStringList{written});
     }
 
+    // A desktop's own dialog (GTK's, Windows') returns the name as typed, without Qt's
+    // handling of the typed name: the rule holds for what it returns as well.
+    void saveNameFromADialogOfTheDesktop_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("allFiles");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("dots in the name") << "gtk.two.dots" << false << "gtk.two.dots.slt";
+        QTest::newRow("slt already") << "gtk.slt" << false << "gtk.slt";
+        QTest::newRow("all files chosen") << "gtk.two.dots" << true << "gtk.two.dots";
+    }
+    void saveNameFromADialogOfTheDesktop()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, allFiles);
+        QFETCH(QString, written);
+        openLOD0();
+        QString returned;
+        ModalHandler answer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!name)
+                return;
+            waitForFolder(dialog);
+            if (allFiles)
+                dialog->selectNameFilter(dialog->nameFilters().constLast());
+            name->selectAll();
+            QTest::keyClicks(name, typed);
+            // Accepted as a desktop dialog accepts: the name goes back as it was typed.
+            static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+            returned = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        });
+        m_window->btnSaveAs->click();
+        QVERIFY(answer.closedByAction());
+        QCOMPARE(returned, typed);
+        QVERIFY2(QFile::exists(m_files->path(written)), qPrintable(written));
+        QCOMPARE(QDir(m_files->folder()).entryList({QStringLiteral("gtk*")}, QDir::Files), QStringList{written});
+    }
+
     // The columns of the file list wide enough for what they show ("175 bytes" came out as
     // "175...tes").
     void fileListColumnsShowTheirTexts()

@@ -291,6 +291,50 @@ private slots:
         QCOMPARE(info->text(), QString());
     }
 
+    // The readout below the picture has its room from the start: the picture stays where it
+    // is while the pointer comes, moves and goes, at the size it opens with and at the
+    // smallest it is made beside the main window.
+    void pictureStaysWhileTheReadoutChanges_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("as opened") << QSize();
+        QTest::newRow("smallest beside the window") << TextureView::smallestBeside();
+    }
+    void pictureStaysWhileTheReadoutChanges()
+    {
+        QFETCH(QSize, size);
+        // Large enough for long readout texts, so that the room they need shows.
+        QVERIFY(writeFile(texturePath(), tgaOf(Texels(1000, 1000, Rgba{255, 255, 255}))));
+        if (size.isValid())
+            m_view->resize(size);
+        m_view->setColorKey(true, 255, 0, 255);
+        m_view->setTexture("crate.tga", m_lod0, QString());
+        QTRY_VERIFY(m_view->hasTexture());
+        QCoreApplication::sendPostedEvents();
+        QWidget *viewport = m_view->canvasViewport();
+        const auto picture = [&] {
+            QCoreApplication::sendPostedEvents(); // the layout's pending requests
+            return QRect(viewport->mapTo(m_view.get(), QPoint()), viewport->size());
+        };
+        const auto hover = [&](const QPoint &at) {
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        };
+        const QRect before = picture();
+        const QPoint texel = m_view->viewportPointOfTexel(0, 0);
+        auto *info = m_view->findChild<QLabel *>(QStringLiteral("lblTexelInfo"));
+        hover(m_view->viewportPointOfTexel(999, 999));
+        QVERIFY2(info->text().startsWith(QLatin1String("x 99")), qPrintable(info->text()));
+        QCOMPARE(picture(), before);
+        QCOMPARE(m_view->viewportPointOfTexel(0, 0), texel);
+        hover(m_view->viewportPointOfTexel(0, 0));
+        QCOMPARE(picture(), before);
+        hover(QPoint(-50, -50));
+        QCOMPARE(info->text(), QString());
+        QCOMPARE(picture(), before);
+        QCOMPARE(m_view->viewportPointOfTexel(0, 0), texel);
+    }
+
     void missingTextureSaysWhereItLooked()
     {
         QTemporaryDir picked;
