@@ -7,9 +7,11 @@
 # shared-mime-info, desktop-file-utils and gtk-update-icon-cache: the desktop's caches that an install
 # brings up to date, which the install layout test wants; xfsprogs: the tests and the benchmark
 # that save on a file system sharing blocks between files (an XFS image with reflink); xvfb, openbox
-# and x11-utils: the tests of where the windows open on an X server with a window manager.
+# and x11-utils: the tests of where the windows open on an X server with a window manager;
+# at-spi2-core, python3-pyatspi and dbus-daemon: the test of what a screen reader is told.
 packages=(g++ cmake ninja-build qt6-base-dev libgtest-dev libstb-dev time dpkg-dev file strace groff-base zsh patch git
-  shared-mime-info desktop-file-utils gtk-update-icon-cache xfsprogs xvfb openbox x11-utils)
+  shared-mime-info desktop-file-utils gtk-update-icon-cache xfsprogs xvfb openbox x11-utils
+  at-spi2-core python3-pyatspi dbus-daemon)
 
 # install_missing PACKAGE...
 install_missing() {

@@ -55,6 +55,8 @@ ChecksWindow::ChecksWindow(QWidget *owner) : QWidget(owner, Qt::Tool)
     m_list->setObjectName(QStringLiteral("lstWarnings"));
     m_list->setHeaderLabels({QStringLiteral("Code"), QStringLiteral("File"), QStringLiteral("Line"),
                              QStringLiteral("What to look at")});
+    m_list->setAccessibleName(QStringLiteral("Findings before saving"));
+    m_list->setAccessibleDescription(QStringLiteral("One row a finding: its code, file, line and what to look at"));
     m_list->setRootIsDecorated(false);
     m_list->setWordWrap(true);
     m_list->setToolTip(QStringLiteral("What the save would write and may not be what you want; "

@@ -1,5 +1,7 @@
 #include "ui/Controls.h"
 
+#include <QKeyEvent>
+
 #include "base/MwError.h"
 #include "base/TextCodec.h"
 #include "base/NumberRules.h"
@@ -273,6 +275,16 @@ DigitField::DigitField(QWidget *parent) : QLineEdit(parent)
 {
     setMaxLength(3);
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this));
+}
+
+void DigitField::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        emit stepped(event->key() == Qt::Key_Up ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void DigitField::setFieldText(QByteArrayView text)

@@ -76,6 +76,13 @@ public:
 
     // Setting the text it already shows changes nothing, not even the caret.
     void setFieldText(QByteArrayView text);
+
+signals:
+    // Up (+1) or Down (-1) was pressed in the field: the value steps as its spin arrows step it.
+    void stepped(int delta);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // A free-text field that takes at most six characters from the user, while a longer text set

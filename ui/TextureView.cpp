@@ -1,5 +1,7 @@
 #include "ui/TextureView.h"
 
+#include "ui/Accessibility.h"
+
 #include "platform/FileIO.h"
 
 #include <QAbstractScrollArea>
@@ -559,6 +561,17 @@ void TextureView::buildControls()
     });
     addShortcut(this, QStringLiteral("Close"), {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)},
                 [this] { close(); });
+
+    describeControls(*this, {
+        {"texCanvas", QStringLiteral("Texture picture"),
+         QStringLiteral("The texture with the colour key applied; clicking a texel takes its colour as the colour key")},
+        {"cboZoom", QStringLiteral("Zoom"), QStringLiteral("How large the texels are drawn; Fit shows the whole texture")},
+        {"btnZoomOut", QStringLiteral("Zoom out"), QStringLiteral("Draws the texels smaller (Ctrl+-)")},
+        {"btnZoomIn", QStringLiteral("Zoom in"), QStringLiteral("Draws the texels larger (Ctrl++)")},
+        {"spnTolerance", QStringLiteral("Near miss tolerance"),
+         QStringLiteral("How close to the colour key a texel counts as a near miss, per channel")},
+    });
+    addContextMenuKey(*this);
 
     zoomControlsChanged();
     updateLegend();

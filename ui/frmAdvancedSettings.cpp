@@ -1,5 +1,6 @@
 #include "ui/frmAdvancedSettings.h"
 
+#include "ui/Accessibility.h"
 #include "ui/Centering.h"
 #include "ui/Controls.h"
 #include "base/Outcome.h"
@@ -120,6 +121,17 @@ frmAdvancedSettings::frmAdvancedSettings(QWidget *owner)
 
 void frmAdvancedSettings::Form_Load()
 {
+    describeControls(*this, {
+        {"mskAutoLOD0", QStringLiteral("First AutoLOD transition point"),
+         QStringLiteral("AutoLOD#0: where the object changes from LOD 0 to LOD 1")},
+        {"mskAutoLOD1", QStringLiteral("Second AutoLOD transition point"),
+         QStringLiteral("AutoLOD#1: the second transition point of the levels of detail")},
+        {"btnUseDefault", QStringLiteral("Use default transition points"),
+         QStringLiteral("Puts back 0.250 and 0.000")},
+        {"OKButton", QStringLiteral("OK"), QStringLiteral("Keeps the transition points and closes the dialog")},
+    });
+    lblAutoLOD0->setBuddy(mskAutoLOD0);
+    lblAutoLOD1->setBuddy(mskAutoLOD1);
     CenterFormHorizontally(*this);
     CenterFormVertically(*this);
 }

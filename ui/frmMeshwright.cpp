@@ -1,5 +1,6 @@
 #include "ui/frmMeshwright.h"
 
+#include "ui/Accessibility.h"
 #include "ui/Centering.h"
 #include "ui/CommonDialog.h"
 #include "ui/Controls.h"
@@ -247,6 +248,50 @@ void frmMeshwright::buildControls()
     lblSaveStatus = named(new StatusLine(Frame3), "lblSaveStatus");
     lblSaveStatus->setFont(arial(9));
     lblSaveStatus->setAccessibleName(QStringLiteral("Save status"));
+    describeControls(*this, {
+        {"btnBrowseLOD0", QStringLiteral("Browse for the LOD 0 source"),
+         QStringLiteral("Opens the high-detail SLT file, the object's level of detail 0")},
+        {"txtFilePathLOD0", QStringLiteral("LOD 0 source path"),
+         QStringLiteral("The path and file name of the high-detail SLT file")},
+        {"txtTextureMap", QStringLiteral("Texture map name"),
+         QStringLiteral("The texture map file name written into the object's material")},
+        {"btnBrowseTextureMap", QStringLiteral("Browse for the texture map"),
+         QStringLiteral("Takes the file name of a TGA file as the texture map name")},
+        {"chkAddColorKey", QStringLiteral("Add colour key"),
+         QStringLiteral("Writes the colour key of the three channels into the object")},
+        {"mskColorKey0", QStringLiteral("Colour key red value"), QStringLiteral("0 to 255; Up and Down step it")},
+        {"mskColorKey1", QStringLiteral("Colour key green value"), QStringLiteral("0 to 255; Up and Down step it")},
+        {"mskColorKey2", QStringLiteral("Colour key blue value"), QStringLiteral("0 to 255; Up and Down step it")},
+        {"vscrlColorKey0", QStringLiteral("Colour key red up and down"), QStringLiteral("Steps the red value by one")},
+        {"vscrlColorKey1", QStringLiteral("Colour key green up and down"),
+         QStringLiteral("Steps the green value by one")},
+        {"vscrlColorKey2", QStringLiteral("Colour key blue up and down"), QStringLiteral("Steps the blue value by one")},
+        {"sldColorKey0", QStringLiteral("Colour key red slider"), QStringLiteral("Sets the red value, 0 to 255")},
+        {"sldColorKey1", QStringLiteral("Colour key green slider"), QStringLiteral("Sets the green value, 0 to 255")},
+        {"sldColorKey2", QStringLiteral("Colour key blue slider"), QStringLiteral("Sets the blue value, 0 to 255")},
+        {"lblShowColor", QStringLiteral("Colour key swatch"), QStringLiteral("The colour the three channels make")},
+        {"chkAddLOD1", QStringLiteral("Add LOD 1"),
+         QStringLiteral("Adds a low-detail SLT file as the object's level of detail 1; greyed when the LOD 0 source "
+                        "holds two levels already")},
+        {"btnBrowseLOD1", QStringLiteral("Browse for the LOD 1 source"),
+         QStringLiteral("Replaces the low-detail SLT file, the object's level of detail 1")},
+        {"txtFilePathLOD1", QStringLiteral("LOD 1 source path"),
+         QStringLiteral("The path and file name of the low-detail SLT file")},
+        {"btnAdvancedSettings", QStringLiteral("Advanced settings"),
+         QStringLiteral("The two AutoLOD transition points of the levels of detail")},
+        {"btnSaveAs", QStringLiteral("Save As"), QStringLiteral("Writes the finished object to a new SLT file")},
+        {"btnViewHelp", QStringLiteral("View help"), QStringLiteral("Opens the help page")},
+        {"btnExit", QStringLiteral("Exit"), QStringLiteral("Ends the program; unsaved work is not kept")},
+        {"Frame3", QStringLiteral("Version and copyright"), QString()},
+    });
+    // Each caption names what it stands beside, for a screen reader that asks what labels a field.
+    lblTextureMap->setBuddy(txtTextureMap);
+    lblColorKey->setBuddy(mskColorKey[0]);
+    lblR->setBuddy(mskColorKey[0]);
+    lblG->setBuddy(mskColorKey[1]);
+    lblB->setBuddy(mskColorKey[2]);
+    lblNumberOfLOD->setBuddy(lblLODnum);
+
     // The texture map field belongs to the window but lies over the data group.
     txtTextureMap->raise();
     for (QWidget *caption : std::initializer_list<QWidget *>{
@@ -488,6 +533,7 @@ void frmMeshwright::addStandardKeys()
     connect(texture, &QShortcut::activated, this, &frmMeshwright::textureViewRequested);
     auto *checks = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
     connect(checks, &QShortcut::activated, this, &frmMeshwright::checksRequested);
+    addContextMenuKey(*this);
 }
 
 void frmMeshwright::contextMenuEvent(QContextMenuEvent *event)
@@ -768,6 +814,11 @@ void frmMeshwright::bindColorKeyChannels()
         });
         connect(mskColorKey[n], &QLineEdit::textChanged, this,
                 [this, n] { guarded("mskColorKey_Change", [&] { mskColorKey_Change(n); }); });
+        // Up and Down in the field press the spin bar's arrows.
+        connect(mskColorKey[n], &DigitField::stepped, vscrlColorKey[n], [this, n](int delta) {
+            vscrlColorKey[n]->triggerAction(delta > 0 ? QAbstractSlider::SliderSingleStepSub
+                                                      : QAbstractSlider::SliderSingleStepAdd);
+        });
         connect(vscrlColorKey[n], &SpinBar::spinValueChanged, this,
                 [this, n] { guarded("vscrlColorKey_Change", [&] { vscrlColorKey_Change(n); }); });
         connect(sldColorKey[n], &QSlider::valueChanged, this, [this, n] {
