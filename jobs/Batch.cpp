@@ -581,7 +581,8 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
     const int asked = jobs;
     jobs = jobsWithin(jobs, openFiles);
     if (jobs < asked && options.jobs > 0)
-        observer.notice(QStringLiteral("the limit on open files (%1) lets %2 of %3 jobs run at once; the rows run on %2")
+        observer.notice(QStringLiteral("the limit on open files (%1) lets %2 of %3 jobs run at once; the rows run "
+                                       "on %2")
                             .arg(openFiles)
                             .arg(jobs)
                             .arg(asked));

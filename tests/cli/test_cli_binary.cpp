@@ -569,7 +569,8 @@ TEST_F(BatchUnderStrace, FailedFolderFlushAfterPublishingGivesItsRowsNotes)
         }
         EXPECT_TRUE(readAll(path(outputs[row - 1])) == built);
     }
-    EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))), (QStringList{QStringLiteral("new.slt"), QStringLiteral("old.slt")}));
+    EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))),
+              (QStringList{QStringLiteral("new.slt"), QStringLiteral("old.slt")}));
 }
 
 // With --mkdir, a folder the system will not make (a full disk) fails its row alone, with the
@@ -590,7 +591,8 @@ TEST_F(BatchUnderStrace, FolderThatCannotBeMadeFailsItsRow)
     EXPECT_TRUE(r.err.mid(said.size()).startsWith("meshwright-cli: " + m + ": 3 rows: 2 written, 1 failed in "))
         << r.err.constData();
     EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("new"))), QStringList{QStringLiteral("a")});
-    EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("new/a"))), (QStringList{QStringLiteral("1.slt"), QStringLiteral("3.slt")}));
+    EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("new/a"))),
+              (QStringList{QStringLiteral("1.slt"), QStringLiteral("3.slt")}));
 }
 
 // A stop request while the first row is writing its temporary: that row is staged but never put
