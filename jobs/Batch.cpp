@@ -273,13 +273,26 @@ void stopRow(RowResult &r)
     r.staged.reset();
 }
 
-// How many written outputs one worker may hold while they wait for their flush: each may hold a
-// descriptor until it is published, so the process's limit on open files bounds them all.
-size_t waitingLimit(int jobs)
+// The open files of the process besides its rows' (standard streams, the manifest, whatever the
+// libraries hold), and those a running row holds at most: its sources, its texture, its output and
+// a folder it flushes.
+constexpr long ProcessFiles = 16;
+constexpr long RowFiles = 4;
+
+// The files the rows may hold open together.
+long rowFileRoom(long openFileLimit) { return openFileLimit - ProcessFiles; }
+
+// As many jobs as the limit on open files lets run, each with one written output waiting.
+int jobsWithin(int jobs, long openFileLimit)
 {
-    // Room for standard streams, each job's open sources and whatever the libraries hold.
-    const long reserve = 64 + long(jobs) * 4;
-    const long all = qBound(16L, mw::openFileLimit() - reserve, long(WaveRows));
+    return int(qBound(1L, rowFileRoom(openFileLimit) / (RowFiles + 1), long(jobs)));
+}
+
+// How many written outputs one worker may hold while they wait for their flush: each may hold a
+// descriptor until it is published, so what the limit on open files leaves bounds them all.
+size_t waitingLimit(int jobs, long openFileLimit)
+{
+    const long all = qBound(long(jobs), rowFileRoom(openFileLimit) - long(jobs) * RowFiles, long(WaveRows));
     return size_t(qMax(1L, all / jobs));
 }
 
@@ -295,9 +308,9 @@ struct Worker {
 // worker needs a flush first makes it, for all of them.
 class BatchRun {
 public:
-    BatchRun(const Manifest &manifest, const BatchOptions &options, int jobs)
+    BatchRun(const Manifest &manifest, const BatchOptions &options, int jobs, long openFileLimit)
         : m_rows(manifest.rows), m_conflict(conflicts(manifest, jobs)), m_options(options),
-          m_waitingLimit(waitingLimit(jobs))
+          m_waitingLimit(waitingLimit(jobs, openFileLimit))
     {
         m_clock.start();
     }
@@ -579,7 +592,17 @@ BatchSummary runBatch(const Manifest &manifest, const BatchOptions &options, Bat
     const std::vector<ManifestRow> &rows = manifest.rows;
     int jobs = options.jobs > 0 ? options.jobs : QThread::idealThreadCount();
     jobs = int(qBound(qsizetype(1), qsizetype(jobs), qMax(qsizetype(1), qsizetype(rows.size()))));
-    BatchRun run(manifest, options, jobs);
+    // More jobs than the open files allow would fail rows for want of a descriptor.
+    const long openFiles = mw::openFileLimit();
+    const int asked = jobs;
+    jobs = jobsWithin(jobs, openFiles);
+    if (jobs < asked && options.jobs > 0)
+        observer.notice(QStringLiteral("the limit on open files (%1) lets %2 of %3 jobs run at once; the rows run "
+                                       "on %2")
+                            .arg(openFiles)
+                            .arg(jobs)
+                            .arg(asked));
+    BatchRun run(manifest, options, jobs, openFiles);
 
     // Plain threads: the rows share out the work themselves. A thread the system will not start
     // is no reason to stop: the batch goes on with those that did, or in this thread alone.

@@ -181,6 +181,50 @@ TEST_F(BatchOutput, OptionsAndTheirUsageErrors)
     }
 }
 
+// --- Open files ------------------------------------------------------------------------------
+
+// Rows waiting for their flush each hold an open file. Under `ulimit -n 64` a batch of many more
+// rows than that still writes every one; more jobs than the limit lets run are fewer, and a -j
+// that asked for them is told so.
+TEST_F(BatchOutput, LowLimitOnOpenFilesWritesEveryRow)
+{
+    MW_SKIP_WITHOUT(OpenFileLimit);
+    constexpr int Rows = 400;
+    QByteArray rows = "lod0,lod1,output\n";
+    for (int i = 0; i < Rows; ++i)
+        rows += "crate.slt," + QByteArray(i % 2 ? "crate_low.slt" : "") + ",out/" + QByteArray::number(i) + ".slt\n";
+    write(QStringLiteral("m.csv"), rows);
+    const struct {
+        QStringList jobs;
+        const char *note; // "" for none
+    } cases[] = {
+        {{}, ""}, // as many as the limit lets run, unsaid
+        {{"-j", "1"}, ""},
+        {{"-j", "64"}, "meshwright-cli: m.csv: note: the limit on open files (64) lets 9 of 64 jobs run at once; the "
+                       "rows run on 9\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.jobs.join(' ').toStdString());
+        QDir(path(QStringLiteral("out"))).removeRecursively();
+        mkdir(QStringLiteral("out"));
+        const Ran r = runProgram(QStringLiteral("/bin/sh"),
+                                 QStringList{"-c", "ulimit -n 64 && exec \"$0\" \"$@\"", Program, "batch", "m.csv"}
+                                     + c.jobs,
+                                 dir.path());
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_TRUE(r.err.startsWith(QByteArray(c.note) + "meshwright-cli: m.csv: 400 rows: 400 written, 0 failed in "))
+            << r.err.constData();
+        EXPECT_EQ(r.err.count('\n'), QByteArray(c.note).count('\n') + 1) << r.err.constData();
+        ASSERT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).size(), Rows);
+        const QByteArray single = readAll(path(QStringLiteral("out/0.slt")));
+        const QByteArray combined = readAll(path(QStringLiteral("out/1.slt")));
+        EXPECT_EQ(single, readAll(data("crate_lod0.slt")));
+        EXPECT_TRUE(combined.contains("[LOD 1]")) << combined.constData();
+        for (int i = 2; i < Rows; ++i)
+            ASSERT_EQ(readAll(path(QStringLiteral("out/%1.slt").arg(i))), i % 2 ? combined : single) << i;
+    }
+}
+
 // --- The progress line ------------------------------------------------------------------------
 
 slt::BatchProgress progressOf(qint64 rows, qint64 processed, double seconds)

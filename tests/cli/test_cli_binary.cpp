@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -631,6 +632,73 @@ TEST_F(BatchUnderStrace, FailedFlushPublishesNoRowOfTheWave)
             << r.err.constData();
     EXPECT_TRUE(r.err.contains(m + ": 3 rows: 0 written, 3 failed in ")) << r.err.constData();
     EXPECT_EQ(r.err.count('\n'), 4) << r.err.constData();
+}
+
+// The flush of one folder fails once its rows are in place: those rows are written, whole, each
+// with the note that its name may not be on disk yet; the rows of the other folder, put in place
+// by the same worker, have none.
+TEST_F(BatchUnderStrace, FailedFolderFlushAfterPublishingGivesItsRowsNotes)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("other")));
+    write("out/old.slt", kOld);
+    const QList<QByteArray> outputs{"out/old.slt", "other/a.slt", "out/new.slt", "other/b.slt"};
+    const QByteArray m = manifest(outputs);
+    QTemporaryDir logDir;
+    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+    const Outcome r = spawn({strace, "-f", "-o", log, "-P", path("out"), "-e", "trace=fsync", "-e",
+                             "inject=fsync:error=EIO", Program, "batch", m, "--jobs", "1", "--json"});
+    EXPECT_TRUE(readAll(log).contains("(INJECTED)")) << readAll(log).constData();
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    const QByteArray note = "saved, but its folder could not be flushed to disk (Input/output error): after a crash "
+                            "the file could still show its old content";
+    QByteArray said;
+    for (const int row : {1, 3})
+        said += "meshwright-cli: " + m + ':' + QByteArray::number(row + 1) + ": row " + QByteArray::number(row) + ": "
+                + path(outputs[row - 1]) + ": note: " + note + '\n';
+    EXPECT_EQ(r.err.left(said.size()), said) << r.err.constData();
+    EXPECT_TRUE(r.err.mid(said.size()).startsWith("meshwright-cli: " + m + ": 4 rows: 4 written, 0 failed in "))
+        << r.err.constData();
+    QList<QByteArray> records = r.out.split('\n');
+    EXPECT_EQ(records.takeLast(), QByteArray());
+    ASSERT_EQ(records.size(), 4) << r.out.constData();
+    const QByteArray built = QByteArray(source(1000)).replace("crate.tga", "wall.tga");
+    for (int row = 1; row <= 4; ++row) {
+        SCOPED_TRACE(row);
+        const QJsonObject record = QJsonDocument::fromJson(records[row - 1]).object();
+        EXPECT_EQ(record.value("status"), QJsonValue("written"));
+        const QJsonArray notes = record.value("notes").toArray();
+        if (outputs[row - 1].startsWith("out/")) {
+            ASSERT_EQ(notes.size(), 1) << records[row - 1].constData();
+            EXPECT_EQ(notes[0].toObject().value("message"), QJsonValue(QString::fromLatin1(note)));
+        } else {
+            EXPECT_TRUE(notes.isEmpty()) << records[row - 1].constData();
+        }
+        EXPECT_TRUE(readAll(path(outputs[row - 1])) == built);
+    }
+    EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))),
+              (QStringList{QStringLiteral("new.slt"), QStringLiteral("old.slt")}));
+}
+
+// With --mkdir, a folder the system will not make (a full disk) fails its row alone, with the
+// system's reason; the other rows are written, into folders made for them.
+TEST_F(BatchUnderStrace, FolderThatCannotBeMadeFailsItsRow)
+{
+    const QList<QByteArray> outputs{"new/a/1.slt", "new/b/2.slt", "new/a/3.slt"};
+    const QByteArray m = manifest(outputs);
+    QTemporaryDir logDir;
+    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+    const Outcome r = spawn({strace, "-f", "-o", log, "-P", path("new/b"), "-e", "trace=mkdir,mkdirat", "-e",
+                             "inject=mkdir,mkdirat:error=ENOSPC", Program, "batch", m, "--mkdir", "--jobs", "2"});
+    EXPECT_TRUE(readAll(log).contains("(INJECTED)")) << readAll(log).constData();
+    EXPECT_EQ(r.status, 1);
+    const QByteArray said = "meshwright-cli: " + m + ":3: row 2: " + path("new/b/2.slt") + ": the folder "
+                            + path("new/b") + " could not be made: No space left on device\n";
+    EXPECT_EQ(r.err.left(said.size()), said) << r.err.constData();
+    EXPECT_TRUE(r.err.mid(said.size()).startsWith("meshwright-cli: " + m + ": 3 rows: 2 written, 1 failed in "))
+        << r.err.constData();
+    EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("new"))), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("new/a"))),
+              (QStringList{QStringLiteral("1.slt"), QStringLiteral("3.slt")}));
 }
 
 // A stop request while the first row is writing its temporary: that row is staged but never put

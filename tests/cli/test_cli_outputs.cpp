@@ -125,6 +125,11 @@ TEST_F(DryRunDiff, ExitCodeSaysWhetherTheTargetWouldChange)
     EXPECT_FALSE(r.out.isEmpty()) << "the diff is against the source, which still differs";
     write(QStringLiteral("target.slt"), readAll(data("crate_lod0.slt")));
     EXPECT_EQ(runCli(check).status, 1) << "a target of another content";
+    // The whole output, and more after it.
+    for (const QByteArray &tail : {QByteArray("\r\n"), QByteArray("TextureMap=crate.tga\r\n")}) {
+        write(QStringLiteral("target.slt"), readAll(data("expected_single.slt")) + tail);
+        EXPECT_EQ(runCli(check).status, 1) << "a target with trailing bytes: " << tail.constData();
+    }
     // Same size, one byte apart.
     QByteArray almost = readAll(data("expected_single.slt"));
     ASSERT_TRUE(almost.contains("crate.tga"));
@@ -203,6 +208,50 @@ TEST_F(MakeFolders, BatchMakesThemForTheRowsItWrites)
     EXPECT_EQ(r.status, 1) << r.err.constData();
     EXPECT_EQ(readAll(path(QStringLiteral("new/a/crate.slt"))), readAll(data("crate_lod0.slt")));
     EXPECT_EQ(readAll(path(QStringLiteral("new/b/crate.slt"))), readAll(data("crate_lod0.slt")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("new")});
+}
+
+// A row whose folder cannot be made (a file stands where a folder should be, which binds root too)
+// fails alone with the reason, and goes no further; the rows beside it are written.
+TEST_F(MakeFolders, BatchRowWhoseFolderCannotBeMadeFailsAlone)
+{
+    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
+    write(QStringLiteral("file.txt"), "a file");
+    write(QStringLiteral("m.csv"), "lod0,output\n"
+                                   "crate.slt,new/a/1.slt\n"
+                                   "crate.slt,file.txt/sub/2.slt\n"
+                                   "crate.slt,file.txt/3.slt\n"
+                                   "crate.slt,new/b/4.slt\n");
+    const Ran r = runCli({"batch", "m.csv", "--mkdir", "--jobs", "2", "--json"});
+    EXPECT_EQ(r.status, 1);
+    const QList<QByteArray> lines = r.err.split('\n');
+    ASSERT_EQ(lines.size(), 4) << r.err.constData(); // a line each failed row, the summary, the end
+    const struct {
+        int row;
+        const char *output;
+        const char *folder;
+    } failed[] = {{2, "file.txt/sub/2.slt", "file.txt/sub"}, {3, "file.txt/3.slt", "file.txt"}};
+    const QList<QJsonObject> records = jsonLines(r.out);
+    ASSERT_EQ(records.size(), 4) << r.out.constData();
+    for (const auto &f : failed) {
+        SCOPED_TRACE(f.output);
+        const QByteArray head = QStringLiteral("meshwright-cli: m.csv:%1: row %2: %3: the folder %4 could not be made: ")
+                                    .arg(f.row + 1)
+                                    .arg(f.row)
+                                    .arg(QLatin1String(f.output), QDir::toNativeSeparators(QLatin1String(f.folder)))
+                                    .toUtf8();
+        const QByteArray &line = lines[f.row - 2];
+        EXPECT_TRUE(line.startsWith(head) && line.size() > head.size()) << line.constData();
+        const QJsonObject &record = records[f.row - 1];
+        EXPECT_EQ(record.value("status").toString(), QStringLiteral("failed"));
+        EXPECT_EQ("meshwright-cli: m.csv:" + QByteArray::number(f.row + 1) + ": row " + QByteArray::number(f.row)
+                      + ": " + f.output + ": " + record.value("error").toObject().value("reason").toString().toUtf8(),
+                  line);
+    }
+    EXPECT_TRUE(lines[2].startsWith("meshwright-cli: m.csv: 4 rows: 2 written, 2 failed in ")) << r.err.constData();
+    for (const char *written : {"new/a/1.slt", "new/b/4.slt"})
+        EXPECT_EQ(readAll(path(QLatin1String(written))), readAll(data("crate_lod0.slt"))) << written;
+    EXPECT_EQ(readAll(path(QStringLiteral("file.txt"))), "a file");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("new")});
 }
 

@@ -32,6 +32,7 @@ enum class Facility {
     WindowsPaths,      // drive letters, backslashes and UNC paths as the system reads them
     Registry,          // the Windows registry, where QSettings keeps its native settings
     Terminals,         // pseudo-terminals of a given width to run a program on (forkpty)
+    OpenFileLimit,     // a limit on the open files of a program started from a shell (ulimit -n)
 };
 
 // Why this platform, or this machine, cannot give the facility; nullptr when it can.

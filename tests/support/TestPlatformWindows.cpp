@@ -49,6 +49,8 @@ const char *missing(Facility facility)
         return "Windows puts no file in the place of one that a program holds open (the reader does)";
     case Facility::Terminals:
         return "Windows has no pseudo-terminals to open with a width (forkpty): a console is a window of its own";
+    case Facility::OpenFileLimit:
+        return "Windows sets no limit on a process's open files that a test could lower (ulimit -n)";
     case Facility::DeviceFiles:
     case Facility::WindowsPaths:
     case Facility::Registry:
