@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QHash>
 #include <QJsonParseError>
 
@@ -261,7 +262,10 @@ QString jsonText(const QJsonValue &v, int column, QString &problem)
                                       .arg(QString::number(d, 'g', 17));
                     return QString();
                 }
-                items << (column == ColorKey ? QString::number(d, 'f', 0) : QString::number(d, 'g', 15));
+                // A point as a plain decimal, never with an exponent ("1e-05" is no plain decimal):
+                // the shortest digits that give the same number back.
+                items << (column == ColorKey ? QString::number(d, 'f', 0)
+                                             : QString::number(d, 'f', QLocale::FloatingPointShortest));
             } else if (item.isString() && !item.toString().contains(QLatin1Char(','))) {
                 items << item.toString();
             } else {

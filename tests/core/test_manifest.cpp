@@ -226,6 +226,12 @@ TEST(Manifest, ValuesThatCannotBeWrittenAsGivenFailTheirRow)
         {"254 Latin-1 characters", "\"texture\": \"" + e254 + "\"", QString()},
         {"characters beyond Latin-1", "\"texture\": \"" + euros.toUtf8() + "\"", euroProblem},
         {"twelve digits", R"("autolod": "999999999999.999,-999999999999.999")", QString()},
+        {"small JSON numbers", R"("autolod": [0.00001, -0.0000005])", QString()},
+        {"large JSON number", R"("autolod": [123456789012, 0])", QString()},
+        {"JSON number beyond twelve digits", R"("autolod": [1e20, 0])",
+         QStringLiteral("the autolod column takes transition points of at most 12 digits before the point, which "
+                        "three decimals keep exactly (100000000000000000000 would be written as "
+                        "100000000000000000000.000)")},
         {"thirteen digits", R"("autolod": "1000000000000,0")",
          QStringLiteral("the autolod column takes transition points of at most 12 digits before the point, which "
                         "three decimals keep exactly (1000000000000 would be written as 1000000000000.000)")},
