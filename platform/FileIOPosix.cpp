@@ -975,6 +975,9 @@ void DurableFile::checkTarget(const QString &target)
     const QByteArray resolved = resolvedTarget(nativePath(target));
     struct stat st;
     const bool exists = ::stat(resolved.constData(), &st) == 0;
+    // Only a target that is not there is a new one; any other failure is the dry run's answer.
+    if (!exists && errno != ENOENT)
+        raiseErrno(errno);
     if (exists && !S_ISREG(st.st_mode))
         raise(err::make(err::PathFileAccess, QStringLiteral("is not a regular file")));
     checkWritable(resolved, exists);

@@ -301,6 +301,26 @@ TEST_F(TracedTest, SourceThatCannotBeLookedAtAfterItsReadFails)
         << readAll(log).constData();
 }
 
+// A dry run whose target cannot be looked at (its file system failed) says so, rather than
+// taking the target for a file yet to be made.
+TEST_F(TracedTest, DryRunWhoseTargetCannotBeLookedAtFails)
+{
+    QTemporaryDir logDir;
+    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+    const QByteArray src = write("src.slt", source(1000));
+    const QByteArray out = write("out.slt", kOld);
+    // The first look at the target is the link test, which passes; the second the look at what it is.
+    const Outcome r = spawn({strace, "-f", "-o", log, "-P", out, "-e", "trace=newfstatat", "-e",
+                             "inject=newfstatat:error=EIO:when=2", Program, "build", src, "-o", out, "--dry-run"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("meshwright-cli: " + out + ": Input/output error\n")) << r.err.constData();
+    EXPECT_EQ(readAll(out), kOld);
+    bool hit = false;
+    for (const QByteArray &line : readAll(log).split('\n'))
+        hit |= line.contains("(INJECTED)") && !line.contains("AT_SYMLINK_NOFOLLOW");
+    EXPECT_TRUE(hit) << readAll(log).constData();
+}
+
 // A target that is a symbolic link, whose resolution fails for another reason than a missing
 // file: the save fails with the system's reason, the link and the file it points at stay as they
 // were, and nothing is left beside them. Taking the link for the file would replace the link.
