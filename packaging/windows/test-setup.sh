@@ -110,9 +110,12 @@ wait_until_running() {
   done
 }
 # What the setup and the uninstaller could change: a file they replace gets a new change time even
-# when its bytes and its dates are the same.
+# when its bytes and its dates are the same. The program's own key is left out: the running
+# program makes it at a moment of its own.
 installed_state() {
-  snapshot
+  snapshot | awk '/^\[/ { own = index($0, "[HKEY_CURRENT_USER\\Software\\Meshwright]") == 1 ||
+                                 index($0, "[HKEY_CURRENT_USER\\Software\\Meshwright\\") == 1 }
+                  !own'
   (cd "$inst" && find . -printf '%p %s %C@\n' | LC_ALL=C sort)
 }
 # refused WHAT COMMAND...: run while a program runs, COMMAND exits with status 2, changing nothing.
@@ -149,6 +152,12 @@ wait_for_uninstaller_copy() {
 }
 inst_w=$(winpath_c "$inst")
 
+# The setup writes no setting of the program's; the program's own key, which the uninstaller keeps
+# for the user, is made by the program and removed before the last comparison.
+settings_key='HKCU\Software\Meshwright'
+# shellcheck disable=SC2317  # called through check
+no_settings_key() { ! wine reg query "$settings_key" >/dev/null 2>&1; }
+check no_settings_key
 check nothing_running
 # On the windows platform, as a user starts it; wine's null display driver shows nothing.
 start_running "$inst/meshwright.exe"
@@ -175,6 +184,8 @@ exec 3>&-
 wait "$running_pid" || true
 running_pid=
 check nothing_running
+# Reading its setting at start, through Qt, makes the program's (empty) key.
+wine reg delete "$settings_key" /f >/dev/null 2>&1 || true
 
 wine "$inst/uninstall.exe" /S
 "$MW_WINESERVER" -w
