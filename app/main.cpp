@@ -71,6 +71,8 @@ void startingHandler(QtMsgType type, const QMessageLogContext &context, const QS
 
 int main(int argc, char *argv[])
 {
+    // From the first moment on: the Windows setup must not replace the files of a running program.
+    mw::markRunning();
     // These answer on the terminal, with or without a display.
     if (given(argc, argv, "-v", "--version")) {
         std::printf("meshwright " MW_VERSION_TEXT "\n");

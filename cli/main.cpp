@@ -8,6 +8,8 @@
 
 int main(int argc, char *argv[])
 {
+    // A long batch holds the program's files as the window does: the Windows setup asks to close it.
+    mw::markRunning();
     mw::keepRunningOnFailedWrites();
     mw::useBinaryStandardStreams();
     QCoreApplication app(argc, argv);

@@ -35,6 +35,12 @@ void writeText(std::FILE *stream, const QString &text);
 // result is empty. Windows hands them over as wide strings.
 QStringList programArguments(int argc, char *argv[], QByteArray &invalid);
 
+// Marks the program as running for as long as the process lives: on Windows a named mutex,
+// "Meshwright.Running" in the session's namespace, which the setup and the uninstaller look for
+// before they replace or remove the files a running program holds (packaging/windows/running.nsh
+// uses the same name). Nothing elsewhere, where a package replaces files in use safely.
+void markRunning();
+
 // The number of files the process may hold open; the soft limit is raised to the hard one first,
 // as a program holding many files does.
 long openFileLimit();

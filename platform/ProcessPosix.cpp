@@ -67,6 +67,8 @@ int terminalColumns(std::FILE *stream)
 
 void writeText(std::FILE *stream, const QString &text) { std::fputs(text.toLocal8Bit().constData(), stream); }
 
+void markRunning() {}
+
 long openFileLimit()
 {
     struct rlimit limit;

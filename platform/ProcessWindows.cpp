@@ -78,6 +78,15 @@ int terminalColumns(std::FILE *stream)
     return ok && columns > 0 ? columns : 80;
 }
 
+void markRunning()
+{
+    // The handle stays open until the process ends, and the system closes it then, however the
+    // program ends. Per session, not Global\: the setup installs for one user, so a program run
+    // by another user holds another copy's files. A failure leaves the program running unmarked.
+    static const HANDLE mark = ::CreateMutexW(nullptr, FALSE, L"Meshwright.Running");
+    Q_UNUSED(mark);
+}
+
 // Handles, not descriptors: there is no small limit to keep below.
 long openFileLimit() { return 1L << 16; }
 

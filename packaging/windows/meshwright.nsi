@@ -6,6 +6,10 @@
 ; Meshwright with its icon. The uninstaller removes all of that; the program's own settings
 ; (HKEY_CURRENT_USER\Software\Meshwright) stay, as the user may install it again.
 ; /S installs or uninstalls silently.
+;
+; Neither replaces nor removes the files of a running Meshwright (either program): interactive,
+; they ask for it to be closed (Retry/Cancel) at the start and again before the files are touched;
+; silent, they change nothing and exit with status 2. An interactive Cancel exits with status 1.
 
 ; A 64-bit setup for a 64-bit program; it also runs under a wine that runs only 64-bit programs.
 Target amd64-unicode
@@ -15,6 +19,7 @@ SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
+!include "running.nsh"
 
 !define PRODUCT "Meshwright"
 !define PROGID "Meshwright.slt"
@@ -36,19 +41,64 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_WELCOMEPAGE_TITLE "Welcome to ${PRODUCT} ${VERSION}"
 !define MUI_WELCOMEPAGE_TEXT "${PRODUCT} finishes 3D objects stored as SLT files: the texture map, the colour key and a second level of detail.$\r$\n$\r$\nIt is installed for you alone, in a folder of your own, without administrator rights, with a Start menu entry and the .slt file type. If ${PRODUCT} is running, close it before you go on.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
+; The program may have been started while a page was shown: asked again on leaving the last page
+; before the files are touched.
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE StayWhileMeshwrightRuns
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE un.StayWhileMeshwrightRuns
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; A running program holds its executable and DLLs open: replacing some of them and not others
+; would leave a mixed installation, removing them a half-removed one.
+!macro MESHWRIGHT_CLOSED UN ACTION
+!insertmacro MESHWRIGHT_RUNNING_CHECK "${UN}"
+
+; Sets $0 to 0 once no Meshwright program runs; to 1 when one still runs and the user chose
+; Cancel, or at once in a silent run, where nobody could close it. Changes $0 and $1 only.
+Function ${UN}AskToCloseMeshwright
+  again:
+  Call ${UN}MeshwrightRunning
+  ${If} $0 = 1
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Meshwright is running. Close every Meshwright window and every meshwright-cli command, then choose Retry to ${ACTION}.$\n$\nCancel stops here; nothing has been changed." /SD IDCANCEL IDRETRY again
+  ${EndIf}
+FunctionEnd
+
+; At the start: nothing has been done yet, so a program still running ends the run.
+Function ${UN}QuitWhileMeshwrightRuns
+  Call ${UN}AskToCloseMeshwright
+  ${If} $0 = 1
+    ${If} ${Silent}
+      SetErrorLevel 2
+    ${Else}
+      SetErrorLevel 1
+    ${EndIf}
+    Quit
+  ${EndIf}
+FunctionEnd
+
+; Leaving the last page before the files: Cancel stays on the page.
+Function ${UN}StayWhileMeshwrightRuns
+  Call ${UN}AskToCloseMeshwright
+  ${If} $0 = 1
+    Abort
+  ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro MESHWRIGHT_CLOSED "" "go on with the setup"
+!insertmacro MESHWRIGHT_CLOSED "un." "go on with the removal"
+
 Function .onInit
   SetShellVarContext current
+  Call QuitWhileMeshwrightRuns
 FunctionEnd
 
 Function un.onInit
   SetShellVarContext current
+  Call un.QuitWhileMeshwrightRuns
 FunctionEnd
 
 ; Explorer shows a changed file type only once it is told.
