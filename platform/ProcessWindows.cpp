@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <windows.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <io.h>
 
@@ -38,6 +39,16 @@ HANDLE consoleOf(std::FILE *stream)
 
 void keepRunningOnFailedWrites() {}
 
+int lastWriteError()
+{
+    // A pipe whose reader has gone: the C library may say EINVAL for it, the system's error tells.
+    const int number = errno;
+    const DWORD error = ::GetLastError();
+    if (number == EINVAL && (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE))
+        return EPIPE;
+    return number;
+}
+
 void useBinaryStandardStreams()
 {
     _setmode(_fileno(stdin), _O_BINARY);
@@ -51,19 +62,23 @@ void useBinaryStandardStreams()
     }
 }
 
-void writeText(std::FILE *stream, const QString &text)
+bool writeText(std::FILE *stream, const QString &text)
 {
     if (const HANDLE console = consoleOf(stream)) {
-        std::fflush(stream);
+        if (std::fflush(stream) != 0)
+            return false;
         DWORD written = 0;
-        ::WriteConsoleW(console, text.utf16(), DWORD(text.size()), &written, nullptr);
-        return;
+        if (::WriteConsoleW(console, text.utf16(), DWORD(text.size()), &written, nullptr)
+            && written == DWORD(text.size()))
+            return true;
+        errno = EIO;
+        return false;
     }
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
 }
 
-QStringList programArguments(int, char *[], QByteArray &) { return QCoreApplication::arguments(); }
+QStringList programArguments(int, char *[]) { return QCoreApplication::arguments(); }
 
 bool isTerminal(std::FILE *stream) { return _isatty(_fileno(stream)) != 0; }
 
@@ -93,5 +108,12 @@ StopRequests::~StopRequests() { ::SetConsoleCtrlHandler(requestStop, FALSE); }
 const std::atomic<bool> *StopRequests::flag() const { return &stopRequested; }
 
 int StopRequests::signal() const { return stopSignal.load(); }
+
+void StopRequests::request(int signal)
+{
+    int none = 0;
+    stopSignal.compare_exchange_strong(none, signal);
+    stopRequested.store(true);
+}
 
 } // namespace mw
