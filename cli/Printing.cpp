@@ -115,8 +115,8 @@ template <typename Write> bool checked(std::FILE *out, Write write)
 {
     if (outputError(out) != 0)
         return false;
-    errno = 0;
-    return write() ? true : failed(out, mw::lastWriteError());
+    mw::clearWriteError();
+    return write() ? true : failed(out, mw::lastWriteError(out));
 }
 
 } // namespace
@@ -154,11 +154,11 @@ int endOutput(std::FILE *out, std::FILE *err, int status, bool close)
     }
     std::clearerr(out);
     if (close) {
-        errno = 0;
+        mw::clearWriteError();
         // A file system may report a failed write only at the close.
         const bool closed = std::fclose(out) == 0;
         if (!closed && error == 0)
-            error = mw::lastWriteError();
+            error = mw::lastWriteError(nullptr);
         if (!closed && error == 0)
             error = EIO;
     }

@@ -16,9 +16,11 @@ namespace mw {
 // must fail the write, so that the program ends where it chooses (a batch between rows).
 void keepRunningOnFailedWrites();
 
-// The error number (errno) of the write to a stream that just failed; a reader that went away
-// (a closed pipe) is EPIPE on every platform.
-int lastWriteError();
+// The error number (errno) of the write to stream (nullptr: one already closed) that just
+// failed, since the last clearWriteError(); a reader that went away (a closed pipe) is EPIPE on
+// every platform.
+void clearWriteError();
+int lastWriteError(std::FILE *stream);
 
 // Standard input and output carry bytes as they are, with no line ends changed on the way.
 void useBinaryStandardStreams();

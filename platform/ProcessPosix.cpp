@@ -39,7 +39,9 @@ void keepRunningOnFailedWrites()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-int lastWriteError() { return errno; }
+void clearWriteError() { errno = 0; }
+
+int lastWriteError(std::FILE *) { return errno; }
 
 void useBinaryStandardStreams() {}
 

@@ -29,7 +29,7 @@ BOOL WINAPI requestStop(DWORD event)
 // The console behind a stream, or nullptr when it goes to a file or pipe.
 HANDLE consoleOf(std::FILE *stream)
 {
-    const int fd = _fileno(stream);
+    const int fd = stream ? _fileno(stream) : -1;
     const HANDLE h = fd >= 0 ? reinterpret_cast<HANDLE>(::_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
     DWORD mode = 0;
     return h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) ? h : nullptr;
@@ -39,12 +39,23 @@ HANDLE consoleOf(std::FILE *stream)
 
 void keepRunningOnFailedWrites() {}
 
-int lastWriteError()
+void clearWriteError()
 {
-    // A pipe whose reader has gone: the C library may say EINVAL for it, the system's error tells.
+    errno = 0;
+    ::SetLastError(ERROR_SUCCESS);
+}
+
+int lastWriteError(std::FILE *stream)
+{
+    // A pipe whose reader has gone: the C library knows no such error (ERROR_NO_DATA) and says
+    // EINVAL, which no other failed write to a pipe gives.
     const int number = errno;
     const DWORD error = ::GetLastError();
-    if (number == EINVAL && (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE))
+    if (number == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)
+        return EPIPE;
+    const int fd = stream ? _fileno(stream) : -1;
+    const HANDLE h = fd >= 0 ? reinterpret_cast<HANDLE>(::_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
+    if (number == EINVAL && h != INVALID_HANDLE_VALUE && ::GetFileType(h) == FILE_TYPE_PIPE)
         return EPIPE;
     return number;
 }
