@@ -3,7 +3,9 @@
 #include "CliTestSupport.h"
 #include "core/TestSupport.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,7 +29,59 @@ enum class Output {
     Closed, // a pipe whose reader has gone before the first byte
 };
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Runs the program in folder with standard output on output (Closed: Windows has no full device).
+Ran runOn(Output output, const QStringList &args, const QString &folder)
+{
+    Ran run;
+    EXPECT_EQ(output, Output::Closed);
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
+        ADD_FAILURE() << "no pipe: " << ::GetLastError();
+        return run;
+    }
+    ::CloseHandle(readEnd);
+    QTemporaryDir io;
+    const QString errPath = io.filePath(QStringLiteral("err"));
+    const HANDLE err = ::CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(errPath).utf16()),
+                                     GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+    const HANDLE in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                    OPEN_EXISTING, 0, nullptr);
+    const QString program = QDir::toNativeSeparators(QString::fromLocal8Bit(Program));
+    QString commandLine = QLatin1Char('"') + program + QLatin1Char('"');
+    for (const QString &a : args)
+        commandLine += QStringLiteral(" \"%1\"").arg(a);
+    std::wstring line = commandLine.toStdWString();
+    const std::wstring where = QDir::toNativeSeparators(folder).toStdWString();
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = in;
+    start.hStdOutput = writeEnd;
+    start.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const bool started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, where.c_str(),
+                                          &start, &process);
+    EXPECT_TRUE(started) << "cannot start the program: " << ::GetLastError();
+    ::CloseHandle(writeEnd);
+    ::CloseHandle(err);
+    ::CloseHandle(in);
+    if (started) {
+        DWORD status = 0;
+        if (::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0
+            && ::GetExitCodeProcess(process.hProcess, &status))
+            run.status = int(status);
+        else
+            ::TerminateProcess(process.hProcess, 1);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    run.err = readAll(errPath);
+    return run;
+}
+#else
 // Runs the program in folder with standard output on output, SIGPIPE as a shell leaves it.
 Ran runOn(Output output, const QStringList &args, const QString &folder)
 {
@@ -85,27 +139,12 @@ protected:
     void SetUp() override
     {
         InFolder::SetUp();
-#ifdef _WIN32
-        GTEST_SKIP() << "Windows has no full device, and its test runner no pipe left without a reader";
-#else
-        if (!QFile::exists(QStringLiteral("/dev/full")))
-            GTEST_SKIP() << "no /dev/full here";
         writeCrate();
         write(QStringLiteral("rows.csv"), "lod0,output\ncrate.slt,out/a.slt\ncrate.slt,out/b.slt\n");
         mkdir(QStringLiteral("out"));
-#endif
     }
 
-    Ran run(Output output, const QStringList &args)
-    {
-#ifdef _WIN32
-        Q_UNUSED(output);
-        Q_UNUSED(args);
-        return {};
-#else
-        return runOn(output, args, dir.path());
-#endif
-    }
+    Ran run(Output output, const QStringList &args) { return runOn(output, args, dir.path()); }
 };
 
 // Every command, with each kind of output it prints there.
@@ -134,6 +173,8 @@ const QList<QStringList> &everyOutput()
 // What a script reads is not all there was: status 1 and the reason, never 0.
 TEST_F(StandardOutput, FullDeviceFailsEveryCommandWithTheReason)
 {
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no full device here (/dev/full)";
     for (const QStringList &args : everyOutput()) {
         const Ran r = run(Output::Full, args);
         const std::string what = args.join(QLatin1Char(' ')).toStdString();
@@ -147,7 +188,7 @@ TEST_F(StandardOutput, FullDeviceFailsEveryCommandWithTheReason)
 }
 
 // A reader that has gone (head) ends the program at once, without a word: 141, as a shell shows a
-// program that SIGPIPE ended; the second file of info is never looked at.
+// program that SIGPIPE ended (on Windows too); the second file of info is never looked at.
 TEST_F(StandardOutput, ClosedPipeEndsQuietly)
 {
     for (const QStringList &args : everyOutput()) {
