@@ -21,6 +21,8 @@ const Program &program()
          {2, "usage error: an unknown command or option, a value that is not what it says, an option given twice"},
          {3, "warnings: check found some; build --strict or batch --strict stopped on them"},
          {130, "batch: stopped by Ctrl+C (SIGINT)"},
+         {141, "the reader of standard output went away (a closed pipe, as after | head): the program ended there, "
+               "without a message"},
          {143, "batch: stopped by a termination request (SIGTERM; Ctrl+Break on Windows)"}},
     };
     return p;
