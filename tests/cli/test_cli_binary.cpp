@@ -141,8 +141,11 @@ TEST_F(CliBinaryTest, SourceNamesOfAnyBytesAreReadAsThoseBytes)
     EXPECT_TRUE(r.err.contains(path("gone") + "\xc3\xbe.slt: No such file or directory")) << r.err.constData();
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
 
-    r = spawn({Program, "info", a, b});
+    // A name in UTF-8 is shown as it is, one that is no UTF-8 one character a byte.
+    const QByteArray utf8 = writeRaw("\xc3\xa9.slt", bytes);
+    r = spawn({Program, "info", utf8, b});
     EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.startsWith(path("\xc3\xa9.slt: TextureMap: crate.tga\n"))) << r.out.constData();
     EXPECT_TRUE(r.out.contains(path("b") + "\xc3\xbf.slt: TextureMap: crate.tga\n")) << r.out.constData();
 
     r = spawn({Program, "build", b, "--lod1", lod1, "-o", path("out.slt")});
