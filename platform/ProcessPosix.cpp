@@ -4,7 +4,6 @@
 
 #include "platform/FileIO.h"
 
-#include <QFile>
 #include <QtGlobal>
 
 #include <cerrno>
