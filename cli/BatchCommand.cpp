@@ -48,13 +48,18 @@ QJsonObject rowRecord(const QString &manifest, const slt::RowOutcome &o)
 // progress line where there is one.
 class BatchPrinter : public slt::BatchObserver {
 public:
-    BatchPrinter(const QString &manifest, Printer &sink, std::FILE *records, ProgressLine *line)
-        : m_manifest(manifest), m_sink(sink), m_records(records), m_line(line)
+    BatchPrinter(const QString &manifest, Printer &sink, std::FILE *records, ProgressLine *line,
+                 mw::StopRequests &stop)
+        : m_manifest(manifest), m_sink(sink), m_records(records), m_line(line), m_stop(stop)
     {
     }
 
     void rowFinished(const slt::RowOutcome &o) override
     {
+        // The records' reader went away: no further row starts, as after Ctrl+C, and the rows
+        // still running end without a word.
+        if (m_records && outputClosed(m_records))
+            return;
         clearProgress();
         const QString prefix = QStringLiteral("%1:%2: row %3: ").arg(m_manifest).arg(o.line).arg(o.row);
         // The findings before what they led to ("not written: 2 warnings and --strict"), as
@@ -65,8 +70,11 @@ public:
         m_sink.report(before, prefix);
         m_sink.warnings(o.warnings, prefix);
         m_sink.report(after, prefix);
-        if (m_records)
+        if (m_records) {
             printRecord(m_records, rowRecord(m_manifest, o));
+            if (outputClosed(m_records))
+                m_stop.request(StatusOutputClosed - 128);
+        }
     }
 
     void notice(const QString &text) override
@@ -92,6 +100,7 @@ private:
     Printer &m_sink;
     std::FILE *m_records;
     ProgressLine *m_line;
+    mw::StopRequests &m_stop;
 };
 
 int batch(const Context &c)
@@ -138,15 +147,18 @@ int batch(const Context &c)
     }
 
     // Ctrl+C or a termination request stops the batch between rows, leaving no temporary behind.
-    const mw::StopRequests stopRequests;
+    mw::StopRequests stopRequests;
     options.stop = stopRequests.flag();
     std::optional<ProgressLine> line;
     if (showProgress && !quiet)
         line.emplace(c.err, qgetenv("TERM") == "dumb");
-    BatchPrinter printer(name, c.sink, json ? c.out : nullptr, line ? &*line : nullptr);
+    BatchPrinter printer(name, c.sink, json ? c.out : nullptr, line ? &*line : nullptr, stopRequests);
     const slt::BatchSummary s = slt::runBatch(manifest, options, printer);
     printer.clearProgress();
     const int stopSignal = stopRequests.signal();
+    // Quietly, as a program that a closed pipe ends.
+    if (outputClosed(c.out))
+        return StatusOutputClosed;
     if (!quiet) {
         // Counted as the progress line counts them.
         QString summary = QStringLiteral("%1: %2, %3 failed")

@@ -47,6 +47,10 @@ int build(const Context &c)
             doc.insert(QStringLiteral("notes"), noteRecords(said));
             printRecord(c.out, doc);
         }
+        // With --exit-code, 1 says the output would differ: a diff or record that could not be
+        // written is trouble.
+        if (c.args.isSet(o.exitCode) && outputError(c.out) != 0 && !outputClosed(c.out))
+            return StatusTrouble;
         return status;
     };
 
@@ -84,7 +88,7 @@ int build(const Context &c)
             doc.insert(QStringLiteral("diff"), QString::fromLatin1(diff)); // one character a byte
         } else {
             writeBytes(c.out, diff);
-            std::fflush(c.out);
+            flushOutput(c.out);
         }
         if (!c.args.isSet(o.exitCode))
             return finish(0, "would-be-written");
@@ -97,7 +101,7 @@ int build(const Context &c)
     if (mkdir && !step(job.makeOutputFolder()))
         return finish(refused, "failed");
     // What went into the stream before stays before the output.
-    std::fflush(c.out);
+    flushOutput(c.out);
     if (!step(job.write(::fileno(c.out))))
         return finish(refused, "failed");
     if (c.args.isSet(o.verbose)) {
@@ -107,10 +111,10 @@ int build(const Context &c)
                                                     : "single-LOD file";
         // With the output or the records on standard output, the report goes beside the messages.
         std::FILE *report = slt::isStandardStream(request.output) || json ? c.err : c.out;
-        mw::writeText(report, QStringLiteral("wrote %1: %2, %3 lines\n")
-                                  .arg(outName, QLatin1String(kind))
-                                  .arg(static_cast<long long>(model.outputLines())));
-        std::fflush(report);
+        printText(report, QStringLiteral("wrote %1: %2, %3 lines\n")
+                              .arg(outName, QLatin1String(kind))
+                              .arg(static_cast<long long>(model.outputLines())));
+        flushOutput(report);
     }
     return finish(0, "written");
 }

@@ -67,6 +67,9 @@ int check(const Context &c)
     const auto rank = [](int status) { return status == StatusRefused ? 2 : status == StatusWarnings ? 1 : 0; };
     int status = 0;
     for (const QString &file : c.args.files) {
+        // What comes after would not reach the reader either.
+        if (outputError(c.out) != 0)
+            break;
         const int one = checkOne(c, file);
         if (one == StatusUsage)
             return one;

@@ -4,10 +4,39 @@
 #include "cli/Documents.h"
 #include "cli/Printing.h"
 #include "mw_version.h"
+#include "platform/FileIO.h"
 
 namespace cli {
 
-int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
+namespace {
+
+// A name whose bytes are no text in the system's encoding is read as those bytes (the file layer
+// passes them through), but every other argument becomes text: an output's folders are looked
+// at, a value is written into the file. There such a byte would come out as another name.
+std::optional<int> refuseBytesThatAreNoText(const Command &c, const Arguments &args, Printer &sink)
+{
+    const auto refused = [&](const QString &argument) -> std::optional<int> {
+        if (mw::shownPath(argument) == argument)
+            return std::nullopt;
+        return sink.usage(QStringLiteral("%1: this name is not valid in the system's encoding; rename the file or "
+                                         "pass a name in that encoding")
+                              .arg(QString::fromLatin1(mw::nativePath(argument).toPercentEncoding("/.-_ "))));
+    };
+    const Options &o = options();
+    for (const Option *option : o.all())
+        if (option != &o.lod1 && args.isSet(*option))
+            for (const QString &value : args.parser.values(option->option))
+                if (const auto status = refused(value))
+                    return status;
+    // The sources of info, check and build are read; batch's manifest names the outputs' folder.
+    if (&c == &batchCommand())
+        for (const QString &file : args.files)
+            if (const auto status = refused(file))
+                return status;
+    return std::nullopt;
+}
+
+int runCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
     Printer sink(err);
     if (arguments.size() < 2) {
@@ -23,7 +52,7 @@ int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         return 0;
     }
     if (program().version.matches(first)) {
-        std::fprintf(out, "meshwright-cli " MW_VERSION_TEXT "\n");
+        printText(out, QStringLiteral("meshwright-cli " MW_VERSION_TEXT "\n"));
         return 0;
     }
     if (help) {
@@ -48,6 +77,8 @@ int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
     Arguments parsed;
     if (const auto status = parseArguments(*c, rest, parsed, sink))
         return *status;
+    if (const auto status = refuseBytesThatAreNoText(*c, parsed, sink))
+        return *status;
     const Options &o = options();
     if (parsed.isSet(o.help)) {
         printText(out, commandHelp(*c));
@@ -64,6 +95,13 @@ int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
         return sink.usage(QStringLiteral("standard input can be read only once; - is given %1 times")
                               .arg(parsed.files.count(QStringLiteral("-"))));
     return c->run({parsed, o, out, err, sink});
+}
+
+} // namespace
+
+int run(const QStringList &arguments, std::FILE *out, std::FILE *err)
+{
+    return endOutput(out, err, runCommand(arguments, out, err), false);
 }
 
 } // namespace cli

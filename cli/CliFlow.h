@@ -8,7 +8,7 @@
 namespace cli {
 
 // Runs one command line (program name first). Output and refusals go to out and err.
-// Returns the process exit status.
+// Returns the process exit status; standard output's last flush is checked too.
 int run(const QStringList &arguments, std::FILE *out, std::FILE *err);
 
 } // namespace cli

@@ -22,7 +22,8 @@ const Program &program()
           {},
           {{"check", "no warnings"}, {"build", "--dry-run --exit-code: the target already holds the output"}}},
          {1,
-          "a file or value was refused, or a file could not be read or written",
+          "a file or value was refused, a file could not be read or written, or standard output could not be "
+          "written",
           {},
           {{"batch", "a row failed, or the manifest could not be read"},
            {"build", "--dry-run --exit-code: the output would differ from the target, or there is no target yet, "
@@ -38,6 +39,11 @@ const Program &program()
            {"build", "--strict stopped on them, nothing written"},
            {"batch", "--strict held rows back for them"}}},
          {130, "stopped by Ctrl+C (SIGINT)", {"batch"}, {}},
+         {141,
+          "the reader of standard output went away (a closed pipe, as after | head): the program ended there, "
+          "without a message",
+          {},
+          {}},
          {143, "stopped by a termination request (SIGTERM; Ctrl+Break on Windows)", {"batch"}, {}}},
     };
     return p;

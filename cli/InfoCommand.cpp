@@ -4,10 +4,10 @@
 #include "format/SourceValues.h"
 #include "jobs/ObjectBuild.h"
 #include "object/Keywords.h"
+#include "platform/FileIO.h"
 
 #include "cli/Records.h"
 
-#include <QFile>
 #include <QJsonArray>
 
 namespace cli {
@@ -20,7 +20,11 @@ int infoOne(const Context &c, const QString &path, bool several)
 {
     const bool json = c.args.isSet(c.options.json);
     slt::ObjectModel model;
-    const mw::Report opened = model.openLOD0(path);
+    // An empty name names no file: said so, under the name a shell gives it.
+    const mw::Report opened =
+        path.isEmpty() ? mw::Report(mw::Outcome::refusal(QStringLiteral("''"), QStringLiteral("the file name is empty"))
+                                        .because(QStringLiteral("the file name is empty")))
+                       : model.openLOD0(path);
     const bool clean = c.sink.report(opened);
     QJsonObject doc = record(QStringLiteral("info"));
     doc.insert(QStringLiteral("file"), path);
@@ -56,20 +60,23 @@ int infoOne(const Context &c, const QString &path, bool several)
         doc.insert(QStringLiteral("bytes"), double(facts.bytes));
         printRecord(c.out, doc);
     } else {
-        const QByteArray file = several ? QFile::encodeName(slt::sourceDisplayName(path)) + ": " : QByteArray();
+        // The name as the messages show it: printed as text, not as the bytes of the name.
+        const QString file = several ? mw::shownPath(slt::sourceDisplayName(path)) + QStringLiteral(": ") : QString();
+        const auto value = [&](const QByteArray &name, const QByteArray &text) {
+            printText(c.out, file + QString::fromLatin1(name + ": " + text) + QLatin1Char('\n'));
+        };
         for (const slt::PlainKeyword &k : slt::plainKeywords())
-            printValue(c.out, file + k.name, model.plainValue(k));
+            value(k.name, model.plainValue(k));
         if (!facts.hasColorKey)
-            printValue(c.out, file + "ColorKey", "none");
+            value("ColorKey", "none");
         else
-            printValue(c.out, file + "ColorKey",
-                       slt::colorKeyValue(facts.colorKeyTexts) + (facts.colorKeyTaken ? "" : " (refused)"));
-        printValue(c.out, file + "NumberOfLOD", QByteArray::number(model.numberOfLOD()));
+            value("ColorKey", slt::colorKeyValue(facts.colorKeyTexts) + (facts.colorKeyTaken ? "" : " (refused)"));
+        value("NumberOfLOD", QByteArray::number(model.numberOfLOD()));
         if (facts.hasAutoLOD) {
-            printValue(c.out, file + "AutoLOD#0", model.autoLOD(0));
-            printValue(c.out, file + "AutoLOD#1", model.autoLOD(1));
+            value("AutoLOD#0", model.autoLOD(0));
+            value("AutoLOD#1", model.autoLOD(1));
         }
-        std::fflush(c.out);
+        flushOutput(c.out);
     }
     return clean ? 0 : StatusRefused;
 }
@@ -77,8 +84,12 @@ int infoOne(const Context &c, const QString &path, bool several)
 int info(const Context &c)
 {
     int status = 0;
-    for (const QString &file : c.args.files)
+    for (const QString &file : c.args.files) {
+        // What comes after would not reach the reader either.
+        if (outputError(c.out) != 0)
+            break;
         status = qMax(status, infoOne(c, file, c.args.files.size() > 1));
+    }
     return status;
 }
 

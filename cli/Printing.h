@@ -21,6 +21,11 @@ constexpr int StatusDiffers = 1; // build --dry-run --exit-code, as diff says it
 constexpr int StatusUsage = 2;
 constexpr int StatusTrouble = 2; // build --dry-run --exit-code: refused or failed, as diff says trouble
 constexpr int StatusWarnings = 3;
+// Standard output could not be written: a script must not take what it read for the whole.
+constexpr int StatusOutputFailed = 1;
+// Standard output's reader went away (head has what it wanted): 128 + SIGPIPE, as a shell shows
+// a program that a closed pipe ended.
+constexpr int StatusOutputClosed = 128 + 13;
 
 // One line for an outcome, from its fields: "FILE[:LINE]: reason", a notice marked "note: ".
 QString outcomeLine(const mw::Outcome &o);
@@ -57,10 +62,21 @@ private:
 // The findings, one line each, to out (check's standard output).
 void printWarnings(std::FILE *out, const QList<slt::Warning> &warnings, const QString &prefix = QString());
 
-void writeBytes(std::FILE *out, const QByteArray &bytes);
-// "NAME: value", the value the file's bytes one character a byte (Latin-1), as the window and
-// the messages show them.
-void printValue(std::FILE *out, const QByteArray &name, const QByteArray &value);
-void printText(std::FILE *out, const QString &text);
+// Every write and flush of the commands' output is checked. After the first failure nothing
+// more goes to that stream (the rest of a long diff is not pushed into a closed pipe); the
+// command ends early where it can, and endOutput says what happened.
+bool writeBytes(std::FILE *out, const QByteArray &bytes);
+bool flushOutput(std::FILE *out);
+// The error number of the first failed write or flush to out; 0 while all went through.
+int outputError(std::FILE *out);
+// Its reader went away (a closed pipe).
+bool outputClosed(std::FILE *out);
+// The end of the run for out: its last flush (and close, with close) checked. The status stays
+// while everything went through; a failure is a message on err and StatusOutputFailed (a usage
+// error or a stop keeps its own status), a closed pipe ends quietly with StatusOutputClosed.
+// Each failure is said once.
+int endOutput(std::FILE *out, std::FILE *err, int status, bool close);
+
+bool printText(std::FILE *out, const QString &text);
 
 } // namespace cli

@@ -65,7 +65,7 @@ QJsonObject usageErrorRecord(const QString &reason)
 void printRecord(std::FILE *out, const QJsonObject &record)
 {
     writeBytes(out, QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
-    std::fflush(out);
+    flushOutput(out);
 }
 
 } // namespace cli

@@ -1,4 +1,5 @@
 #include "cli/CliFlow.h"
+#include "cli/Printing.h"
 #include "platform/Process.h"
 #include "mw_version.h"
 
@@ -15,13 +16,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("meshwright-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MW_VERSION_TEXT));
-    QByteArray invalid;
-    const QStringList arguments = mw::programArguments(argc, argv, invalid);
-    if (!invalid.isEmpty()) {
-        std::fprintf(stderr, "meshwright-cli: %s: this name is not valid in the system's encoding; "
-                             "rename the file or pass a name in that encoding\n",
-                     invalid.constData());
-        return 2;
-    }
-    return cli::run(arguments, stdout, stderr);
+    const int status = cli::run(mw::programArguments(argc, argv), stdout, stderr);
+    // A file system may report a failed write only when the file is closed.
+    return cli::endOutput(stdout, stderr, status, true);
 }

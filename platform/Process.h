@@ -13,8 +13,14 @@
 namespace mw {
 
 // A file size limit must fail a write, not end the program halfway through a save; a closed pipe
-// must fail the write with a message, as any other failed write does.
+// must fail the write, so that the program ends where it chooses (a batch between rows).
 void keepRunningOnFailedWrites();
+
+// The error number (errno) of the write to stream (nullptr: one already closed) that just
+// failed, since the last clearWriteError(); a reader that went away (a closed pipe) is EPIPE on
+// every platform.
+void clearWriteError();
+int lastWriteError(std::FILE *stream);
 
 // Standard input and output carry bytes as they are, with no line ends changed on the way.
 void useBinaryStandardStreams();
@@ -26,14 +32,15 @@ int terminalColumns(std::FILE *stream);
 
 // Text for a person (messages, help, reports) as the stream shows it: on POSIX in the locale's
 // encoding; on Windows as UTF-16 to a console and as UTF-8 to a file or pipe, so that names in
-// any script survive, which the ANSI code page would turn into question marks.
-void writeText(std::FILE *stream, const QString &text);
+// any script survive, which the ANSI code page would turn into question marks. False when the
+// stream did not take it all (lastWriteError says why).
+bool writeText(std::FILE *stream, const QString &text);
 
 // The program's arguments (after the application object is made). Where the system passes them
-// as bytes, each is decoded as the file system spells names; one that would not come back to the
-// same bytes cannot name a file reliably: it is put into invalid (percent-encoded) and the
-// result is empty. Windows hands them over as wide strings.
-QStringList programArguments(int argc, char *argv[], QByteArray &invalid);
+// as bytes, each is decoded as the file system spells names (mw::pathFromNative): a byte that is
+// no text is kept, so that a name comes back to the same bytes. Windows hands them over as wide
+// strings.
+QStringList programArguments(int argc, char *argv[]);
 
 // Marks the program as running for as long as the process lives: on Windows a named mutex,
 // "Meshwright.Running" in the session's namespace, which the setup and the uninstaller look for
@@ -58,6 +65,8 @@ public:
 
     const std::atomic<bool> *flag() const;
     int signal() const;
+    // A stop the program asks for itself, as if signal (a POSIX signal's number) had come.
+    void request(int signal);
 };
 
 } // namespace mw

@@ -2,9 +2,11 @@
 
 #include "platform/Process.h"
 
-#include <QFile>
+#include "platform/FileIO.h"
+
 #include <QtGlobal>
 
+#include <cerrno>
 #include <csignal>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -36,20 +38,17 @@ void keepRunningOnFailedWrites()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+void clearWriteError() { errno = 0; }
+
+int lastWriteError(std::FILE *) { return errno; }
+
 void useBinaryStandardStreams() {}
 
-QStringList programArguments(int argc, char *argv[], QByteArray &invalid)
+QStringList programArguments(int argc, char *argv[])
 {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        const QByteArray raw(argv[i]);
-        const QString decoded = QFile::decodeName(raw);
-        if (QFile::encodeName(decoded) != raw) {
-            invalid = raw.toPercentEncoding("/.-_ ");
-            return {};
-        }
-        arguments << decoded;
-    }
+    for (int i = 0; i < argc; ++i)
+        arguments << pathFromNative(QByteArray(argv[i]));
     return arguments;
 }
 
@@ -65,7 +64,11 @@ int terminalColumns(std::FILE *stream)
     return ok && columns > 0 ? columns : 80;
 }
 
-void writeText(std::FILE *stream, const QString &text) { std::fputs(text.toLocal8Bit().constData(), stream); }
+bool writeText(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+}
 
 void markRunning() {}
 
@@ -103,5 +106,7 @@ StopRequests::~StopRequests()
 const std::atomic<bool> *StopRequests::flag() const { return &stopRequested; }
 
 int StopRequests::signal() const { return stopSignal.load(); }
+
+void StopRequests::request(int signal) { requestStop(signal); }
 
 } // namespace mw

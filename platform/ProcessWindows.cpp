@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <windows.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <io.h>
 
@@ -28,7 +29,7 @@ BOOL WINAPI requestStop(DWORD event)
 // The console behind a stream, or nullptr when it goes to a file or pipe.
 HANDLE consoleOf(std::FILE *stream)
 {
-    const int fd = _fileno(stream);
+    const int fd = stream ? _fileno(stream) : -1;
     const HANDLE h = fd >= 0 ? reinterpret_cast<HANDLE>(::_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
     DWORD mode = 0;
     return h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) ? h : nullptr;
@@ -37,6 +38,27 @@ HANDLE consoleOf(std::FILE *stream)
 } // namespace
 
 void keepRunningOnFailedWrites() {}
+
+void clearWriteError()
+{
+    errno = 0;
+    ::SetLastError(ERROR_SUCCESS);
+}
+
+int lastWriteError(std::FILE *stream)
+{
+    // A pipe whose reader has gone: the C library knows no such error (ERROR_NO_DATA) and says
+    // EINVAL, which no other failed write to a pipe gives.
+    const int number = errno;
+    const DWORD error = ::GetLastError();
+    if (number == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)
+        return EPIPE;
+    const int fd = stream ? _fileno(stream) : -1;
+    const HANDLE h = fd >= 0 ? reinterpret_cast<HANDLE>(::_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
+    if (number == EINVAL && h != INVALID_HANDLE_VALUE && ::GetFileType(h) == FILE_TYPE_PIPE)
+        return EPIPE;
+    return number;
+}
 
 void useBinaryStandardStreams()
 {
@@ -51,19 +73,23 @@ void useBinaryStandardStreams()
     }
 }
 
-void writeText(std::FILE *stream, const QString &text)
+bool writeText(std::FILE *stream, const QString &text)
 {
     if (const HANDLE console = consoleOf(stream)) {
-        std::fflush(stream);
+        if (std::fflush(stream) != 0)
+            return false;
         DWORD written = 0;
-        ::WriteConsoleW(console, text.utf16(), DWORD(text.size()), &written, nullptr);
-        return;
+        if (::WriteConsoleW(console, text.utf16(), DWORD(text.size()), &written, nullptr)
+            && written == DWORD(text.size()))
+            return true;
+        errno = EIO;
+        return false;
     }
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
 }
 
-QStringList programArguments(int, char *[], QByteArray &) { return QCoreApplication::arguments(); }
+QStringList programArguments(int, char *[]) { return QCoreApplication::arguments(); }
 
 bool isTerminal(std::FILE *stream) { return _isatty(_fileno(stream)) != 0; }
 
@@ -102,5 +128,12 @@ StopRequests::~StopRequests() { ::SetConsoleCtrlHandler(requestStop, FALSE); }
 const std::atomic<bool> *StopRequests::flag() const { return &stopRequested; }
 
 int StopRequests::signal() const { return stopSignal.load(); }
+
+void StopRequests::request(int signal)
+{
+    int none = 0;
+    stopSignal.compare_exchange_strong(none, signal);
+    stopRequested.store(true);
+}
 
 } // namespace mw

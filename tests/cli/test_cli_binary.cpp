@@ -18,6 +18,7 @@
 #include "tests/common/CopyOnWriteFolder.h"
 
 #include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -82,14 +83,95 @@ TEST_F(CliBinaryTest, OutputNameThatIsNoValidNameIsRefused)
     EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("src.slt")});
 }
 
-TEST_F(CliBinaryTest, SourceNameThatIsNoValidNameIsRefused)
+// A value is written into the file and an output's folders are looked at by name: a byte that is
+// no text would come out as another one there.
+TEST_F(CliBinaryTest, ValueOrManifestNameThatIsNoValidNameIsRefused)
 {
     MW_SKIP_WITHOUT(ArgumentBytes);
-    const QByteArray src = write("src\xfe.slt", source(100));
-    const Outcome r = spawn({Program, "build", src, "-o", path("out.slt")});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.contains("src%FE.slt: this name is not valid in the system's encoding")) << r.err.constData();
+    const QByteArray src = write("src.slt", source(100));
+    const QByteArray manifest = write("rows\xfd.csv", "lod0,output\nsrc.slt,out.slt\n");
+    const struct {
+        std::vector<QByteArray> argv;
+        const char *named;
+    } cases[] = {{{Program, "build", src, "-o", path("out.slt"), "--texture", "t\xfe.tga"}, "t%FE.tga"},
+                 {{Program, "batch", manifest, "--json"}, "rows%FD.csv"}};
+    for (const auto &c : cases) {
+        const Outcome r = spawn(c.argv);
+        EXPECT_EQ(r.status, 2) << c.named;
+        EXPECT_TRUE(r.err.contains(QByteArray(c.named) + ": this name is not valid in the system's encoding"))
+            << r.err.constData();
+    }
     EXPECT_FALSE(QFile::exists(QFile::decodeName(path("out.slt"))));
+}
+
+// Names are bytes: a source whose name is no valid text is read by its bytes, and one that cannot
+// be read costs only its own report.
+TEST_F(CliBinaryTest, SourceNamesOfAnyBytesAreReadAsThoseBytes)
+{
+    MW_SKIP_WITHOUT(ArgumentBytes);
+    MW_SKIP_WITHOUT(ByteNames);
+    // By their bytes: QFile would spell the names in UTF-8, and QTemporaryDir cannot remove them.
+    std::vector<QByteArray> raw;
+    const auto writeRaw = [&](const char *name, const QByteArray &bytes) {
+        raw.push_back(path(name));
+        std::FILE *f = std::fopen(raw.back().constData(), "wb");
+        EXPECT_TRUE(f && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size()));
+        EXPECT_TRUE(f && std::fclose(f) == 0);
+        return raw.back();
+    };
+    const QByteArray bytes = source(100);
+    const QByteArray a = write("a.slt", bytes);
+    const QByteArray b = writeRaw("b\xff.slt", bytes);
+    const QByteArray c = write("c.slt", bytes);
+    const QByteArray lod1 = writeRaw("low\xfe.slt", source(60));
+
+    Outcome r = spawn({Program, "info", a, b, path("gone\xfe.slt"), c, "--json"});
+    EXPECT_EQ(r.status, 1) << r.err.constData();
+    const QList<QByteArray> lines = r.out.split('\n');
+    ASSERT_EQ(lines.size(), 5) << r.out.constData(); // four records and the last line end
+    QList<QJsonObject> records;
+    for (qsizetype i = 0; i < 4; ++i)
+        records << QJsonDocument::fromJson(lines[i]).object();
+    const char *status[] = {"shown", "shown", "failed", "shown"};
+    for (qsizetype i = 0; i < 4; ++i)
+        EXPECT_EQ(records[i].value(QStringLiteral("status")).toString(), QLatin1String(status[i])) << i;
+    // The record keeps the name's bytes, each as U+DC80 plus the byte (as surrogateescape does).
+    EXPECT_EQ(records[1].value(QStringLiteral("file")).toString(),
+              QFile::decodeName(path("b")) + QChar(0xdcff) + QStringLiteral(".slt"));
+    EXPECT_EQ(records[1].value(QStringLiteral("textureMap")).toString(), QStringLiteral("crate.tga"));
+    // The message names the missing one, its byte shown as its Latin-1 character.
+    EXPECT_TRUE(r.err.contains(path("gone") + "\xc3\xbe.slt: No such file or directory")) << r.err.constData();
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
+
+    // A name in UTF-8 is shown as it is, one that is no UTF-8 one character a byte.
+    const QByteArray utf8 = writeRaw("\xc3\xa9.slt", bytes);
+    r = spawn({Program, "info", utf8, b});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.startsWith(path("\xc3\xa9.slt: TextureMap: crate.tga\n"))) << r.out.constData();
+    EXPECT_TRUE(r.out.contains(path("b") + "\xc3\xbf.slt: TextureMap: crate.tga\n")) << r.out.constData();
+
+    r = spawn({Program, "build", b, "--lod1", lod1, "-o", path("out.slt")});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(readAll(path("out.slt")).contains("[LOD 1]"));
+    for (const QByteArray &name : raw)
+        std::remove(name.constData());
+}
+
+// An empty name names no file, and still has its message and record.
+TEST_F(CliBinaryTest, EmptyNameIsNamedInItsReport)
+{
+    const QByteArray a = write("a.slt", source(100));
+    const Outcome r = spawn({Program, "info", a, "", "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "meshwright-cli: '': the file name is empty\n");
+    const QList<QByteArray> lines = r.out.split('\n');
+    ASSERT_EQ(lines.size(), 3) << r.out.constData();
+    const QJsonObject empty = QJsonDocument::fromJson(lines[1]).object();
+    EXPECT_EQ(empty.value(QStringLiteral("file")).toString(QStringLiteral("<none>")), QString());
+    EXPECT_EQ(empty.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+    EXPECT_EQ(empty.value(QStringLiteral("error")).toObject().value(QStringLiteral("reason")).toString(),
+              QStringLiteral("the file name is empty"));
+    EXPECT_EQ(spawn({Program, "info", ""}).err, "meshwright-cli: '': the file name is empty\n");
 }
 
 // --- Faults injected into the save ------------------------------------------------------------
