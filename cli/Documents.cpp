@@ -40,8 +40,8 @@ const Program &program()
            {"batch", "--strict held rows back for them"}}},
          {130, "stopped by Ctrl+C (SIGINT)", {"batch"}, {}},
          {141,
-          "the reader of standard output went away (a closed pipe, as after | head): the program ended there, "
-          "without a message",
+          "the reader of standard output went away (a closed pipe, as when head has read enough): the program "
+          "ended there, without a message",
           {},
           {}},
          {143, "stopped by a termination request (SIGTERM; Ctrl+Break on Windows)", {"batch"}, {}}},
