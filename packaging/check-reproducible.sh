@@ -7,7 +7,8 @@
 # In between, at least two seconds later, the programs are linked again, with the resources,
 # manual pages and change logs they hold made afresh, and every file is staged anew: a time of
 # the build or of the packaging, or an order taken from the file system, shows as a difference.
-# With SOURCE_DATE_EPOCH set, every time in the .deb files and the zip must be that one.
+# With SOURCE_DATE_EPOCH set, every time in the .deb files and the zip must be that one, and so must
+# the one in the header of the setup and of every program and DLL in the zip.
 # The compilers' own output is the same for the same input; tools/dev.sh reproduce compares two
 # whole builds of one commit, each in a clone of its own.
 set -euo pipefail
@@ -106,7 +107,29 @@ if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
         at=$(date -u -d "@$(((SOURCE_DATE_EPOCH + 1) / 2 * 2))" '+%Y%m%d.%H%M%S')
         stray=$(TZ=UTC zipinfo -T "$build/$p" |
           awk -v t="$at" '$7 ~ /^[0-9]+\.[0-9]+$/ && $7 != t { print "   " $7, $NF }') ;;
-      *) continue ;;
+      *) stray= ;;
+    esac
+    case "$p" in
+      *.zip | *.exe)
+        at=$(TZ=UTC date -d "@$SOURCE_DATE_EPOCH" '+%a %b %e %T %Y')
+        at_hex=$(printf %08x "$SOURCE_DATE_EPOCH")
+        unpacked=$first/unpacked
+        rm -rf "$unpacked"
+        mkdir "$unpacked"
+        case "$p" in
+          *.zip) unzip -q "$build/$p" -d "$unpacked" ;;
+          *) cp "$build/$p" "$unpacked/" ;;
+        esac
+        while IFS= read -r -d '' program; do
+          headers=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$program")
+          t=$(sed -n 's/^Time\/Date\t[[:space:]]*//p' <<<"$headers")
+          [ "$t" = "$at" ] || stray+="
+   $t ${program#"$unpacked"/} (header)"
+          t=$(sed -n 's/^Time\/Date stamp[[:space:]]*//p' <<<"$headers")
+          [ -z "$t" ] || [ "$t" = "$at_hex" ] || stray+="
+   0x$t ${program#"$unpacked"/} (export table)"
+        done < <(find "$unpacked" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0 | sort -z)
+        ;;
     esac
     [ -z "$stray" ] || fail "$p holds times other than SOURCE_DATE_EPOCH ($SOURCE_DATE_EPOCH):
 $stray"

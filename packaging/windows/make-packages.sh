@@ -62,8 +62,11 @@ cp "$build/app/meshwright.ico" "$out/meshwright.ico"
 
 # The same bytes from every build of one commit: the modes and times that the zip and the setup
 # keep are the commit's, not those of the machine's umask and clock, and every list is in one order.
+# strip writes SOURCE_DATE_EPOCH into the programs' and DLLs' headers; Qt's DLLs also keep the
+# time of their build in their export tables.
 chmod -R u=rwX,go=rX "$out"
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+  find "$stage" \( -iname '*.exe' -o -iname '*.dll' \) -exec "$here/pe-set-time.sh" "$SOURCE_DATE_EPOCH" {} +
   find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 fi
 export LC_ALL=C TZ=UTC
@@ -96,5 +99,12 @@ export LC_ALL=C TZ=UTC
 size_kb=$(find "$stage" -type f -printf '%s\n' | awk '{ s += $1 } END { print int((s + 1023) / 1024) }')
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DPACKAGE_DIR="$out" -DSIZE_KB="$size_kb" \
   -DOUTFILE="$build/meshwright-$version-setup.exe" "$here/meshwright.nsi"
+
+# makensis writes no time of its own, but leaves the one of NSIS's stub in the setup's header:
+# it gets the commit's too. NSIS's own check of the setup (its CRC) leaves out the first 512
+# bytes, where the header is, and the setup has no PE checksum.
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+  "$here/pe-set-time.sh" "$SOURCE_DATE_EPOCH" "$build/meshwright-$version-setup.exe"
+fi
 
 ls -l "$build/$name.zip" "$build/meshwright-$version-setup.exe"
