@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the packages of a build folder a second time and fails unless they are the same bytes as
 # the first ones (tools/dev.sh package and package-windows run it after making them):
+# BUILD_DIR is one that tools/dev.sh configured (with Ninja).
 #   packaging/check-reproducible.sh debian BUILD_DIR    the .deb files (cpack -G DEB)
 #   packaging/check-reproducible.sh windows BUILD_DIR   the zip and the setup program
 #                                                       (packaging/windows/make-packages.sh)
@@ -54,12 +55,13 @@ done
 echo "== the packages again, from programs linked again"
 sleep 2
 # What the build made from the sources for the packages, besides the compilers' objects: what
-# rcc embeds, the Windows resources, the compressed manual pages and change logs.
+# rcc embeds, the Windows resources, the compressed manual pages and change logs (as the build
+# folder's Ninja files name them).
 for p in "${programs[@]}"; do
   rm -f "${build:?}/$p"
 done
-find "$build" \( -path '*/.rcc/qrc_*.cpp' -o -name '*.rc.res' -o -name '*.rc.obj' -o -name '*.gz' \) \
-  -not -path '*/_CPack_Packages/*' -not -path '*/windows-package/*' -delete
+(cd "$build" && ninja -t targets all) | sed -n -E 's#^([^/][^:]*(\.gz|/\.rcc/qrc_[^:/]*\.cpp|\.rc\.res)): .*#\1#p' |
+  while IFS= read -r made; do rm -f "${build:?}/$made"; done
 if ! { cmake --build "$build" && make_packages; } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1

@@ -184,8 +184,9 @@ case "${1:-}" in
       echo "== building $commit in $clone"
       git clone -q --no-hardlinks "$here" "$clone"
       git -C "$clone" checkout -q --detach "$commit"
-      "$clone/tools/dev.sh" package
-      "$clone/tools/dev.sh" package-windows
+      # Each clone's own build folders, not the caller's.
+      env -u MESHWRIGHT_BUILD_DIR -u MESHWRIGHT_LINUX_CLI "$clone/tools/dev.sh" package
+      env -u MESHWRIGHT_BUILD_DIR -u MESHWRIGHT_LINUX_CLI "$clone/tools/dev.sh" package-windows
     done
     status=0
     for package in "${clones[0]}"/build-package/*.deb "${clones[0]}"/build-windows/meshwright-*.{zip,exe}; do
