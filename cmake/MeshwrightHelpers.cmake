@@ -17,6 +17,13 @@ endif()
 # Qt 6.4 reads QT_DISABLE_DEPRECATED_BEFORE (QT_DISABLE_DEPRECATED_UP_TO only from 6.5 on).
 add_compile_definitions(QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 
+# --- The same bytes from every build -------------------------------------------------------------
+# mingw-w64's linker writes the time of the link into each program's header; without it two builds
+# of one commit make the same programs.
+if(MINGW)
+  add_link_options(-Wl,--no-insert-timestamp)
+endif()
+
 # --- Sanitizers and fuzzing ----------------------------------------------------------------------
 set(MW_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 if(MESHWRIGHT_FUZZ)

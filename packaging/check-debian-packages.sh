@@ -2,7 +2,8 @@
 # Checks the Debian packages that cpack made in a build folder (tools/dev.sh package runs it):
 #   meshwright-cli_VERSION_ARCH.deb   always
 #   meshwright_VERSION_ARCH.deb       when the build has the desktop program
-# lintian must report no error and no warning; meshwright-cli must depend on no library of the
+# lintian must report no error and no warning, and no hardening tag (the programs built with
+# Debian's hardening flags, from dpkg-buildflags, as tools/dev.sh package builds them); meshwright-cli must depend on no library of the
 # window system (of Qt only Core); meshwright must depend on meshwright-cli at the same version
 # and on Qt's platform plugins and recommend xdg-utils, and hold no cache of the desktop's and no
 # maintainer script; the two must share no file. Shows each package's fields and files.
@@ -93,7 +94,11 @@ if [ ${#debs[@]} -gt 1 ]; then
 fi
 
 echo "== lintian"
-lintian --fail-on error,warning "${debs[@]}" || fail "lintian reports the above"
+lint=$(mktemp)
+trap 'rm -f "$lint"' EXIT
+lintian --fail-on error,warning --display-info "${debs[@]}" | tee "$lint" || fail "lintian reports the above"
+# Reported as information only, but a distribution's package has them all.
+grep -q ': hardening-' "$lint" && fail "built without Debian's hardening flags (dpkg-buildflags)"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures faults in the Debian packages" >&2

@@ -6,7 +6,8 @@
 #                                        load, the help page, a readme and the licence
 #   meshwright-VERSION-setup.exe         the same installed for one user, without administrator
 #                                        rights (NSIS, meshwright.nsi)
-# Both land in the build folder.
+# Both land in the build folder. With SOURCE_DATE_EPOCH set (tools/dev.sh sets the last commit's),
+# every time in them is that one, so that two builds of one commit make the same bytes.
 #   packaging/windows/make-packages.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: make-packages.sh BUILD_DIR}" && pwd)
@@ -56,13 +57,26 @@ while [ ${#queue[@]} -gt 0 ]; do
 done
 find "$stage" \( -iname '*.exe' -o -iname '*.dll' \) -exec "$triple-strip" --strip-unneeded {} +
 
-# The portable zip: one folder, unpacked anywhere and started from there.
-(cd "$out" && rm -f "$build/$name.zip" && zip -qrX9 "$build/$name.zip" "$name")
-
-# The setup program gets the file type's icon too (the one the build gave the programs); the
-# lists of what it installs and removes are made from the folder, so that the uninstaller
-# removes exactly that.
+# The setup program gets the file type's icon too (the one the build gave the programs).
 cp "$build/app/meshwright.ico" "$out/meshwright.ico"
+
+# The same bytes from every build of one commit: the modes and times that the zip and the setup
+# keep are the commit's, not those of the machine's umask and clock, and every list is in one order.
+# strip writes SOURCE_DATE_EPOCH into the programs' and DLLs' headers; Qt's DLLs also keep the
+# time of their build in their export tables.
+chmod -R u=rwX,go=rX "$out"
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+  find "$stage" \( -iname '*.exe' -o -iname '*.dll' \) -exec "$here/pe-set-time.sh" "$SOURCE_DATE_EPOCH" {} +
+  find "$out" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+fi
+export LC_ALL=C TZ=UTC
+
+# The portable zip: one folder, unpacked anywhere and started from there. -X leaves out the
+# owners and the times beside the DOS one, which TZ=UTC keeps from the machine's time zone.
+(cd "$out" && rm -f "$build/$name.zip" && find "$name" | sort | zip -qX9 "$build/$name.zip" -@)
+
+# The lists of what the setup installs and removes are made from the folder, so that the
+# uninstaller removes exactly that.
 (
   cd "$stage"
   find . -type d ! -name . | sed 's|^\./||' | sort | while IFS= read -r d; do
@@ -81,8 +95,16 @@ cp "$build/app/meshwright.ico" "$out/meshwright.ico"
     printf 'RMDir "$INSTDIR\\%s"\n' "${d//\//\\}"
   done
 ) >"$out/uninstall-files.nsh"
-size_kb=$(du -sk "$stage" | cut -f1)
+# The files' own sizes: du's blocks would differ from one file system to the next.
+size_kb=$(find "$stage" -type f -printf '%s\n' | awk '{ s += $1 } END { print int((s + 1023) / 1024) }')
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DPACKAGE_DIR="$out" -DSIZE_KB="$size_kb" \
   -DOUTFILE="$build/meshwright-$version-setup.exe" "$here/meshwright.nsi"
+
+# makensis writes no time of its own, but leaves the one of NSIS's stub in the setup's header:
+# it gets the commit's too. NSIS's own check of the setup (its CRC) leaves out the first 512
+# bytes, where the header is, and the setup has no PE checksum.
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+  "$here/pe-set-time.sh" "$SOURCE_DATE_EPOCH" "$build/meshwright-$version-setup.exe"
+fi
 
 ls -l "$build/$name.zip" "$build/meshwright-$version-setup.exe"
