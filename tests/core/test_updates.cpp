@@ -230,7 +230,8 @@ TEST(UpdateKeywordLOD0, InsertsAfterItsAnchorOnlyWithAValue)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         slt::LineList lines = mwtest::lineList(c.source);
-        const mw::Report report = slt::UpdateKeywordLOD0(lines, "Shine", c.value, "UpdateShineLOD0", nullptr, "TextureMap");
+        const mw::Report report = slt::UpdateKeywordLOD0(lines, {slt::KeyRule::FirstAnywhere, "Material - 0", "Shine"}, c.value,
+                                                          "UpdateShineLOD0", nullptr, "TextureMap");
         EXPECT_TRUE(report.isEmpty());
         EXPECT_EQ(lines.toList(), c.expected);
     }
