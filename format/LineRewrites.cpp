@@ -79,13 +79,13 @@ mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const KeyPlace &place, const
             }
         }
         if (missingNotice) {
-            const QString where = place.rule == KeyRule::FirstAnywhere
-                                      ? QString::fromLatin1(prefix)
-                                      : QStringLiteral("%1 in [%2]").arg(QLatin1String(place.key),
-                                                                         QLatin1String(place.section));
+            const QString missing = place.rule == KeyRule::FirstAnywhere
+                                        ? QStringLiteral("%1 line").arg(QString::fromLatin1(prefix))
+                                        : QStringLiteral("%1 line in [%2]").arg(QLatin1String(place.key),
+                                                                                QLatin1String(place.section));
             mw::Outcome o = mw::Outcome::notice(QString(), QString::fromLatin1(missingNotice))
-                                .because(QStringLiteral("no %1 line to rewrite; the %2 value is not written")
-                                             .arg(where, QLatin1String(place.key)));
+                                .because(QStringLiteral("no %1 to rewrite; the %2 value is not written")
+                                             .arg(missing, QLatin1String(place.key)));
             o.field = QLatin1String(place.key);
             report.add(o);
         }
