@@ -1,5 +1,5 @@
 #pragma once
-// The plain keywords of an object: one text value each, read from the LOD 0 source when it is
+// The plain keywords of an object: one value each, read from the LOD 0 source when it is
 // opened, set from the window, the command line or a manifest, rewritten on save. Each is
 // described here once; the model, the command line, manifests, the info command and the checks
 // all take what they need from its row.
