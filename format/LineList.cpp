@@ -15,6 +15,8 @@ namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
+} // namespace
+
 bool holdsKeyword(QByteArrayView line, QByteArrayView keyword)
 {
     const qsizetype n = keyword.size();
@@ -27,6 +29,8 @@ bool holdsKeyword(QByteArrayView line, QByteArrayView keyword)
     }
     return false;
 }
+
+namespace {
 
 // The first place in [from, to) where the text, in capitals, reads keyword; -1 for none.
 // Keywords end in a sign that has no letter case, so that sign is looked for first.

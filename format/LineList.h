@@ -18,6 +18,9 @@
 
 namespace slt {
 
+// The line, in capitals, contains keyword (capital letters, digits and signs).
+bool holdsKeyword(QByteArrayView line, QByteArrayView keyword);
+
 class LineList {
 public:
     LineList() = default;

@@ -1,6 +1,8 @@
 #include "format/LineRewrites.h"
 
 #include "base/Outcome.h"
+#include "format/ProfileLookup.h"
+#include "format/SourceFiles.h"
 #include "format/SourceValues.h"
 
 
@@ -19,30 +21,72 @@ qsizetype findKeyword(const LineList &lines, QByteArrayView keyword, qsizetype f
     return lines.findKeyword(keyword, from);
 }
 
-mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const char *key, const QByteArray &value, const char *procedure,
-                             const char *missingNotice, const char *insertAfter)
+KeyLineFinder::KeyLineFinder(const KeyPlace &place)
+    : m_place(place), m_keyword((QByteArray(place.key) + '=').toUpper())
+{
+}
+
+bool KeyLineFinder::take(QByteArrayView line)
+{
+    if (m_done)
+        return false;
+    if (m_place.rule == KeyRule::FirstAnywhere)
+        return m_done = holdsKeyword(line, m_keyword);
+    const mw::ProfileLine l = mw::readProfileLine(line);
+    if (l.kind == mw::ProfileLine::Section) {
+        // A read looks only in the first section of the name, so a save writes only there.
+        if (m_inSection)
+            m_done = true;
+        else
+            m_inSection = l.name.compare(QByteArrayView(m_place.section), Qt::CaseInsensitive) == 0;
+        return false;
+    }
+    if (m_inSection && l.kind == mw::ProfileLine::Entry
+        && l.name.compare(QByteArrayView(m_place.key), Qt::CaseInsensitive) == 0)
+        return m_done = true;
+    return false;
+}
+
+qsizetype findKeyLine(const LineList &lines, const KeyPlace &place)
+{
+    // The list searches its bytes for a keyword faster than line by line.
+    if (place.rule == KeyRule::FirstAnywhere)
+        return findKeyword(lines, (QByteArray(place.key) + '=').toUpper());
+    KeyLineFinder finder(place);
+    for (qsizetype i = 0; i < lines.count() && !finder.done(); ++i)
+        if (finder.take(lines.at(i)))
+            return i;
+    return -1;
+}
+
+mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const KeyPlace &place, const QByteArray &value,
+                             const char *procedure, const char *missingNotice, const char *insertAfter)
 {
     return mw::trapErrors(procedure, [&](mw::Report &report) {
-        const QByteArray prefix = QByteArray(key) + '=';
+        const QByteArray prefix = QByteArray(place.key) + '=';
         const QByteArray line = keywordLine(prefix.constData(), value);
-        const qsizetype i = findKeyword(lstDataLOD0, prefix.toUpper());
+        const qsizetype i = findKeyLine(lstDataLOD0, place);
         if (i >= 0) {
             lstDataLOD0.replace(i, line);
             return;
         }
         // A key the source never had is written only with a value.
         if (insertAfter && !value.isEmpty()) {
-            const qsizetype after = findKeyword(lstDataLOD0, (QByteArray(insertAfter) + '=').toUpper());
+            const qsizetype after = findKeyLine(lstDataLOD0, {place.rule, place.section, insertAfter});
             if (after >= 0) {
                 lstDataLOD0.insert(after + 1, line);
                 return;
             }
         }
         if (missingNotice) {
+            const QString missing = place.rule == KeyRule::FirstAnywhere
+                                        ? QStringLiteral("%1 line").arg(QString::fromLatin1(prefix))
+                                        : QStringLiteral("%1 line in [%2]").arg(QLatin1String(place.key),
+                                                                                QLatin1String(place.section));
             mw::Outcome o = mw::Outcome::notice(QString(), QString::fromLatin1(missingNotice))
-                                .because(QStringLiteral("no %1 line to rewrite; the %2 value is not written")
-                                             .arg(QString::fromLatin1(prefix), QLatin1String(key)));
-            o.field = QLatin1String(key);
+                                .because(QStringLiteral("no %1 to rewrite; the %2 value is not written")
+                                             .arg(missing, QLatin1String(place.key)));
+            o.field = QLatin1String(place.key);
             report.add(o);
         }
     });
@@ -50,8 +94,8 @@ mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const char *key, const QByte
 
 mw::Report UpdateTextureMapLOD0(LineList &lstDataLOD0, const QByteArray &textureMap)
 {
-    return UpdateKeywordLOD0(lstDataLOD0, "TextureMap", textureMap, "UpdateTextureMapLOD0",
-                             msg::TextureMapKeywordNotFound, nullptr);
+    return UpdateKeywordLOD0(lstDataLOD0, {KeyRule::FirstAnywhere, MaterialSection, "TextureMap"}, textureMap,
+                             "UpdateTextureMapLOD0", msg::TextureMapKeywordNotFound, nullptr);
 }
 
 mw::Report UpdateColorKeyLOD0(LineList &lstDataLOD0, int addColorKey, const QByteArray (&fields)[3])

@@ -22,12 +22,49 @@ QByteArray keywordLine(const char *prefix, const QByteArray &value);
 // Index of the first line that, in capitals, contains keyword; -1 when none does.
 qsizetype findKeyword(const LineList &lines, QByteArrayView keyword, qsizetype from = 0);
 
-// The first line that holds "KEY=" (in capitals) becomes "KEY=" + value. Without one: a new
-// line after the first one that holds "INSERTAFTER=", when insertAfter is given and the value is
-// not empty, else the notice missingNotice, when given, about the field key. Reported for
-// `procedure`.
-mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const char *key, const QByteArray &value, const char *procedure,
-                             const char *missingNotice, const char *insertAfter);
+// How a save finds the line of a key it rewrites.
+enum class KeyRule {
+    // The first line anywhere that, in capitals, holds "KEY=": after other text, in another
+    // section or as the end of a longer key ("PreviewTextureMap=" holds "TEXTUREMAP="). The
+    // material and LOD information keys have always been found so, and files rely on it.
+    FirstAnywhere,
+    // The line a later read takes the value from: in the first section of its name, the first
+    // line whose whole key is the key, in any letter case, blanks around it allowed.
+    InSection,
+};
+
+// A key's line: where it stands and how a save finds it.
+struct KeyPlace {
+    KeyRule rule;
+    const char *section; // looked at by InSection only
+    const char *key;     // as the file spells it: "TextureMap"
+};
+
+// Finds a key's line among lines met one at a time in file order, as a save that streams them
+// meets them.
+class KeyLineFinder {
+public:
+    explicit KeyLineFinder(const KeyPlace &place);
+    // The next line: true when it is the key's line. Only the first such line is.
+    bool take(QByteArrayView line);
+    // No later line can be the key's line: it was met, or the section it must stand in ended.
+    bool done() const { return m_done; }
+
+private:
+    KeyPlace m_place;
+    QByteArray m_keyword; // "KEY=" in capitals
+    bool m_inSection = false;
+    bool m_done = false;
+};
+
+// Index of the key's line; -1 when there is none.
+qsizetype findKeyLine(const LineList &lines, const KeyPlace &place);
+
+// The key's line becomes "KEY=" + value. Without one: a new line after the line of the key
+// insertAfter, found by the same rule, when insertAfter is given and the value is not empty,
+// else the notice missingNotice, when given, about the field key. Reported for `procedure`.
+mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const KeyPlace &place, const QByteArray &value,
+                             const char *procedure, const char *missingNotice, const char *insertAfter);
 
 // The first TextureMap line becomes "TextureMap=" + textureMap.
 mw::Report UpdateTextureMapLOD0(LineList &lstDataLOD0, const QByteArray &textureMap);

@@ -24,26 +24,31 @@ namespace {
 // points, the output.
 enum Column { Lod0, Lod1, FirstPlain };
 
-const QStringList &columnNames()
+// Made from the rows as they are now, so that rows tried out beside the program's have columns.
+QStringList columnNames()
 {
-    static const QStringList names = [] {
-        QStringList out{QStringLiteral("lod0"), QStringLiteral("lod1")};
-        for (const PlainKeyword &k : plainKeywords())
-            out << QLatin1String(k.option);
-        return out << QStringLiteral("colorkey") << QStringLiteral("autolod") << QStringLiteral("output");
-    }();
-    return names;
+    QStringList out{QStringLiteral("lod0"), QStringLiteral("lod1")};
+    for (const PlainKeyword &k : plainKeywords())
+        out << QLatin1String(k.option);
+    return out << QStringLiteral("colorkey") << QStringLiteral("autolod") << QStringLiteral("output");
 }
 
-const int ColorKey = int(FirstPlain + plainKeywords().size());
-const int AutoLOD = ColorKey + 1;
-const int Output = ColorKey + 2;
+int ColorKey() { return int(FirstPlain + plainKeywords().size()); }
+int AutoLOD() { return ColorKey() + 1; }
+int Output() { return ColorKey() + 2; }
+
+// The plain keyword of a column, or nullptr.
+const PlainKeyword *plainOf(int column)
+{
+    const size_t k = size_t(column - FirstPlain);
+    return column >= FirstPlain && k < plainKeywords().size() ? &plainKeywords()[k] : nullptr;
+}
 
 QString columnName(int column) { return columnNames().at(column); }
 
 int columnOf(const QString &name)
 {
-    const QStringList &names = columnNames();
+    const QStringList names = columnNames();
     for (int i = 0; i < names.size(); ++i)
         if (name.compare(names[i], Qt::CaseInsensitive) == 0)
             return i;
@@ -73,24 +78,24 @@ ManifestRow rowFrom(const Cells &cells, const QString &folder, int number, qsize
     row.problem = cells.problem;
     Request &r = row.request;
     r.wording = Request::Wording::Columns;
-    for (const int c : {int(Lod0), int(Lod1), Output})
+    for (const int c : {int(Lod0), int(Lod1), Output()})
         if (row.problem.isEmpty() && isStandardStream(cells.value[c]))
             row.problem = QStringLiteral("the %1 column is -: a batch row reads and writes files, not standard "
                                          "input or output")
                               .arg(columnName(c));
     r.lod0 = resolved(folder, cells.value[Lod0]);
     r.lod1 = resolved(folder, cells.value[Lod1]);
-    r.output = resolved(folder, cells.value[Output]);
+    r.output = resolved(folder, cells.value[Output()]);
     for (size_t k = 0; k < plainKeywords().size(); ++k)
         if (const QString &value = cells.value[int(FirstPlain + k)]; !value.isEmpty())
             r.plain.insert(plainKeywords()[k].name, value);
-    const QString &key = cells.value[ColorKey];
+    const QString &key = cells.value[ColorKey()];
     if (key.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
         r.noColorKey = true;
     else if (!key.isEmpty())
         r.colorKey = key;
-    if (!cells.value[AutoLOD].isEmpty())
-        r.autoLOD = cells.value[AutoLOD];
+    if (!cells.value[AutoLOD()].isEmpty())
+        r.autoLOD = cells.value[AutoLOD()];
     if (row.problem.isEmpty() && r.output.isEmpty())
         row.problem = QStringLiteral("no output file is given (the output column is empty)");
     return row;
@@ -208,7 +213,7 @@ bool parseCsv(const QString &text, const QString &folder, Manifest &manifest, QS
         seen[c] = true;
         columnAt.push_back(c);
     }
-    for (const int c : {int(Lod0), Output})
+    for (const int c : {int(Lod0), Output()})
         if (!seen[c]) {
             error = QStringLiteral("line %1: the header has no %2 column").arg(header.line).arg(columnName(c));
             return false;
@@ -242,41 +247,50 @@ QString jsonText(const QJsonValue &v, int column, QString &problem)
         return QString();
     if (v.isString())
         return v.toString();
-    if (column == ColorKey && v.isBool() && !v.toBool())
+    // A plain keyword's column takes what its type is, the colour key's and the points' theirs.
+    const PlainKeyword *plain = plainOf(column);
+    const KeywordType type = plain ? plain->type : KeywordType::Text;
+    const bool colour = column == ColorKey() || type == KeywordType::Colour;
+    const bool points = column == AutoLOD();
+    // A number as a plain decimal, never with an exponent ("1e-05" is no plain decimal): the
+    // shortest digits that give the same number back.
+    const auto decimal = [](double d) { return QString::number(d, 'f', QLocale::FloatingPointShortest); };
+    if (column == ColorKey() && v.isBool() && !v.toBool())
         return QStringLiteral("none");
-    if ((column == ColorKey || column == AutoLOD) && v.isArray()) {
+    if (type == KeywordType::Number && v.isDouble())
+        return decimal(v.toDouble());
+    if ((colour || points) && v.isArray()) {
         // Each item is one channel or point: a string holding a comma would make two.
         const QJsonArray array = v.toArray();
-        const qsizetype wanted = column == ColorKey ? 3 : 2;
+        const qsizetype wanted = colour ? 3 : 2;
         if (array.size() != wanted)
-            return wrong(column == ColorKey ? "an array of three numbers" : "an array of two numbers");
+            return wrong(colour ? "an array of three numbers" : "an array of two numbers");
         QStringList items;
         for (const QJsonValue &item : array) {
             if (item.isDouble()) {
                 const double d = item.toDouble();
                 // A channel is a whole number: 255.5 is no channel, and rounding it would write
                 // another value than the one given.
-                if (column == ColorKey && d != std::floor(d)) {
+                if (colour && d != std::floor(d)) {
                     if (problem.isEmpty())
-                        problem = QStringLiteral("the value of \"colorkey\" must be whole numbers (not %1)")
-                                      .arg(QString::number(d, 'g', 17));
+                        problem = QStringLiteral("the value of \"%1\" must be whole numbers (not %2)")
+                                      .arg(columnName(column), QString::number(d, 'g', 17));
                     return QString();
                 }
-                // A point as a plain decimal, never with an exponent ("1e-05" is no plain decimal):
-                // the shortest digits that give the same number back.
-                items << (column == ColorKey ? QString::number(d, 'f', 0)
-                                             : QString::number(d, 'f', QLocale::FloatingPointShortest));
+                items << (colour ? QString::number(d, 'f', 0) : decimal(d));
             } else if (item.isString() && !item.toString().contains(QLatin1Char(','))) {
                 items << item.toString();
             } else {
-                return wrong(column == ColorKey ? "an array of three numbers" : "an array of two numbers");
+                return wrong(colour ? "an array of three numbers" : "an array of two numbers");
             }
         }
         return items.join(QLatin1Char(','));
     }
-    return wrong(column == ColorKey  ? "a string such as \"255,0,255\", an array of three numbers, or false"
-                 : column == AutoLOD ? "a string such as \"0.250,0.000\" or an array of two numbers"
-                                     : "a string");
+    return wrong(column == ColorKey() ? "a string such as \"255,0,255\", an array of three numbers, or false"
+                 : colour             ? "a string such as \"255,0,255\" or an array of three numbers"
+                 : points             ? "a string such as \"0.250,0.000\" or an array of two numbers"
+                 : type == KeywordType::Number ? "a number such as 0.5 or a string that holds one"
+                                               : "a string");
 }
 
 // The first key the object in json (a valid JSON object) holds twice, with the 1-based characters

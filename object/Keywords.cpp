@@ -3,6 +3,7 @@
 #include "format/SourceFiles.h"
 #include "format/LineRewrites.h"
 #include "format/ProfileLookup.h"
+#include "object/Request.h"
 
 #include <QFile>
 
@@ -20,25 +21,64 @@ QByteArray fileNameBytes(const QString &typed)
     return typed.toLatin1();
 }
 
+// The rows the program has.
+const std::vector<PlainKeyword> &programKeywords()
+{
+    static const std::vector<PlainKeyword> rows = {
+        {TextureMapKeyword, MaterialSection, KeyRule::FirstAnywhere, KeywordType::Text, "texture", "textureMap",
+         "NAME", "the texture map file name to write.", "UpdateTextureMapLOD0", "ReadTextureMap",
+         msg::TextureMapKeywordNotFound, nullptr, msg::EnterTextureMap, fileNameBytes},
+    };
+    return rows;
+}
+
+const std::vector<PlainKeyword> *extendedKeywords = nullptr;
+
+// What a value of the type must look like, as words after the value's name; "" for any text.
+QString typeProblem(KeywordType type, const QString &given)
+{
+    switch (type) {
+    case KeywordType::Text:
+        break;
+    case KeywordType::Number:
+        if (!isPlainDecimal(given))
+            return QStringLiteral("takes a plain decimal number such as 0.5 (not \"%1\")").arg(given);
+        break;
+    case KeywordType::Colour:
+        if (!isChannelTriple(given))
+            return QStringLiteral("takes three channels of one to three digits, as R,G,B (not \"%1\")").arg(given);
+        break;
+    }
+    return QString();
+}
+
 } // namespace
 
 const std::vector<PlainKeyword> &plainKeywords()
 {
-    static const std::vector<PlainKeyword> rows = {
-        {TextureMapKeyword, MaterialSection, "texture", "textureMap", "NAME", "the texture map file name to write.",
-         "UpdateTextureMapLOD0", msg::TextureMapKeywordNotFound, nullptr,
-         msg::EnterTextureMap, fileNameBytes},
-    };
-    return rows;
+    return extendedKeywords ? *extendedKeywords : programKeywords();
 }
+
+ScopedExtraKeywords::ScopedExtraKeywords(const std::vector<PlainKeyword> &extra)
+    : m_rows(plainKeywords()), m_before(extendedKeywords)
+{
+    m_rows.insert(m_rows.end(), extra.begin(), extra.end());
+    extendedKeywords = &m_rows;
+}
+
+ScopedExtraKeywords::~ScopedExtraKeywords() { extendedKeywords = m_before; }
 
 QByteArray keywordBytes(const PlainKeyword &keyword, const QString &typed)
 {
     return keyword.bytesOf ? keyword.bytesOf(typed) : typed.toLatin1();
 }
 
+KeyPlace keyPlace(const PlainKeyword &keyword) { return {keyword.rule, keyword.section, keyword.name}; }
+
 std::optional<QString> keywordValueProblem(const PlainKeyword &keyword, const QString &given)
 {
+    if (const QString wrong = typeProblem(keyword.type, given); !wrong.isEmpty())
+        return wrong;
     if (given.contains(QLatin1Char('\r')) || given.contains(QLatin1Char('\n')))
         return QStringLiteral("holds a line break, which no line of the file can hold");
     if (given.contains(QChar(0)))

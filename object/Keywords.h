@@ -1,8 +1,10 @@
 #pragma once
-// The plain keywords of an object: one text value each, read from the LOD 0 source when it is
+// The plain keywords of an object: one value each, read from the LOD 0 source when it is
 // opened, set from the window, the command line or a manifest, rewritten on save. Each is
 // described here once; the model, the command line, manifests, the info command and the checks
 // all take what they need from its row.
+
+#include "format/LineRewrites.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,14 +14,24 @@
 
 namespace slt {
 
+// What a value may be; a given value is checked by its type.
+enum class KeywordType {
+    Text,   // any text a line can hold and a read gives back
+    Number, // a plain decimal number: "0.7", "-2", "+.5"
+    Colour, // three channels of one to three digits: "255,0,128"
+};
+
 struct PlainKeyword {
     const char *name;        // as the file spells the key, and how messages name it: "TextureMap"
     const char *section;     // where the value is read: "Material - 0"
+    KeyRule rule;            // how a save finds the line it rewrites
+    KeywordType type;
     const char *option;      // the command-line option without "--", the manifest column: "texture"
     const char *jsonField;   // in info --json: "textureMap"
     const char *valueName;   // in the command line's help: "NAME"
     const char *help;        // the option's help text
     const char *procedure;   // the rewrite's name in error reports: "UpdateTextureMapLOD0"
+    const char *readProcedure; // the name of showing the value read: "ReadTextureMap"
     // When the source has no line for the key: the notice a save shows (nullptr: none), and the
     // key after whose line a new one goes (nullptr: no line is added).
     const char *missingNotice;
@@ -33,15 +45,33 @@ struct PlainKeyword {
 // The bytes a typed or given value is written as.
 QByteArray keywordBytes(const PlainKeyword &keyword, const QString &typed);
 
-// Why a given value cannot be written as given, so that a later read of the file gives it back
-// (a line break, a NUL, characters the bytes cannot spell, more bytes than a read returns), as
-// words that follow the value's name; nullopt when it can.
+// Why a given value is not one of its keyword's type (a number that is no plain decimal) or
+// cannot be written as given, so that a later read of the file gives it back (a line break, a
+// NUL, characters the bytes cannot spell, more bytes than a read returns), as words that follow
+// the value's name; nullopt when it can.
 std::optional<QString> keywordValueProblem(const PlainKeyword &keyword, const QString &given);
+
+// Where the save finds the keyword's line.
+KeyPlace keyPlace(const PlainKeyword &keyword);
 
 // Every plain keyword, in the order they are read, written, listed and checked.
 const std::vector<PlainKeyword> &plainKeywords();
 // The row with that name, or nullptr.
 const PlainKeyword *plainKeyword(QByteArrayView name);
+
+// The program's rows followed by more, while it lives: a way to try rows the program does not
+// have. Models and manifests made while it lives see them; none of them may be used after it.
+class ScopedExtraKeywords {
+public:
+    explicit ScopedExtraKeywords(const std::vector<PlainKeyword> &extra);
+    ~ScopedExtraKeywords();
+    ScopedExtraKeywords(const ScopedExtraKeywords &) = delete;
+    ScopedExtraKeywords &operator=(const ScopedExtraKeywords &) = delete;
+
+private:
+    std::vector<PlainKeyword> m_rows;
+    const std::vector<PlainKeyword> *m_before;
+};
 
 inline const char TextureMapKeyword[] = "TextureMap";
 

@@ -378,7 +378,7 @@ mw::Report ObjectModel::rewriteForSave()
     LineList &lod0 = m_lod0Lines.lines();
     mw::Report lod0Report;
     for (const PlainKeyword &keyword : plainKeywords())
-        lod0Report += UpdateKeywordLOD0(lod0, keyword.name, plainValue(keyword), keyword.procedure,
+        lod0Report += UpdateKeywordLOD0(lod0, keyPlace(keyword), plainValue(keyword), keyword.procedure,
                                         keyword.missingNotice, keyword.insertAfter);
     const QByteArray fields[3] = {m_channels[0].fieldText(), m_channels[1].fieldText(), m_channels[2].fieldText()};
     lod0Report += UpdateColorKeyLOD0(lod0, m_colorKeyState, fields);
@@ -464,14 +464,21 @@ std::pair<QString, qsizetype> ObjectModel::notHeldReason(const WrittenValue &v) 
     const QString held = QString::fromLatin1(v.held);
     const LineList &loaded = m_lod0Lines.loaded();
     const qsizetype at = mw::INIKeyLine(v.section, v.key, m_lod0.text());
-    const QByteArray keyword = (QByteArray(v.key) + '=').toUpper();
+    const PlainKeyword *plain = plainKeyword(v.key);
+    const KeyPlace place = plain ? keyPlace(*plain) : KeyPlace{KeyRule::FirstAnywhere, v.section, v.key};
+    // How a save finds a key's line, in words: "holds \"KEY=\"" or "is the KEY line of [SECTION]".
+    const auto found = [&](const char *k) {
+        return place.rule == KeyRule::FirstAnywhere
+                   ? QStringLiteral("holds \"%1=\"").arg(QLatin1String(k))
+                   : QStringLiteral("is the %1 line of [%2]").arg(QLatin1String(k), section);
+    };
     if (at > 0 && v.held == m_lod0.value(v.section, v.key)) {
         // The source's own line, which the save did not rewrite.
         const QString read = QStringLiteral("the output would still read %1 %2 from line %3 (\"%4\")")
                                  .arg(key, held)
                                  .arg(at)
                                  .arg(QString::fromLatin1(loaded.at(at - 1)));
-        const qsizetype rewritten = findKeyword(loaded, keyword);
+        const qsizetype rewritten = findKeyLine(loaded, place);
         if (rewritten < 0)
             return {read + QStringLiteral(", which no save rewrites: only a line holding \"%1=\", without a blank "
                                           "before the \"=\", is")
@@ -484,18 +491,18 @@ std::pair<QString, qsizetype> ObjectModel::notHeldReason(const WrittenValue &v) 
     }
     if (v.held.isEmpty()) {
         const QString none = QStringLiteral("the output would hold no %1 in [%2]").arg(key, section);
-        if (const qsizetype rewritten = findKeyword(loaded, keyword); rewritten >= 0)
+        if (const qsizetype rewritten = findKeyLine(loaded, place); rewritten >= 0)
             return {none + QStringLiteral(": the line a save rewrites, line %1, the first that holds \"%2=\", is "
                                           "not in it")
                                .arg(rewritten + 1)
                                .arg(key),
                     rewritten + 1};
-        QString why = none + QStringLiteral(": no line holds \"%1=\" to be rewritten").arg(key);
+        QString why = none + QStringLiteral(": no line %1 to be rewritten").arg(found(v.key));
         qsizetype line = 0;
         if (const char *after = insertedAfter(v.key)) {
             line = mw::INIKeyLine(v.section, after, m_lod0.text());
-            if (findKeyword(loaded, (QByteArray(after) + '=').toUpper()) < 0)
-                why += QStringLiteral(", and none holds \"%1=\" to put one after").arg(QLatin1String(after));
+            if (findKeyLine(loaded, {place.rule, v.section, after}) < 0)
+                why += QStringLiteral(", and none %1 to put one after").arg(found(after));
         }
         return {why, line};
     }

@@ -57,6 +57,15 @@ bool isPlainDecimal(const QString &text)
     return digits > 0;
 }
 
+bool isChannelTriple(const QString &text)
+{
+    const std::optional<QStringList> channels = parts(text, 3);
+    bool valid = bool(channels);
+    for (int i = 0; valid && i < 3; ++i)
+        valid = isChannelText(channels->at(i));
+    return valid;
+}
+
 std::optional<QString> requestProblem(const Request &r)
 {
     const auto name = [&r](const char *n) { return r.valueName(n); };
@@ -71,15 +80,9 @@ std::optional<QString> requestProblem(const Request &r)
                 return name(keyword->option) + QLatin1Char(' ') + *why;
     if (r.colorKey && r.noColorKey)
         return QStringLiteral("%1 and %2 exclude each other").arg(name("colorkey"), name("no-colorkey"));
-    if (r.colorKey) {
-        const std::optional<QStringList> channels = parts(*r.colorKey, 3);
-        bool valid = bool(channels);
-        for (int i = 0; valid && i < 3; ++i)
-            valid = isChannelText(channels->at(i));
-        if (!valid)
-            return QStringLiteral("%1 takes three channels of one to three digits, as R,G,B (not \"%2\")")
-                .arg(name("colorkey"), *r.colorKey);
-    }
+    if (r.colorKey && !isChannelTriple(*r.colorKey))
+        return QStringLiteral("%1 takes three channels of one to three digits, as R,G,B (not \"%2\")")
+            .arg(name("colorkey"), *r.colorKey);
     if (r.autoLOD) {
         const std::optional<QStringList> points = parts(*r.autoLOD, 2);
         if (!points || !isPlainDecimal(points->at(0).trimmed()) || !isPlainDecimal(points->at(1).trimmed()))

@@ -30,6 +30,8 @@ struct Request {
 
 // "0.25", "-1", "+.5", "3.": a plain decimal number and nothing else.
 bool isPlainDecimal(const QString &text);
+// "255,0,128": three channels of one to three digits and nothing else.
+bool isChannelTriple(const QString &text);
 
 // The first value of the request that is not what it says, as a sentence; nullopt when every
 // value is. Nothing is read for this.

@@ -353,11 +353,15 @@ void frmMeshwright::bindModel()
     });
 }
 
-const char *frmMeshwright::procedureShowing(slt::ObjectModel::Change what)
+const char *frmMeshwright::procedureShowing(slt::ObjectModel::Change what) const
 {
     switch (what) {
     case slt::ObjectModel::Change::PlainValue:
-        return "ReadTextureMap";
+        // The model tells of one value at a time: the field that does not show it yet.
+        for (const auto &[field, row] : m_plainFields)
+            if (field->text() != mw::textFromBytes(m_model.plainValue(*row)))
+                return row->readProcedure;
+        return slt::plainKeywords().front().readProcedure;
     case slt::ObjectModel::Change::ColorKey:
         return "ReadColorKeyINI";
     case slt::ObjectModel::Change::NumberOfLOD:

@@ -166,7 +166,7 @@ private:
     void bindModel();
     void showModel(slt::ObjectModel::Change what);
     // The procedure an error while showing a step is reported for.
-    static const char *procedureShowing(slt::ObjectModel::Change what);
+    const char *procedureShowing(slt::ObjectModel::Change what) const;
     void showAutoLOD(frmAdvancedSettings &dialog);
     // A field that shows and sets a plain keyword's value.
     void bindPlainField(QLineEdit *field, const char *keyword);

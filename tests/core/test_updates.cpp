@@ -230,9 +230,78 @@ TEST(UpdateKeywordLOD0, InsertsAfterItsAnchorOnlyWithAValue)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         slt::LineList lines = mwtest::lineList(c.source);
-        const mw::Report report = slt::UpdateKeywordLOD0(lines, "Shine", c.value, "UpdateShineLOD0", nullptr, "TextureMap");
+        const mw::Report report = slt::UpdateKeywordLOD0(lines, {slt::KeyRule::FirstAnywhere, "Material - 0", "Shine"}, c.value,
+                                                          "UpdateShineLOD0", nullptr, "TextureMap");
         EXPECT_TRUE(report.isEmpty());
         EXPECT_EQ(lines.toList(), c.expected);
+    }
+}
+
+// The line a save rewrites for a key, by its rule: the material keys' first line anywhere that
+// holds "KEY=", or the line a read takes the value from. The finder that meets the lines one at a
+// time picks the line the search over the list does.
+TEST(FindKeyLine, ByTheKeysRule)
+{
+    using slt::KeyRule;
+    const struct {
+        const char *name;
+        KeyRule rule;
+        const char *key;
+        Lines lines;
+        qsizetype expected;
+    } cases[] = {
+        {"anywhere: a longer key in another section", KeyRule::FirstAnywhere, "TextureMap",
+         {"[Preview]", "PreviewTextureMap=p.tga", "[Material - 0]", "TextureMap=a.tga"}, 1},
+        {"anywhere: after other text", KeyRule::FirstAnywhere, "TextureMap", {"; old texturemap=x", "TextureMap=a"}, 0},
+        {"anywhere: a blank before =", KeyRule::FirstAnywhere, "TextureMap", {"[Material - 0]", "TextureMap =a"}, -1},
+        {"in section: not a longer key, not another section", KeyRule::InSection, "Shininess",
+         {"[Object]", "SpecularShininess=3", "[Other]", "Shininess=5", "[Material - 0]", "TextureMap=a", "Shininess=1"},
+         6},
+        {"in section: any letter case, blanks around", KeyRule::InSection, "Shininess",
+         {"[MATERIAL - 0]", "  shininess = 1", "Shininess=2"}, 1},
+        {"in section: none in it", KeyRule::InSection, "Shininess",
+         {"[Material - 0]", "SpecularShininess=3", "; Shininess=1", "[Other]", "Shininess=5"}, -1},
+        // A read looks only in the first section of the name.
+        {"in section: only in a second one of the name", KeyRule::InSection, "Shininess",
+         {"[Material - 0]", "TextureMap=a", "[Other]", "[Material - 0]", "Shininess=1"}, -1},
+        {"in section: before any section", KeyRule::InSection, "Shininess", {"Shininess=1", "[Material - 0]"}, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const slt::KeyPlace place{c.rule, "Material - 0", c.key};
+        EXPECT_EQ(slt::findKeyLine(mwtest::lineList(c.lines), place), c.expected);
+        slt::KeyLineFinder finder(place);
+        qsizetype met = -1;
+        for (qsizetype i = 0; i < c.lines.size() && !finder.done(); ++i)
+            if (finder.take(c.lines[i]))
+                met = i;
+        EXPECT_EQ(met, c.expected);
+    }
+}
+
+// Within its section, a key's line is rewritten or put after its anchor there; the lines of
+// longer keys and of other sections stay as they are.
+TEST(UpdateKeywordLOD0, WithinItsSectionByWholeKey)
+{
+    const Lines around{"[Object]", "SpecularShininess=3", "[Other]", "TextureMap=o.tga", "Shininess=5"};
+    const struct {
+        const char *name;
+        Lines material;
+        Lines expected;
+        const char *notice; // "": none
+    } cases[] = {
+        {"rewritten", {"TextureMap=a.tga", "shininess = 1"}, {"TextureMap=a.tga", "Shininess=0.7"}, ""},
+        {"after its anchor", {"TextureMap=a.tga", "x=1"}, {"TextureMap=a.tga", "Shininess=0.7", "x=1"}, ""},
+        {"no anchor in the section", {"x=1"}, {"x=1"},
+         "no Shininess line in [Material - 0] to rewrite; the Shininess value is not written"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        slt::LineList lines = mwtest::lineList(around + Lines{"[Material - 0]"} + c.material);
+        const mw::Report report = slt::UpdateKeywordLOD0(lines, {slt::KeyRule::InSection, "Material - 0", "Shininess"},
+                                                          "0.7", "UpdateShininessLOD0", "No Shininess", "TextureMap");
+        EXPECT_EQ(lines.toList(), around + Lines{"[Material - 0]"} + c.expected);
+        EXPECT_EQ(report.isEmpty() ? QString() : report.begin()->reason, QLatin1String(c.notice));
     }
 }
 
