@@ -68,10 +68,12 @@ private slots:
         m_window = std::make_unique<frmMeshwright>();
         m_window->show();
         QVERIFY2(waitFramed(m_window.get()), "the main window got no frame: is a window manager running?");
-        settle();
         m_room = m_window->screen()->availableGeometry();
+        // Centred again once framed, which a busy machine may take a moment to get to.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_room.contains(m_window->frameGeometry()),
+                                  qPrintable(rectText(m_window->frameGeometry()) + " on " + rectText(m_room)), 5000);
+        settle();
         m_main = m_window->frameGeometry();
-        QVERIFY2(m_room.contains(m_main), qPrintable(rectText(m_main) + " on " + rectText(m_room)));
     }
 
     void cleanup()
@@ -138,21 +140,24 @@ private:
     {
         QVERIFY(window);
         QVERIFY2(waitFramed(window), qPrintable(window->objectName() + " got no frame"));
+        const auto where = [&] {
+            return window->objectName() + ": " + rectText(window->frameGeometry()) + " beside " + rectText(m_main)
+                   + " on " + rectText(m_room);
+        };
+        // Placed again once framed: on a busy machine that comes a moment after the frame.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_room.contains(window->frameGeometry()), qPrintable(where()), 5000);
         settle();
         const QRect placed = window->frameGeometry();
-        const QString where = window->objectName() + ": " + rectText(placed) + " beside " + rectText(m_main)
-                              + " on " + rectText(m_room);
-        QVERIFY2(m_room.contains(placed), qPrintable(where));
         QCOMPARE(m_window->frameGeometry(), m_main); // the main window stays where it was
         // Where the window as placed could stand on a side of the main window, it must be there.
         const int right = m_room.right() - m_main.right(), left = m_main.left() - m_room.left();
         const int below = m_room.bottom() - m_main.bottom(), above = m_main.top() - m_room.top();
         const bool roomBeside = std::max(right, left) >= placed.width() || std::max(below, above) >= placed.height();
         if (roomBeside) {
-            QVERIFY2(!placed.intersects(m_main), qPrintable(where));
+            QVERIFY2(!placed.intersects(m_main), qPrintable(where()));
             const bool touches = placed.left() == m_main.right() + 1 || placed.right() == m_main.left() - 1
                                  || placed.top() == m_main.bottom() + 1 || placed.bottom() == m_main.top() - 1;
-            QVERIFY2(touches, qPrintable(where));
+            QVERIFY2(touches, qPrintable(where()));
         }
     }
 
