@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(m_window->txtFilePathLOD0->text(), before);
         QCOMPARE(m_window->txtFilePathLOD1->text(), QString());
 
-        // Browsed for, the file needs no naming.
+        // Browsed for, the file is named all the same.
         m_script->takeMessages();
         m_script->choose(refused);
         if (onLOD1)
@@ -118,7 +118,7 @@ private slots:
         else
             m_window->btnBrowseLOD0->click();
         QTEST(m_script->messages.join(QLatin1Char('|')), "message");
-        QCOMPARE(m_script->files, QStringList{QString()});
+        QCOMPARE(m_script->files, QStringList{refused});
     }
 
     // The LOD 1 frame never opens a LOD 0 source: where no LOD 1 source can be added, the
