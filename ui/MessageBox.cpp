@@ -67,10 +67,12 @@ void MessageBox::show(QWidget *parent, const Message &message)
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);
     // Below the text, apart from it: the text stays as it is described, whatever follows.
-    box.setInformativeText(message.details());
-    // A file's name is never markup.
-    if (auto *details = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        details->setTextFormat(Qt::PlainText);
+    if (const QString details = message.details(); !details.isEmpty()) {
+        box.setInformativeText(details);
+        // A file's name is never markup.
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     box.exec();
 }
 
