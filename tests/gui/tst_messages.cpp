@@ -56,6 +56,9 @@ private slots:
         QTest::newRow("no NumberOfLOD") << false << "no_numberoflod.slt"
                                         << "Error Reading SLT File: NumberOfLOD Not Found"
                                         << ": no NumberOfLOD in [LOD Information]";
+        QTest::newRow("a run-time error, the file opened")
+            << false << "colorkey_300.slt" << "Unexpected error in ReadColorKeyINI: Invalid property value ( 380)"
+            << ", line 3: ColorKey red channel 300 is outside 0 to 255";
         QTest::newRow("a notice, the file opened")
             << false << "two_lod_no_autolod.slt"
             << "AutoLOD#0 not found.  Using default value...|AutoLOD#1 not found.  Using default value..."
