@@ -19,11 +19,6 @@ MessageBox::Handler &handler()
 
 // The path as the desktop spells it, with any byte that is no text shown as its character.
 QString shownFile(const QString &file) { return mw::shownPath(QDir::toNativeSeparators(file)); }
-
-QString oneLine(QString text)
-{
-    return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
-}
 } // namespace
 
 QString Message::details() const
@@ -50,9 +45,8 @@ Message messageFor(const mw::Outcome &outcome, const QString &fallbackFile)
         m.file = file;
         m.line = outcome.line;
     }
-    const QString reason = oneLine(outcome.reason);
-    if (!outcome.text.contains(reason))
-        m.reason = reason;
+    if (!outcome.text.contains(outcome.reason))
+        m.reason = outcome.reason;
     return m;
 }
 
