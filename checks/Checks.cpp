@@ -161,6 +161,31 @@ void duplicatedLODKeys(const ObjectModel &model, QList<Warning> &out)
 
 } // namespace
 
+const char *warningMeaning(const QString &code)
+{
+    static const struct {
+        const char *code;
+        const char *meaning;
+    } table[] = {
+        {warn::Lod1NotLighter, QT_TRANSLATE_NOOP("Checks", "LOD 1 not lighter than LOD 0")},
+        {warn::TextureNameDiffers, QT_TRANSLATE_NOOP("Checks", "LOD 1 names another texture")},
+        {warn::AutoLODOrder, QT_TRANSLATE_NOOP("Checks", "AutoLOD points in the wrong order")},
+        {warn::AutoLODRange, QT_TRANSLATE_NOOP("Checks", "AutoLOD point outside 0 to 1")},
+        {warn::OutputIsSource, QT_TRANSLATE_NOOP("Checks", "Saving over a source")},
+        {warn::TextureNotFound, QT_TRANSLATE_NOOP("Checks", "Texture file not found")},
+        {warn::TextureUnreadable, QT_TRANSLATE_NOOP("Checks", "Texture file cannot be read")},
+        {warn::ColorKeyNoTexel, QT_TRANSLATE_NOOP("Checks", "Colour key on no texel")},
+        {warn::ColorKeyNearMisses, QT_TRANSLATE_NOOP("Checks", "More texels near the colour key than on it")},
+        {warn::LODKeyDuplicated, QT_TRANSLATE_NOOP("Checks", "LOD line written twice")},
+        {warn::ColorKeyClamped, QT_TRANSLATE_NOOP("Checks", "Colour key channel above 255")},
+        {warn::TextureFolderNotFound, QT_TRANSLATE_NOOP("Checks", "Texture folder not found")},
+    };
+    for (const auto &row : table)
+        if (code == QLatin1String(row.code))
+            return row.meaning;
+    return nullptr;
+}
+
 bool sameTextureName(const QString &a, const QString &b)
 {
     return mw::GetFileName(a).compare(mw::GetFileName(b), Qt::CaseInsensitive) == 0;

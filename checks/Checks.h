@@ -41,6 +41,11 @@ inline const char ColorKeyClamped[] = "COLORKEY_CLAMPED";
 inline const char TextureFolderNotFound[] = "TEXTURE_FOLDER_NOT_FOUND";
 } // namespace warn
 
+// What a finding is, in a few words for the reader of the window, where the code is for scripts
+// ("Colour key on no texel" for COLORKEY_NO_TEXEL). English, marked for translation under the
+// context "Checks"; nullptr for a code that is none of warn::.
+const char *warningMeaning(const QString &code);
+
 // What looking at the texture file found, filled in by whoever decodes textures. The checks
 // only turn it into warnings.
 struct TextureFindings {

@@ -3,6 +3,7 @@
 #include "checks/TextureInspection.h"
 #include "object/ObjectModel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -53,10 +54,11 @@ ChecksWindow::ChecksWindow(QWidget *owner) : QWidget(owner, Qt::Tool)
     m_summary->setWordWrap(true);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lstWarnings"));
-    m_list->setHeaderLabels({QStringLiteral("Code"), QStringLiteral("File"), QStringLiteral("Line"),
+    // The codes are for scripts: the window says what each finding is in words.
+    m_list->setHeaderLabels({tr("Finding"), QStringLiteral("File"), QStringLiteral("Line"),
                              QStringLiteral("What to look at")});
     m_list->setAccessibleName(QStringLiteral("Findings before saving"));
-    m_list->setAccessibleDescription(QStringLiteral("One row a finding: its code, file, line and what to look at"));
+    m_list->setAccessibleDescription(tr("One row a finding: what it is, its file, line and what to look at"));
     m_list->setRootIsDecorated(false);
     m_list->setWordWrap(true);
     m_list->setToolTip(QStringLiteral("What the save would write and may not be what you want; "
@@ -163,7 +165,10 @@ void ChecksWindow::refreshNow()
     }
     m_list->clear();
     for (const slt::Warning &w : m_warnings) {
-        auto *item = new QTreeWidgetItem(m_list, {w.code, QFileInfo(w.file).fileName(),
+        const char *meaning = slt::warningMeaning(w.code);
+        auto *item = new QTreeWidgetItem(m_list, {meaning ? QCoreApplication::translate("Checks", meaning)
+                                                          : tr("Worth a look"),
+                                                  QFileInfo(w.file).fileName(),
                                                   w.line > 0 ? QString::number(w.line) : QString(), w.text});
         item->setToolTip(1, QDir::toNativeSeparators(w.file));
         item->setToolTip(3, w.text);

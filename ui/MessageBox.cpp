@@ -1,8 +1,11 @@
 #include "ui/MessageBox.h"
 
 #include "desktop/SettingsStore.h"
+#include "platform/FileIO.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace mwui {
@@ -13,29 +16,66 @@ MessageBox::Handler &handler()
     static MessageBox::Handler current;
     return current;
 }
+
+// The path as the desktop spells it, with any byte that is no text shown as its character.
+QString shownFile(const QString &file) { return mw::shownPath(QDir::toNativeSeparators(file)); }
 } // namespace
 
-void MessageBox::show(QWidget *parent, const QString &text, const QString &file)
+QString Message::details() const
+{
+    QString where;
+    if (!file.isEmpty()) {
+        where = shownFile(file);
+        if (line > 0)
+            where = QCoreApplication::translate("MessageBox", "%1, line %2").arg(where).arg(line);
+    }
+    if (where.isEmpty() || reason.isEmpty())
+        return where.isEmpty() ? reason : where;
+    return QCoreApplication::translate("MessageBox", "%1: %2").arg(where, reason);
+}
+
+Message messageFor(const mw::Outcome &outcome, const QString &fallbackFile)
+{
+    Message m{outcome.text, {}, 0, {}};
+    const QString file = outcome.file.isEmpty() ? fallbackFile : outcome.file;
+    // What the text says already is not said again.
+    const bool named = (outcome.namesFile && !outcome.file.isEmpty()) || outcome.text.contains(shownFile(file))
+                       || outcome.text.contains(file);
+    if (!file.isEmpty() && !named) {
+        m.file = file;
+        m.line = outcome.line;
+    }
+    if (!outcome.text.contains(outcome.reason))
+        m.reason = outcome.reason;
+    return m;
+}
+
+void MessageBox::show(QWidget *parent, const Message &message)
 {
     if (handler()) {
-        handler()(parent, text, file);
+        handler()(parent, message);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(mw::ApplicationTitle), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(mw::ApplicationTitle), message.text, QMessageBox::Ok,
                     parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setTextFormat(Qt::PlainText);
-    if (!file.isEmpty())
-        box.setInformativeText(QDir::toNativeSeparators(file));
+    // Below the text, apart from it: the text stays as it is described, whatever follows.
+    if (const QString details = message.details(); !details.isEmpty()) {
+        box.setInformativeText(details);
+        // A file's name is never markup.
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     box.exec();
 }
 
 void MessageBox::setHandlerForTesting(Handler replacement) { handler() = std::move(replacement); }
 
-void showReport(QWidget *parent, const mw::Report &report)
+void showReport(QWidget *parent, const mw::Report &report, const QString &fallbackFile)
 {
     for (const mw::Outcome &o : report)
-        MessageBox::show(parent, o.text);
+        MessageBox::show(parent, o, fallbackFile);
 }
 
 } // namespace mwui

@@ -348,8 +348,9 @@ void frmMeshwright::bindModel()
     connect(&m_model, &slt::ObjectModel::changed, this,
             [this](slt::ObjectModel::Change what) { guarded(procedureShowing(what), [&] { showModel(what); }); });
     connect(&m_model, &slt::ObjectModel::reported, this, [this](const mw::Outcome &outcome) {
-        // The user picked no file in a dialog: the message says which one it is about.
-        MessageBox::show(this, outcome.text, outcome.namesFile ? QString() : m_droppedFile);
+        // Below the text, the file it is about and why; a dropped file's name where the
+        // outcome names none.
+        MessageBox::show(this, outcome, m_droppedFile);
     });
 }
 
@@ -763,10 +764,10 @@ void frmMeshwright::openDropped(bool texture, const QString &path, bool onLOD1)
         if (onLOD1 && !canTakeLOD1()) {
             // Never as LOD 0 instead: that would throw the edits away.
             MessageBox::show(this,
-                             m_model.hasLOD0()
-                                 ? QStringLiteral("LOD 1 not added: the object already holds two levels of detail")
-                                 : QStringLiteral("LOD 1 not added: no LOD 0 source is open"),
-                             file);
+                             Message{m_model.hasLOD0()
+                                         ? QStringLiteral("LOD 1 not added: the object already holds two levels of detail")
+                                         : QStringLiteral("LOD 1 not added: no LOD 0 source is open"),
+                                     file, 0, QString()});
             return;
         }
         if (onLOD1) {

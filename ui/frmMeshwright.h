@@ -180,7 +180,7 @@ private:
     template <class Handler>
     void guarded(const char *name, Handler &&handler)
     {
-        showReport(this, mw::trapErrors(name, [&](mw::Report &) { handler(); }));
+        showReport(this, mw::trapErrors(name, [&](mw::Report &) { handler(); }), m_droppedFile);
     }
 
     mw::DefaultFolder &m_defaultFolder;

@@ -99,9 +99,10 @@ public:
     Script()
     {
         active() = this;
-        mwui::MessageBox::setHandlerForTesting([](QWidget *, const QString &text, const QString &file) {
-            active()->messages << text;
-            active()->files << file;
+        mwui::MessageBox::setHandlerForTesting([](QWidget *, const mwui::Message &message) {
+            active()->messages << message.text;
+            active()->files << message.file;
+            active()->details << message.details();
         });
         mwui::CommonDialog::setHandlerForTesting([](const mwui::FileDialogRequest &request) {
             return active()->answer(request);
@@ -126,17 +127,19 @@ public:
     }
     Script &cancel() { return choose(QString()); }
 
-    // The texts shown so far; forgets them and the files they named.
+    // The texts shown so far; forgets them and what they said below them.
     QStringList takeMessages()
     {
         const QStringList out = messages;
         messages.clear();
         files.clear();
+        details.clear();
         return out;
     }
 
     QStringList messages;
-    QStringList files; // the file each message named below its text, "" for none
+    QStringList files;   // the file each message named below its text, "" for none
+    QStringList details; // what each message said below its text: file, line and reason
     std::vector<mwui::FileDialogRequest> requests;
     std::deque<QString> answers;
     QStringList unexpected; // titles of dialogs nobody had scripted

@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(m_window->txtFilePathLOD0->text(), before);
         QCOMPARE(m_window->txtFilePathLOD1->text(), QString());
 
-        // Browsed for, the file needs no naming.
+        // Browsed for, the file is named all the same.
         m_script->takeMessages();
         m_script->choose(refused);
         if (onLOD1)
@@ -118,7 +118,7 @@ private slots:
         else
             m_window->btnBrowseLOD0->click();
         QTEST(m_script->messages.join(QLatin1Char('|')), "message");
-        QCOMPARE(m_script->files, QStringList{QString()});
+        QCOMPARE(m_script->files, QStringList{refused});
     }
 
     // The LOD 1 frame never opens a LOD 0 source: where no LOD 1 source can be added, the
@@ -314,12 +314,14 @@ private slots:
         mwui::ChecksWindow *checks = m_window->checksWindow();
         QVERIFY(checks->isVisible());
         QTRY_COMPARE(codes(checks), QStringList{"TEXTURE_NOT_FOUND"});
+        QCOMPARE(shownFindings(checks), QStringList{"Texture file not found"});
 
         tgatest::Texels texels(2, 1, tgatest::Rgba{10, 20, 30});
         QVERIFY(writeFile(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
         m_window->txtTextureMap->setText(QStringLiteral("crate.tga ")); // edited, then back
         m_window->txtTextureMap->setText(QStringLiteral("crate.tga"));
         QTRY_COMPARE(codes(checks), QStringList{"COLORKEY_NO_TEXEL"});
+        QCOMPARE(shownFindings(checks), QStringList{"Colour key on no texel"});
         QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton); // no colour key, nothing to count
         QTRY_COMPARE(codes(checks), QStringList());
 
@@ -327,6 +329,7 @@ private slots:
         m_script->choose(m_files->copy(QStringLiteral("lod1.slt")));
         QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
         QTRY_COMPARE(codes(checks), (QStringList{"LOD1_NOT_LIGHTER", "TEXTURE_NAME_DIFFERS"}));
+        QCOMPARE(shownFindings(checks), (QStringList{"LOD 1 not lighter than LOD 0", "LOD 1 names another texture"}));
 
         // Save As asks for the file and nothing else.
         m_script->choose(m_files->path(QStringLiteral("out.slt")));
@@ -430,6 +433,36 @@ private slots:
     }
 
 private:
+    // What the list says each finding is, row by row. The codes are for scripts: none of them
+    // shows anywhere in the window, its headers, cells and tooltips included.
+    static QStringList shownFindings(const mwui::ChecksWindow *checks)
+    {
+        auto *list = checks->findChild<QTreeView *>(QStringLiteral("lstWarnings"));
+        if (!list)
+            return {QStringLiteral("<no list>")};
+        const QAbstractItemModel *model = list->model();
+        QStringList captions{list->accessibleName(), list->accessibleDescription(), list->toolTip()};
+        for (int column = 0; column < model->columnCount(); ++column)
+            captions << model->headerData(column, Qt::Horizontal).toString();
+        for (const QLabel *label : checks->findChildren<QLabel *>())
+            captions << label->text();
+        for (const QString &caption : captions)
+            if (caption.contains(QStringLiteral("code"), Qt::CaseInsensitive))
+                return {QStringLiteral("shown: ") + caption};
+        QStringList shown = captions;
+        QStringList findings;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            findings << model->index(row, 0).data().toString();
+            for (int column = 0; column < model->columnCount(); ++column)
+                shown << model->index(row, column).data().toString()
+                      << model->index(row, column).data(Qt::ToolTipRole).toString();
+        }
+        for (const slt::Warning &w : checks->warnings())
+            for (const QString &text : shown)
+                if (text.contains(w.code))
+                    return {QStringLiteral("shown: ") + text};
+        return findings;
+    }
     static QStringList codes(const mwui::ChecksWindow *checks)
     {
         QStringList out;

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -96,7 +97,32 @@ private slots:
         QTRY_VERIFY(answer.closedByAction());
         QVERIFY(overWhenShown);
         QCOMPARE(text, QStringLiteral("Error Reading SLT File: TextureMap Not Found"));
-        QCOMPARE(named, refused);
+        QCOMPARE(named, refused + QStringLiteral(": no TextureMap in [Material - 0]"));
+        QCOMPARE(m_window->txtFilePathLOD0->text(), QString());
+    }
+
+    // The described text alone in the box's text, so it reads as it always did; the file, its
+    // line and why below it, as plain text whatever the file's name holds.
+    void messageNamesTheFileAndWhy()
+    {
+        const QString refused = m_files->copy(QStringLiteral("three_lod.slt"), QStringLiteral("art/box.slt"));
+        QString text, below;
+        int belowFormat = -1;
+        ModalHandler answer([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return;
+            text = box->text();
+            below = box->informativeText();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+                belowFormat = label->textFormat();
+            QTest::keyClick(box, Qt::Key_Enter);
+        });
+        m_window->openFile(refused);
+        QVERIFY(answer.closedByAction());
+        QCOMPARE(text, QStringLiteral("Error Reading SLT File: Invalid NumberOfLOD"));
+        QCOMPARE(below, refused + QStringLiteral(", line 4: NumberOfLOD 3 is not 1 or 2"));
+        QCOMPARE(belowFormat, int(Qt::PlainText));
         QCOMPARE(m_window->txtFilePathLOD0->text(), QString());
     }
 
