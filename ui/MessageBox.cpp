@@ -2,8 +2,10 @@
 
 #include "desktop/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace mwui {
 
@@ -15,8 +17,25 @@ MessageBox::Handler &handler()
 }
 } // namespace
 
-void MessageBox::show(QWidget *parent, const QString &text, const QString &file)
+QString translatedMessage(const QString &text)
 {
+    // The core's messages are English for the command line; the window shows them in its
+    // language, the procedure's name as it is.
+    static const QRegularExpression unexpected(QStringLiteral("^Unexpected error in (\\S+): (.*) \\((-?\\s?\\d+)\\)$"));
+    if (const QRegularExpressionMatch m = unexpected.match(text); m.hasMatch()) {
+        const QByteArray description = m.captured(2).toUtf8();
+        return QCoreApplication::translate("Messages", "Unexpected error in %1: %2 (%3)")
+            .arg(m.captured(1), QCoreApplication::translate("Errors", description.constData()), m.captured(3));
+    }
+    // A described text, alone or with details on the lines below it.
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    const QByteArray first = text.left(lineEnd).toUtf8();
+    return QCoreApplication::translate("Messages", first.constData()) + (lineEnd < 0 ? QString() : text.mid(lineEnd));
+}
+
+void MessageBox::show(QWidget *parent, const QString &untranslated, const QString &file)
+{
+    const QString text = translatedMessage(untranslated);
     if (handler()) {
         handler()(parent, text, file);
         return;
