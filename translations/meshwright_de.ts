@@ -112,6 +112,89 @@
     </message>
 </context>
 <context>
+    <name>Texture</name>
+    <message>
+        <source>The texture map names no file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 was not looked for: no LOD 0 source is open</source>
+        <translation>%1 wurde nicht gesucht: Es ist keine LOD-0-Quelle geöffnet</translation>
+    </message>
+    <message>
+        <source> or </source>
+        <translation> oder </translation>
+    </message>
+    <message>
+        <source>%1 was not found in %2</source>
+        <translation>%1 wurde nicht gefunden in %2</translation>
+    </message>
+    <message>
+        <source>colour-mapped (%1-bit index, %2-bit colours)</source>
+        <translation>mit Farbpalette (%1-Bit-Index, %2-Bit-Farben)</translation>
+    </message>
+    <message>
+        <source>grey with alpha</source>
+        <translation>Graustufen mit Alpha</translation>
+    </message>
+    <message>
+        <source>8-bit grey</source>
+        <translation>8-Bit-Graustufen</translation>
+    </message>
+    <message>
+        <source>%1-bit true-colour</source>
+        <translation>%1-Bit-Echtfarben</translation>
+    </message>
+    <message>
+        <source>, run-length encoded</source>
+        <translation>, lauflängenkodiert</translation>
+    </message>
+    <message>
+        <source>, uncompressed</source>
+        <translation>, unkomprimiert</translation>
+    </message>
+    <message>
+        <source>, %1-%2 origin</source>
+        <translation>, Ursprung %1 %2</translation>
+    </message>
+    <message>
+        <source>top</source>
+        <translation>oben</translation>
+    </message>
+    <message>
+        <source>bottom</source>
+        <translation>unten</translation>
+    </message>
+    <message>
+        <source>right</source>
+        <translation>rechts</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>links</translation>
+    </message>
+    <message>
+        <source>%1 %2 the colour key; %3 %4 within %5 of it</source>
+        <translation>%1 %2 dem Farbschlüssel; %3 %4 innerhalb von %5 davon</translation>
+    </message>
+    <message>
+        <source>texel is</source>
+        <translation>Texel entspricht</translation>
+    </message>
+    <message>
+        <source>texels are</source>
+        <translation>Texel entsprechen</translation>
+    </message>
+    <message>
+        <source>is</source>
+        <translation>liegt</translation>
+    </message>
+    <message>
+        <source>are</source>
+        <translation>liegen</translation>
+    </message>
+</context>
+<context>
     <name>mwui::ChecksWindow</name>
     <message>
         <source>No warnings: nothing looks wrong for a save.</source>
@@ -343,6 +426,30 @@
     <message>
         <source>x %1, y %2: %3, %4, %5</source>
         <translation>x %1, y %2: %3, %4, %5</translation>
+    </message>
+    <message>
+        <source>lime green</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>magenta</source>
+        <translation>Magenta</translation>
+    </message>
+    <message>
+        <source>cyan</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>yellow</source>
+        <translation>Gelb</translation>
+    </message>
+    <message>
+        <source>red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>blue</source>
+        <translation>Blau</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 
 #include "platform/FileIO.h"
 
+#include <QCoreApplication>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
@@ -41,8 +42,8 @@ struct NamedColor {
 };
 
 constexpr NamedColor kNearMissColors[] = {
-    {0xff00ff00, "lime green"}, {0xffff00ff, "magenta"}, {0xff00ffff, "cyan"},
-    {0xffffff00, "yellow"},     {0xffff0000, "red"},     {0xff0000ff, "blue"},
+    {0xff00ff00, QT_TRANSLATE_NOOP("mwui::TextureView", "lime green")}, {0xffff00ff, QT_TRANSLATE_NOOP("mwui::TextureView", "magenta")}, {0xff00ffff, QT_TRANSLATE_NOOP("mwui::TextureView", "cyan")},
+    {0xffffff00, QT_TRANSLATE_NOOP("mwui::TextureView", "yellow")},     {0xffff0000, QT_TRANSLATE_NOOP("mwui::TextureView", "red")},     {0xff0000ff, QT_TRANSLATE_NOOP("mwui::TextureView", "blue")},
 };
 
 const NamedColor &nearMissEntry(QRgb key)
@@ -80,7 +81,7 @@ const QBrush &checkerBrush()
 
 QColor nearMissColor(QRgb key) { return QColor::fromRgb(nearMissEntry(key).rgb); }
 
-QString nearMissColorName(QRgb key) { return QString::fromLatin1(nearMissEntry(key).name); }
+QString nearMissColorName(QRgb key) { return QCoreApplication::translate("mwui::TextureView", nearMissEntry(key).name); }
 
 QImage keyedTexture(const slt::TextureImage &image, bool keyOn, QRgb key, int tolerance)
 {
