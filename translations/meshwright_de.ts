@@ -115,7 +115,7 @@
     <name>Texture</name>
     <message>
         <source>The texture map names no file</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Name der Textur nennt keine Datei</translation>
     </message>
     <message>
         <source>%1 was not looked for: no LOD 0 source is open</source>
@@ -429,7 +429,7 @@
     </message>
     <message>
         <source>lime green</source>
-        <translation type="unfinished"></translation>
+        <translation>Hellgrün</translation>
     </message>
     <message>
         <source>magenta</source>
