@@ -472,7 +472,7 @@
     </message>
     <message>
         <source>Use &amp;Default</source>
-        <translation>&amp;Standard verwenden</translation>
+        <translation>&amp;Standard</translation>
     </message>
     <message>
         <source>Load Defaults Which Approximate the Stock Objects</source>
@@ -523,15 +523,15 @@
     </message>
     <message>
         <source>View &amp;Help</source>
-        <translation>&amp;Hilfe anzeigen</translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>Add ColorKey?</source>
-        <translation>ColorKey hinzufügen?</translation>
+        <translation>Mit ColorKey?</translation>
     </message>
     <message>
         <source>Add LOD 1?</source>
-        <translation>LOD 1 hinzufügen?</translation>
+        <translation>Mit LOD 1?</translation>
     </message>
     <message>
         <source>&amp;Advanced...</source>
@@ -547,11 +547,11 @@
     </message>
     <message>
         <source>Browse</source>
-        <translation>Durchsuchen</translation>
+        <translation>Auswählen</translation>
     </message>
     <message>
         <source>Browse for your low detail SLT file  (LOD 1)</source>
-        <translation>Ihre SLT-Datei mit geringer Detailstufe suchen  (LOD 1)</translation>
+        <translation>Ihre SLT-Datei mit geringer Detailstufe auswählen  (LOD 1)</translation>
     </message>
     <message>
         <source>Path and File Name of your SLT file  (LOD 1)</source>
@@ -563,7 +563,7 @@
     </message>
     <message>
         <source>&amp;Save As</source>
-        <translation>&amp;Speichern unter</translation>
+        <translation>&amp;Speichern</translation>
     </message>
     <message>
         <source>Ver:  %1</source>
@@ -587,11 +587,11 @@
     </message>
     <message>
         <source>&amp;Browse</source>
-        <translation>&amp;Durchsuchen</translation>
+        <translation>&amp;Auswählen</translation>
     </message>
     <message>
         <source>Browse for your high detail SLT file  (LOD 0)</source>
-        <translation>Ihre SLT-Datei mit hoher Detailstufe suchen  (LOD 0)</translation>
+        <translation>Ihre SLT-Datei mit hoher Detailstufe auswählen  (LOD 0)</translation>
     </message>
     <message>
         <source>LOD 0  Data:</source>
@@ -599,7 +599,7 @@
     </message>
     <message>
         <source>Browse for the TGA Texture Map file for your object</source>
-        <translation>Die TGA-Texturdatei für Ihr Objekt suchen</translation>
+        <translation>Die TGA-Texturdatei für Ihr Objekt auswählen</translation>
     </message>
     <message>
         <source>Number Of LOD:</source>
@@ -631,7 +631,7 @@
     </message>
     <message>
         <source>Browse for the LOD 0 source</source>
-        <translation>LOD-0-Quelle suchen</translation>
+        <translation>LOD-0-Quelle auswählen</translation>
     </message>
     <message>
         <source>Opens the high-detail SLT file, the object&apos;s level of detail 0</source>
@@ -655,7 +655,7 @@
     </message>
     <message>
         <source>Browse for the texture map</source>
-        <translation>Textur suchen</translation>
+        <translation>Textur auswählen</translation>
     </message>
     <message>
         <source>Takes the file name of a TGA file as the texture map name</source>
@@ -751,7 +751,7 @@
     </message>
     <message>
         <source>Browse for the LOD 1 source</source>
-        <translation>LOD-1-Quelle suchen</translation>
+        <translation>LOD-1-Quelle auswählen</translation>
     </message>
     <message>
         <source>Replaces the low-detail SLT file, the object&apos;s level of detail 1</source>

@@ -169,7 +169,7 @@ TEST_F(Catalogue, TheCompiledCatalogueSaysTheSame)
     // Installed as the program installs it.
     const QFileInfo qm(QStringLiteral(MW_GERMAN_QM));
     ASSERT_TRUE(mw::installTranslations(QStringLiteral("de"), {QStringLiteral("/nonexistent"), qm.absolutePath()}));
-    EXPECT_EQ(QCoreApplication::translate("mwui::frmMeshwright", "&Browse"), QStringLiteral("&Durchsuchen"));
+    EXPECT_EQ(QCoreApplication::translate("mwui::frmMeshwright", "&Browse"), QStringLiteral("&Auswählen"));
     EXPECT_EQ(QCoreApplication::translate("Errors", "Disk full"), QStringLiteral("Datenträger voll"));
     ASSERT_TRUE(mw::installTranslations(QStringLiteral("en"), {qm.absolutePath()}));
     EXPECT_EQ(QCoreApplication::translate("mwui::frmMeshwright", "&Browse"), QStringLiteral("&Browse"));

@@ -1,0 +1,100 @@
+// The German window: every caption, button and check box text fits its control as the window
+// lays them out, as the English ones do.
+
+#include "GuiTest.h"
+
+#include "desktop/Translations.h"
+#include "ui/frmAdvancedSettings.h"
+#include "ui/frmMeshwright.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <memory>
+
+using namespace guitest;
+
+namespace {
+
+// The controls of window whose text is wider than the room the window gives it.
+QStringList cutShort(QWidget *window)
+{
+    QStringList out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QString text;
+        int room = w->contentsRect().width();
+        if (auto *check = qobject_cast<QCheckBox *>(w)) {
+            text = check->text();
+            room -= check->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, check)
+                    + check->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, check);
+        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+            text = button->text();
+            room -= 2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        } else if (auto *label = qobject_cast<QLabel *>(w); label && label->textFormat() != Qt::RichText
+                                                                && !label->wordWrap()) {
+            text = label->text();
+        }
+        text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        if (text.isEmpty())
+            continue;
+        const int needed = w->fontMetrics().horizontalAdvance(text);
+        if (needed > room)
+            out << QStringLiteral("%1 \"%2\": %3 of %4 px").arg(w->objectName(), text).arg(needed).arg(room);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestGerman : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QFileInfo qm(QStringLiteral(MW_GERMAN_QM));
+        QVERIFY(mw::installTranslations(QStringLiteral("de"), {qm.absolutePath()}));
+    }
+    void cleanupTestCase() { mw::installTranslations(QStringLiteral("en"), {}); }
+    void cleanup() { closeLeftovers(); }
+
+    void textsFitTheirControls_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("en");
+        QTest::newRow("German") << QStringLiteral("de");
+    }
+    void textsFitTheirControls()
+    {
+        QFETCH(QString, language);
+        const QFileInfo qm(QStringLiteral(MW_GERMAN_QM));
+        QVERIFY(mw::installTranslations(language, {qm.absolutePath()}));
+        auto window = std::make_unique<mwui::frmMeshwright>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->btnBrowseLOD0->text(), language == QLatin1String("de") ? QStringLiteral("&Auswählen")
+                                                                                 : QStringLiteral("&Browse"));
+        const QStringList main = cutShort(window.get());
+        QVERIFY2(main.isEmpty(), qPrintable(main.join(QStringLiteral("; "))));
+    }
+
+    // The dialog is made once a run, here in German.
+    void advancedSettingsFit()
+    {
+        QVERIFY(mw::installTranslations(QStringLiteral("de"), {QFileInfo(QStringLiteral(MW_GERMAN_QM)).absolutePath()}));
+        QWidget &dialog = mwui::frmAdvancedSettings::instance();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Erweiterte Einstellungen"));
+        const QStringList cut = cutShort(&dialog);
+        dialog.hide();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+};
+
+MW_GUI_TEST_MAIN(TestGerman)
+#include "tst_german.moc"
