@@ -110,6 +110,26 @@
         <source>Unexpected error in %1: %2 (%3)</source>
         <translation>Unerwarteter Fehler in %1: %2 (%3)</translation>
     </message>
+    <message>
+        <source>%1 was saved, but its folder could not be flushed to disk (%2): after a crash the file could still show its old content</source>
+        <translation>%1 wurde gespeichert, aber sein Ordner konnte nicht auf den Datenträger geschrieben werden (%2): Nach einem Absturz könnte die Datei noch ihren alten Inhalt zeigen</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: %1 is not a regular file</source>
+        <translation>Fehler beim Lesen der SLT-Datei: %1 ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: %1: %2</source>
+        <translation>Fehler beim Lesen der SLT-Datei: %1: %2</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: %1 is too large to read (%2)</source>
+        <translation>Fehler beim Lesen der SLT-Datei: %1 ist zu groß zum Lesen (%2)</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: %1 changed while it was being read; another program may still be writing it</source>
+        <translation>Fehler beim Lesen der SLT-Datei: %1 hat sich beim Lesen geändert; vielleicht schreibt ein anderes Programm noch daran</translation>
+    </message>
 </context>
 <context>
     <name>Texture</name>

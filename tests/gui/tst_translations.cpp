@@ -8,6 +8,7 @@
 #include "base/MwError.h"
 #include "desktop/Translations.h"
 #include "format/LineRewrites.h"
+#include "platform/FileIO.h"
 #include "format/SourceFiles.h"
 #include "format/SourceValues.h"
 #include "object/Keywords.h"
@@ -244,13 +245,17 @@ private slots:
                            mw::err::PermissionDenied, mw::err::PathFileAccess, mw::err::PathNotFound,
                            mw::err::InvalidPropertyValue, 1})
             sent << mw::unexpectedErrorText(QStringLiteral("SaveFileLOD0"), mw::err::make(number));
+        // Those that name a file.
+        const QString path = m_files->path(QStringLiteral("box.slt"));
+        sent << slt::sourceChangedText(path) << mw::notRegularFileText(path)
+             << mw::folderNotFlushedText(path, mw::err::make(mw::err::DeviceIO));
         for (const QString &text : sent)
             mwui::MessageBox::show(m_window.get(), text);
         const QStringList shown = m_script->takeMessages();
         QCOMPARE(shown.size(), sent.size());
-        const QStringList missed = untranslated(shown, {QStringLiteral("SaveFileLOD0")});
+        const QStringList missed = untranslated(shown, {QStringLiteral("SaveFileLOD0"), path});
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral("\n"))));
-        QVERIFY(shown.last().contains(QStringLiteral("SaveFileLOD0")));
+        QCOMPARE(shown.filter(QStringLiteral("SaveFileLOD0")).size(), 10); // the procedure stays as it is
     }
 
     // The window's own paths to its messages: refused files, a refused colour key, notices, the
