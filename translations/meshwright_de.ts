@@ -2,6 +2,81 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>Checks</name>
+    <message>
+        <source>the output of %1 would hold %2 twice: the save writes %3 and keeps this line, %4, %5 (a reader takes the first)</source>
+        <translation>die Ausgabe von %1 enthielte %2 zweimal: Das Speichern schreibt %3 und behält diese Zeile, %4, %5 (ein Leser nimmt die erste)</translation>
+    </message>
+    <message>
+        <source>before it</source>
+        <translation>davor</translation>
+    </message>
+    <message>
+        <source>after it</source>
+        <translation>danach</translation>
+    </message>
+    <message>
+        <source>%1 (%2 against %3)</source>
+        <translation>%1 (%2 gegenüber %3)</translation>
+    </message>
+    <message>
+        <source>surfaces</source>
+        <translation>Flächen</translation>
+    </message>
+    <message>
+        <source>data lines</source>
+        <translation>Datenzeilen</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>the texture file %1 named by %2 was not found: looked for %3</source>
+        <translation>die von %2 genannte Texturdatei %1 wurde nicht gefunden: gesucht als %3</translation>
+    </message>
+    <message>
+        <source>the texture file %1 %2</source>
+        <translation>die Texturdatei %1 %2</translation>
+    </message>
+    <message>
+        <source>no texel of %1 is the colour key %2</source>
+        <translation>kein Texel von %1 hat die Farbe des Farbschlüssels %2</translation>
+    </message>
+    <message>
+        <source> (%1 within %2)</source>
+        <translation> (%1 innerhalb von %2)</translation>
+    </message>
+    <message>
+        <source>%1 has more texels near the colour key %2 (%3 within %4, not exact) than exactly on it (%5)</source>
+        <translation>%1 hat mehr Texel nahe am Farbschlüssel %2 (%3 innerhalb von %4, nicht genau) als genau darauf (%5)</translation>
+    </message>
+    <message>
+        <source>%1, the LOD 1 source, is not lighter than %2 in %3</source>
+        <translation>%1, die LOD-1-Quelle, ist nicht leichter als %2 bei %3</translation>
+    </message>
+    <message>
+        <source>%1, the LOD 1 source, names the texture map %2; the output names %3</source>
+        <translation>%1, die LOD-1-Quelle, nennt die Textur %2; die Ausgabe nennt %3</translation>
+    </message>
+    <message>
+        <source>in the output of %1, AutoLOD#0 (%2) is not above AutoLOD#1 (%3)</source>
+        <translation>in der Ausgabe von %1 liegt AutoLOD#0 (%2) nicht über AutoLOD#1 (%3)</translation>
+    </message>
+    <message>
+        <source>in the output of %1, %2 (%3) is outside 0 to 1</source>
+        <translation>in der Ausgabe von %1 liegt %2 (%3) außerhalb von 0 bis 1</translation>
+    </message>
+    <message>
+        <source>the output file %1 is the %2 source %3 itself: allowed, the save replaces it only once the new file is complete</source>
+        <translation>die Ausgabedatei %1 ist die %2-Quelle %3 selbst: erlaubt, das Speichern ersetzt sie erst, wenn die neue Datei vollständig ist</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> und </translation>
+    </message>
+</context>
+<context>
     <name>Errors</name>
     <message>
         <source>Application-defined or object-defined error</source>

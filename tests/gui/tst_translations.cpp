@@ -90,9 +90,13 @@ QStringList visibleTexts(QWidget *window)
         if (auto *combo = qobject_cast<QComboBox *>(w))
             for (int i = 0; i < combo->count(); ++i)
                 add(QStringLiteral("item"), combo->itemText(i));
-        if (auto *tree = qobject_cast<QTreeWidget *>(w))
+        if (auto *tree = qobject_cast<QTreeWidget *>(w)) {
             for (int i = 0; i < tree->columnCount(); ++i)
                 add(QStringLiteral("header"), tree->headerItem()->text(i));
+            // What a finding means; the columns before it hold its code, file and line.
+            for (int row = 0; row < tree->topLevelItemCount(); ++row)
+                add(QStringLiteral("finding"), tree->topLevelItem(row)->text(tree->columnCount() - 1));
+        }
         for (QAction *action : w->actions())
             add(QStringLiteral("action"), action->text());
     }
@@ -191,6 +195,8 @@ private slots:
             QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
             window = m_window->checksWindow();
             QVERIFY(window);
+            // The colour key 128,128,128 is no texel of the texture.
+            QTRY_VERIFY(!window->findChild<QTreeWidget *>()->findItems(QStringLiteral("crate.tga"), Qt::MatchContains, 3).isEmpty());
         } else if (which == QLatin1String("help")) {
             QVERIFY(writeFile(m_files->path(QStringLiteral("Meshwright_Help.html")), "<html><body>Help</body></html>"));
             frmMeshwright::setHelpForTesting(m_files->folder(), [](const QString &) { return false; });
