@@ -255,13 +255,16 @@ private slots:
         const QString path = m_files->path(QStringLiteral("box.slt"));
         sent << slt::sourceChangedText(path) << mw::notRegularFileText(path)
              << mw::folderNotFlushedText(path, mw::err::make(mw::err::DeviceIO));
+        // With details below it, as a message about a file has.
+        sent << mw::unexpectedErrorText(QStringLiteral("SaveFileLOD0"), mw::err::make(mw::err::DiskFull)) + QLatin1Char('\n') + path;
         for (const QString &text : sent)
             mwui::MessageBox::show(m_window.get(), text);
         const QStringList shown = m_script->takeMessages();
         QCOMPARE(shown.size(), sent.size());
         const QStringList missed = untranslated(shown, {QStringLiteral("SaveFileLOD0"), path});
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral("\n"))));
-        QCOMPARE(shown.filter(QStringLiteral("SaveFileLOD0")).size(), 10); // the procedure stays as it is
+        QCOMPARE(shown.filter(QStringLiteral("SaveFileLOD0")).size(), 11); // the procedure stays as it is
+        QVERIFY(shown.last().endsWith(QLatin1Char('\n') + path));
     }
 
     // The window's own paths to its messages: refused files, a refused colour key, notices, the
@@ -285,10 +288,8 @@ private slots:
         QDropEvent dropped(QPointF(onLOD1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_window.get(), &dropped);
         QCoreApplication::sendPostedEvents();
-        // Help that cannot be found.
-        frmMeshwright::setHelpForTesting(m_files->path(QStringLiteral("nowhere")), [](const QString &) { return false; });
-        m_window->btnViewHelp->click();
-        // A language chosen.
+        // A language chosen, in the window's own context menu (a field has one of its own).
+        m_window->btnBrowseLOD0->setFocus();
         QTimer::singleShot(0, this, [] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
                 if (auto *english = menu->findChild<QAction *>(QStringLiteral("actLanguage_en")))
@@ -297,7 +298,11 @@ private slots:
             }
         });
         QTest::keyClick(m_window.get(), Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(mw::storedLanguage(QString::fromLatin1(mw::ApplicationTitle)), QStringLiteral("en"));
         mw::storeLanguage(QString::fromLatin1(mw::ApplicationTitle), QString());
+        // Help that cannot be found.
+        frmMeshwright::setHelpForTesting(m_files->path(QStringLiteral("nowhere")), [](const QString &) { return false; });
+        m_window->btnViewHelp->click();
         // The first line is the message; the lines below it name files.
         for (const QString &message : m_script->takeMessages())
             shown << message.section(QLatin1Char('\n'), 0, 0);
