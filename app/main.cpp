@@ -1,9 +1,12 @@
 #include "platform/Process.h"
 #include "app/modMain.h"
+#include "desktop/SettingsStore.h"
+#include "desktop/Translations.h"
 #include "mw_version.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +101,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(MW_VERSION_TEXT));
     QApplication::setDesktopFileName(QStringLiteral("meshwright"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/meshwright/meshwright.png")));
+    // The stored choice, else the system's language; English where no catalogue is found.
+    mw::installTranslations(mw::resolveLanguage(mw::storedLanguage(QString::fromLatin1(mw::ApplicationTitle)),
+                                                QLocale::system().uiLanguages()),
+                            mw::translationFolders(QApplication::applicationDirPath()));
     Main(QApplication::arguments().mid(1));
     return app.exec();
 }

@@ -5,17 +5,17 @@ namespace mw {
 namespace err {
 Error make(int number)
 {
-    const char *text = "Application-defined or object-defined error";
+    const char *text = QT_TRANSLATE_NOOP("Errors", "Application-defined or object-defined error");
     switch (number) {
-    case Overflow: text = "Overflow"; break;
-    case 7: text = "Out of memory"; break;
-    case FileNotFound: text = "File not found"; break;
-    case DeviceIO: text = "Device I/O error"; break;
-    case DiskFull: text = "Disk full"; break;
-    case PermissionDenied: text = "Permission denied"; break;
-    case PathFileAccess: text = "Path/File access error"; break;
-    case PathNotFound: text = "Path not found"; break;
-    case InvalidPropertyValue: text = "Invalid property value"; break;
+    case Overflow: text = QT_TRANSLATE_NOOP("Errors", "Overflow"); break;
+    case 7: text = QT_TRANSLATE_NOOP("Errors", "Out of memory"); break;
+    case FileNotFound: text = QT_TRANSLATE_NOOP("Errors", "File not found"); break;
+    case DeviceIO: text = QT_TRANSLATE_NOOP("Errors", "Device I/O error"); break;
+    case DiskFull: text = QT_TRANSLATE_NOOP("Errors", "Disk full"); break;
+    case PermissionDenied: text = QT_TRANSLATE_NOOP("Errors", "Permission denied"); break;
+    case PathFileAccess: text = QT_TRANSLATE_NOOP("Errors", "Path/File access error"); break;
+    case PathNotFound: text = QT_TRANSLATE_NOOP("Errors", "Path not found"); break;
+    case InvalidPropertyValue: text = QT_TRANSLATE_NOOP("Errors", "Invalid property value"); break;
     default: break;
     }
     return Error{number, QString::fromLatin1(text), QString()};

@@ -13,6 +13,7 @@
 #include "object/Request.h"
 #include "base/TextLines.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ QString joinedList(const QStringList &items)
 {
     if (items.size() <= 1)
         return items.join(QString());
-    return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+    return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + QCoreApplication::translate("Checks", " and ")
            + items.last();
 }
 
@@ -151,11 +152,11 @@ void duplicatedLODKeys(const ObjectModel &model, QList<Warning> &out)
             continue;
         const QByteArray &newLine = w->line;
         out << make(warn::LODKeyDuplicated, lod0.path, index + 1,
-                    QStringLiteral("the output of %1 would hold %2 twice: the save writes %3 and keeps this line, %4, "
+                    QCoreApplication::translate("Checks", "the output of %1 would hold %2 twice: the save writes %3 and keeps this line, %4, "
                                    "%5 (a reader takes the first)")
                         .arg(nameInText(lod0.path), latin1(mw::readProfileLine(newLine).name.toByteArray()),
                              latin1(newLine), latin1(l.text.toByteArray()),
-                             stays < w->at ? QStringLiteral("before it") : QStringLiteral("after it")));
+                             stays < w->at ? QCoreApplication::translate("Checks", "before it") : QCoreApplication::translate("Checks", "after it")));
     }
 }
 
@@ -212,14 +213,14 @@ QStringList notLighter(const LODWeight &lod0, const LODWeight &lod1)
 {
     QStringList out;
     const auto against = [](const char *measure, qint64 a, qint64 b) {
-        return QStringLiteral("%1 (%2 against %3)").arg(QLatin1String(measure)).arg(a).arg(b);
+        return QCoreApplication::translate("Checks", "%1 (%2 against %3)").arg(QCoreApplication::translate("Checks", measure)).arg(a).arg(b);
     };
     if (lod0.surfaces >= 0 && lod1.surfaces > lod0.surfaces)
-        out << against("surfaces", lod1.surfaces, lod0.surfaces);
+        out << against(QT_TRANSLATE_NOOP("Checks", "surfaces"), lod1.surfaces, lod0.surfaces);
     if (lod0.lines >= 0 && lod1.lines >= 0 && lod1.lines >= lod0.lines)
-        out << against("data lines", lod1.lines, lod0.lines);
+        out << against(QT_TRANSLATE_NOOP("Checks", "data lines"), lod1.lines, lod0.lines);
     if (lod0.bytes >= 0 && lod1.bytes >= 0 && lod1.bytes >= lod0.bytes)
-        out << against("bytes", lod1.bytes, lod0.bytes);
+        out << against(QT_TRANSLATE_NOOP("Checks", "bytes"), lod1.bytes, lod0.bytes);
     return out;
 }
 
@@ -231,26 +232,26 @@ QList<Warning> textureWarnings(const TextureFindings &t, const QString &lod0File
         return out;
     if (!t.found) {
         out << make(warn::TextureNotFound, lod0File, textureLine,
-                    QStringLiteral("the texture file %1 named by %2 was not found: looked for %3")
+                    QCoreApplication::translate("Checks", "the texture file %1 named by %2 was not found: looked for %3")
                         .arg(textureName, nameInText(lod0File), t.lookedIn));
         return out;
     }
     const QString texture = nameInText(t.lookedIn);
     if (!t.decoded) {
         out << make(warn::TextureUnreadable, t.lookedIn, 0,
-                    QStringLiteral("the texture file %1 %2").arg(texture, t.decodeError));
+                    QCoreApplication::translate("Checks", "the texture file %1 %2").arg(texture, t.decodeError));
         return out;
     }
     if (colorKey.isEmpty())
         return out;
     if (t.exact == 0) {
-        QString text = QStringLiteral("no texel of %1 is the colour key %2").arg(texture, colorKey);
+        QString text = QCoreApplication::translate("Checks", "no texel of %1 is the colour key %2").arg(texture, colorKey);
         if (t.nearMisses > 0)
-            text += QStringLiteral(" (%1 within %2)").arg(t.nearMisses).arg(t.tolerance);
+            text += QCoreApplication::translate("Checks", " (%1 within %2)").arg(t.nearMisses).arg(t.tolerance);
         out << make(warn::ColorKeyNoTexel, t.lookedIn, 0, text);
     } else if (t.nearMisses > t.exact) {
         out << make(warn::ColorKeyNearMisses, t.lookedIn, 0,
-                    QStringLiteral("%1 has more texels near the colour key %2 (%3 within %4, not exact) "
+                    QCoreApplication::translate("Checks", "%1 has more texels near the colour key %2 (%3 within %4, not exact) "
                                    "than exactly on it (%5)")
                         .arg(texture, colorKey)
                         .arg(t.nearMisses)
@@ -281,14 +282,14 @@ QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
         const QStringList heavier = notLighter(lodWeight(lod0, lod0Lines), lodWeight(lod1, lod1Lines));
         if (!heavier.isEmpty())
             out << make(warn::Lod1NotLighter, lod1.path, 0,
-                        QStringLiteral("%1, the LOD 1 source, is not lighter than %2 in %3")
+                        QCoreApplication::translate("Checks", "%1, the LOD 1 source, is not lighter than %2 in %3")
                             .arg(nameInText(lod1.path), nameInText(lod0File), joinedList(heavier)));
 
         const QString name1 = latin1(ReadTextureMap(lod1));
         const QString name0 = latin1(model.textureMap());
         if (!name0.isEmpty() && !name1.isEmpty() && !sameTextureName(name0, name1))
             out << make(warn::TextureNameDiffers, lod1.path, keyLine(lod1, MaterialSection, "TextureMap"),
-                        QStringLiteral("%1, the LOD 1 source, names the texture map %2; the output names %3")
+                        QCoreApplication::translate("Checks", "%1, the LOD 1 source, names the texture map %2; the output names %3")
                             .arg(nameInText(lod1.path), name1, name0));
     }
 
@@ -305,7 +306,7 @@ QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
         };
         if (!(a0 > a1))
             out << make(warn::AutoLODOrder, lod0File, lineOf("AutoLOD#0"),
-                        QStringLiteral("in the output of %1, AutoLOD#0 (%2) is not above AutoLOD#1 (%3)")
+                        QCoreApplication::translate("Checks", "in the output of %1, AutoLOD#0 (%2) is not above AutoLOD#1 (%3)")
                             .arg(nameInText(lod0File), threeDecimals(model.autoLOD(0)),
                                  threeDecimals(model.autoLOD(1))));
         const struct {
@@ -316,7 +317,7 @@ QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
         for (const auto &p : points)
             if (p.value < 0.0 || p.value > 1.0)
                 out << make(warn::AutoLODRange, lod0File, lineOf(p.key),
-                            QStringLiteral("in the output of %1, %2 (%3) is outside 0 to 1")
+                            QCoreApplication::translate("Checks", "in the output of %1, %2 (%3) is outside 0 to 1")
                                 .arg(nameInText(lod0File), QLatin1String(p.key), threeDecimals(p.text)));
     }
 
@@ -331,7 +332,7 @@ QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
                     || s.source->read.inode != target->inode)
                     continue;
                 out << make(warn::OutputIsSource, outputPath, 0,
-                            QStringLiteral("the output file %1 is the %2 source %3 itself: allowed, the save "
+                            QCoreApplication::translate("Checks", "the output file %1 is the %2 source %3 itself: allowed, the save "
                                            "replaces it only once the new file is complete")
                                 .arg(nameInText(outputPath), QLatin1String(s.level), nameInText(s.source->path)));
             }

@@ -9,7 +9,7 @@ namespace mw {
 
 namespace {
 
-const char LaunchFailed[] = "Error launching help file.";
+const char LaunchFailed[] = QT_TRANSLATE_NOOP("Messages", "Error launching help file.");
 
 // Runs a function handed in from outside; a throw counts as failure.
 template <class Function>

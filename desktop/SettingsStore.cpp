@@ -133,3 +133,19 @@ void DefaultFolder::store() const
 }
 
 } // namespace mw
+
+namespace mw {
+
+QString storedLanguage(const QString &applicationName)
+{
+    return GetRegStr(QStringLiteral("Software\\") + applicationName, QStringLiteral("Language"),
+                     HKEY_CURRENT_USER_ROOT);
+}
+
+void storeLanguage(const QString &applicationName, const QString &language)
+{
+    SaveRegStr(QStringLiteral("Language"), language, QStringLiteral("Software\\") + applicationName,
+               HKEY_CURRENT_USER_ROOT);
+}
+
+} // namespace mw

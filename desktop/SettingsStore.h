@@ -76,3 +76,12 @@ private:
 };
 
 } // namespace mw
+
+namespace mw {
+
+// The language the window speaks, kept in the store as "Language" beside "DefaultDir": a
+// language code ("de", "en"), or "" for the system's own.
+QString storedLanguage(const QString &applicationName);
+void storeLanguage(const QString &applicationName, const QString &language);
+
+} // namespace mw

@@ -10,10 +10,10 @@ namespace slt {
 // Each returns the report of its procedure: the outcomes name no file, the list is the caller's.
 
 namespace msg {
-inline const char TextureMapKeywordNotFound[] = "The TextureMap keyword was not found in your SLT file";
-inline const char ColorKeyKeywordNotFound[] = "The ColorKey keyword was not found in your SLT file";
+inline const char TextureMapKeywordNotFound[] = QT_TRANSLATE_NOOP("Messages", "The TextureMap keyword was not found in your SLT file");
+inline const char ColorKeyKeywordNotFound[] = QT_TRANSLATE_NOOP("Messages", "The ColorKey keyword was not found in your SLT file");
 inline const char NumberOfLODKeywordNotFound[] =
-    "The NumberOfLOD keyword was not found in your SLT file; the file was not saved";
+    QT_TRANSLATE_NOOP("Messages", "The NumberOfLOD keyword was not found in your SLT file; the file was not saved");
 } // namespace msg
 
 // The line a rewrite writes for a key: prefix ("TextureMap=") and value.

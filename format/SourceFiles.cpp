@@ -5,6 +5,8 @@
 #include "format/ProfileLookup.h"
 #include "base/TextLines.h"
 
+#include <QCoreApplication>
+
 
 namespace slt {
 
@@ -34,11 +36,11 @@ mw::Report checkMaterialAndLOD(const SourceFile &source, bool (*acceptable)(qint
         return naming(mw::notRegularFileText(source.path), QStringLiteral("is not a regular file"));
     case mw::SourceRead::CannotOpen:
     case mw::SourceRead::ReadFailed:
-        return naming(QStringLiteral("Error Reading SLT File: %1: %2").arg(file, source.read.reason),
+        return naming(QCoreApplication::translate("Messages", "Error Reading SLT File: %1: %2").arg(file, source.read.reason),
                       source.read.reason);
     case mw::SourceRead::TooLarge:
-        return naming(QStringLiteral("Error Reading SLT File: %1 is too large to read (%2)")
-                          .arg(source.path, source.read.error.description),
+        return naming(QCoreApplication::translate("Messages", "Error Reading SLT File: %1 is too large to read (%2)")
+                          .arg(source.path, QCoreApplication::translate("Errors", source.read.error.description.toUtf8().constData())),
                       QStringLiteral("is too large to read (%1)").arg(source.read.error.description));
     case mw::SourceRead::Changed:
         return naming(sourceChangedText(source.path),
@@ -97,7 +99,7 @@ mw::Report readInto(LineDocument &doc, const SourceFile &source, const char *pro
 
 QString sourceChangedText(const QString &path)
 {
-    return QStringLiteral("Error Reading SLT File: %1 changed while it was being read; another program may still "
+    return QCoreApplication::translate("Messages", "Error Reading SLT File: %1 changed while it was being read; another program may still "
                           "be writing it")
         .arg(path);
 }

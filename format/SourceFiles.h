@@ -17,12 +17,12 @@ inline const char LODInfoSection[] = "LOD Information";
 
 // The messages of the checks.
 namespace msg {
-inline const char TextureMapNotFound[] = "Error Reading SLT File: TextureMap Not Found";
-inline const char NumberOfLODNotFound[] = "Error Reading SLT File: NumberOfLOD Not Found";
-inline const char InvalidNumberOfLOD[] = "Error Reading SLT File: Invalid NumberOfLOD";
-inline const char InvalidNumberOfLODForLOD1[] = "Error Reading SLT File: Invalid NumberOfLOD for LOD 1";
-inline const char NumberOfSurfacesNotFound[] = "Error Reading SLT File: NumberOfSurfaces Not Found";
-inline const char LOD0HeaderNotFound[] = "Error Reading SLT File: [LOD 0] Not Found";
+inline const char TextureMapNotFound[] = QT_TRANSLATE_NOOP("Messages", "Error Reading SLT File: TextureMap Not Found");
+inline const char NumberOfLODNotFound[] = QT_TRANSLATE_NOOP("Messages", "Error Reading SLT File: NumberOfLOD Not Found");
+inline const char InvalidNumberOfLOD[] = QT_TRANSLATE_NOOP("Messages", "Error Reading SLT File: Invalid NumberOfLOD");
+inline const char InvalidNumberOfLODForLOD1[] = QT_TRANSLATE_NOOP("Messages", "Error Reading SLT File: Invalid NumberOfLOD for LOD 1");
+inline const char NumberOfSurfacesNotFound[] = QT_TRANSLATE_NOOP("Messages", "Error Reading SLT File: NumberOfSurfaces Not Found");
+inline const char LOD0HeaderNotFound[] = QT_TRANSLATE_NOOP("Messages", "Error Reading SLT File: [LOD 0] Not Found");
 } // namespace msg
 
 // The refusal of a source that kept changing while it was read.

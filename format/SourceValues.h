@@ -10,9 +10,9 @@
 namespace slt {
 
 namespace msg {
-inline const char NumberOfLODMissing[] = "Error Reading the SLT file";
-inline const char AutoLOD0NotFound[] = "AutoLOD#0 not found.  Using default value...";
-inline const char AutoLOD1NotFound[] = "AutoLOD#1 not found.  Using default value...";
+inline const char NumberOfLODMissing[] = QT_TRANSLATE_NOOP("Messages", "Error Reading the SLT file");
+inline const char AutoLOD0NotFound[] = QT_TRANSLATE_NOOP("Messages", "AutoLOD#0 not found.  Using default value...");
+inline const char AutoLOD1NotFound[] = QT_TRANSLATE_NOOP("Messages", "AutoLOD#1 not found.  Using default value...");
 } // namespace msg
 
 inline const char DefaultAutoLOD0[] = "0.250";

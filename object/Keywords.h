@@ -77,8 +77,8 @@ inline const char TextureMapKeyword[] = "TextureMap";
 
 // The checks made before the save dialog opens.
 namespace msg {
-inline const char EnterTextureMap[] = "Please enter a TextureMap name";
-inline const char CompleteColorKey[] = "Please complete all ColorKey entries";
+inline const char EnterTextureMap[] = QT_TRANSLATE_NOOP("Messages", "Please enter a TextureMap name");
+inline const char CompleteColorKey[] = QT_TRANSLATE_NOOP("Messages", "Please complete all ColorKey entries");
 } // namespace msg
 
 } // namespace slt

@@ -3,6 +3,7 @@
 
 #include "platform/FileIOPlatform.h"
 
+#include <QCoreApplication>
 #include <QHashFunctions>
 #include <QRandomGenerator>
 
@@ -181,14 +182,14 @@ std::optional<SourceOrigin> originOf(const QString &path, const SourceRead &read
 
 QString folderNotFlushedText(const QString &path, const Error &error)
 {
-    return QStringLiteral("%1 was saved, but its folder could not be flushed to disk (%2): after a crash the "
+    return QCoreApplication::translate("Messages", "%1 was saved, but its folder could not be flushed to disk (%2): after a crash the "
                           "file could still show its old content")
-        .arg(path, error.description);
+        .arg(path, QCoreApplication::translate("Errors", error.description.toUtf8().constData()));
 }
 
 QString notRegularFileText(const QString &path)
 {
-    return QStringLiteral("Error Reading SLT File: %1 is not a regular file").arg(path);
+    return QCoreApplication::translate("Messages", "Error Reading SLT File: %1 is not a regular file").arg(path);
 }
 
 } // namespace mw

@@ -4,6 +4,7 @@
 
 #include "platform/FileIO.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -120,13 +121,13 @@ TextureLookup findTexture(QByteArrayView textureMap, const QString &lod0SourcePa
 QString textureNotFoundText(const TextureLookup &lookup)
 {
     if (lookup.fileName.isEmpty())
-        return QStringLiteral("The texture map names no file");
+        return QCoreApplication::translate("Texture", "The texture map names no file");
     if (lookup.searched.isEmpty())
-        return QStringLiteral("%1 was not looked for: no LOD 0 source is open").arg(lookup.fileName);
+        return QCoreApplication::translate("Texture", "%1 was not looked for: no LOD 0 source is open").arg(lookup.fileName);
     QString places = lookup.searched.first();
     for (qsizetype i = 1; i < lookup.searched.size(); ++i)
-        places += (i + 1 == lookup.searched.size() ? QStringLiteral(" or ") : QStringLiteral(", ")) + lookup.searched[i];
-    return QStringLiteral("%1 was not found in %2").arg(lookup.fileName, places);
+        places += (i + 1 == lookup.searched.size() ? QCoreApplication::translate("Texture", " or ") : QStringLiteral(", ")) + lookup.searched[i];
+    return QCoreApplication::translate("Texture", "%1 was not found in %2").arg(lookup.fileName, places);
 }
 
 // --- Decoding -------------------------------------------------------------------------------------
@@ -135,15 +136,15 @@ QString TgaFormat::description() const
 {
     QString kind;
     if (colorMapped())
-        kind = QStringLiteral("colour-mapped (%1-bit index, %2-bit colours)").arg(bitsPerTexel).arg(colorMapBits);
+        kind = QCoreApplication::translate("Texture", "colour-mapped (%1-bit index, %2-bit colours)").arg(bitsPerTexel).arg(colorMapBits);
     else if (grey())
-        kind = bitsPerTexel == 16 ? QStringLiteral("grey with alpha") : QStringLiteral("8-bit grey");
+        kind = bitsPerTexel == 16 ? QCoreApplication::translate("Texture", "grey with alpha") : QCoreApplication::translate("Texture", "8-bit grey");
     else
-        kind = QStringLiteral("%1-bit true-colour").arg(bitsPerTexel);
-    kind += runLength() ? QStringLiteral(", run-length encoded") : QStringLiteral(", uncompressed");
-    kind += QStringLiteral(", %1-%2 origin")
-                .arg(topOrigin ? QLatin1String("top") : QLatin1String("bottom"),
-                     rightOrigin ? QLatin1String("right") : QLatin1String("left"));
+        kind = QCoreApplication::translate("Texture", "%1-bit true-colour").arg(bitsPerTexel);
+    kind += runLength() ? QCoreApplication::translate("Texture", ", run-length encoded") : QCoreApplication::translate("Texture", ", uncompressed");
+    kind += QCoreApplication::translate("Texture", ", %1-%2 origin")
+                .arg(topOrigin ? QCoreApplication::translate("Texture", "top") : QCoreApplication::translate("Texture", "bottom"),
+                     rightOrigin ? QCoreApplication::translate("Texture", "right") : QCoreApplication::translate("Texture", "left"));
     return kind;
 }
 
@@ -553,10 +554,10 @@ ColorKeyCounts countColorKey(const TextureImage &image, int r, int g, int b, int
 
 QString colorKeyCountsText(const ColorKeyCounts &counts, int tolerance)
 {
-    return QStringLiteral("%1 %2 the colour key; %3 %4 within %5 of it")
+    return QCoreApplication::translate("Texture", "%1 %2 the colour key; %3 %4 within %5 of it")
         .arg(groupedNumber(counts.exact),
-             counts.exact == 1 ? QStringLiteral("texel is") : QStringLiteral("texels are"),
-             groupedNumber(counts.nearMisses), counts.nearMisses == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+             counts.exact == 1 ? QCoreApplication::translate("Texture", "texel is") : QCoreApplication::translate("Texture", "texels are"),
+             groupedNumber(counts.nearMisses), counts.nearMisses == 1 ? QCoreApplication::translate("Texture", "is") : QCoreApplication::translate("Texture", "are"))
         .arg(tolerance);
 }
 

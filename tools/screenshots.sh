@@ -67,3 +67,7 @@ cp "$fixture" "$work/Objects/crate.slt"
 # checkerboard, the smoothed fringe highlighted.
 "$shot" "$docs/screenshot-texture.png" "$work/Objects/crate.slt" --window texture \
   --write-texture "$work/Objects/crate.tga"
+
+# In German: the main window and Advanced Settings.
+"$shot" "$docs/screenshot-main-de.png" "$work/Objects/crate.slt" --language de
+"$shot" "$docs/screenshot-advanced-de.png" "$work/Objects/crate.slt" --language de --window advanced

@@ -24,9 +24,9 @@ namespace {
 QString countText(qsizetype n)
 {
     if (n == 0)
-        return QStringLiteral("No warnings: nothing looks wrong for a save.");
-    return n == 1 ? QStringLiteral("1 warning; a save still writes the file.")
-                  : QStringLiteral("%1 warnings; a save still writes the file.").arg(n);
+        return QCoreApplication::translate("mwui::ChecksWindow", "No warnings: nothing looks wrong for a save.");
+    return n == 1 ? QCoreApplication::translate("mwui::ChecksWindow", "1 warning; a save still writes the file.")
+                  : QCoreApplication::translate("mwui::ChecksWindow", "%1 warnings; a save still writes the file.").arg(n);
 }
 
 // Measures a cell at its column's width, so that a long text wraps onto more lines instead of
@@ -48,20 +48,19 @@ public:
 ChecksWindow::ChecksWindow(QWidget *owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("frmChecks"));
-    setWindowTitle(QStringLiteral("Checks before saving"));
+    setWindowTitle(tr("Checks before saving"));
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("lblChecksSummary"));
     m_summary->setWordWrap(true);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lstWarnings"));
     // The codes are for scripts: the window says what each finding is in words.
-    m_list->setHeaderLabels({tr("Finding"), QStringLiteral("File"), QStringLiteral("Line"),
-                             QStringLiteral("What to look at")});
-    m_list->setAccessibleName(QStringLiteral("Findings before saving"));
+    m_list->setHeaderLabels({tr("Finding"), tr("File"), tr("Line"), tr("What to look at")});
+    m_list->setAccessibleName(tr("Findings before saving"));
     m_list->setAccessibleDescription(tr("One row a finding: what it is, its file, line and what to look at"));
     m_list->setRootIsDecorated(false);
     m_list->setWordWrap(true);
-    m_list->setToolTip(QStringLiteral("What the save would write and may not be what you want; "
+    m_list->setToolTip(tr("What the save would write and may not be what you want; "
                                       "none of it stops a save"));
     m_list->setItemDelegate(new WrappingDelegate(m_list));
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -178,9 +177,9 @@ void ChecksWindow::refreshNow()
     m_list->viewport()->update();
     m_relayout->start();
     QString summary = m_model && m_model->hasLOD0() ? countText(m_warnings.size())
-                                                    : QStringLiteral("Open a LOD 0 source to check it.");
+                                                    : tr("Open a LOD 0 source to check it.");
     if (m_decode->isRunning())
-        summary += QStringLiteral(" Reading the texture...");
+        summary += tr(" Reading the texture...");
     m_summary->setText(summary);
     emit refreshed();
 }

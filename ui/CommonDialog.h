@@ -14,8 +14,8 @@ class DefaultFolder;
 
 namespace mwui {
 
-inline const char SltFilter[] = "SLT File (*.slt)|*.slt|All Files (*.*) |*.*";
-inline const char TgaFilter[] = "TGA File (*.tga)|*.tga|All Files (*.*) |*.*";
+inline const char SltFilter[] = QT_TRANSLATE_NOOP("mwui::frmMeshwright", "SLT File (*.slt)|*.slt|All Files (*.*) |*.*");
+inline const char TgaFilter[] = QT_TRANSLATE_NOOP("mwui::frmMeshwright", "TGA File (*.tga)|*.tga|All Files (*.*) |*.*");
 
 // "Desc|pattern|Desc|pattern" as Qt name filters: "SLT File (*.slt)", "All Files (*.*) (*)".
 // The descriptions stay as given; "*.*" means every file.

@@ -31,8 +31,8 @@ HelpWindow::HelpWindow(QWidget *owner) : QTextBrowser(owner)
 {
     setWindowFlags(Qt::Window);
     setObjectName(QLatin1String(HelpWindowName));
-    setWindowTitle(QStringLiteral("Meshwright Help"));
-    setAccessibleName(QStringLiteral("Help page"));
+    setWindowTitle(tr("Meshwright Help"));
+    setAccessibleName(tr("Help page"));
     setOpenExternalLinks(true);
     setReadOnly(true);
     const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();

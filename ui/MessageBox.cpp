@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace mwui {
 
@@ -50,8 +51,28 @@ Message messageFor(const mw::Outcome &outcome, const QString &fallbackFile)
     return m;
 }
 
-void MessageBox::show(QWidget *parent, const Message &message)
+QString translatedMessage(const QString &text)
 {
+    // The core's messages are English for the command line; the window shows them in its
+    // language, the procedure's name as it is. Lines below the first (files, reasons) are kept.
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    const QString first = text.left(lineEnd);
+    const QString rest = lineEnd < 0 ? QString() : text.mid(lineEnd);
+    static const QRegularExpression unexpected(QStringLiteral("^Unexpected error in (\\S+): (.*) \\((-?\\s?\\d+)\\)$"));
+    if (const QRegularExpressionMatch m = unexpected.match(first); m.hasMatch()) {
+        const QByteArray description = m.captured(2).toUtf8();
+        return QCoreApplication::translate("Messages", "Unexpected error in %1: %2 (%3)")
+                   .arg(m.captured(1), QCoreApplication::translate("Errors", description.constData()), m.captured(3))
+               + rest;
+    }
+    const QByteArray source = first.toUtf8();
+    return QCoreApplication::translate("Messages", source.constData()) + rest;
+}
+
+void MessageBox::show(QWidget *parent, const Message &untranslated)
+{
+    Message message = untranslated;
+    message.text = translatedMessage(untranslated.text);
     if (handler()) {
         handler()(parent, message);
         return;

@@ -43,6 +43,9 @@ public:
     static void setHandlerForTesting(Handler handler);
 };
 
+// The text in the window's language: the core's messages come in English.
+QString translatedMessage(const QString &text);
+
 // Each outcome in a message box of its own, in order, whatever its kind.
 void showReport(QWidget *parent, const mw::Report &report, const QString &fallbackFile = QString());
 

@@ -4,6 +4,7 @@
 
 #include "platform/FileIO.h"
 
+#include <QCoreApplication>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
@@ -41,8 +42,8 @@ struct NamedColor {
 };
 
 constexpr NamedColor kNearMissColors[] = {
-    {0xff00ff00, "lime green"}, {0xffff00ff, "magenta"}, {0xff00ffff, "cyan"},
-    {0xffffff00, "yellow"},     {0xffff0000, "red"},     {0xff0000ff, "blue"},
+    {0xff00ff00, QT_TRANSLATE_NOOP("mwui::TextureView", "lime green")}, {0xffff00ff, QT_TRANSLATE_NOOP("mwui::TextureView", "magenta")}, {0xff00ffff, QT_TRANSLATE_NOOP("mwui::TextureView", "cyan")},
+    {0xffffff00, QT_TRANSLATE_NOOP("mwui::TextureView", "yellow")},     {0xffff0000, QT_TRANSLATE_NOOP("mwui::TextureView", "red")},     {0xff0000ff, QT_TRANSLATE_NOOP("mwui::TextureView", "blue")},
 };
 
 const NamedColor &nearMissEntry(QRgb key)
@@ -80,7 +81,7 @@ const QBrush &checkerBrush()
 
 QColor nearMissColor(QRgb key) { return QColor::fromRgb(nearMissEntry(key).rgb); }
 
-QString nearMissColorName(QRgb key) { return QString::fromLatin1(nearMissEntry(key).name); }
+QString nearMissColorName(QRgb key) { return QCoreApplication::translate("mwui::TextureView", nearMissEntry(key).name); }
 
 QImage keyedTexture(const slt::TextureImage &image, bool keyOn, QRgb key, int tolerance)
 {
@@ -380,7 +381,7 @@ QAction *addShortcut(QWidget *window, const QString &text, const QList<QKeySeque
 TextureView::TextureView(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmTextureView"));
-    setWindowTitle(QStringLiteral("Texture"));
+    setWindowTitle(tr("Texture"));
     buildControls();
 
     m_decodeWatcher = new QFutureWatcher<slt::TextureLoad>(this);
@@ -403,7 +404,7 @@ TextureView::TextureView(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(m_fileWatcher, &QFileSystemWatcher::fileChanged, m_changedOnDisk, qOverload<>(&QTimer::start));
     connect(m_fileWatcher, &QFileSystemWatcher::directoryChanged, m_changedOnDisk, qOverload<>(&QTimer::start));
 
-    showMessage(QStringLiteral("Open a LOD 0 source to see its texture"));
+    showMessage(tr("Open a LOD 0 source to see its texture"));
     resize(560, 520);
     for (QWidget *control : findChildren<QWidget *>())
         control->installEventFilter(this);
@@ -424,7 +425,7 @@ void TextureView::buildControls()
 
     m_fileLabel = new QLabel(this);
     m_fileLabel->setObjectName(QStringLiteral("lblTextureFile"));
-    m_fileLabel->setToolTip(QStringLiteral("The texture file shown and how it stores its texels"));
+    m_fileLabel->setToolTip(tr("The texture file shown and how it stores its texels"));
     m_fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_fileLabel->setWordWrap(true);
     // A long path must not widen the window.
@@ -433,7 +434,7 @@ void TextureView::buildControls()
 
     m_stack = new QStackedWidget(this);
     m_canvas = new TextureCanvas(m_stack);
-    m_canvas->setToolTip(QStringLiteral("Click a texel to take its colour as the colour key. The mouse wheel zooms, "
+    m_canvas->setToolTip(tr("Click a texel to take its colour as the colour key. The mouse wheel zooms, "
                                         "the arrow keys scroll, F5 reads the file again, Escape closes."));
     m_canvas->onHover = [this](const QPoint &texel) { pointerAt(texel); };
     m_canvas->onClick = [this](const QPoint &texel) { picked(texel); };
@@ -467,7 +468,7 @@ void TextureView::buildControls()
 
     m_messageLabel = new QLabel(m_stack);
     m_messageLabel->setObjectName(QStringLiteral("lblTextureMessage"));
-    m_messageLabel->setToolTip(QStringLiteral("Why no texture is shown"));
+    m_messageLabel->setToolTip(tr("Why no texture is shown"));
     m_messageLabel->setAlignment(Qt::AlignCenter);
     m_messageLabel->setWordWrap(true);
     m_messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -477,13 +478,13 @@ void TextureView::buildControls()
     layout->addWidget(m_stack, 1);
 
     auto *controls = new QHBoxLayout;
-    auto *zoomCaption = new QLabel(QStringLiteral("&Zoom:"), this);
+    auto *zoomCaption = new QLabel(tr("&Zoom:"), this);
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setObjectName(QStringLiteral("cboZoom"));
-    m_zoomBox->addItem(QStringLiteral("Fit"));
+    m_zoomBox->addItem(tr("Fit"));
     for (const char *name : kZoomNames)
         m_zoomBox->addItem(QString::fromLatin1(name));
-    m_zoomBox->setToolTip(QStringLiteral("Zoom: Fit shows the whole texture; 2:1 draws each texel as 2 by 2 pixels "
+    m_zoomBox->setToolTip(tr("Zoom: Fit shows the whole texture; 2:1 draws each texel as 2 by 2 pixels "
                                          "(Ctrl++ and Ctrl+- step, Ctrl+0 fits, Ctrl+1 shows 1:1)"));
     zoomCaption->setBuddy(m_zoomBox);
     zoomCaption->setToolTip(m_zoomBox->toolTip());
@@ -493,20 +494,20 @@ void TextureView::buildControls()
     m_zoomOutButton = new QToolButton(this);
     m_zoomOutButton->setObjectName(QStringLiteral("btnZoomOut"));
     m_zoomOutButton->setText(QStringLiteral("\u2212"));
-    m_zoomOutButton->setToolTip(QStringLiteral("Zoom out (Ctrl+-)"));
+    m_zoomOutButton->setToolTip(tr("Zoom out (Ctrl+-)"));
     connect(m_zoomOutButton, &QToolButton::clicked, this, &TextureView::zoomOut);
     m_zoomInButton = new QToolButton(this);
     m_zoomInButton->setObjectName(QStringLiteral("btnZoomIn"));
     m_zoomInButton->setText(QStringLiteral("+"));
-    m_zoomInButton->setToolTip(QStringLiteral("Zoom in (Ctrl++)"));
+    m_zoomInButton->setToolTip(tr("Zoom in (Ctrl++)"));
     connect(m_zoomInButton, &QToolButton::clicked, this, &TextureView::zoomIn);
 
-    auto *toleranceCaption = new QLabel(QStringLiteral("&Tolerance:"), this);
+    auto *toleranceCaption = new QLabel(tr("&Tolerance:"), this);
     m_toleranceBox = new QSpinBox(this);
     m_toleranceBox->setObjectName(QStringLiteral("spnTolerance"));
     m_toleranceBox->setRange(0, 255);
     m_toleranceBox->setValue(slt::DefaultColorKeyTolerance);
-    m_toleranceBox->setToolTip(QStringLiteral("Texels this close to the colour key on every channel, but not equal "
+    m_toleranceBox->setToolTip(tr("Texels this close to the colour key on every channel, but not equal "
                                               "to it, are near misses: the colour key will not make them "
                                               "transparent. They are counted and highlighted."));
     toleranceCaption->setBuddy(m_toleranceBox);
@@ -515,7 +516,7 @@ void TextureView::buildControls()
 
     m_legend = new QLabel(this);
     m_legend->setObjectName(QStringLiteral("lblNearMissLegend"));
-    m_legend->setToolTip(QStringLiteral("Near misses are drawn in this colour, chosen far from the colour key; "
+    m_legend->setToolTip(tr("Near misses are drawn in this colour, chosen far from the colour key; "
                                         "texels equal to the key show the checkerboard"));
     // Texts that wrap, so that the view can be made narrow enough to stand beside the main window.
     m_legend->setWordWrap(true);
@@ -535,12 +536,12 @@ void TextureView::buildControls()
     auto *status = new QHBoxLayout;
     m_countsLabel = new QLabel(this);
     m_countsLabel->setObjectName(QStringLiteral("lblTextureCounts"));
-    m_countsLabel->setToolTip(QStringLiteral("How many texels the colour key makes transparent, and how many come "
+    m_countsLabel->setToolTip(tr("How many texels the colour key makes transparent, and how many come "
                                              "within the tolerance without being equal to it"));
     m_countsLabel->setWordWrap(true);
     m_texelLabel = new QLabel(this);
     m_texelLabel->setObjectName(QStringLiteral("lblTexelInfo"));
-    m_texelLabel->setToolTip(QStringLiteral("The texel under the pointer: its column and row from the top left, "
+    m_texelLabel->setToolTip(tr("The texel under the pointer: its column and row from the top left, "
                                             "and its red, green and blue"));
     m_texelLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A line each, text or none, so the picture above never moves as the texts come and go.
@@ -550,26 +551,26 @@ void TextureView::buildControls()
     status->addWidget(m_texelLabel);
     layout->addLayout(status);
 
-    addShortcut(this, QStringLiteral("Zoom In"),
+    addShortcut(this, tr("Zoom In"),
                 {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { zoomIn(); });
-    addShortcut(this, QStringLiteral("Zoom Out"), {QKeySequence(QKeySequence::ZoomOut)}, [this] { zoomOut(); });
-    addShortcut(this, QStringLiteral("Fit"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { setZoom(Fit); });
-    addShortcut(this, QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_1)}, [this] { setZoom(1); });
-    addShortcut(this, QStringLiteral("Reload"), {QKeySequence(Qt::Key_F5)}, [this] {
+    addShortcut(this, tr("Zoom Out"), {QKeySequence(QKeySequence::ZoomOut)}, [this] { zoomOut(); });
+    addShortcut(this, tr("Fit"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { setZoom(Fit); });
+    addShortcut(this, tr("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_1)}, [this] { setZoom(1); });
+    addShortcut(this, tr("Reload"), {QKeySequence(Qt::Key_F5)}, [this] {
         m_stamp = FileStamp();
         refresh();
     });
-    addShortcut(this, QStringLiteral("Close"), {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)},
+    addShortcut(this, tr("Close"), {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)},
                 [this] { close(); });
 
     describeControls(*this, {
-        {"texCanvas", QStringLiteral("Texture picture"),
-         QStringLiteral("The texture with the colour key applied; clicking a texel takes its colour as the colour key")},
-        {"cboZoom", QStringLiteral("Zoom"), QStringLiteral("How large the texels are drawn; Fit shows the whole texture")},
-        {"btnZoomOut", QStringLiteral("Zoom out"), QStringLiteral("Draws the texels smaller (Ctrl+-)")},
-        {"btnZoomIn", QStringLiteral("Zoom in"), QStringLiteral("Draws the texels larger (Ctrl++)")},
-        {"spnTolerance", QStringLiteral("Near miss tolerance"),
-         QStringLiteral("How close to the colour key a texel counts as a near miss, per channel")},
+        {"texCanvas", tr("Texture picture"),
+         tr("The texture with the colour key applied; clicking a texel takes its colour as the colour key")},
+        {"cboZoom", tr("Zoom"), tr("How large the texels are drawn; Fit shows the whole texture")},
+        {"btnZoomOut", tr("Zoom out"), tr("Draws the texels smaller (Ctrl+-)")},
+        {"btnZoomIn", tr("Zoom in"), tr("Draws the texels larger (Ctrl++)")},
+        {"spnTolerance", tr("Near miss tolerance"),
+         tr("How close to the colour key a texel counts as a near miss, per channel")},
     });
     addContextMenuKey(*this);
 
@@ -669,7 +670,7 @@ void TextureView::refresh()
     if (m_textureMap.isEmpty() && m_lod0Path.isEmpty()) {
         watch(slt::TextureLookup());
         m_stamp = FileStamp();
-        showMessage(QStringLiteral("Open a LOD 0 source to see its texture"));
+        showMessage(tr("Open a LOD 0 source to see its texture"));
         return;
     }
     const slt::TextureLookup lookup = slt::findTexture(m_textureMap, m_lod0Path, m_browsedFolder);
@@ -823,7 +824,7 @@ void TextureView::keyFinished()
     if (!current)
         return;
     if (result.keyed.isNull()) {
-        showMessage(QStringLiteral("%1 is too large to show: not enough memory").arg(mw::shownPath(m_decodedPath)));
+        showMessage(tr("%1 is too large to show: not enough memory").arg(mw::shownPath(m_decodedPath)));
         return;
     }
     m_shown = result.image;
@@ -852,9 +853,9 @@ void TextureView::keyFinished()
 void TextureView::updateTexts()
 {
     if (isReading() && !m_stamp.path.isEmpty())
-        m_fileLabel->setText(QStringLiteral("Reading %1\u2026").arg(mw::shownPath(m_stamp.path)));
+        m_fileLabel->setText(tr("Reading %1\u2026").arg(mw::shownPath(m_stamp.path)));
     else if (m_shown)
-        m_fileLabel->setText(QStringLiteral("%1\n%2 x %3 texels, %4")
+        m_fileLabel->setText(tr("%1\n%2 x %3 texels, %4")
                                  .arg(mw::shownPath(m_shownPath))
                                  .arg(m_shown->width)
                                  .arg(m_shown->height)
@@ -866,7 +867,7 @@ void TextureView::updateTexts()
     if (!m_shown)
         m_countsLabel->clear();
     else if (!m_shownKeyOn || !m_counts)
-        m_countsLabel->setText(QStringLiteral("Colour key off"));
+        m_countsLabel->setText(tr("Colour key off"));
     else
         m_countsLabel->setText(slt::colorKeyCountsText(*m_counts, m_countsTolerance));
     updateLegend();
@@ -878,7 +879,7 @@ void TextureView::updateLegend()
         m_legend->clear();
         return;
     }
-    m_legend->setText(QStringLiteral("<span style=\"color:%1\">\u25a0</span> near misses (%2)")
+    m_legend->setText(tr("<span style=\"color:%1\">\u25a0</span> near misses (%2)")
                           .arg(nearMissColor(m_shownKey).name(), nearMissColorName(m_shownKey)));
 }
 
@@ -891,7 +892,7 @@ void TextureView::reserveTexelReadout()
         const QFontMetrics metrics = m_texelLabel->fontMetrics();
         const auto digits = [](int n) { return int(QString::number(std::max(n, 0)).size()); };
         for (char d = '0'; d <= '9'; ++d) {
-            const QString longest = QStringLiteral("x %1, y %2: %3, %3, %3")
+            const QString longest = tr("x %1, y %2: %3, %3, %3")
                                         .arg(QString(digits(m_shown->width - 1), QLatin1Char(d)),
                                              QString(digits(m_shown->height - 1), QLatin1Char(d)),
                                              QString(3, QLatin1Char(d)));
@@ -908,7 +909,7 @@ void TextureView::pointerAt(const QPoint &texel)
         return;
     }
     const unsigned char *p = m_shown->texel(texel.x(), texel.y());
-    m_texelLabel->setText(QStringLiteral("x %1, y %2: %3, %4, %5").arg(texel.x()).arg(texel.y()).arg(p[0]).arg(p[1]).arg(p[2]));
+    m_texelLabel->setText(tr("x %1, y %2: %3, %4, %5").arg(texel.x()).arg(texel.y()).arg(p[0]).arg(p[1]).arg(p[2]));
 }
 
 void TextureView::picked(const QPoint &texel)

@@ -61,15 +61,15 @@ frmAdvancedSettings::frmAdvancedSettings(QWidget *owner)
                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmAdvancedSettings"));
-    setWindowTitle(QStringLiteral("Advanced Settings"));
+    setWindowTitle(tr("Advanced Settings"));
     setFixedSize(twips(this, 3135), twips(this, 2370));
     useLayoutFont(this);
 
-    Frame1 = new QGroupBox(QStringLiteral("LOD Transition Point"), this);
+    Frame1 = new QGroupBox(tr("LOD Transition Point"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     placeTwips(Frame1, 240, 120, 2655, 1455);
 
-    lblAutoLOD0 = new QLabel(QStringLiteral("AutoLOD#0:"), Frame1);
+    lblAutoLOD0 = new QLabel(tr("AutoLOD#0:"), Frame1);
     lblAutoLOD0->setObjectName(QStringLiteral("lblAutoLOD0"));
     placeTwips(lblAutoLOD0, 360, 480, 975, 255);
 
@@ -78,7 +78,7 @@ frmAdvancedSettings::frmAdvancedSettings(QWidget *owner)
     mskAutoLOD0->setFont(fieldFont());
     placeTwips(mskAutoLOD0, 1440, 360, 855, 375);
 
-    lblAutoLOD1 = new QLabel(QStringLiteral("AutoLOD#1:"), Frame1);
+    lblAutoLOD1 = new QLabel(tr("AutoLOD#1:"), Frame1);
     lblAutoLOD1->setObjectName(QStringLiteral("lblAutoLOD1"));
     placeTwips(lblAutoLOD1, 360, 960, 975, 255);
 
@@ -87,12 +87,12 @@ frmAdvancedSettings::frmAdvancedSettings(QWidget *owner)
     mskAutoLOD1->setFont(fieldFont());
     placeTwips(mskAutoLOD1, 1440, 840, 855, 375);
 
-    btnUseDefault = new QPushButton(QStringLiteral("Use &Default"), this);
+    btnUseDefault = new QPushButton(tr("Use &Default"), this);
     btnUseDefault->setObjectName(QStringLiteral("btnUseDefault"));
-    btnUseDefault->setToolTip(QStringLiteral("Load Defaults Which Approximate the Stock Objects"));
+    btnUseDefault->setToolTip(tr("Load Defaults Which Approximate the Stock Objects"));
     placeTwips(btnUseDefault, 240, 1800, 1215, 375);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton = new QPushButton(tr("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     placeTwips(OKButton, 1680, 1800, 1215, 375);
 
@@ -122,13 +122,13 @@ frmAdvancedSettings::frmAdvancedSettings(QWidget *owner)
 void frmAdvancedSettings::Form_Load()
 {
     describeControls(*this, {
-        {"mskAutoLOD0", QStringLiteral("First AutoLOD transition point"),
-         QStringLiteral("AutoLOD#0: where the object changes from LOD 0 to LOD 1")},
-        {"mskAutoLOD1", QStringLiteral("Second AutoLOD transition point"),
-         QStringLiteral("AutoLOD#1: the second transition point of the levels of detail")},
-        {"btnUseDefault", QStringLiteral("Use default transition points"),
-         QStringLiteral("Puts back 0.250 and 0.000")},
-        {"OKButton", QStringLiteral("OK"), QStringLiteral("Keeps the transition points and closes the dialog")},
+        {"mskAutoLOD0", tr("First AutoLOD transition point"),
+         tr("AutoLOD#0: where the object changes from LOD 0 to LOD 1")},
+        {"mskAutoLOD1", tr("Second AutoLOD transition point"),
+         tr("AutoLOD#1: the second transition point of the levels of detail")},
+        {"btnUseDefault", tr("Use default transition points"),
+         tr("Puts back 0.250 and 0.000")},
+        {"OKButton", tr("OK"), tr("Keeps the transition points and closes the dialog")},
     });
     lblAutoLOD0->setBuddy(mskAutoLOD0);
     lblAutoLOD1->setBuddy(mskAutoLOD1);

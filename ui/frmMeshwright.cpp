@@ -6,6 +6,7 @@
 #include "ui/Controls.h"
 #include "base/FString.h"
 #include "ui/HelpWindow.h"
+#include "ui/LanguageMenu.h"
 #include "base/Outcome.h"
 #include "base/NumberRules.h"
 #include "format/SourceFiles.h"
@@ -145,55 +146,55 @@ frmMeshwright::~frmMeshwright() = default;
 
 void frmMeshwright::buildControls()
 {
-    btnViewHelp = button(this, "btnViewHelp", QStringLiteral("View &Help"), {}, 7440, 1080, 1095, 375);
+    btnViewHelp = button(this, "btnViewHelp", tr("View &Help"), {}, 7440, 1080, 1095, 375);
 
-    chkAddColorKey = named(new QCheckBox(QStringLiteral("Add ColorKey?"), this), "chkAddColorKey");
+    chkAddColorKey = named(new QCheckBox(tr("Add ColorKey?"), this), "chkAddColorKey");
     placeTwips(chkAddColorKey, 7320, 2280, 1455, 255);
     chkAddColorKey->setEnabled(false);
 
-    chkAddLOD1 = named(new TwoWayCheckBox(QStringLiteral("Add LOD 1?"), this), "chkAddLOD1");
+    chkAddLOD1 = named(new TwoWayCheckBox(tr("Add LOD 1?"), this), "chkAddLOD1");
     placeTwips(chkAddLOD1, 7320, 3120, 1215, 255);
     chkAddLOD1->setEnabled(false);
 
-    btnAdvancedSettings = button(this, "btnAdvancedSettings", QStringLiteral("&Advanced..."),
-                                 QStringLiteral("Use Caution With These Settings!!"), 7440, 3480, 1095, 375);
+    btnAdvancedSettings = button(this, "btnAdvancedSettings", tr("&Advanced..."),
+                                 tr("Use Caution With These Settings!!"), 7440, 3480, 1095, 375);
     btnAdvancedSettings->setEnabled(false);
 
-    Frame4 = frame(this, "Frame4", QStringLiteral("Source SLT File:  LOD 1"), 120, 3120, 7095, 855);
+    Frame4 = frame(this, "Frame4", tr("Source SLT File:  LOD 1"), 120, 3120, 7095, 855);
     Frame4->setEnabled(false);
-    btnBrowseLOD1 = button(Frame4, "btnBrowseLOD1", QStringLiteral("Browse"),
-                           QStringLiteral("Browse for your low detail SLT file  (LOD 1)"), 120, 360, 1095, 375);
+    btnBrowseLOD1 = button(Frame4, "btnBrowseLOD1", tr("Browse"),
+                           tr("Browse for your low detail SLT file  (LOD 1)"), 120, 360, 1095, 375);
     btnBrowseLOD1->setEnabled(false);
-    txtFilePathLOD1 = pathField(Frame4, "txtFilePathLOD1", QStringLiteral("Path and File Name of your SLT file  (LOD 1)"));
+    txtFilePathLOD1 = pathField(Frame4, "txtFilePathLOD1", tr("Path and File Name of your SLT file  (LOD 1)"));
     txtFilePathLOD1->setEnabled(false);
 
-    btnExit = button(this, "btnExit", QStringLiteral("E&xit"), {}, 7440, 1680, 1095, 375);
-    btnSaveAs = button(this, "btnSaveAs", QStringLiteral("&Save As"), {}, 7440, 480, 1095, 375);
+    btnExit = button(this, "btnExit", tr("E&xit"), {}, 7440, 1680, 1095, 375);
+    btnSaveAs = button(this, "btnSaveAs", tr("&Save As"), {}, 7440, 480, 1095, 375);
     btnSaveAs->setEnabled(false);
 
     // A caption-less strip along the bottom, wider than the window.
     Frame3 = frame(this, "Frame3", QString(), -120, 4080, 9015, 615);
-    Label2 = label(Frame3, "Label2", QStringLiteral("Ver:  " MW_VERSION_TEXT), 8040, 240, 735, 255);
+    Label2 = label(Frame3, "Label2", tr("Ver:  %1").arg(QStringLiteral(MW_VERSION_TEXT)), 8040, 240, 735, 255);
     Label2->setFont(arial(9));
-    Label1 = label(Frame3, "Label1", QString::fromUtf8("Meshwright  \u00a9 2026  the Meshwright authors"), 360, 240,
+    Label1 = label(Frame3, "Label1", tr("Meshwright  © 2026  the Meshwright authors"), 360, 240,
                    4215, 255);
     Label1->setFont(arial(9));
 
     txtTextureMap = named(new QLineEdit(this), "txtTextureMap");
-    txtTextureMap->setToolTip(QStringLiteral("The Texture Map file name for your object"));
+    txtTextureMap->setToolTip(tr("The Texture Map file name for your object"));
     txtTextureMap->setFont(arial(9.75));
     placeTwips(txtTextureMap, 1560, 1440, 3855, 360);
     txtTextureMap->setEnabled(false);
 
-    Frame1 = frame(this, "Frame1", QStringLiteral("Source SLT File:  LOD 0"), 120, 120, 7095, 855);
-    txtFilePathLOD0 = pathField(Frame1, "txtFilePathLOD0", QStringLiteral("Path and File Name of your SLT file  (LOD 0)"));
+    Frame1 = frame(this, "Frame1", tr("Source SLT File:  LOD 0"), 120, 120, 7095, 855);
+    txtFilePathLOD0 = pathField(Frame1, "txtFilePathLOD0", tr("Path and File Name of your SLT file  (LOD 0)"));
     txtFilePathLOD0->setEnabled(false);
-    btnBrowseLOD0 = button(Frame1, "btnBrowseLOD0", QStringLiteral("&Browse"),
-                           QStringLiteral("Browse for your high detail SLT file  (LOD 0)"), 120, 360, 1095, 375);
+    btnBrowseLOD0 = button(Frame1, "btnBrowseLOD0", tr("&Browse"),
+                           tr("Browse for your high detail SLT file  (LOD 0)"), 120, 360, 1095, 375);
 
     CommonDialog1 = new CommonDialog(this, m_defaultFolder);
 
-    Frame2 = frame(this, "Frame2", QStringLiteral("LOD 0  Data:"), 120, 1200, 7095, 1695);
+    Frame2 = frame(this, "Frame2", tr("LOD 0  Data:"), 120, 1200, 7095, 1695);
     Frame2->setEnabled(false);
 
     static const int sliderLeft[3] = {1320, 2280, 3240};
@@ -214,8 +215,8 @@ void frmMeshwright::buildControls()
         placeTwips(vscrlColorKey[n], spinLeft[n], 960, 255, 375);
         vscrlColorKey[n]->setEnabled(false);
     }
-    btnBrowseTextureMap = button(Frame2, "btnBrowseTextureMap", QStringLiteral("Browse"),
-                                 QStringLiteral("Browse for the TGA Texture Map file for your object"), 5520, 240,
+    btnBrowseTextureMap = button(Frame2, "btnBrowseTextureMap", tr("Browse"),
+                                 tr("Browse for the TGA Texture Map file for your object"), 5520, 240,
                                  1095, 375);
     btnBrowseTextureMap->setEnabled(false);
     for (int n = 0; n < 3; ++n) {
@@ -228,61 +229,61 @@ void frmMeshwright::buildControls()
     lblShowColor->setFrameStyle(QFrame::Box | QFrame::Plain);
     lblShowColor->setAutoFillBackground(true);
     lblShowColor->setEnabled(false);
-    lblNumberOfLOD = label(Frame2, "lblNumberOfLOD", QStringLiteral("Number Of LOD:"), 5400, 1080, 1215, 255);
+    lblNumberOfLOD = label(Frame2, "lblNumberOfLOD", tr("Number Of LOD:"), 5400, 1080, 1215, 255);
     lblNumberOfLOD->setEnabled(false);
     lblLODnum = label(Frame2, "lblLODnum", QString(), 6720, 1080, 255, 255);
     lblLODnum->setFrameStyle(QFrame::Box | QFrame::Plain);
     lblLODnum->setEnabled(false);
-    lblColorKey = label(Frame2, "lblColorKey", QStringLiteral("ColorKey:"), 480, 1080, 735, 255);
+    lblColorKey = label(Frame2, "lblColorKey", tr("ColorKey:"), 480, 1080, 735, 255);
     lblColorKey->setEnabled(false);
-    lblR = label(Frame2, "lblR", QStringLiteral("R"), 1560, 720, 255, 255);
-    lblG = label(Frame2, "lblG", QStringLiteral("G"), 2520, 720, 255, 255);
-    lblB = label(Frame2, "lblB", QStringLiteral("B"), 3480, 720, 255, 255);
+    lblR = label(Frame2, "lblR", tr("R"), 1560, 720, 255, 255);
+    lblG = label(Frame2, "lblG", tr("G"), 2520, 720, 255, 255);
+    lblB = label(Frame2, "lblB", tr("B"), 3480, 720, 255, 255);
     for (QLabel *caption : {lblR, lblG, lblB}) {
         caption->setAlignment(Qt::AlignCenter);
         caption->setEnabled(false);
     }
-    lblTextureMap = label(Frame2, "lblTextureMap", QStringLiteral("TextureMap:"), 360, 360, 975, 255);
+    lblTextureMap = label(Frame2, "lblTextureMap", tr("TextureMap:"), 360, 360, 975, 255);
     lblTextureMap->setEnabled(false);
 
     lblSaveStatus = named(new StatusLine(Frame3), "lblSaveStatus");
     lblSaveStatus->setFont(arial(9));
-    lblSaveStatus->setAccessibleName(QStringLiteral("Save status"));
+    lblSaveStatus->setAccessibleName(tr("Save status"));
     describeControls(*this, {
-        {"btnBrowseLOD0", QStringLiteral("Browse for the LOD 0 source"),
-         QStringLiteral("Opens the high-detail SLT file, the object's level of detail 0")},
-        {"txtFilePathLOD0", QStringLiteral("LOD 0 source path"),
-         QStringLiteral("The path and file name of the high-detail SLT file")},
-        {"txtTextureMap", QStringLiteral("Texture map name"),
-         QStringLiteral("The texture map file name written into the object's material")},
-        {"btnBrowseTextureMap", QStringLiteral("Browse for the texture map"),
-         QStringLiteral("Takes the file name of a TGA file as the texture map name")},
-        {"chkAddColorKey", QStringLiteral("Add colour key"),
-         QStringLiteral("Writes the colour key of the three channels into the object")},
-        {"mskColorKey0", QStringLiteral("Colour key red value"), QStringLiteral("0 to 255; Up and Down step it")},
-        {"mskColorKey1", QStringLiteral("Colour key green value"), QStringLiteral("0 to 255; Up and Down step it")},
-        {"mskColorKey2", QStringLiteral("Colour key blue value"), QStringLiteral("0 to 255; Up and Down step it")},
-        {"vscrlColorKey0", QStringLiteral("Colour key red up and down"), QStringLiteral("Steps the red value by one")},
-        {"vscrlColorKey1", QStringLiteral("Colour key green up and down"),
-         QStringLiteral("Steps the green value by one")},
-        {"vscrlColorKey2", QStringLiteral("Colour key blue up and down"), QStringLiteral("Steps the blue value by one")},
-        {"sldColorKey0", QStringLiteral("Colour key red slider"), QStringLiteral("Sets the red value, 0 to 255")},
-        {"sldColorKey1", QStringLiteral("Colour key green slider"), QStringLiteral("Sets the green value, 0 to 255")},
-        {"sldColorKey2", QStringLiteral("Colour key blue slider"), QStringLiteral("Sets the blue value, 0 to 255")},
-        {"lblShowColor", QStringLiteral("Colour key swatch"), QStringLiteral("The colour the three channels make")},
-        {"chkAddLOD1", QStringLiteral("Add LOD 1"),
-         QStringLiteral("Adds a low-detail SLT file as the object's level of detail 1; greyed when the LOD 0 source "
+        {"btnBrowseLOD0", tr("Browse for the LOD 0 source"),
+         tr("Opens the high-detail SLT file, the object's level of detail 0")},
+        {"txtFilePathLOD0", tr("LOD 0 source path"),
+         tr("The path and file name of the high-detail SLT file")},
+        {"txtTextureMap", tr("Texture map name"),
+         tr("The texture map file name written into the object's material")},
+        {"btnBrowseTextureMap", tr("Browse for the texture map"),
+         tr("Takes the file name of a TGA file as the texture map name")},
+        {"chkAddColorKey", tr("Add colour key"),
+         tr("Writes the colour key of the three channels into the object")},
+        {"mskColorKey0", tr("Colour key red value"), tr("0 to 255; Up and Down step it")},
+        {"mskColorKey1", tr("Colour key green value"), tr("0 to 255; Up and Down step it")},
+        {"mskColorKey2", tr("Colour key blue value"), tr("0 to 255; Up and Down step it")},
+        {"vscrlColorKey0", tr("Colour key red up and down"), tr("Steps the red value by one")},
+        {"vscrlColorKey1", tr("Colour key green up and down"),
+         tr("Steps the green value by one")},
+        {"vscrlColorKey2", tr("Colour key blue up and down"), tr("Steps the blue value by one")},
+        {"sldColorKey0", tr("Colour key red slider"), tr("Sets the red value, 0 to 255")},
+        {"sldColorKey1", tr("Colour key green slider"), tr("Sets the green value, 0 to 255")},
+        {"sldColorKey2", tr("Colour key blue slider"), tr("Sets the blue value, 0 to 255")},
+        {"lblShowColor", tr("Colour key swatch"), tr("The colour the three channels make")},
+        {"chkAddLOD1", tr("Add LOD 1"),
+         tr("Adds a low-detail SLT file as the object's level of detail 1; greyed when the LOD 0 source "
                         "holds two levels already")},
-        {"btnBrowseLOD1", QStringLiteral("Browse for the LOD 1 source"),
-         QStringLiteral("Replaces the low-detail SLT file, the object's level of detail 1")},
-        {"txtFilePathLOD1", QStringLiteral("LOD 1 source path"),
-         QStringLiteral("The path and file name of the low-detail SLT file")},
-        {"btnAdvancedSettings", QStringLiteral("Advanced settings"),
-         QStringLiteral("The two AutoLOD transition points of the levels of detail")},
-        {"btnSaveAs", QStringLiteral("Save As"), QStringLiteral("Writes the finished object to a new SLT file")},
-        {"btnViewHelp", QStringLiteral("View help"), QStringLiteral("Opens the help page")},
-        {"btnExit", QStringLiteral("Exit"), QStringLiteral("Ends the program; unsaved work is not kept")},
-        {"Frame3", QStringLiteral("Version and copyright"), QString()},
+        {"btnBrowseLOD1", tr("Browse for the LOD 1 source"),
+         tr("Replaces the low-detail SLT file, the object's level of detail 1")},
+        {"txtFilePathLOD1", tr("LOD 1 source path"),
+         tr("The path and file name of the low-detail SLT file")},
+        {"btnAdvancedSettings", tr("Advanced settings"),
+         tr("The two AutoLOD transition points of the levels of detail")},
+        {"btnSaveAs", tr("Save As"), tr("Writes the finished object to a new SLT file")},
+        {"btnViewHelp", tr("View help"), tr("Opens the help page")},
+        {"btnExit", tr("Exit"), tr("Ends the program; unsaved work is not kept")},
+        {"Frame3", tr("Version and copyright"), QString()},
     });
     // Each caption names what it stands beside, for a screen reader that asks what labels a field.
     lblTextureMap->setBuddy(txtTextureMap);
@@ -544,10 +545,11 @@ void frmMeshwright::addStandardKeys()
 void frmMeshwright::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Show &Texture"), QKeySequence(Qt::CTRL | Qt::Key_T), this,
+    menu.addAction(tr("Show &Texture"), QKeySequence(Qt::CTRL | Qt::Key_T), this,
                    &frmMeshwright::textureViewRequested);
-    menu.addAction(QStringLiteral("Show &Checks Before Saving"), QKeySequence(Qt::CTRL | Qt::Key_K), this,
+    menu.addAction(tr("Show &Checks Before Saving"), QKeySequence(Qt::CTRL | Qt::Key_K), this,
                    &frmMeshwright::checksRequested);
+    addLanguageMenu(menu, this);
     menu.exec(event->globalPos());
 }
 
@@ -591,8 +593,8 @@ void frmMeshwright::btnExit_Click() { emit quitRequested(); }
 
 void frmMeshwright::btnBrowseLOD0_Click()
 {
-    const QString path = ShowFileDialog(this, QStringLiteral("Open SLT File (LOD 0)"), m_defaultFolder,
-                                        QString::fromLatin1(SltFilter), 1, 0, QString());
+    const QString path = ShowFileDialog(this, tr("Open SLT File (LOD 0)"), m_defaultFolder,
+                                        tr(SltFilter), 1, 0, QString());
     if (path.isEmpty())
         return;
     openLOD0Source(path);
@@ -646,8 +648,8 @@ QString frmMeshwright::chooseLOD1Source()
         const QString dropped = std::exchange(m_droppedLOD1, QString());
         return m_model.checkLOD1(dropped).ok() ? dropped : QString();
     }
-    const QString path = ShowFileDialog(this, QStringLiteral("Open SLT File (LOD 1)"), m_defaultFolder,
-                                        QString::fromLatin1(SltFilter), 1, 0, QString());
+    const QString path = ShowFileDialog(this, tr("Open SLT File (LOD 1)"), m_defaultFolder,
+                                        tr(SltFilter), 1, 0, QString());
     if (path.isEmpty())
         return {};
     return m_model.checkLOD1(path).ok() ? path : QString();
@@ -677,21 +679,21 @@ void frmMeshwright::btnSaveAs_Click()
 
     // The LOD 0 source's own name to start from.
     const QString suggested = QFileInfo(txtFilePathLOD0->text()).fileName();
-    const QString path = ShowFileDialog(this, QStringLiteral("Save SLT File As..."), m_defaultFolder,
-                                        QString::fromLatin1(SltFilter), 1, -1, suggested);
+    const QString path = ShowFileDialog(this, tr("Save SLT File As..."), m_defaultFolder,
+                                        tr(SltFilter), 1, -1, suggested);
     if (path.isEmpty())
         return;
     lblSaveStatus->clear(); // an earlier save's note never stands for this one
     // Its outcomes show as it reports them; only a save without a failure says it saved.
     if (m_model.saveAs(path).ok())
-        lblSaveStatus->showFor(QStringLiteral("Saved %1").arg(mw::shownPath(QDir::toNativeSeparators(path))));
+        lblSaveStatus->showFor(tr("Saved %1").arg(mw::shownPath(QDir::toNativeSeparators(path))));
     m_checks->scheduleRefresh();
 }
 
 void frmMeshwright::btnBrowseTextureMap_Click()
 {
-    const QString path = ShowFileDialog(this, QStringLiteral("Open TGA File"), m_defaultFolder,
-                                        QString::fromLatin1(TgaFilter), 1, 0, QString());
+    const QString path = ShowFileDialog(this, tr("Open TGA File"), m_defaultFolder,
+                                        tr(TgaFilter), 1, 0, QString());
     if (path.isEmpty())
         return;
     useTextureFile(path);
@@ -764,9 +766,8 @@ void frmMeshwright::openDropped(bool texture, const QString &path, bool onLOD1)
         if (onLOD1 && !canTakeLOD1()) {
             // Never as LOD 0 instead: that would throw the edits away.
             MessageBox::show(this,
-                             Message{m_model.hasLOD0()
-                                         ? QStringLiteral("LOD 1 not added: the object already holds two levels of detail")
-                                         : QStringLiteral("LOD 1 not added: no LOD 0 source is open"),
+                             Message{m_model.hasLOD0() ? tr("LOD 1 not added: the object already holds two levels of detail")
+                                                       : tr("LOD 1 not added: no LOD 0 source is open"),
                                      file, 0, QString()});
             return;
         }

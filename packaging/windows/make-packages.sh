@@ -3,7 +3,8 @@
 # shellcheck disable=SC2016
 # Makes the Windows downloads from a cross build (tools/dev.sh package-windows):
 #   meshwright-VERSION-windows-x64.zip   portable: the two programs, the DLLs and Qt plugins they
-#                                        load, the help page, a readme and the licence
+#                                        load, the translations, the help page, a readme and the
+#                                        licence
 #   meshwright-VERSION-setup.exe         the same installed for one user, without administrator
 #                                        rights (NSIS, meshwright.nsi)
 # Both land in the build folder. With SOURCE_DATE_EPOCH set (tools/dev.sh sets the last commit's),
@@ -23,12 +24,26 @@ name=meshwright-$version-windows-x64
 out=$build/windows-package
 stage=$out/$name
 rm -rf "$out"
-mkdir -p "$stage/platforms" "$stage/styles"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
 
 cp "$build/app/meshwright.exe" "$build/cli/meshwright-cli.exe" "$build/app/Meshwright_Help.html" "$stage/"
 # A readme and the licence, with Windows line ends, for the folder a user unpacks.
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$here/README.txt.in" >"$stage/README.txt"
 sed -e 's/$/\r/' "$here/../copyright" >"$stage/LICENSE.txt"
+# The window's translations, and Qt's own for its buttons and dialogs: the Windows Qt is built
+# without them, the host's of the same Qt release serve (qt6-translations-l10n).
+cp "$build"/translations/meshwright_*.qm "$stage/translations/"
+rm -f "$stage/translations/meshwright_pseudo.qm"
+for qm in "$stage"/translations/meshwright_*.qm; do
+  lang=$(basename "$qm" .qm)
+  lang=${lang#meshwright_}
+  qtbase=/usr/share/qt6/translations/qtbase_$lang.qm
+  if [ -f "$qtbase" ]; then
+    cp "$qtbase" "$stage/translations/"
+  else
+    echo "make-packages.sh: no $qtbase (qt6-translations-l10n): Qt's own texts stay English in $lang" >&2
+  fi
+done
 # Qt looks for its plugins in folders beside the program, as here.
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"

@@ -8,6 +8,7 @@
 #include "ui/TextureView.h"
 #include "ui/frmMeshwright.h"
 #include "app/modMain.h"
+#include "desktop/Translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -134,8 +135,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption textureOption(QStringLiteral("write-texture"),
                                            QStringLiteral("First write a small crate texture (TGA) to this file."),
                                            QStringLiteral("tga"));
-    options.addOptions({windowOption, focusOption, desktopOption, helpOption, textureOption});
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+                                            QStringLiteral("The window's language (de, en); English by default."),
+                                            QStringLiteral("code"), QStringLiteral("en"));
+    options.addOptions({windowOption, focusOption, desktopOption, helpOption, textureOption, languageOption});
     options.process(app);
+    if (!mw::installTranslations(options.value(languageOption),
+                                 mw::translationFolders(QApplication::applicationDirPath()))) {
+        std::fprintf(stderr, "meshwright-screenshot: no catalogue for %s\n", qPrintable(options.value(languageOption)));
+        return 1;
+    }
     const QStringList arguments = options.positionalArguments();
     if (arguments.size() != 2)
         options.showHelp(2);

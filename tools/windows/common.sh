@@ -11,9 +11,10 @@ win_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$win_root/tools/packages.sh"
 
 # dpkg-dev and xz-utils unpack and patch Debian's Qt source; zip and nsis make the downloads, unzip
-# looks into them.
+# looks into them; the host's Linguist tools and python3 make the translations, whose package
+# takes Qt's own catalogues from qt6-translations-l10n.
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 nsis zip unzip dpkg-dev xz-utils
-  googletest libstb-dev qt6-base-dev cmake ninja-build)
+  googletest libstb-dev qt6-base-dev cmake ninja-build qt6-tools-dev qt6-l10n-tools qt6-translations-l10n python3)
 
 win_triple=x86_64-w64-mingw32
 win_toolchain=$win_root/cmake/mingw-w64-x86_64.cmake

@@ -1,0 +1,936 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>Checks</name>
+    <message>
+        <source>the output of %1 would hold %2 twice: the save writes %3 and keeps this line, %4, %5 (a reader takes the first)</source>
+        <translation>die Ausgabe von %1 enthielte %2 zweimal: Das Speichern schreibt %3 und behält diese Zeile, %4, %5 (ein Leser nimmt die erste)</translation>
+    </message>
+    <message>
+        <source>before it</source>
+        <translation>davor</translation>
+    </message>
+    <message>
+        <source>after it</source>
+        <translation>danach</translation>
+    </message>
+    <message>
+        <source>%1 (%2 against %3)</source>
+        <translation>%1 (%2 gegenüber %3)</translation>
+    </message>
+    <message>
+        <source>surfaces</source>
+        <translation>Flächen</translation>
+    </message>
+    <message>
+        <source>data lines</source>
+        <translation>Datenzeilen</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>the texture file %1 named by %2 was not found: looked for %3</source>
+        <translation>die von %2 genannte Texturdatei %1 wurde nicht gefunden: gesucht als %3</translation>
+    </message>
+    <message>
+        <source>the texture file %1 %2</source>
+        <translation>die Texturdatei %1 %2</translation>
+    </message>
+    <message>
+        <source>no texel of %1 is the colour key %2</source>
+        <translation>kein Texel von %1 hat die Farbe des Farbschlüssels %2</translation>
+    </message>
+    <message>
+        <source> (%1 within %2)</source>
+        <translation> (%1 innerhalb von %2)</translation>
+    </message>
+    <message>
+        <source>%1 has more texels near the colour key %2 (%3 within %4, not exact) than exactly on it (%5)</source>
+        <translation>%1 hat mehr Texel nahe am Farbschlüssel %2 (%3 innerhalb von %4, nicht genau) als genau darauf (%5)</translation>
+    </message>
+    <message>
+        <source>%1, the LOD 1 source, is not lighter than %2 in %3</source>
+        <translation>%1, die LOD-1-Quelle, ist nicht leichter als %2 bei %3</translation>
+    </message>
+    <message>
+        <source>%1, the LOD 1 source, names the texture map %2; the output names %3</source>
+        <translation>%1, die LOD-1-Quelle, nennt die Textur %2; die Ausgabe nennt %3</translation>
+    </message>
+    <message>
+        <source>in the output of %1, AutoLOD#0 (%2) is not above AutoLOD#1 (%3)</source>
+        <translation>in der Ausgabe von %1 liegt AutoLOD#0 (%2) nicht über AutoLOD#1 (%3)</translation>
+    </message>
+    <message>
+        <source>in the output of %1, %2 (%3) is outside 0 to 1</source>
+        <translation>in der Ausgabe von %1 liegt %2 (%3) außerhalb von 0 bis 1</translation>
+    </message>
+    <message>
+        <source>the output file %1 is the %2 source %3 itself: allowed, the save replaces it only once the new file is complete</source>
+        <translation>die Ausgabedatei %1 ist die %2-Quelle %3 selbst: erlaubt, das Speichern ersetzt sie erst, wenn die neue Datei vollständig ist</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> und </translation>
+    </message>
+</context>
+<context>
+    <name>Errors</name>
+    <message>
+        <source>Application-defined or object-defined error</source>
+        <translation>Anwendungs- oder objektdefinierter Fehler</translation>
+    </message>
+    <message>
+        <source>Overflow</source>
+        <translation>Überlauf</translation>
+    </message>
+    <message>
+        <source>Out of memory</source>
+        <translation>Nicht genügend Arbeitsspeicher</translation>
+    </message>
+    <message>
+        <source>File not found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Device I/O error</source>
+        <translation>E/A-Fehler des Geräts</translation>
+    </message>
+    <message>
+        <source>Disk full</source>
+        <translation>Datenträger voll</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>Path/File access error</source>
+        <translation>Fehler beim Zugriff auf Pfad/Datei</translation>
+    </message>
+    <message>
+        <source>Path not found</source>
+        <translation>Pfad nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Invalid property value</source>
+        <translation>Ungültiger Eigenschaftswert</translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>The TextureMap keyword was not found in your SLT file</source>
+        <translation>Das Schlüsselwort TextureMap wurde in Ihrer SLT-Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>The ColorKey keyword was not found in your SLT file</source>
+        <translation>Das Schlüsselwort ColorKey wurde in Ihrer SLT-Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>The NumberOfLOD keyword was not found in your SLT file; the file was not saved</source>
+        <translation>Das Schlüsselwort NumberOfLOD wurde in Ihrer SLT-Datei nicht gefunden; die Datei wurde nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: TextureMap Not Found</source>
+        <translation>Fehler beim Lesen der SLT-Datei: TextureMap nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: NumberOfLOD Not Found</source>
+        <translation>Fehler beim Lesen der SLT-Datei: NumberOfLOD nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: Invalid NumberOfLOD</source>
+        <translation>Fehler beim Lesen der SLT-Datei: Ungültiger Wert für NumberOfLOD</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: Invalid NumberOfLOD for LOD 1</source>
+        <translation>Fehler beim Lesen der SLT-Datei: Ungültiger Wert für NumberOfLOD bei LOD 1</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: NumberOfSurfaces Not Found</source>
+        <translation>Fehler beim Lesen der SLT-Datei: NumberOfSurfaces nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: [LOD 0] Not Found</source>
+        <translation>Fehler beim Lesen der SLT-Datei: [LOD 0] nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Error Reading the SLT file</source>
+        <translation>Fehler beim Lesen der SLT-Datei</translation>
+    </message>
+    <message>
+        <source>AutoLOD#0 not found.  Using default value...</source>
+        <translation>AutoLOD#0 nicht gefunden.  Der Standardwert wird verwendet...</translation>
+    </message>
+    <message>
+        <source>AutoLOD#1 not found.  Using default value...</source>
+        <translation>AutoLOD#1 nicht gefunden.  Der Standardwert wird verwendet...</translation>
+    </message>
+    <message>
+        <source>Please enter a TextureMap name</source>
+        <translation>Bitte geben Sie einen Namen für TextureMap ein</translation>
+    </message>
+    <message>
+        <source>Please complete all ColorKey entries</source>
+        <translation>Bitte füllen Sie alle Felder von ColorKey aus</translation>
+    </message>
+    <message>
+        <source>Error launching help file.</source>
+        <translation>Fehler beim Öffnen der Hilfedatei.</translation>
+    </message>
+    <message>
+        <source>Unexpected error in %1: %2 (%3)</source>
+        <translation>Unerwarteter Fehler in %1: %2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1 was saved, but its folder could not be flushed to disk (%2): after a crash the file could still show its old content</source>
+        <translation>%1 wurde gespeichert, aber sein Ordner konnte nicht auf den Datenträger geschrieben werden (%2): Nach einem Absturz könnte die Datei noch ihren alten Inhalt zeigen</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: %1 is not a regular file</source>
+        <translation>Fehler beim Lesen der SLT-Datei: %1 ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: %1: %2</source>
+        <translation>Fehler beim Lesen der SLT-Datei: %1: %2</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: %1 is too large to read (%2)</source>
+        <translation>Fehler beim Lesen der SLT-Datei: %1 ist zu groß zum Lesen (%2)</translation>
+    </message>
+    <message>
+        <source>Error Reading SLT File: %1 changed while it was being read; another program may still be writing it</source>
+        <translation>Fehler beim Lesen der SLT-Datei: %1 hat sich beim Lesen geändert; vielleicht schreibt ein anderes Programm noch daran</translation>
+    </message>
+</context>
+<context>
+    <name>Texture</name>
+    <message>
+        <source>The texture map names no file</source>
+        <translation>Der Name der Textur nennt keine Datei</translation>
+    </message>
+    <message>
+        <source>%1 was not looked for: no LOD 0 source is open</source>
+        <translation>%1 wurde nicht gesucht: Es ist keine LOD-0-Quelle geöffnet</translation>
+    </message>
+    <message>
+        <source> or </source>
+        <translation> oder </translation>
+    </message>
+    <message>
+        <source>%1 was not found in %2</source>
+        <translation>%1 wurde nicht gefunden in %2</translation>
+    </message>
+    <message>
+        <source>colour-mapped (%1-bit index, %2-bit colours)</source>
+        <translation>mit Farbpalette (%1-Bit-Index, %2-Bit-Farben)</translation>
+    </message>
+    <message>
+        <source>grey with alpha</source>
+        <translation>Graustufen mit Alpha</translation>
+    </message>
+    <message>
+        <source>8-bit grey</source>
+        <translation>8-Bit-Graustufen</translation>
+    </message>
+    <message>
+        <source>%1-bit true-colour</source>
+        <translation>%1-Bit-Echtfarben</translation>
+    </message>
+    <message>
+        <source>, run-length encoded</source>
+        <translation>, lauflängenkodiert</translation>
+    </message>
+    <message>
+        <source>, uncompressed</source>
+        <translation>, unkomprimiert</translation>
+    </message>
+    <message>
+        <source>, %1-%2 origin</source>
+        <translation>, Ursprung %1 %2</translation>
+    </message>
+    <message>
+        <source>top</source>
+        <translation>oben</translation>
+    </message>
+    <message>
+        <source>bottom</source>
+        <translation>unten</translation>
+    </message>
+    <message>
+        <source>right</source>
+        <translation>rechts</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>links</translation>
+    </message>
+    <message>
+        <source>%1 %2 the colour key; %3 %4 within %5 of it</source>
+        <translation>%1 %2 dem Farbschlüssel; %3 %4 innerhalb von %5 davon</translation>
+    </message>
+    <message>
+        <source>texel is</source>
+        <translation>Texel entspricht</translation>
+    </message>
+    <message>
+        <source>texels are</source>
+        <translation>Texel entsprechen</translation>
+    </message>
+    <message>
+        <source>is</source>
+        <translation>liegt</translation>
+    </message>
+    <message>
+        <source>are</source>
+        <translation>liegen</translation>
+    </message>
+</context>
+<context>
+    <name>mwui::ChecksWindow</name>
+    <message>
+        <source>No warnings: nothing looks wrong for a save.</source>
+        <translation>Keine Warnungen: Dem Speichern steht nichts entgegen.</translation>
+    </message>
+    <message>
+        <source>1 warning; a save still writes the file.</source>
+        <translation>1 Warnung; die Datei wird beim Speichern trotzdem geschrieben.</translation>
+    </message>
+    <message>
+        <source>%1 warnings; a save still writes the file.</source>
+        <translation>%1 Warnungen; die Datei wird beim Speichern trotzdem geschrieben.</translation>
+    </message>
+    <message>
+        <source>Checks before saving</source>
+        <translation>Prüfungen vor dem Speichern</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Zeile</translation>
+    </message>
+    <message>
+        <source>What to look at</source>
+        <translation>Worauf Sie achten sollten</translation>
+    </message>
+    <message>
+        <source>Findings before saving</source>
+        <translation>Befunde vor dem Speichern</translation>
+    </message>
+    <message>
+        <source>One row a finding: its code, file, line and what to look at</source>
+        <translation>Eine Zeile je Befund: Code, Datei, Zeile und worauf Sie achten sollten</translation>
+    </message>
+    <message>
+        <source>What the save would write and may not be what you want; none of it stops a save</source>
+        <translation>Was beim Speichern geschrieben würde und vielleicht nicht Ihrer Absicht entspricht; nichts davon verhindert das Speichern</translation>
+    </message>
+    <message>
+        <source>Open a LOD 0 source to check it.</source>
+        <translation>Öffnen Sie eine LOD-0-Quelle, um sie zu prüfen.</translation>
+    </message>
+    <message>
+        <source> Reading the texture...</source>
+        <translation> Die Textur wird gelesen...</translation>
+    </message>
+</context>
+<context>
+    <name>mwui::HelpWindow</name>
+    <message>
+        <source>Meshwright Help</source>
+        <translation>Meshwright-Hilfe</translation>
+    </message>
+    <message>
+        <source>Help page</source>
+        <translation>Hilfeseite</translation>
+    </message>
+</context>
+<context>
+    <name>mwui::LanguageMenu</name>
+    <message>
+        <source>&amp;Language</source>
+        <translation>&amp;Sprache</translation>
+    </message>
+    <message>
+        <source>&amp;System Language</source>
+        <translation>&amp;Systemsprache</translation>
+    </message>
+    <message>
+        <source>The language changes when Meshwright starts again.</source>
+        <translation>Die Sprache wechselt beim nächsten Start von Meshwright.</translation>
+    </message>
+</context>
+<context>
+    <name>mwui::TextureView</name>
+    <message>
+        <source>Texture</source>
+        <translation>Textur</translation>
+    </message>
+    <message>
+        <source>Open a LOD 0 source to see its texture</source>
+        <translation>Öffnen Sie eine LOD-0-Quelle, um ihre Textur zu sehen</translation>
+    </message>
+    <message>
+        <source>The texture file shown and how it stores its texels</source>
+        <translation>Die angezeigte Texturdatei und wie sie ihre Texel speichert</translation>
+    </message>
+    <message>
+        <source>Click a texel to take its colour as the colour key. The mouse wheel zooms, the arrow keys scroll, F5 reads the file again, Escape closes.</source>
+        <translation>Klicken Sie auf ein Texel, um seine Farbe als Farbschlüssel zu übernehmen. Das Mausrad zoomt, die Pfeiltasten verschieben die Ansicht, F5 liest die Datei neu, Esc schließt das Fenster.</translation>
+    </message>
+    <message>
+        <source>Why no texture is shown</source>
+        <translation>Warum keine Textur angezeigt wird</translation>
+    </message>
+    <message>
+        <source>&amp;Zoom:</source>
+        <translation>&amp;Zoom:</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Einpassen</translation>
+    </message>
+    <message>
+        <source>Zoom: Fit shows the whole texture; 2:1 draws each texel as 2 by 2 pixels (Ctrl++ and Ctrl+- step, Ctrl+0 fits, Ctrl+1 shows 1:1)</source>
+        <translation>Zoom: Einpassen zeigt die ganze Textur; 2:1 zeichnet jedes Texel als 2 mal 2 Pixel (Strg++ und Strg+- ändern die Stufe, Strg+0 passt ein, Strg+1 zeigt 1:1)</translation>
+    </message>
+    <message>
+        <source>Zoom out (Ctrl+-)</source>
+        <translation>Verkleinern (Strg+-)</translation>
+    </message>
+    <message>
+        <source>Zoom in (Ctrl++)</source>
+        <translation>Vergrößern (Strg++)</translation>
+    </message>
+    <message>
+        <source>&amp;Tolerance:</source>
+        <translation>&amp;Toleranz:</translation>
+    </message>
+    <message>
+        <source>Texels this close to the colour key on every channel, but not equal to it, are near misses: the colour key will not make them transparent. They are counted and highlighted.</source>
+        <translation>Texel, die dem Farbschlüssel in jedem Kanal so nahe kommen, ihm aber nicht gleichen, sind Beinahe-Treffer: Der Farbschlüssel macht sie nicht transparent. Sie werden gezählt und hervorgehoben.</translation>
+    </message>
+    <message>
+        <source>Near misses are drawn in this colour, chosen far from the colour key; texels equal to the key show the checkerboard</source>
+        <translation>Beinahe-Treffer werden in dieser Farbe gezeichnet, die weit vom Farbschlüssel entfernt gewählt ist; Texel, die dem Schlüssel gleichen, zeigen das Schachbrettmuster</translation>
+    </message>
+    <message>
+        <source>How many texels the colour key makes transparent, and how many come within the tolerance without being equal to it</source>
+        <translation>Wie viele Texel der Farbschlüssel transparent macht und wie viele innerhalb der Toleranz liegen, ohne ihm zu gleichen</translation>
+    </message>
+    <message>
+        <source>The texel under the pointer: its column and row from the top left, and its red, green and blue</source>
+        <translation>Das Texel unter dem Mauszeiger: Spalte und Zeile von oben links sowie sein Rot-, Grün- und Blauwert</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Vergrößern</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Verkleinern</translation>
+    </message>
+    <message>
+        <source>Actual Size</source>
+        <translation>Originalgröße</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Texture picture</source>
+        <translation>Texturbild</translation>
+    </message>
+    <message>
+        <source>The texture with the colour key applied; clicking a texel takes its colour as the colour key</source>
+        <translation>Die Textur mit angewendetem Farbschlüssel; ein Klick auf ein Texel übernimmt seine Farbe als Farbschlüssel</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>How large the texels are drawn; Fit shows the whole texture</source>
+        <translation>Wie groß die Texel gezeichnet werden; Einpassen zeigt die ganze Textur</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>Verkleinern</translation>
+    </message>
+    <message>
+        <source>Draws the texels smaller (Ctrl+-)</source>
+        <translation>Zeichnet die Texel kleiner (Strg+-)</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Vergrößern</translation>
+    </message>
+    <message>
+        <source>Draws the texels larger (Ctrl++)</source>
+        <translation>Zeichnet die Texel größer (Strg++)</translation>
+    </message>
+    <message>
+        <source>Near miss tolerance</source>
+        <translation>Toleranz für Beinahe-Treffer</translation>
+    </message>
+    <message>
+        <source>How close to the colour key a texel counts as a near miss, per channel</source>
+        <translation>Wie nahe ein Texel dem Farbschlüssel je Kanal kommen muss, um als Beinahe-Treffer zu gelten</translation>
+    </message>
+    <message>
+        <source>%1 is too large to show: not enough memory</source>
+        <translation>%1 ist zu groß für die Anzeige: nicht genügend Arbeitsspeicher</translation>
+    </message>
+    <message>
+        <source>Reading %1…</source>
+        <translation>%1 wird gelesen…</translation>
+    </message>
+    <message>
+        <source>%1
+%2 x %3 texels, %4</source>
+        <translation>%1
+%2 x %3 Texel, %4</translation>
+    </message>
+    <message>
+        <source>Colour key off</source>
+        <translation>Farbschlüssel aus</translation>
+    </message>
+    <message>
+        <source>&lt;span style=&quot;color:%1&quot;&gt;■&lt;/span&gt; near misses (%2)</source>
+        <translation>&lt;span style=&quot;color:%1&quot;&gt;■&lt;/span&gt; Beinahe-Treffer (%2)</translation>
+    </message>
+    <message>
+        <source>x %1, y %2: %3, %3, %3</source>
+        <translation>x %1, y %2: %3, %3, %3</translation>
+    </message>
+    <message>
+        <source>x %1, y %2: %3, %4, %5</source>
+        <translation>x %1, y %2: %3, %4, %5</translation>
+    </message>
+    <message>
+        <source>lime green</source>
+        <translation>Hellgrün</translation>
+    </message>
+    <message>
+        <source>magenta</source>
+        <translation>Magenta</translation>
+    </message>
+    <message>
+        <source>cyan</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>yellow</source>
+        <translation>Gelb</translation>
+    </message>
+    <message>
+        <source>red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>blue</source>
+        <translation>Blau</translation>
+    </message>
+</context>
+<context>
+    <name>mwui::frmAdvancedSettings</name>
+    <message>
+        <source>Advanced Settings</source>
+        <translation>Erweiterte Einstellungen</translation>
+    </message>
+    <message>
+        <source>LOD Transition Point</source>
+        <translation>LOD-Übergangspunkt</translation>
+    </message>
+    <message>
+        <source>AutoLOD#0:</source>
+        <translation>AutoLOD#0:</translation>
+    </message>
+    <message>
+        <source>AutoLOD#1:</source>
+        <translation>AutoLOD#1:</translation>
+    </message>
+    <message>
+        <source>Use &amp;Default</source>
+        <translation>&amp;Standard</translation>
+    </message>
+    <message>
+        <source>Load Defaults Which Approximate the Stock Objects</source>
+        <translation>Standardwerte laden, die den mitgelieferten Objekten nahekommen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>First AutoLOD transition point</source>
+        <translation>Erster AutoLOD-Übergangspunkt</translation>
+    </message>
+    <message>
+        <source>AutoLOD#0: where the object changes from LOD 0 to LOD 1</source>
+        <translation>AutoLOD#0: wo das Objekt von LOD 0 zu LOD 1 wechselt</translation>
+    </message>
+    <message>
+        <source>Second AutoLOD transition point</source>
+        <translation>Zweiter AutoLOD-Übergangspunkt</translation>
+    </message>
+    <message>
+        <source>AutoLOD#1: the second transition point of the levels of detail</source>
+        <translation>AutoLOD#1: der zweite Übergangspunkt der Detailstufen</translation>
+    </message>
+    <message>
+        <source>Use default transition points</source>
+        <translation>Standard-Übergangspunkte verwenden</translation>
+    </message>
+    <message>
+        <source>Puts back 0.250 and 0.000</source>
+        <translation>Setzt 0.250 und 0.000 wieder ein</translation>
+    </message>
+    <message>
+        <source>Keeps the transition points and closes the dialog</source>
+        <translation>Übernimmt die Übergangspunkte und schließt den Dialog</translation>
+    </message>
+</context>
+<context>
+    <name>mwui::frmMeshwright</name>
+    <message>
+        <source>SLT File (*.slt)|*.slt|All Files (*.*) |*.*</source>
+        <translation>SLT-Datei (*.slt)|*.slt|Alle Dateien (*.*) |*.*</translation>
+    </message>
+    <message>
+        <source>TGA File (*.tga)|*.tga|All Files (*.*) |*.*</source>
+        <translation>TGA-Datei (*.tga)|*.tga|Alle Dateien (*.*) |*.*</translation>
+    </message>
+    <message>
+        <source>View &amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Add ColorKey?</source>
+        <translation>Mit ColorKey?</translation>
+    </message>
+    <message>
+        <source>Add LOD 1?</source>
+        <translation>Mit LOD 1?</translation>
+    </message>
+    <message>
+        <source>&amp;Advanced...</source>
+        <translation>&amp;Erweitert...</translation>
+    </message>
+    <message>
+        <source>Use Caution With These Settings!!</source>
+        <translation>Vorsicht bei diesen Einstellungen!!</translation>
+    </message>
+    <message>
+        <source>Source SLT File:  LOD 1</source>
+        <translation>SLT-Quelldatei:  LOD 1</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Auswählen</translation>
+    </message>
+    <message>
+        <source>Browse for your low detail SLT file  (LOD 1)</source>
+        <translation>Ihre SLT-Datei mit geringer Detailstufe auswählen  (LOD 1)</translation>
+    </message>
+    <message>
+        <source>Path and File Name of your SLT file  (LOD 1)</source>
+        <translation>Pfad und Dateiname Ihrer SLT-Datei  (LOD 1)</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>Bee&amp;nden</translation>
+    </message>
+    <message>
+        <source>&amp;Save As</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Ver:  %1</source>
+        <translation>Ver.:  %1</translation>
+    </message>
+    <message>
+        <source>Meshwright  © 2026  the Meshwright authors</source>
+        <translation>Meshwright  © 2026  die Meshwright-Autoren</translation>
+    </message>
+    <message>
+        <source>The Texture Map file name for your object</source>
+        <translation>Der Dateiname der Textur für Ihr Objekt</translation>
+    </message>
+    <message>
+        <source>Source SLT File:  LOD 0</source>
+        <translation>SLT-Quelldatei:  LOD 0</translation>
+    </message>
+    <message>
+        <source>Path and File Name of your SLT file  (LOD 0)</source>
+        <translation>Pfad und Dateiname Ihrer SLT-Datei  (LOD 0)</translation>
+    </message>
+    <message>
+        <source>&amp;Browse</source>
+        <translation>&amp;Auswählen</translation>
+    </message>
+    <message>
+        <source>Browse for your high detail SLT file  (LOD 0)</source>
+        <translation>Ihre SLT-Datei mit hoher Detailstufe auswählen  (LOD 0)</translation>
+    </message>
+    <message>
+        <source>LOD 0  Data:</source>
+        <translation>LOD 0  Daten:</translation>
+    </message>
+    <message>
+        <source>Browse for the TGA Texture Map file for your object</source>
+        <translation>Die TGA-Texturdatei für Ihr Objekt auswählen</translation>
+    </message>
+    <message>
+        <source>Number Of LOD:</source>
+        <translation>Anzahl LOD:</translation>
+    </message>
+    <message>
+        <source>ColorKey:</source>
+        <translation>ColorKey:</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>TextureMap:</source>
+        <translation>TextureMap:</translation>
+    </message>
+    <message>
+        <source>Save status</source>
+        <translation>Speicherstatus</translation>
+    </message>
+    <message>
+        <source>Browse for the LOD 0 source</source>
+        <translation>LOD-0-Quelle auswählen</translation>
+    </message>
+    <message>
+        <source>Opens the high-detail SLT file, the object&apos;s level of detail 0</source>
+        <translation>Öffnet die SLT-Datei mit hoher Detailstufe, die Detailstufe 0 des Objekts</translation>
+    </message>
+    <message>
+        <source>LOD 0 source path</source>
+        <translation>Pfad der LOD-0-Quelle</translation>
+    </message>
+    <message>
+        <source>The path and file name of the high-detail SLT file</source>
+        <translation>Pfad und Dateiname der SLT-Datei mit hoher Detailstufe</translation>
+    </message>
+    <message>
+        <source>Texture map name</source>
+        <translation>Name der Textur</translation>
+    </message>
+    <message>
+        <source>The texture map file name written into the object&apos;s material</source>
+        <translation>Der Dateiname der Textur, der in das Material des Objekts geschrieben wird</translation>
+    </message>
+    <message>
+        <source>Browse for the texture map</source>
+        <translation>Textur auswählen</translation>
+    </message>
+    <message>
+        <source>Takes the file name of a TGA file as the texture map name</source>
+        <translation>Übernimmt den Dateinamen einer TGA-Datei als Namen der Textur</translation>
+    </message>
+    <message>
+        <source>Add colour key</source>
+        <translation>Farbschlüssel hinzufügen</translation>
+    </message>
+    <message>
+        <source>Writes the colour key of the three channels into the object</source>
+        <translation>Schreibt den Farbschlüssel aus den drei Kanälen in das Objekt</translation>
+    </message>
+    <message>
+        <source>Colour key red value</source>
+        <translation>Rotwert des Farbschlüssels</translation>
+    </message>
+    <message>
+        <source>0 to 255; Up and Down step it</source>
+        <translation>0 bis 255; Pfeil nach oben und unten ändern ihn schrittweise</translation>
+    </message>
+    <message>
+        <source>Colour key green value</source>
+        <translation>Grünwert des Farbschlüssels</translation>
+    </message>
+    <message>
+        <source>Colour key blue value</source>
+        <translation>Blauwert des Farbschlüssels</translation>
+    </message>
+    <message>
+        <source>Colour key red up and down</source>
+        <translation>Rotwert des Farbschlüssels auf und ab</translation>
+    </message>
+    <message>
+        <source>Steps the red value by one</source>
+        <translation>Ändert den Rotwert um eins</translation>
+    </message>
+    <message>
+        <source>Colour key green up and down</source>
+        <translation>Grünwert des Farbschlüssels auf und ab</translation>
+    </message>
+    <message>
+        <source>Steps the green value by one</source>
+        <translation>Ändert den Grünwert um eins</translation>
+    </message>
+    <message>
+        <source>Colour key blue up and down</source>
+        <translation>Blauwert des Farbschlüssels auf und ab</translation>
+    </message>
+    <message>
+        <source>Steps the blue value by one</source>
+        <translation>Ändert den Blauwert um eins</translation>
+    </message>
+    <message>
+        <source>Colour key red slider</source>
+        <translation>Schieberegler für den Rotwert des Farbschlüssels</translation>
+    </message>
+    <message>
+        <source>Sets the red value, 0 to 255</source>
+        <translation>Stellt den Rotwert ein, 0 bis 255</translation>
+    </message>
+    <message>
+        <source>Colour key green slider</source>
+        <translation>Schieberegler für den Grünwert des Farbschlüssels</translation>
+    </message>
+    <message>
+        <source>Sets the green value, 0 to 255</source>
+        <translation>Stellt den Grünwert ein, 0 bis 255</translation>
+    </message>
+    <message>
+        <source>Colour key blue slider</source>
+        <translation>Schieberegler für den Blauwert des Farbschlüssels</translation>
+    </message>
+    <message>
+        <source>Sets the blue value, 0 to 255</source>
+        <translation>Stellt den Blauwert ein, 0 bis 255</translation>
+    </message>
+    <message>
+        <source>Colour key swatch</source>
+        <translation>Farbfeld des Farbschlüssels</translation>
+    </message>
+    <message>
+        <source>The colour the three channels make</source>
+        <translation>Die Farbe, die die drei Kanäle ergeben</translation>
+    </message>
+    <message>
+        <source>Add LOD 1</source>
+        <translation>LOD 1 hinzufügen</translation>
+    </message>
+    <message>
+        <source>Adds a low-detail SLT file as the object&apos;s level of detail 1; greyed when the LOD 0 source holds two levels already</source>
+        <translation>Fügt eine SLT-Datei mit geringer Detailstufe als Detailstufe 1 des Objekts hinzu; ausgegraut, wenn die LOD-0-Quelle bereits zwei Stufen enthält</translation>
+    </message>
+    <message>
+        <source>Browse for the LOD 1 source</source>
+        <translation>LOD-1-Quelle auswählen</translation>
+    </message>
+    <message>
+        <source>Replaces the low-detail SLT file, the object&apos;s level of detail 1</source>
+        <translation>Ersetzt die SLT-Datei mit geringer Detailstufe, die Detailstufe 1 des Objekts</translation>
+    </message>
+    <message>
+        <source>LOD 1 source path</source>
+        <translation>Pfad der LOD-1-Quelle</translation>
+    </message>
+    <message>
+        <source>The path and file name of the low-detail SLT file</source>
+        <translation>Pfad und Dateiname der SLT-Datei mit geringer Detailstufe</translation>
+    </message>
+    <message>
+        <source>Advanced settings</source>
+        <translation>Erweiterte Einstellungen</translation>
+    </message>
+    <message>
+        <source>The two AutoLOD transition points of the levels of detail</source>
+        <translation>Die beiden AutoLOD-Übergangspunkte der Detailstufen</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Speichern unter</translation>
+    </message>
+    <message>
+        <source>Writes the finished object to a new SLT file</source>
+        <translation>Schreibt das fertige Objekt in eine neue SLT-Datei</translation>
+    </message>
+    <message>
+        <source>View help</source>
+        <translation>Hilfe anzeigen</translation>
+    </message>
+    <message>
+        <source>Opens the help page</source>
+        <translation>Öffnet die Hilfeseite</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Ends the program; unsaved work is not kept</source>
+        <translation>Beendet das Programm; nicht gespeicherte Arbeit geht verloren</translation>
+    </message>
+    <message>
+        <source>Version and copyright</source>
+        <translation>Version und Copyright</translation>
+    </message>
+    <message>
+        <source>Show &amp;Texture</source>
+        <translation>&amp;Textur anzeigen</translation>
+    </message>
+    <message>
+        <source>Show &amp;Checks Before Saving</source>
+        <translation>&amp;Prüfungen vor dem Speichern anzeigen</translation>
+    </message>
+    <message>
+        <source>Open SLT File (LOD 0)</source>
+        <translation>SLT-Datei öffnen (LOD 0)</translation>
+    </message>
+    <message>
+        <source>Open SLT File (LOD 1)</source>
+        <translation>SLT-Datei öffnen (LOD 1)</translation>
+    </message>
+    <message>
+        <source>Save SLT File As...</source>
+        <translation>SLT-Datei speichern unter...</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>%1 gespeichert</translation>
+    </message>
+    <message>
+        <source>Open TGA File</source>
+        <translation>TGA-Datei öffnen</translation>
+    </message>
+    <message>
+        <source>LOD 1 not added: the object already holds two levels of detail</source>
+        <translation>LOD 1 nicht hinzugefügt: Das Objekt enthält bereits zwei Detailstufen</translation>
+    </message>
+    <message>
+        <source>LOD 1 not added: no LOD 0 source is open</source>
+        <translation>LOD 1 nicht hinzugefügt: Es ist keine LOD-0-Quelle geöffnet</translation>
+    </message>
+</context>
+</TS>
