@@ -119,8 +119,8 @@ DefaultFolder &DefaultFolder::forProcess()
 void DefaultFolder::restore(const QString &applicationName)
 {
     m_applicationName = applicationName;
-    const QString stored = GetRegStr(QStringLiteral("Software\\") + applicationName, QStringLiteral("DefaultDir"),
-                                     HKEY_CURRENT_USER_ROOT);
+    const QString stored =
+        GetRegStr(settingsKeyPath(applicationName), QStringLiteral("DefaultDir"), HKEY_CURRENT_USER_ROOT);
     // A stored folder is taken as it is, even one that no longer exists.
     m_path = stored.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) : stored;
 }
@@ -133,8 +133,7 @@ void DefaultFolder::remember(const QString &folder)
 
 void DefaultFolder::store() const
 {
-    SaveRegStr(QStringLiteral("DefaultDir"), m_path, QStringLiteral("Software\\") + m_applicationName,
-               HKEY_CURRENT_USER_ROOT);
+    SaveRegStr(QStringLiteral("DefaultDir"), m_path, settingsKeyPath(m_applicationName), HKEY_CURRENT_USER_ROOT);
 }
 
 } // namespace mw
