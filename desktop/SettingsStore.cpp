@@ -1,8 +1,13 @@
 #include "desktop/SettingsStore.h"
 
+#include "platform/FileIO.h"
+#include "platform/RecentDocuments.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace mw {
 
@@ -114,8 +119,8 @@ DefaultFolder &DefaultFolder::forProcess()
 void DefaultFolder::restore(const QString &applicationName)
 {
     m_applicationName = applicationName;
-    const QString stored = GetRegStr(QStringLiteral("Software\\") + applicationName, QStringLiteral("DefaultDir"),
-                                     HKEY_CURRENT_USER_ROOT);
+    const QString stored =
+        GetRegStr(settingsKeyPath(applicationName), QStringLiteral("DefaultDir"), HKEY_CURRENT_USER_ROOT);
     // A stored folder is taken as it is, even one that no longer exists.
     m_path = stored.isEmpty() ? QDir::toNativeSeparators(QDir::currentPath()) : stored;
 }
@@ -128,8 +133,81 @@ void DefaultFolder::remember(const QString &folder)
 
 void DefaultFolder::store() const
 {
-    SaveRegStr(QStringLiteral("DefaultDir"), m_path, QStringLiteral("Software\\") + m_applicationName,
-               HKEY_CURRENT_USER_ROOT);
+    SaveRegStr(QStringLiteral("DefaultDir"), m_path, settingsKeyPath(m_applicationName), HKEY_CURRENT_USER_ROOT);
+}
+
+} // namespace mw
+
+namespace mw {
+
+namespace {
+
+QString recentValueName(int n) { return QStringLiteral("RecentFile%1").arg(n); }
+
+QString entryPath(const QString &path)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
+
+RecentFiles::ShellHook &shellHook()
+{
+    static RecentFiles::ShellHook hook;
+    return hook;
+}
+
+} // namespace
+
+void RecentFiles::setShellForTesting(ShellHook hook) { shellHook() = std::move(hook); }
+
+bool RecentFiles::samePath(const QString &a, const QString &b)
+{
+    return QString::compare(entryPath(a), entryPath(b), namesIgnoreCase() ? Qt::CaseInsensitive : Qt::CaseSensitive)
+           == 0;
+}
+
+QStringList RecentFiles::list() const
+{
+    // A store edited by hand may hold gaps and repeats; neither shows.
+    QStringList paths;
+    for (int n = 1; n <= MaxCount; ++n) {
+        const QString path = GetRegStr(m_keyPath, recentValueName(n), HKEY_CURRENT_USER_ROOT);
+        if (path.isEmpty())
+            continue;
+        const bool known = std::any_of(paths.cbegin(), paths.cend(), [&](const QString &p) { return samePath(p, path); });
+        if (!known)
+            paths << path;
+    }
+    return paths;
+}
+
+void RecentFiles::add(const QString &path)
+{
+    const QString entry = entryPath(path);
+    QStringList paths = list();
+    paths.removeIf([&](const QString &p) { return samePath(p, entry); });
+    paths.prepend(entry);
+    store(paths);
+    if (shellHook())
+        shellHook()(entry);
+    else
+        addToRecentDocuments(entry);
+}
+
+void RecentFiles::remove(const QString &path)
+{
+    QStringList paths = list();
+    if (paths.removeIf([&](const QString &p) { return samePath(p, path); }) > 0)
+        store(paths);
+}
+
+void RecentFiles::clear() { store({}); }
+
+void RecentFiles::store(const QStringList &paths) const
+{
+    // Every slot is written: a shorter list empties the ones after it.
+    for (int n = 1; n <= MaxCount; ++n)
+        SaveRegStr(recentValueName(n), n <= paths.size() ? paths.at(n - 1) : QString(), m_keyPath,
+                   HKEY_CURRENT_USER_ROOT);
 }
 
 } // namespace mw

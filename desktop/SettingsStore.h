@@ -3,7 +3,10 @@
 // elsewhere the per-user configuration file that QSettings uses for the key path.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+#include <functional>
 
 namespace mw {
 
@@ -73,6 +76,45 @@ public:
 private:
     QString m_applicationName = QString::fromLatin1(ApplicationTitle);
     QString m_path;
+};
+
+// The store's key of a program: "Software\" + its name.
+inline QString settingsKeyPath(const QString &applicationName)
+{
+    return QStringLiteral("Software\\") + applicationName;
+}
+
+// The LOD 0 sources last opened, newest first, at most eight: the values "RecentFile1" to
+// "RecentFile8" beside "DefaultDir" in the program's key. Every call reads the store afresh, so
+// running copies of the program share one list and the last change wins.
+class RecentFiles {
+public:
+    static constexpr int MaxCount = 8;
+
+    explicit RecentFiles(const QString &applicationName = QString::fromLatin1(ApplicationTitle))
+        : m_keyPath(settingsKeyPath(applicationName))
+    {
+    }
+
+    QStringList list() const;
+    // Puts the file at the top, taking out an earlier entry for it; the oldest past eight drop
+    // out. The desktop's own list of recent documents hears of it too (Windows: the jump list).
+    void add(const QString &path);
+    void remove(const QString &path);
+    void clear();
+
+    // Whether two paths name one entry, compared as the platform compares names.
+    static bool samePath(const QString &a, const QString &b);
+
+    // Called instead of telling the desktop of a file opened; for tests. An empty function
+    // brings the desktop back.
+    using ShellHook = std::function<void(const QString &path)>;
+    static void setShellForTesting(ShellHook hook);
+
+private:
+    void store(const QStringList &paths) const;
+
+    QString m_keyPath;
 };
 
 } // namespace mw

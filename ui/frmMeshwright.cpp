@@ -1,5 +1,6 @@
 #include "ui/frmMeshwright.h"
 
+#include "ui/AboutBox.h"
 #include "ui/Accessibility.h"
 #include "ui/Centering.h"
 #include "ui/CommonDialog.h"
@@ -549,8 +550,56 @@ void frmMeshwright::contextMenuEvent(QContextMenuEvent *event)
                    &frmMeshwright::textureViewRequested);
     menu.addAction(tr("Show &Checks Before Saving"), QKeySequence(Qt::CTRL | Qt::Key_K), this,
                    &frmMeshwright::checksRequested);
+    addRecentFilesAndAbout(menu);
     addLanguageMenu(menu, this);
     menu.exec(event->globalPos());
+}
+
+void frmMeshwright::addRecentFilesAndAbout(QMenu &menu)
+{
+    menu.addSeparator();
+    QMenu *recent = menu.addMenu(tr("&Recent Files"));
+    recent->setObjectName(QStringLiteral("mnuRecentFiles"));
+    recent->setToolTipsVisible(true);
+    const QStringList paths = m_recentFiles.list();
+    // A long path keeps its start and its file name; the tip shows it whole.
+    const QFontMetrics metrics(recent->font());
+    for (int n = 1; n <= paths.size(); ++n) {
+        const QString path = paths.at(n - 1);
+        const QString shown = mw::shownPath(path);
+        QString caption = metrics.elidedText(shown, Qt::ElideMiddle, metrics.averageCharWidth() * 60);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *entry = recent->addAction(tr("&%1  %2", "a recent file: its number and its path")
+                                               .arg(QString::number(n), caption));
+        entry->setObjectName(QStringLiteral("mnuRecentFile%1").arg(n));
+        entry->setToolTip(shown);
+        connect(entry, &QAction::triggered, this, [this, path] { openRecentFile(path); });
+    }
+    recent->addSeparator();
+    QAction *clear = recent->addAction(tr("&Clear Recent Files"), this, [this] { m_recentFiles.clear(); });
+    clear->setObjectName(QStringLiteral("mnuClearRecentFiles"));
+    recent->menuAction()->setEnabled(!paths.isEmpty());
+
+    menu.addSeparator();
+    QAction *about = menu.addAction(tr("&About %1...").arg(QString::fromLatin1(mw::ApplicationTitle)), this,
+                                    [this] { AboutBox::showModal(this); });
+    about->setObjectName(QStringLiteral("mnuAbout"));
+}
+
+void frmMeshwright::openRecentFile(const QString &path)
+{
+    // The user picked it in no dialog: messages name it, as for a dropped file.
+    m_droppedFile = path;
+    guarded("mnuRecentFile_Click", [&] {
+        if (!mw::identityOf(path)) {
+            m_recentFiles.remove(path);
+            MessageBox::show(this, Message{tr("The file no longer exists; it was taken off the recent files."), path, 0,
+                                           QString()});
+            return;
+        }
+        openFile(path);
+    });
+    m_droppedFile.clear();
 }
 
 void frmMeshwright::setTabOrder()
@@ -605,8 +654,10 @@ void frmMeshwright::openLOD0Source(const QString &path)
     // The window follows the model's steps (showModel); a file it refuses changes nothing.
     bool accepted = false;
     m_model.openLOD0(path, &accepted);
-    if (accepted)
-        emit lod0SourceChanged(path);
+    if (!accepted)
+        return;
+    m_recentFiles.add(path);
+    emit lod0SourceChanged(path);
 }
 
 void frmMeshwright::openFile(const QString &path)

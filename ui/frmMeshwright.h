@@ -16,6 +16,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSlider;
 
@@ -171,6 +172,11 @@ private:
     // A field that shows and sets a plain keyword's value.
     void bindPlainField(QLineEdit *field, const char *keyword);
     void openLOD0Source(const QString &path);
+    // The context menu's recent LOD 0 sources, with a way to clear them, and the About box.
+    void addRecentFilesAndAbout(QMenu &menu);
+    // A recent entry chosen: opened as a dropped file is; one whose file is gone is taken off
+    // the list, with a message.
+    void openRecentFile(const QString &path);
     // A file dropped, once the drop is over: a TGA file as the texture map, an SLT file as LOD 1
     // when dropped on its frame (refused there where none can be added), else as LOD 0.
     void openDropped(bool texture, const QString &path, bool onLOD1);
@@ -184,9 +190,10 @@ private:
     }
 
     mw::DefaultFolder &m_defaultFolder;
+    mw::RecentFiles m_recentFiles;
     int m_programSetsSlider = 0;
     QString m_droppedLOD1;
-    QString m_droppedFile; // while a dropped file is opened: its path, for the messages
+    QString m_droppedFile; // while a dropped or recent file is opened: its path, for the messages
     TextureView *m_textureView = nullptr;
     ChecksWindow *m_checks = nullptr;
     QString m_browsedTextureFolder;

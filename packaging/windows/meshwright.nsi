@@ -36,7 +36,7 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_UNICON "${PACKAGE_DIR}\meshwright.ico"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\meshwright.exe"
 !define MUI_UNFINISHPAGE_NOAUTOCLOSE
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "${PRODUCT} will be removed from your computer: the programs, the Start menu entry and the .slt file type. Your own setting, the folder the file dialogs open in (HKEY_CURRENT_USER\Software\${PRODUCT}), stays for when you install it again."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "${PRODUCT} will be removed from your computer: the programs, the Start menu entry and the .slt file type. Your own settings, the folder the file dialogs open in and the recent files (HKEY_CURRENT_USER\Software\${PRODUCT}), stay for when you install it again."
 
 !define MUI_WELCOMEPAGE_TITLE "Welcome to ${PRODUCT} ${VERSION}"
 !define MUI_WELCOMEPAGE_TEXT "${PRODUCT} finishes 3D objects stored as SLT files: the texture map, the colour key and a second level of detail.$\r$\n$\r$\nIt is installed for you alone, in a folder of your own, without administrator rights, with a Start menu entry and the .slt file type. If ${PRODUCT} is running, close it before you go on.$\r$\n$\r$\nClick Next to continue."

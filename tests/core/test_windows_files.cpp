@@ -2,13 +2,14 @@
 // time (ReplaceFileW), a read-only target and one that another program holds open without
 // sharing are refused with the system's reason and kept byte for byte, paths longer than 260
 // characters, with backslashes, drive letters and the \\?\ and \\.\ prefixes, names in any
-// script, Ctrl+C and Ctrl+Break, the settings in the registry, and the programs' icon and
-// version. Built for Windows only.
+// script, Ctrl+C and Ctrl+Break, the settings and the recent files in the registry, the shell's
+// recent documents, and the programs' icon and version. Built for Windows only.
 
 #include "desktop/SettingsStore.h"
 #include "format/SourceFiles.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
+#include "platform/RecentDocuments.h"
 #include "save/Output.h"
 #include "TestSupport.h"
 #include "mw_version.h"
@@ -16,9 +17,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <memory>
 #include <string>
@@ -392,6 +395,50 @@ TEST(WindowsSettings, DefaultFolderComesBackFromTheRegistry)
     mw::DefaultFolder again;
     again.restore(key.name());
     EXPECT_EQ(again.path(), QStringLiteral("D:\\Art\\Crates"));
+}
+
+// The recent LOD 0 sources beside DefaultDir, which they leave alone; names compared as Windows
+// compares them, whatever their case or separators.
+TEST(WindowsSettings, RecentFilesAreInTheRegistry)
+{
+    const RegistryKey key;
+    QStringList shell;
+    mw::RecentFiles::setShellForTesting([&](const QString &path) { shell << path; });
+    mw::RecentFiles recent(key.name());
+    recent.add(QStringLiteral("D:\\Art\\Box.slt"));
+    recent.add(QStringLiteral("D:\\Art\\Crate.slt"));
+    recent.add(QStringLiteral("d:/art/BOX.SLT"));
+    mw::RecentFiles::setShellForTesting({});
+    // Kept as the last open spelled it, its drive letter as the system writes one.
+    EXPECT_EQ(recent.list(), (QStringList{"D:\\art\\BOX.SLT", "D:\\Art\\Crate.slt"}));
+    EXPECT_EQ(key.value(QStringLiteral("RecentFile1")), QStringLiteral("D:\\art\\BOX.SLT"));
+    EXPECT_EQ(key.value(QStringLiteral("RecentFile2")), QStringLiteral("D:\\Art\\Crate.slt"));
+    EXPECT_EQ(key.value(QStringLiteral("DefaultDir")), std::nullopt);
+    EXPECT_EQ(shell, (QStringList{"D:\\Art\\Box.slt", "D:\\Art\\Crate.slt", "D:\\art\\BOX.SLT"}));
+    recent.clear();
+    EXPECT_EQ(recent.list(), QStringList());
+}
+
+// A file opened goes to the shell's recent documents, which the taskbar's jump list shows.
+TEST(WindowsShell, OpenedFileJoinsTheRecentDocuments)
+{
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = QStringLiteral("recent ") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                         + QStringLiteral(".slt");
+    const QString file = QDir::toNativeSeparators(dir.filePath(name));
+    mwtest::writeBytes(file, kOld);
+    PWSTR folder = nullptr;
+    ASSERT_EQ(::SHGetKnownFolderPath(FOLDERID_Recent, 0, nullptr, &folder), S_OK);
+    const QString recentFolder = QString::fromWCharArray(folder);
+    ::CoTaskMemFree(folder);
+    const QString shortcut = QDir(QDir::fromNativeSeparators(recentFolder)).filePath(name + QStringLiteral(".lnk"));
+
+    mw::addToRecentDocuments(file);
+    // Not QFileInfo: Qt takes a shortcut for a link to its target.
+    const bool added = ::GetFileAttributesW(wide(shortcut).c_str()) != INVALID_FILE_ATTRIBUTES;
+    ::DeleteFileW(wide(shortcut).c_str());
+    EXPECT_TRUE(added) << qPrintable(shortcut);
 }
 
 } // namespace

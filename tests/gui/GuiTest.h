@@ -323,6 +323,8 @@ inline int runIsolated(int argc, char **argv, const std::function<int(int, char 
         std::fprintf(stderr, "settings store %s is not in the test's own folder\n", qPrintable(store));
         return 2;
     }
+    // The desktop's list of recent documents is the user's too: no test adds to it.
+    mw::RecentFiles::setShellForTesting([](const QString &) {});
     const UnansweredModalWatch watch;
     const int failed = run(argc, argv);
     return failed != 0 ? failed : watch.fired() ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "ui/Controls.h"
 #include "ui/TextureView.h"
 #include "ui/frmAdvancedSettings.h"
+#include "ui/AboutBox.h"
 #include "ui/frmMeshwright.h"
 
 #include <QAccessible>
@@ -112,12 +113,14 @@ private slots:
         QTest::newRow("checks window") << QStringLiteral("checks");
         QTest::newRow("help window") << QStringLiteral("help");
         QTest::newRow("Advanced Settings") << QStringLiteral("advanced");
+        QTest::newRow("About box") << QStringLiteral("about");
     }
     void everyWindowNamesEveryControl()
     {
         QFETCH(QString, which);
         showMainWindow();
         Workspace folder;
+        std::unique_ptr<mwui::AboutBox> about;
         QWidget *window = m_window.get();
         if (which == QLatin1String("texture")) {
             QTest::keyClick(m_window.get(), Qt::Key_T, Qt::ControlModifier);
@@ -132,6 +135,10 @@ private slots:
             window = m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp"));
         } else if (which == QLatin1String("advanced")) {
             window = &mwui::frmAdvancedSettings::instance();
+            window->show();
+        } else if (which == QLatin1String("about")) {
+            about = std::make_unique<mwui::AboutBox>(m_window.get());
+            window = about.get();
             window->show();
         }
         QVERIFY(window && window->isVisible());

@@ -242,7 +242,7 @@ private slots:
               slt::msg::AutoLOD0NotFound, slt::msg::AutoLOD1NotFound, slt::msg::EnterTextureMap,
               slt::msg::CompleteColorKey, slt::msg::TextureMapKeywordNotFound, slt::msg::LOD0HeaderNotFound,
               slt::msg::ColorKeyKeywordNotFound, slt::msg::NumberOfLODKeywordNotFound, "Error launching help file.",
-              "Unexpected error in", "GetINIString"})
+              "The file no longer exists; it was taken off the recent files.", "Unexpected error in", "GetINIString"})
             messages << QString::fromLatin1(message);
         for (int number : {mw::err::Overflow, 7, mw::err::FileNotFound, mw::err::DeviceIO, mw::err::DiskFull,
                            mw::err::PermissionDenied, mw::err::PathFileAccess, mw::err::PathNotFound,

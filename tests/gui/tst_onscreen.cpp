@@ -8,6 +8,7 @@
 #include "ui/ChecksWindow.h"
 #include "ui/TextureView.h"
 #include "ui/frmAdvancedSettings.h"
+#include "ui/AboutBox.h"
 #include "ui/frmMeshwright.h"
 
 #include <QElapsedTimer>
@@ -104,7 +105,8 @@ private slots:
         checkBeside(m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp")));
     }
 
-    // The modal windows: the Advanced Settings dialog and a message box, as the program shows them.
+    // The modal windows: the Advanced Settings dialog, a message box and the About box, as the
+    // program shows them.
     void modalWindows()
     {
         QRect dialog, box;
@@ -130,6 +132,19 @@ private slots:
             mwui::MessageBox::show(m_window.get(), QStringLiteral("Please enter a TextureMap name"));
             QVERIFY(answer.seen());
         }
+        QRect about;
+        {
+            ModalHandler answer([&](QWidget *modal) {
+                if (waitFramed(modal)) {
+                    settle();
+                    about = modal->frameGeometry();
+                }
+                closeModal(modal);
+            });
+            mwui::AboutBox::showModal(m_window.get());
+            QVERIFY(answer.seen());
+        }
+        QVERIFY2(about.isValid() && m_room.contains(about), qPrintable(rectText(about)));
         QVERIFY2(dialog.isValid() && m_room.contains(dialog), qPrintable(rectText(dialog)));
         QVERIFY2(box.isValid() && m_room.contains(box), qPrintable(rectText(box)));
     }
