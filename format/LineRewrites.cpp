@@ -48,12 +48,6 @@ mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const char *key, const QByte
     });
 }
 
-mw::Report UpdateTextureMapLOD0(LineList &lstDataLOD0, const QByteArray &textureMap)
-{
-    return UpdateKeywordLOD0(lstDataLOD0, "TextureMap", textureMap, "UpdateTextureMapLOD0",
-                             msg::TextureMapKeywordNotFound, nullptr);
-}
-
 mw::Report UpdateColorKeyLOD0(LineList &lstDataLOD0, int addColorKey, const QByteArray (&fields)[3])
 {
     return mw::trapErrors("UpdateColorKeyLOD0", [&](mw::Report &) {
