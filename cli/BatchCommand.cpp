@@ -103,9 +103,31 @@ private:
     mw::StopRequests &m_stop;
 };
 
+// batch's own options.
+struct BatchCommandOptions {
+    Option jobs = option({QStringLiteral("j"), QStringLiteral("jobs")},
+                         "rows built at the same time (default: the number of processor threads).", "N");
+    Option syncEach = option({QStringLiteral("sync-each")},
+                             "flush every output to disk by itself, as single builds do, instead of one flush of "
+                             "the file system for many outputs.");
+    Option progress = option({QStringLiteral("progress")},
+                             "when to show the progress line on standard error: auto (default: when it is a "
+                             "terminal), always or never.",
+                             "WHEN");
+    Option quiet = option({QStringLiteral("q"), QStringLiteral("quiet")},
+                          "no progress line and no summary; the rows' messages still go to standard error.");
+};
+
+const BatchCommandOptions &own()
+{
+    static const BatchCommandOptions options;
+    return options;
+}
+
 int batch(const Context &c)
 {
-    const Options &o = c.options;
+    const SharedOptions &shared = sharedOptions();
+    const BatchCommandOptions &o = own();
     slt::BatchOptions options;
     if (c.args.isSet(o.jobs)) {
         bool ok = false;
@@ -125,14 +147,14 @@ int batch(const Context &c)
             return c.sink.usage(QStringLiteral("--progress takes auto, always or never (not \"%1\")").arg(when));
     }
     const bool quiet = c.args.isSet(o.quiet);
-    options.check = c.args.isSet(o.check);
-    options.dryRun = c.args.isSet(o.dryRun);
-    options.strict = c.args.isSet(o.strict);
-    options.makeFolders = c.args.isSet(o.mkdir);
+    options.check = c.args.isSet(shared.check);
+    options.dryRun = c.args.isSet(shared.dryRun);
+    options.strict = c.args.isSet(shared.strict);
+    options.makeFolders = c.args.isSet(shared.mkdir);
     options.sync = c.args.isSet(o.syncEach) ? slt::BatchOptions::Sync::Each : slt::BatchOptions::Sync::Together;
     const QString path = c.args.files.at(0);
     const QString name = slt::sourceDisplayName(path);
-    const bool json = c.args.isSet(o.json);
+    const bool json = c.args.isSet(shared.json);
     slt::Manifest manifest;
     const mw::Report read = slt::readManifest(path, manifest);
     if (!c.sink.report(read)) {
@@ -224,6 +246,8 @@ const Command &batchCommand()
         "(the row's paths from the manifest's folder), status (\"written\", \"would-be-written\", \"held-back\",\n"
         "\"stopped\" or \"failed\"), error, warnings and notes as build gives them. A manifest that cannot be\n"
         "read is one record without a row. The summary stays on standard error.\n",
+        {&sharedOptions().mkdir, &sharedOptions().dryRun, &sharedOptions().check, &sharedOptions().strict,
+         &sharedOptions().json, &own().jobs, &own().syncEach, &own().progress, &own().quiet, &sharedOptions().help},
         {{"batch objects.csv --strict",
           "Build the object of each row of objects.csv and write those without warnings"}},
         &batch};

@@ -11,18 +11,32 @@ namespace cli {
 
 namespace {
 
+// build's own options.
+struct BuildOptions {
+    Option exitCode = option({QStringLiteral("exit-code")},
+                             "with --dry-run: exit status 1 when the output would differ from the target as it is "
+                             "now (or there is none yet), 0 when it would be the same.");
+    Option verbose = option({QStringLiteral("verbose")}, "say what was written.");
+};
+
+const BuildOptions &own()
+{
+    static const BuildOptions options;
+    return options;
+}
+
 int build(const Context &c)
 {
-    const Options &o = c.options;
+    const SharedOptions &o = sharedOptions();
     const bool json = c.args.isSet(o.json);
     if (!c.args.isSet(o.output))
         return c.sink.usage(QStringLiteral("build needs the output file: -o OUT.slt"));
-    const slt::Request request = requestFrom(c.args, o);
+    const slt::Request request = requestFrom(c.args);
     if (request.output.isEmpty())
         return c.sink.usage(QStringLiteral("the output file name is empty"));
     if (const auto problem = slt::requestProblem(request))
         return c.sink.usage(*problem);
-    if (c.args.isSet(o.exitCode) && !c.args.isSet(o.dryRun))
+    if (c.args.isSet(own().exitCode) && !c.args.isSet(o.dryRun))
         return c.sink.usage(QStringLiteral("--exit-code goes with --dry-run"));
     if (json && slt::isStandardStream(request.output))
         return c.sink.usage(QStringLiteral("--json prints its records on standard output, which -o - takes for "
@@ -49,13 +63,13 @@ int build(const Context &c)
         }
         // With --exit-code, 1 says the output would differ: a diff or record that could not be
         // written is trouble.
-        if (c.args.isSet(o.exitCode) && outputError(c.out) != 0 && !outputClosed(c.out))
+        if (c.args.isSet(own().exitCode) && outputError(c.out) != 0 && !outputClosed(c.out))
             return StatusTrouble;
         return status;
     };
 
     // With --exit-code, 1 says the output would differ: a refusal or failure is more than that.
-    const int refused = c.args.isSet(o.exitCode) ? StatusTrouble : StatusRefused;
+    const int refused = c.args.isSet(own().exitCode) ? StatusTrouble : StatusRefused;
     const bool strict = c.args.isSet(o.strict);
     slt::ObjectBuild job(request);
     if (!step(job.prepare()))
@@ -90,7 +104,7 @@ int build(const Context &c)
             writeBytes(c.out, diff);
             flushOutput(c.out);
         }
-        if (!c.args.isSet(o.exitCode))
+        if (!c.args.isSet(own().exitCode))
             return finish(0, "would-be-written");
         const mw::Result<bool> differs = job.differsFromTarget();
         if (!step(differs.report))
@@ -104,7 +118,7 @@ int build(const Context &c)
     flushOutput(c.out);
     if (!step(job.write(::fileno(c.out))))
         return finish(refused, "failed");
-    if (c.args.isSet(o.verbose)) {
+    if (c.args.isSet(own().verbose)) {
         const slt::ObjectModel &model = job.model();
         const char *kind = model.lod1State() == 1   ? "combined two-LOD file"
                            : model.lod1State() == 2 ? "re-saved two-LOD file"
@@ -152,6 +166,9 @@ const Command &buildCommand()
         "a colour key channel written as 255 alone)\n"
         "  notes\t[{\"file\", \"line\", \"message\"}]\n"
         "  diff\twith --dry-run: the diff, one character a byte; targetDiffers with --exit-code\n",
+        optionList({sharedOptions().values(),
+                    {&sharedOptions().mkdir, &sharedOptions().dryRun, &own().exitCode, &sharedOptions().check,
+                     &sharedOptions().strict, &own().verbose, &sharedOptions().json, &sharedOptions().help}}),
         {{"build crate.slt -o crate_final.slt --texture crate.tga --colorkey 255,0,255 --lod1 crate_low.slt "
           "--autolod 0.3,0",
           "Write crate_final.slt from crate.slt with the texture map crate.tga, the colour key 255,0,255 and "

@@ -15,8 +15,8 @@ namespace {
 // The findings for one LOD 0 source; the exit status for it.
 int checkOne(const Context &c, const QString &lod0)
 {
-    const bool json = c.args.isSet(c.options.json);
-    slt::Request request = requestFrom(c.args, c.options);
+    const bool json = c.args.isSet(sharedOptions().json);
+    slt::Request request = requestFrom(c.args);
     request.lod0 = lod0;
     if (const auto problem = slt::requestProblem(request))
         return c.sink.usage(*problem);
@@ -60,9 +60,10 @@ int checkOne(const Context &c, const QString &lod0)
 
 int check(const Context &c)
 {
-    if (c.args.files.size() > 1 && c.args.isSet(c.options.output))
+    const Option &output = sharedOptions().output;
+    if (c.args.files.size() > 1 && c.args.isSet(output))
         return c.sink.usage(QStringLiteral("%1 goes with one LOD 0 source; check one at a time with it")
-                                .arg(optionText(c.options.output.option)));
+                                .arg(optionText(output.option)));
     // The worst of the files: a refusal outweighs warnings; a usage error ends the run.
     const auto rank = [](int status) { return status == StatusRefused ? 2 : status == StatusWarnings ? 1 : 0; };
     int status = 0;
@@ -108,6 +109,7 @@ const Command &checkCommand()
         "  clean\ttrue when checked without warnings\n"
         "\n"
         "Of several sources the exit status is the worst, a refusal before warnings.\n",
+        optionList({sharedOptions().values(), {&sharedOptions().json, &sharedOptions().help}}),
         {{"check crate.slt --lod1 crate_low.slt --texture crate.tga",
           "The warnings of a build of crate.slt with crate_low.slt as LOD 1 and the texture map "
           "crate.tga"}},

@@ -22,9 +22,8 @@ std::optional<int> refuseBytesThatAreNoText(const Command &c, const Arguments &a
                                          "pass a name in that encoding")
                               .arg(QString::fromLatin1(mw::nativePath(argument).toPercentEncoding("/.-_ "))));
     };
-    const Options &o = options();
-    for (const Option *option : o.all())
-        if (option != &o.lod1 && args.isSet(*option))
+    for (const Option *option : allOptions())
+        if (option != &sharedOptions().lod1 && args.isSet(*option))
             for (const QString &value : args.parser.values(option->option))
                 if (const auto status = refused(value))
                     return status;
@@ -72,15 +71,14 @@ int runCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
                               .arg(first, commandNames(QStringLiteral(" or "))));
     }
     // A script that asks for records gets one for a usage error too, even one of parsing.
-    if (c->takes(options().json) && rest.contains(QStringLiteral("--json")))
+    if (c->takes(sharedOptions().json) && rest.contains(QStringLiteral("--json")))
         sink.recordUsageErrors(out, QLatin1String(c->name));
     Arguments parsed;
     if (const auto status = parseArguments(*c, rest, parsed, sink))
         return *status;
     if (const auto status = refuseBytesThatAreNoText(*c, parsed, sink))
         return *status;
-    const Options &o = options();
-    if (parsed.isSet(o.help)) {
+    if (parsed.isSet(sharedOptions().help)) {
         printText(out, commandHelp(*c));
         return 0;
     }
@@ -94,7 +92,7 @@ int runCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
     if (parsed.files.count(QStringLiteral("-")) > 1)
         return sink.usage(QStringLiteral("standard input can be read only once; - is given %1 times")
                               .arg(parsed.files.count(QStringLiteral("-"))));
-    return c->run({parsed, o, out, err, sink});
+    return c->run({parsed, out, err, sink});
 }
 
 } // namespace

@@ -3,94 +3,78 @@
 #include "cli/Printing.h"
 #include "object/Keywords.h"
 
+#include <algorithm>
+
 namespace cli {
 
-namespace {
-
-Option option(const QStringList &names, const char *help, const char *valueName, const QStringList &commands,
-              bool takesFile = false)
+Option option(const QStringList &names, const char *help, const char *valueName, bool takesFile)
 {
-    return {QCommandLineOption(names, QLatin1String(help), QLatin1String(valueName)), commands, takesFile};
+    return {QCommandLineOption(names, QLatin1String(help), QLatin1String(valueName)), takesFile};
 }
 
-const QStringList BuildAndCheck{QStringLiteral("build"), QStringLiteral("check")};
-const QStringList BuildAndBatch{QStringLiteral("build"), QStringLiteral("batch")};
-
-} // namespace
-
-Options::Options()
+SharedOptions::SharedOptions()
     : output(option({QStringLiteral("o"), QStringLiteral("output")},
                     "the SLT file to write (replaced if it exists; - writes to standard output). "
                     "check: the file the build would write.",
-                    "OUT.slt", BuildAndCheck, true)),
+                    "OUT.slt", true)),
       colorKey(option({QStringLiteral("colorkey")},
                       "the colour key: three channels of one to three digits (above 255 is written as 255, with a "
                       "warning: COLORKEY_CLAMPED).",
-                      "R,G,B",
-                      BuildAndCheck)),
-      noColorKey(option({QStringLiteral("no-colorkey")}, "write no colour key.", "", BuildAndCheck)),
+                      "R,G,B")),
+      noColorKey(option({QStringLiteral("no-colorkey")}, "write no colour key.")),
       lod1(option({QStringLiteral("lod1")}, "the low-detail source to add as LOD 1 (- reads standard input).",
-                  "LOD1.slt", BuildAndCheck, true)),
+                  "LOD1.slt", true)),
       autoLOD(option({QStringLiteral("autolod")},
                      "the two AutoLOD transition points, plain decimal numbers (defaults 0.250,0.000 with --lod1; "
                      "a two-LOD source keeps its own). Written in three-decimal form.",
-                     "A0,A1", BuildAndCheck)),
+                     "A0,A1")),
       mkdir(option({QStringLiteral("mkdir")},
                    "make the output's folders where they are missing (batch: for each row that is otherwise "
-                   "fine, just before it is written).",
-                   "", BuildAndBatch)),
+                   "fine, just before it is written).")),
       dryRun(option({QStringLiteral("dry-run")},
-                    "write nothing; build: print a unified diff of what the save would change.", "", BuildAndBatch)),
-      exitCode(option({QStringLiteral("exit-code")},
-                      "with --dry-run: exit status 1 when the output would differ from the target as it is now "
-                      "(or there is none yet), 0 when it would be the same.",
-                      "", {QStringLiteral("build")})),
-      check(option({QStringLiteral("check")}, "run the pre-save checks and print their warnings.", "",
-                   BuildAndBatch)),
-      strict(option({QStringLiteral("strict")}, "a warning fails the build: nothing is written, exit status 3.", "",
-                    BuildAndBatch)),
-      verbose(option({QStringLiteral("verbose")}, "say what was written.", "", {QStringLiteral("build")})),
+                    "write nothing; build: print a unified diff of what the save would change.")),
+      check(option({QStringLiteral("check")}, "run the pre-save checks and print their warnings.")),
+      strict(option({QStringLiteral("strict")}, "a warning fails the build: nothing is written, exit status 3.")),
       json(option({QStringLiteral("json")},
-                  "print JSON Lines on standard output: one record a file (batch: a row), errors too.", "",
-                  {QStringLiteral("info"), QStringLiteral("check"), QStringLiteral("build"), QStringLiteral("batch")})),
-      jobs(option({QStringLiteral("j"), QStringLiteral("jobs")},
-                  "rows built at the same time (default: the number of processor threads).", "N",
-                  {QStringLiteral("batch")})),
-      syncEach(option({QStringLiteral("sync-each")},
-                      "flush every output to disk by itself, as single builds do, instead of one flush of the file "
-                      "system for many outputs.",
-                      "", {QStringLiteral("batch")})),
-      progress(option({QStringLiteral("progress")},
-                      "when to show the progress line on standard error: auto (default: when it is a terminal), "
-                      "always or never.",
-                      "WHEN", {QStringLiteral("batch")})),
-      quiet(option({QStringLiteral("q"), QStringLiteral("quiet")},
-                   "no progress line and no summary; the rows' messages still go to standard error.", "",
-                   {QStringLiteral("batch")})),
-      help(option({QStringLiteral("h"), QStringLiteral("help")}, "show this help.", "", {}))
+                  "print JSON Lines on standard output: one record a file (batch: a row), errors too.")),
+      help(option({QStringLiteral("h"), QStringLiteral("help")}, "show this help."))
 {
     for (const slt::PlainKeyword &k : slt::plainKeywords())
-        plain.push_back(option({QLatin1String(k.option)}, k.help, k.valueName, BuildAndCheck));
-    // Every command has its help.
-    for (const Command *c : commands())
-        help.commands << QLatin1String(c->name);
+        plain.push_back(option({QLatin1String(k.option)}, k.help, k.valueName));
 }
 
-std::vector<const Option *> Options::all() const
+std::vector<const Option *> SharedOptions::values() const
 {
     std::vector<const Option *> out{&output};
     for (const Option &o : plain)
         out.push_back(&o);
-    for (const Option *o : {&colorKey, &noColorKey, &lod1, &autoLOD, &mkdir, &dryRun, &exitCode, &check, &strict,
-                            &verbose, &json, &jobs, &syncEach, &progress, &quiet, &help})
+    for (const Option *o : {&colorKey, &noColorKey, &lod1, &autoLOD})
         out.push_back(o);
     return out;
 }
 
-const Options &options()
+const SharedOptions &sharedOptions()
 {
-    static const Options table;
+    static const SharedOptions table;
     return table;
+}
+
+std::vector<const Option *> optionList(std::initializer_list<std::vector<const Option *>> parts)
+{
+    std::vector<const Option *> out;
+    for (const std::vector<const Option *> &part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+std::vector<const Option *> allOptions()
+{
+    std::vector<const Option *> out;
+    for (const Command *c : commands())
+        for (const Option *o : c->options)
+            if (std::find(out.begin(), out.end(), o) == out.end())
+                out.push_back(o);
+    return out;
 }
 
 QStringList typedNames(const QCommandLineOption &o)
@@ -103,20 +87,28 @@ QStringList typedNames(const QCommandLineOption &o)
 
 QString optionText(const QCommandLineOption &o) { return typedNames(o).join(QLatin1Char('/')); }
 
-std::vector<const Option *> Command::options() const
+bool Command::takes(const Option &o) const { return std::find(options.begin(), options.end(), &o) != options.end(); }
+
+namespace {
+
+// The commands that take o, as messages name them: build first, whose options the others take
+// for what they do with a build (check checks one, batch makes one a row).
+QString commandsTaking(const Option &o)
 {
-    std::vector<const Option *> out;
-    for (const Option *o : cli::options().all())
-        if (takes(*o))
-            out.push_back(o);
-    return out;
+    QStringList out;
+    for (const Command *c : commands())
+        if (c->takes(o))
+            out.insert(c == &buildCommand() ? 0 : out.size(), QLatin1String(c->name));
+    return out.join(QStringLiteral(" and "));
 }
+
+} // namespace
 
 std::optional<int> parseArguments(const Command &c, const QStringList &arguments, Arguments &out, Printer &sink)
 {
     QCommandLineParser &parser = out.parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    const std::vector<const Option *> all = options().all();
+    const std::vector<const Option *> all = allOptions();
     for (const Option *o : all)
         parser.addOption(o->option);
     if (!parser.parse(QStringList{QStringLiteral("meshwright-cli")} + arguments))
@@ -127,8 +119,7 @@ std::optional<int> parseArguments(const Command &c, const QStringList &arguments
             continue;
         if (!c.takes(*o))
             return sink.usage(QStringLiteral("%1 belongs to %2, not %3")
-                                  .arg(optionText(o->option), o->commands.join(QStringLiteral(" and ")),
-                                       QLatin1String(c.name)));
+                                  .arg(optionText(o->option), commandsTaking(*o), QLatin1String(c.name)));
         // A script's value must say one thing: a second one would silently win.
         if (!o->option.valueName().isEmpty() && parser.values(o->option).size() > 1)
             return sink.usage(QStringLiteral("%1 is given %2 times; give it once")
@@ -139,8 +130,9 @@ std::optional<int> parseArguments(const Command &c, const QStringList &arguments
     return std::nullopt;
 }
 
-slt::Request requestFrom(const Arguments &args, const Options &o)
+slt::Request requestFrom(const Arguments &args)
 {
+    const SharedOptions &o = sharedOptions();
     slt::Request r;
     r.lod0 = args.files.value(0);
     r.lod1 = args.value(o.lod1);

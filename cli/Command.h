@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -19,38 +20,40 @@ class Printer;
 
 struct Option {
     QCommandLineOption option;
-    QStringList commands; // the commands that take it, in the order messages name them
     bool takesFile = false; // its value is a file name (or -), which the completions offer
 };
 
-// Every option of every command, once. One parser takes them all, so that an option given to
-// the wrong command is named as one that belongs to another.
-struct Options {
-    Options();
+// An option as a command declares it: its names, its help and the name of its value (none: it
+// takes no value).
+Option option(const QStringList &names, const char *help, const char *valueName = "", bool takesFile = false);
 
+// The options that more than one command takes, each declared once; a command names those it
+// takes in its list. An option of one command alone is declared in that command's file.
+struct SharedOptions {
+    SharedOptions();
+
+    // The values of a build: build takes them, and check to check such a build.
     Option output;
     std::vector<Option> plain; // one for each plain keyword (object/Keywords.h), from its row
     Option colorKey;
     Option noColorKey;
     Option lod1;
     Option autoLOD;
+    // How a build goes: build takes them, and batch for each row.
     Option mkdir;
     Option dryRun;
-    Option exitCode;
     Option check;
     Option strict;
-    Option verbose;
     Option json;
-    Option jobs;
-    Option syncEach;
-    Option progress;
-    Option quiet;
-    Option help;
+    Option help; // every command takes it
 
-    // In the order the help lists them.
-    std::vector<const Option *> all() const;
+    // output to autoLOD, in the order the help lists them.
+    std::vector<const Option *> values() const;
 };
-const Options &options();
+const SharedOptions &sharedOptions();
+
+// Lists of options, one after the other: a command's list made of shared groups and its own.
+std::vector<const Option *> optionList(std::initializer_list<std::vector<const Option *>> parts);
 
 // "-o", "--output": how an option is typed.
 QStringList typedNames(const QCommandLineOption &o);
@@ -69,7 +72,6 @@ struct Arguments {
 // What a command runs with.
 struct Context {
     const Arguments &args;
-    const Options &options;
     std::FILE *out;
     std::FILE *err;
     Printer &sink;
@@ -90,6 +92,8 @@ struct Command {
     // paragraph, a blank line ends one, and an indented line "  TERM\tTEXT" is an entry of a
     // list of terms.
     const char *description;
+    // Its options, in the order the help lists them.
+    std::vector<const Option *> options;
     std::vector<Example> examples;
     // Runs the command once its arguments are parsed and its file given (its files, where it
     // takes several); the exit status.
@@ -97,14 +101,15 @@ struct Command {
     // Takes one file or more (argument names each), reported on one by one.
     bool severalFiles = false;
 
-    bool takes(const Option &o) const { return o.commands.contains(QLatin1String(name)); }
-    // Its options, in the order the help lists them.
-    std::vector<const Option *> options() const;
+    bool takes(const Option &o) const;
 };
 
 // Every command but help, in the order the help lists them (Commands.cpp).
 const std::vector<const Command *> &commands();
 const Command *findCommand(const QString &name);
+// Every option of every command, once: one parser takes them all, so that an option given to
+// the wrong command is named as one that belongs to another.
+std::vector<const Option *> allOptions();
 // The commands' names joined: "info, check, build, batch"; last separates the last two.
 QString commandNames(const QString &last = QStringLiteral(", "));
 
@@ -119,6 +124,6 @@ const Command &batchCommand();
 std::optional<int> parseArguments(const Command &c, const QStringList &arguments, Arguments &out, Printer &sink);
 
 // The build that check and build describe with their options.
-slt::Request requestFrom(const Arguments &args, const Options &o);
+slt::Request requestFrom(const Arguments &args);
 
 } // namespace cli

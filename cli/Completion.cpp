@@ -66,7 +66,7 @@ QString bashCompletion()
     QString cases;
     for (const Command *c : commands()) {
         QStringList options, values, files;
-        for (const Option *o : c->options()) {
+        for (const Option *o : c->options) {
             const QStringList typed = typedNames(o->option);
             options += typed;
             if (!o->option.valueName().isEmpty())
@@ -157,7 +157,7 @@ QString zshCompletion()
     QString cases;
     for (const Command *c : commands()) {
         cases += QStringLiteral("      %1)\n        _arguments -S \\\n").arg(QLatin1String(c->name));
-        for (const Option *o : c->options()) {
+        for (const Option *o : c->options) {
             const QStringList typed = typedNames(o->option);
             const bool value = !o->option.valueName().isEmpty();
             const QString help = zshHelp(o->option.description());
@@ -170,7 +170,7 @@ QString zshCompletion()
                 forms << zshForm(t, value);
             // -o and --output stand for each other; after the help nothing else.
             QString exclusion;
-            if (o == &options().help)
+            if (o == &sharedOptions().help)
                 exclusion = QStringLiteral("(- :)");
             else if (typed.size() > 1)
                 exclusion = QLatin1Char('(') + typed.join(QLatin1Char(' ')) + QLatin1Char(')');

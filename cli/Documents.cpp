@@ -113,6 +113,7 @@ const Command &helpCommand()
         "Without COMMAND, lists the commands and what the exit statuses mean, as --help does. With it, shows\n"
         "the usage, description and options of that command, as COMMAND --help does.\n",
         {},
+        {},
         nullptr};
     return command;
 }

@@ -80,7 +80,7 @@ QString commandHelp(const Command &c)
     if (!statuses.isEmpty())
         text += QStringLiteral("\nExit status:\n") + table(statuses, 2);
     QList<QPair<QString, QString>> options;
-    for (const Option *o : c.options()) {
+    for (const Option *o : c.options) {
         options.append({optionHead(o->option), o->option.description()});
     }
     text += QStringLiteral("\nOptions:\n") + table(options, 2);

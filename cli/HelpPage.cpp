@@ -55,7 +55,7 @@ QString commandSection(const Command &c)
             out += row(QString::number(s->status), html(sentence(s->text(c))));
         out += QStringLiteral("</table>\n");
     }
-    const std::vector<const Option *> options = c.options();
+    const std::vector<const Option *> &options = c.options;
     if (!options.empty()) {
         out += QStringLiteral("<table>\n  <tr><th>Option</th><th>Meaning</th></tr>\n");
         for (const Option *o : options)

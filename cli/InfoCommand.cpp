@@ -18,7 +18,7 @@ namespace {
 // several files each text line starts with the file's name, as grep does.
 int infoOne(const Context &c, const QString &path, bool several)
 {
-    const bool json = c.args.isSet(c.options.json);
+    const bool json = c.args.isSet(sharedOptions().json);
     slt::ObjectModel model;
     // An empty name names no file: said so, under the name a shell gives it.
     const mw::Report opened =
@@ -120,6 +120,7 @@ const Command &infoCommand()
         "character a byte (Latin-1).\n"
         "\n"
         "Of several files the exit status is the worst.\n",
+        {&sharedOptions().json, &sharedOptions().help},
         {{"info crate.slt --json", "The values of crate.slt as a JSON record"},
          {"info crate.slt barrel.slt", "The values of both files, each line after the file's name"}},
         &info, true};

@@ -130,7 +130,7 @@ QString commandSection(const Command &c)
         for (const ExitStatus *s : statuses)
             out += QStringLiteral(".TP\n.B %1\n").arg(s->status) + roff(sentence(s->text(c)));
     }
-    const std::vector<const Option *> options = c.options();
+    const std::vector<const Option *> &options = c.options;
     if (!options.empty()) {
         out += QStringLiteral(".PP\nOptions:\n");
         for (const Option *o : options)

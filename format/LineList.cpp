@@ -152,17 +152,6 @@ LineList LineList::fromBytes(QByteArray data, qsizetype begin)
     return list;
 }
 
-LineList LineList::fromFile(const QString &path)
-{
-    mw::SourceRead read = mw::readSourceFile(path);
-    if (read.failure != mw::SourceRead::None)
-        mw::raise(read.error);
-    std::optional<mw::SourceOrigin> origin = mw::originOf(path, read);
-    LineList list = fromBytes(std::move(read.bytes));
-    list.setOrigin(std::move(origin));
-    return list;
-}
-
 LineList::Data &LineList::detach()
 {
     if (!m_d)

@@ -30,8 +30,6 @@ public:
     // the lines are counted in parts side by side.
     static LineList fromBytes(QByteArray data, qsizetype begin = 0);
     static constexpr qsizetype ParallelCountFrom = qsizetype(8) << 20;
-    // Reads a file; raises the file's run-time error when it cannot be read.
-    static LineList fromFile(const QString &path);
 
     qsizetype count() const { return m_d ? m_d->count : 0; }
     bool isEmpty() const { return count() == 0; }

@@ -92,12 +92,6 @@ mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const KeyPlace &place, const
     });
 }
 
-mw::Report UpdateTextureMapLOD0(LineList &lstDataLOD0, const QByteArray &textureMap)
-{
-    return UpdateKeywordLOD0(lstDataLOD0, {KeyRule::FirstAnywhere, MaterialSection, "TextureMap"}, textureMap,
-                             "UpdateTextureMapLOD0", msg::TextureMapKeywordNotFound, nullptr);
-}
-
 mw::Report UpdateColorKeyLOD0(LineList &lstDataLOD0, int addColorKey, const QByteArray (&fields)[3])
 {
     return mw::trapErrors("UpdateColorKeyLOD0", [&](mw::Report &) {

@@ -66,9 +66,6 @@ qsizetype findKeyLine(const LineList &lines, const KeyPlace &place);
 mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const KeyPlace &place, const QByteArray &value,
                              const char *procedure, const char *missingNotice, const char *insertAfter);
 
-// The first TextureMap line becomes "TextureMap=" + textureMap.
-mw::Report UpdateTextureMapLOD0(LineList &lstDataLOD0, const QByteArray &textureMap);
-
 // addColorKey 0: the ColorKey line goes; otherwise it becomes "ColorKey=R,G,B" from the three
 // field texts, inserted after the TextureMap line when the file has none.
 mw::Report UpdateColorKeyLOD0(LineList &lstDataLOD0, int addColorKey, const QByteArray (&fields)[3]);

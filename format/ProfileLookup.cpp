@@ -1,6 +1,5 @@
 #include "format/ProfileLookup.h"
 
-#include "platform/FileIO.h"
 #include "base/Outcome.h"
 #include "base/TextLines.h"
 
@@ -120,19 +119,6 @@ ProfileLine readProfileLine(QByteArrayView line)
     out.name = trimmed(l.first(eq));
     out.value = trimmed(l.sliced(eq + 1));
     return out;
-}
-
-QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QString &path,
-                        Report *report)
-{
-    try {
-        // A file that cannot be read, or is no regular file, holds no value.
-        const SourceRead read = readSourceFile(path);
-        return GetINIString(section, key, QByteArrayView(read.bytes), report);
-    } catch (const std::bad_alloc &) {
-        reportOutOfMemory(report);
-        return {};
-    }
 }
 
 QByteArray GetINIString(QByteArrayView section, QByteArrayView key, QByteArrayView text, Report *report)

@@ -15,14 +15,10 @@ class Report;
 // The longest value a lookup gives back, in bytes; a longer one is cut to it.
 constexpr qsizetype MaxProfileValue = 254;
 
-// The value, or "" when the file, section or key is missing, the value is empty, or it is
-// exactly "NotFound". Values are cut to MaxProfileValue bytes. Only the first matching section is
-// searched.
+// The value in a file's text, already read, or "" when the section or key is missing, the value
+// is empty, or it is exactly "NotFound". Values are cut to MaxProfileValue bytes. Only the first
+// matching section is searched.
 // Running out of memory is reported into report, when given, in the lookup's own form.
-QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QString &path,
-                        Report *report = nullptr);
-
-// The same lookup in a file's text, already read.
 QByteArray GetINIString(QByteArrayView section, QByteArrayView key, QByteArrayView text,
                         Report *report = nullptr);
 
@@ -48,8 +44,8 @@ struct ProfileLine {
 };
 ProfileLine readProfileLine(QByteArrayView line);
 
-// Makes the next lookups in that file see its current content. The lookup reads the file
-// afresh on every call, so there is nothing to discard.
+// Makes the next lookups in that file see its current content. A source is read afresh each
+// time it is opened, so there is nothing to discard.
 void FlushINICache(const QString &path);
 
 } // namespace mw

@@ -176,10 +176,6 @@ mw::Report ValidateFileLOD1(const SourceFile &source)
     return report.about(file);
 }
 
-mw::Report ValidateFileLOD0(const QString &path) { return ValidateFileLOD0(SourceFile::load(path)); }
-
-mw::Report ValidateFileLOD1(const QString &path) { return ValidateFileLOD1(SourceFile::load(path)); }
-
 mw::Report ReadFileLOD0(LineDocument &lstDataLOD0, const SourceFile &source)
 {
     return readInto(lstDataLOD0, source, "ReadFileLOD0", false);
@@ -188,16 +184,6 @@ mw::Report ReadFileLOD0(LineDocument &lstDataLOD0, const SourceFile &source)
 mw::Report ReadFileLOD1(LineDocument &lstDataLOD1, const SourceFile &source)
 {
     return readInto(lstDataLOD1, source, "ReadFileLOD1", true);
-}
-
-mw::Report ReadFileLOD0(LineDocument &lstDataLOD0, const QString &path)
-{
-    return ReadFileLOD0(lstDataLOD0, SourceFile::load(path));
-}
-
-mw::Report ReadFileLOD1(LineDocument &lstDataLOD1, const QString &path)
-{
-    return ReadFileLOD1(lstDataLOD1, SourceFile::load(path));
 }
 
 } // namespace slt

@@ -51,17 +51,13 @@ struct SourceFile {
 // Whether the file may be used as the high-detail source: an empty report when it may;
 // otherwise the one refusal that says why.
 mw::Report ValidateFileLOD0(const SourceFile &source);
-mw::Report ValidateFileLOD0(const QString &path);
 // The same for the low-detail source.
 mw::Report ValidateFileLOD1(const SourceFile &source);
-mw::Report ValidateFileLOD1(const QString &path);
 
 // The whole file into the document.
 mw::Report ReadFileLOD0(LineDocument &lstDataLOD0, const SourceFile &source);
-mw::Report ReadFileLOD0(LineDocument &lstDataLOD0, const QString &path);
 // The file from its exact "[LOD 0]" line on; nothing when it has no such line.
 mw::Report ReadFileLOD1(LineDocument &lstDataLOD1, const SourceFile &source);
-mw::Report ReadFileLOD1(LineDocument &lstDataLOD1, const QString &path);
 
 // Where the level-of-detail block of a LOD 1 source begins: the line that reads exactly
 // "[LOD 0]"; -1 when there is none.

@@ -71,15 +71,3 @@ mw::Result<QByteArray> ReadAutoLODValue(const SourceFile &source, int which)
 }
 
 } // namespace slt
-
-namespace slt {
-
-QByteArray ReadTextureMap(const QString &path) { return ReadTextureMap(SourceFile::load(path)); }
-ColorKeyReading ReadColorKeyINI(const QString &path) { return ReadColorKeyINI(SourceFile::load(path)); }
-mw::Result<qint32> ReadNumberOfLOD(const QString &path) { return ReadNumberOfLOD(SourceFile::load(path)); }
-mw::Result<QByteArray> ReadAutoLODValue(const QString &path, int which)
-{
-    return ReadAutoLODValue(SourceFile::load(path), which);
-}
-
-} // namespace slt

@@ -29,23 +29,19 @@ QByteArray colorKeyValue(const QByteArray (&channels)[3]);
 
 // The TextureMap value of "Material - 0".
 QByteArray ReadTextureMap(const SourceFile &source);
-QByteArray ReadTextureMap(const QString &path);
 
 struct ColorKeyReading {
     bool present = false;      // false: the file has no colour key
     QByteArray elements[3];    // red, green, blue texts as they stand in the file
 };
 ColorKeyReading ReadColorKeyINI(const SourceFile &source);
-ColorKeyReading ReadColorKeyINI(const QString &path);
 
 // NumberOfLOD as a whole number ("Error Reading the SLT file" first when it is missing, then 0).
 // No value when the procedure ended with a run-time error, which its report holds.
 mw::Result<qint32> ReadNumberOfLOD(const SourceFile &source);
-mw::Result<qint32> ReadNumberOfLOD(const QString &path);
 
 // The text for the AutoLOD field `which` (0 or 1): the file's value in three-decimal form,
 // or the default after the "not found" notice. A value too large to hold gives "0.000".
 mw::Result<QByteArray> ReadAutoLODValue(const SourceFile &source, int which);
-mw::Result<QByteArray> ReadAutoLODValue(const QString &path, int which);
 
 } // namespace slt

@@ -198,7 +198,6 @@ void ObjectModel::setPlainValue(const PlainKeyword &keyword, const QByteArray &v
     emit changed(Change::PlainValue);
 }
 
-void ObjectModel::setTextureMap(const QByteArray &value) { setPlainValue(*plainKeyword(TextureMapKeyword), value); }
 
 void ObjectModel::setColorKeyState(int state)
 {

@@ -89,7 +89,6 @@ public:
 
     // --- Changing it ---
     void setPlainValue(const PlainKeyword &keyword, const QByteArray &value);
-    void setTextureMap(const QByteArray &value);
     void setColorKeyState(int state);
     // A transition point's text as its field holds it, verbatim.
     void setAutoLODText(int which, const QByteArray &text);

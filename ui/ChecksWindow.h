@@ -37,7 +37,6 @@ public:
 
     const QList<slt::Warning> &warnings() const { return m_warnings; }
     // True while the texture is still being read.
-    bool isReadingTexture() const { return m_decode->isRunning(); }
 
 signals:
     void refreshed();

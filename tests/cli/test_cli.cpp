@@ -164,6 +164,8 @@ TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
         {"output twice, long form", {"build", data("crate_lod0.slt"), "--output=" + o, "-o", o}, 2, "-o/--output is given 2 times"},
         {"LOD 1 twice", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--lod1", data("crate_lod1.slt")}, 2, "--lod1 is given 2 times"},
         {"option of another command", {"info", data("crate_lod0.slt"), "--texture", "x.tga"}, 2, "--texture belongs to build and check, not info"},
+        {"option of two other commands", {"check", data("crate_lod0.slt"), "--mkdir"}, 2, "--mkdir belongs to build and batch, not check"},
+        {"option of one other command", {"build", data("crate_lod0.slt"), "-o", o, "--jobs", "2"}, 2, "-j/--jobs belongs to batch, not build"},
         {"unknown option", {"build", data("crate_lod0.slt"), "-o", o, "--colourkey", "1,2,3"}, 2, "Unknown option 'colourkey'"},
         {"standard input twice", {"build", "-", "--lod1", "-", "-o", o}, 2, "standard input can be read only once"},
         {"jobs not a number", {"batch", "m.csv", "--jobs", "many"}, 2, "--jobs takes a whole number from 1 to 1024 (not \"many\")"},

@@ -60,10 +60,11 @@ TEST(CommandDocuments, HelpNamesEveryCommandAndEachCommandExactlyItsOptions)
         const Result help = runCli({"help", c->name});
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(runCli({c->name, "--help"}).out, help.out);
+        EXPECT_TRUE(c->takes(cli::sharedOptions().help));
         QString options = QString::fromUtf8(help.out);
         options = options.mid(options.indexOf(QLatin1String("\nOptions:\n")));
         options = options.left(options.indexOf(QLatin1String("\nExample")));
-        for (const cli::Option *o : cli::options().all())
+        for (const cli::Option *o : cli::allOptions())
             EXPECT_EQ(options.contains(QStringLiteral("\n  ") + optionHead(*o) + QLatin1Char(' ')), c->takes(*o))
                 << optionHead(*o).toStdString();
         // The usage and the examples name only options of the command.
@@ -77,7 +78,7 @@ TEST(CommandDocuments, HelpNamesEveryCommandAndEachCommandExactlyItsOptions)
             if (!word.startsWith(QLatin1Char('-')))
                 continue;
             bool taken = false;
-            for (const cli::Option *o : c->options())
+            for (const cli::Option *o : c->options)
                 taken = taken || cli::typedNames(o->option).contains(word);
             EXPECT_TRUE(taken) << word.toStdString();
         }
@@ -179,7 +180,7 @@ TEST(CommandDocuments, ManualPageHoldsEveryCommandWithItsOptions)
         section = section.left(section.indexOf(QRegularExpression(QStringLiteral("\n\\.S[SH] "))));
         EXPECT_TRUE(section.startsWith(QStringLiteral(".SY meshwright-cli\n%1\n").arg(QLatin1String(c->usage))))
             << section.toStdString();
-        for (const cli::Option *o : cli::options().all())
+        for (const cli::Option *o : cli::allOptions())
             EXPECT_EQ(section.contains(QStringLiteral("\n.TP\n") + optionHead(*o) + QLatin1Char('\n')), c->takes(*o))
                 << optionHead(*o).toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("\n.SY meshwright-cli\n%1\n").arg(QLatin1String(c->usage))))
@@ -243,7 +244,7 @@ TEST(CommandDocuments, HelpPageHoldsEveryCommandWithItsOptions)
         QString own = section.mid(section.indexOf(head) + head.size());
         own = own.left(own.indexOf(QLatin1String("<h3 ")));
         EXPECT_TRUE(own.contains(QStringLiteral("<pre>") + usage + QStringLiteral("</pre>")));
-        for (const cli::Option *o : cli::options().all())
+        for (const cli::Option *o : cli::allOptions())
             EXPECT_EQ(own.contains(QStringLiteral("<tr><td><code>%1</code></td>").arg(optionHead(*o).toHtmlEscaped())),
                       c->takes(*o))
                 << optionHead(*o).toStdString();
@@ -256,7 +257,7 @@ TEST(CommandDocuments, HelpPageHoldsEveryCommandWithItsOptions)
         EXPECT_TRUE(section.contains(QStringLiteral("<tr><td>%1</td>").arg(s.status)));
     // Every option the section names is one the program takes, in a section of a command that takes it.
     QStringList known{QStringLiteral("--help"), QStringLiteral("--version")};
-    for (const cli::Option *o : cli::options().all())
+    for (const cli::Option *o : cli::allOptions())
         known << cli::typedNames(o->option);
     const QRegularExpression named(QStringLiteral("(?<![\\w-])--[a-z][a-z0-9-]*"));
     for (auto it = named.globalMatch(section); it.hasNext();) {
@@ -328,13 +329,13 @@ std::vector<Place> places()
     for (const cli::Command *c : cli::commands())
         out.push_back({c->name, {c->name, "--"}, [c] {
                            QStringList names;
-                           for (const cli::Option *o : c->options())
+                           for (const cli::Option *o : c->options)
                                for (const QString &n : cli::typedNames(o->option))
                                    if (n.startsWith(QLatin1String("--")))
                                        names << n;
                            return setOf(names);
                        }});
-    for (const cli::Option *o : {&cli::options().output, &cli::options().lod1})
+    for (const cli::Option *o : {&cli::sharedOptions().output, &cli::sharedOptions().lod1})
         out.push_back({"the value of " + cli::typedNames(o->option).last().toStdString(),
                        {"build", "crate.slt", cli::typedNames(o->option).last(), ""},
                        [] { return setOf({"crate.slt", "-"}); }});

@@ -63,7 +63,7 @@ TEST_P(CopyOnWriteTable, SharesOnlyWhatIsAsRead)
     ASSERT_TRUE(mwtest::passed(report, model.openLOD0(src)));
     if (c.meanwhile)
         c.meanwhile(src);
-    model.setTextureMap(c.texture);
+    model.setPlainValue(*slt::plainKeyword(slt::TextureMapKeyword), c.texture);
     ASSERT_TRUE(mwtest::passed(report, model.saveAs(out)));
     EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 

@@ -141,7 +141,8 @@ TEST(LineEnds, ValuesWithLineEndsAreWrittenWithout)
     slt::ObjectModel model;
     const mw::Report opened = model.openLOD0(lod0);
     ASSERT_TRUE(opened.ok()) << mwtest::joined(opened);
-    model.setTextureMap(slt::textureNameBytes(QStringLiteral("wa\r\nll\r.t\nga")));
+    model.setPlainValue(*slt::plainKeyword(slt::TextureMapKeyword),
+                        slt::textureNameBytes(QStringLiteral("wa\r\nll\r.t\nga")));
     model.setAutoLODText(0, "0.400\r\n");
     model.setAutoLODText(1, "\n0.100\r");
     const QString out = dir.path(QStringLiteral("out.slt"));

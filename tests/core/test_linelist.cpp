@@ -182,21 +182,6 @@ TEST(LineList, CopiesAreIndependent)
     EXPECT_TRUE(changedOriginal.isEmpty());
 }
 
-TEST(LineList, FromFile)
-{
-    mwtest::TempFolder dir;
-    const QString path = dir.write(QStringLiteral("a.slt"), "one\rtwo\nthree\r\nfour");
-    EXPECT_EQ(LineList::fromFile(path).toList(), (Lines{"one", "two", "three", "four"}));
-
-    try {
-        LineList::fromFile(dir.path(QStringLiteral("missing.slt")));
-        ADD_FAILURE() << "no error for a missing file";
-    } catch (const mw::ErrorException &e) {
-        EXPECT_EQ(e.error().number, mw::err::FileNotFound);
-    }
-    QDir().mkpath(dir.path(QStringLiteral("folder")));
-    EXPECT_THROW(LineList::fromFile(dir.path(QStringLiteral("folder"))), mw::ErrorException);
-}
 
 TEST(LineDocument, RestoreGoesBackToTheLoadedLines)
 {

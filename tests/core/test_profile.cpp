@@ -1,6 +1,7 @@
-// GetINIString and FlushINICache over files of every shape.
+// GetINIString and FlushINICache over files of every shape, read as sources are.
 
 #include "format/ProfileLookup.h"
+#include "format/SourceFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -8,9 +9,13 @@
 #include <random>
 
 
-using mw::GetINIString;
-
 namespace {
+
+// The value as the program takes it from a file: the source read once, then looked up.
+QByteArray GetINIString(QByteArrayView section, QByteArrayView key, const QString &path, mw::Report *report = nullptr)
+{
+    return slt::SourceFile::load(path).value(section, key, report);
+}
 
 struct LookupCase {
     const char *name;

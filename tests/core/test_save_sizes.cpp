@@ -363,7 +363,7 @@ TEST(OpenAndSave, CombinedHalfMebibyteSources)
     ASSERT_TRUE(mwtest::passed(report, model.checkLOD1(lod1Path)));
     ASSERT_TRUE(mwtest::passed(report, model.addLOD1()));
     EXPECT_EQ(model.lod1State(), 1);
-    model.setTextureMap("wall.tga");
+    model.setPlainValue(*slt::plainKeyword(slt::TextureMapKeyword), "wall.tga");
     ASSERT_TRUE(mwtest::passed(report, model.saveAs(out)));
     EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
 

@@ -26,7 +26,7 @@ struct SaveValues {
 // The values into the model as the window's controls write them.
 void setValues(slt::ObjectModel &model, const SaveValues &v)
 {
-    model.setTextureMap(v.textureMap);
+    model.setPlainValue(*slt::plainKeyword(slt::TextureMapKeyword), v.textureMap);
     model.setColorKeyState(v.addColorKey);
     for (int i = 0; i < 3; ++i)
         model.channel(i).setFieldText(v.colorKey[i]);
@@ -164,13 +164,14 @@ TEST(SaveAs, CombinedFile)
     EXPECT_TRUE(s.saved.isEmpty()) << mwtest::joined(s.saved);
 
     // The result opens again as a two-LOD source with those values.
-    mw::Report again = slt::ValidateFileLOD0(out);
+    const slt::SourceFile written = slt::SourceFile::load(out);
+    mw::Report again = slt::ValidateFileLOD0(written);
     EXPECT_TRUE(again.ok());
-    const mw::Result<qint32> lods = slt::ReadNumberOfLOD(out);
+    const mw::Result<qint32> lods = slt::ReadNumberOfLOD(written);
     EXPECT_EQ(lods.value, 2);
-    const mw::Result<QByteArray> a0 = slt::ReadAutoLODValue(out, 0);
+    const mw::Result<QByteArray> a0 = slt::ReadAutoLODValue(written, 0);
     EXPECT_EQ(a0.value, QByteArray("0.300"));
-    const mw::Result<QByteArray> a1 = slt::ReadAutoLODValue(out, 1);
+    const mw::Result<QByteArray> a1 = slt::ReadAutoLODValue(written, 1);
     EXPECT_EQ(a1.value, QByteArray("0.050"));
     again += lods.report;
     again += a0.report;
@@ -240,7 +241,7 @@ TEST(SaveAs, SingleAfterCombinedDeclaresOneLevel)
     ASSERT_TRUE(s.save(values(0, 0, "0", "0", "0"), out));
     const QByteArray bytes = mwtest::readBytes(out);
     EXPECT_EQ(bytes, expected("expected_single.slt"));
-    EXPECT_EQ(slt::ReadNumberOfLOD(out).value, 1);
+    EXPECT_EQ(slt::ReadNumberOfLOD(slt::SourceFile::load(out)).value, 1);
 
     // And back to combined with a LOD 1 source added again.
     s.addLOD1(mwtest::dataPath("lod1.slt"));
@@ -323,7 +324,7 @@ TEST(SaveAs, EmptyColorKeyLineIsRewrittenWhereItStands)
     const QString source = dir.write(QStringLiteral("src.slt"), head + "ColorKey=" + tail);
     Documents s;
     s.openLOD0(source);
-    EXPECT_FALSE(slt::ReadColorKeyINI(source).present);
+    EXPECT_FALSE(slt::ReadColorKeyINI(slt::SourceFile::load(source)).present);
     const QString out = dir.path(QStringLiteral("out.slt"));
 
     const QByteArray savedHead = "[Material - 0]\r\nTextureMap=wall.tga\r\nShininess=0.5\r\n";

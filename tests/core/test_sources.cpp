@@ -28,11 +28,11 @@ struct CheckCase {
     const char *message; // the one message when it does not pass
 };
 
-void expectCheck(mw::Report (*check)(const QString &), const CheckCase &c)
+void expectCheck(mw::Report (*check)(const slt::SourceFile &), const CheckCase &c)
 {
     mwtest::TempFolder dir;
     const QString path = dir.write(QStringLiteral("source.slt"), c.content);
-    const mw::Report report = check(path);
+    const mw::Report report = check(slt::SourceFile::load(path));
     EXPECT_EQ(report.ok(), c.passes);
     if (c.passes) {
         EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
@@ -127,9 +127,9 @@ TEST(Validate, MissingFileFailsTheFirstStep)
 {
     mwtest::TempFolder dir;
     const QString missing = dir.path(QStringLiteral("missing.slt"));
-    mw::Report report = slt::ValidateFileLOD0(missing);
+    mw::Report report = slt::ValidateFileLOD0(slt::SourceFile::load(missing));
     EXPECT_TRUE(report.failed());
-    const mw::Report lod1 = slt::ValidateFileLOD1(missing);
+    const mw::Report lod1 = slt::ValidateFileLOD1(slt::SourceFile::load(missing));
     EXPECT_TRUE(lod1.failed());
     report += lod1;
     const QString refusal = QStringLiteral("Error Reading SLT File: %1: %2").arg(missing, mwtest::fileNotFoundReason());
@@ -180,18 +180,18 @@ TEST(NotRegularSource, RefusedByTheChecks)
     mwtest::TempFolder dir;
     for (const QString &path : notRegularFiles(dir)) {
         SCOPED_TRACE(path.toStdString());
-        const mw::Report lod0 = slt::ValidateFileLOD0(path);
+        const mw::Report lod0 = slt::ValidateFileLOD0(slt::SourceFile::load(path));
         EXPECT_TRUE(lod0.failed());
         EXPECT_EQ(lod0.texts(), notRegularText(path));
         ASSERT_EQ(lod0.outcomes().size(), 1);
         EXPECT_EQ(lod0.outcomes()[0].kind, mw::Outcome::Kind::Refusal);
-        const mw::Report lod1 = slt::ValidateFileLOD1(path);
+        const mw::Report lod1 = slt::ValidateFileLOD1(slt::SourceFile::load(path));
         EXPECT_TRUE(lod1.failed());
         EXPECT_EQ(lod1.texts(), notRegularText(path));
         // The lookup finds nothing and the reader reports an error; neither waits.
-        EXPECT_EQ(mw::GetINIString("Material - 0", "TextureMap", path), QByteArray());
+        EXPECT_EQ(slt::SourceFile::load(path).value("Material - 0", "TextureMap"), QByteArray());
         slt::LineDocument doc;
-        const mw::Report read = slt::ReadFileLOD0(doc, path);
+        const mw::Report read = slt::ReadFileLOD0(doc, slt::SourceFile::load(path));
         EXPECT_EQ(doc.count(), 0);
         EXPECT_EQ(read.outcomes().size(), 1);
     }
@@ -235,7 +235,7 @@ TEST(ReadFileLOD0, LoadsEveryLine)
         dir.write(QStringLiteral("a.slt"), "[Material - 0]\r\nTextureMap=wall.tga\r\n\r\n[LOD 0]\rA=1\nlast");
     slt::LineDocument doc;
     doc.load(mwtest::lineList({"old", "lines"}));
-    const mw::Report report = slt::ReadFileLOD0(doc, path);
+    const mw::Report report = slt::ReadFileLOD0(doc, slt::SourceFile::load(path));
     const Lines expected{"[Material - 0]", "TextureMap=wall.tga", "", "[LOD 0]", "A=1", "last"};
     EXPECT_EQ(doc.lines().toList(), expected);
     EXPECT_EQ(doc.loaded().toList(), expected);
@@ -247,14 +247,14 @@ TEST(ReadFileLOD0, MissingFileIsReportedAndLeavesTheListEmpty)
     mwtest::TempFolder dir;
     slt::LineDocument doc;
     doc.load(mwtest::lineList({"old"}));
-    const mw::Report report = slt::ReadFileLOD0(doc, dir.path(QStringLiteral("missing.slt")));
+    const mw::Report report = slt::ReadFileLOD0(doc, slt::SourceFile::load(dir.path(QStringLiteral("missing.slt"))));
     EXPECT_EQ(report.texts(), QStringList({QStringLiteral("Unexpected error in ReadFileLOD0: File not found ( 53)")}));
     EXPECT_EQ(report.outcomes().at(0).kind, mw::Outcome::Kind::Error);
     EXPECT_EQ(doc.count(), 0);
 
     // A folder cannot be read, even by root.
     QDir().mkpath(dir.path(QStringLiteral("folder.slt")));
-    const mw::Report folder = slt::ReadFileLOD0(doc, dir.path(QStringLiteral("folder.slt")));
+    const mw::Report folder = slt::ReadFileLOD0(doc, slt::SourceFile::load(dir.path(QStringLiteral("folder.slt"))));
     ASSERT_EQ(folder.outcomes().size(), 1);
     EXPECT_TRUE(folder.outcomes()[0].text.startsWith(QStringLiteral("Unexpected error in ReadFileLOD0: ")))
         << folder.outcomes()[0].text.toStdString();
@@ -274,7 +274,7 @@ TEST_P(ReadFileLOD1Table, TakesTheBlockFromTheExactHeader)
     const QString path = dir.write(QStringLiteral("low.slt"), GetParam().content);
     slt::LineDocument doc;
     doc.load(mwtest::lineList({"old"}));
-    const mw::Report report = slt::ReadFileLOD1(doc, path);
+    const mw::Report report = slt::ReadFileLOD1(doc, slt::SourceFile::load(path));
     EXPECT_EQ(doc.lines().toList(), GetParam().lines);
     EXPECT_EQ(doc.loaded().toList(), GetParam().lines);
     EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);
@@ -299,7 +299,7 @@ TEST(ReadFileLOD1, MissingFileIsReported)
 {
     mwtest::TempFolder dir;
     slt::LineDocument doc;
-    const mw::Report report = slt::ReadFileLOD1(doc, dir.path(QStringLiteral("missing.slt")));
+    const mw::Report report = slt::ReadFileLOD1(doc, slt::SourceFile::load(dir.path(QStringLiteral("missing.slt"))));
     EXPECT_EQ(report.texts(), QStringList({QStringLiteral("Unexpected error in ReadFileLOD1: File not found ( 53)")}));
     EXPECT_EQ(doc.count(), 0);
 }
@@ -309,9 +309,10 @@ TEST(ReadFileLOD1, MissingFileIsReported)
 TEST(ReadTextureMap, ValueWithoutQuotesAndBlanks)
 {
     mwtest::TempFolder dir;
-    EXPECT_EQ(slt::ReadTextureMap(dir.write(QStringLiteral("a.slt"), "[Material - 0]\r\nTextureMap = \"my wall.tga\" \r\n")),
+    EXPECT_EQ(slt::ReadTextureMap(
+                  slt::SourceFile::load(dir.write(QStringLiteral("a.slt"), "[Material - 0]\r\nTextureMap = \"my wall.tga\" \r\n"))),
               QByteArray("my wall.tga"));
-    EXPECT_EQ(slt::ReadTextureMap(dir.write(QStringLiteral("b.slt"), "[Material - 0]\r\n")), QByteArray());
+    EXPECT_EQ(slt::ReadTextureMap(slt::SourceFile::load(dir.write(QStringLiteral("b.slt"), "[Material - 0]\r\n"))), QByteArray());
 }
 
 struct ColorKeyCase {
@@ -330,7 +331,7 @@ TEST_P(ReadColorKeyTable, SplitsTheValue)
     if (c.line)
         content += QByteArray(c.line) + "\r\n";
     mwtest::TempFolder dir;
-    const slt::ColorKeyReading r = slt::ReadColorKeyINI(dir.write(QStringLiteral("a.slt"), content));
+    const slt::ColorKeyReading r = slt::ReadColorKeyINI(slt::SourceFile::load(dir.write(QStringLiteral("a.slt"), content)));
     EXPECT_EQ(r.present, c.present);
     if (c.present) {
         for (int i = 0; i < 3; ++i)
@@ -354,7 +355,7 @@ TEST(ReadNumberOfLOD, WholeNumbersMessagesAndOverflow)
 {
     mwtest::TempFolder dir;
     auto read = [&](const QByteArray &content) {
-        return slt::ReadNumberOfLOD(dir.write(QStringLiteral("a.slt"), content));
+        return slt::ReadNumberOfLOD(slt::SourceFile::load(dir.write(QStringLiteral("a.slt"), content)));
     };
     {
         const mw::Result<qint32> whole = read("[LOD Information]\r\nNumberOfLOD=1\r\n");
@@ -395,7 +396,8 @@ TEST_P(AutoLODTable, ThreeDecimalFormOrDefault)
     if (c.line)
         content += QByteArray(c.line) + "\r\n";
     mwtest::TempFolder dir;
-    const mw::Result<QByteArray> value = slt::ReadAutoLODValue(dir.write(QStringLiteral("a.slt"), content), c.which);
+    const mw::Result<QByteArray> value =
+        slt::ReadAutoLODValue(slt::SourceFile::load(dir.write(QStringLiteral("a.slt"), content)), c.which);
     EXPECT_EQ(value.value, QByteArray(c.expected));
     EXPECT_EQ(value.report.texts(), c.message ? one(c.message) : QStringList());
     for (const mw::Outcome &o : value.report)

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "format/LineRewrites.h"
+#include "object/Keywords.h"
 
 using mwtest::Lines;
 
@@ -83,7 +84,9 @@ TEST_P(TextureMapTable, RewritesTheFirstLine)
 {
     const TextureCase &c = GetParam();
     slt::LineList lines = mwtest::lineList(c.before);
-    const mw::Report report = slt::UpdateTextureMapLOD0(lines, c.textureMap);
+    const slt::PlainKeyword &row = *slt::plainKeyword(slt::TextureMapKeyword);
+    const mw::Report report = slt::UpdateKeywordLOD0(lines, slt::keyPlace(row), c.textureMap, row.procedure,
+                                                     row.missingNotice, row.insertAfter);
     EXPECT_EQ(lines.toList(), c.after);
     EXPECT_EQ(report.texts(),
               c.message ? QStringList{QString::fromLatin1(slt::msg::TextureMapKeywordNotFound)} : QStringList());

@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "format/ProfileLookup.h"
+#include "format/SourceFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A file holds the same value as its text (now and then: the file costs time).
     if ((size & 7) == 0) {
         fuzz::writeFile(path, content);
-        if (mw::GetINIString(section, key, path) != value)
+        if (slt::SourceFile::load(path).value(section, key) != value)
             fuzz::fail("the file and its text give different values", value);
     }
     return 0;

@@ -5,6 +5,7 @@
 
 #include "object/ColorKeyChannel.h"
 #include "ui/Controls.h"
+#include "format/SourceFiles.h"
 #include "format/SourceValues.h"
 #include "ui/frmMeshwright.h"
 
@@ -204,7 +205,7 @@ private slots:
                                     + "\r\n[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n"));
 
         slt::ColorKeyChannel channels[3];
-        const slt::ColorKeyTake model = slt::takeFileColorKey(slt::ReadColorKeyINI(path).elements, channels);
+        const slt::ColorKeyTake model = slt::takeFileColorKey(slt::ReadColorKeyINI(slt::SourceFile::load(path)).elements, channels);
 
         m_script->choose(path);
         m_window->btnBrowseLOD0->click();
