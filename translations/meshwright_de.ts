@@ -75,6 +75,54 @@
         <source> and </source>
         <translation> und </translation>
     </message>
+    <message>
+        <source>LOD 1 not lighter than LOD 0</source>
+        <translation>LOD 1 nicht leichter als LOD 0</translation>
+    </message>
+    <message>
+        <source>LOD 1 names another texture</source>
+        <translation>LOD 1 nennt eine andere Textur</translation>
+    </message>
+    <message>
+        <source>AutoLOD points in the wrong order</source>
+        <translation>AutoLOD-Punkte in falscher Reihenfolge</translation>
+    </message>
+    <message>
+        <source>AutoLOD point outside 0 to 1</source>
+        <translation>AutoLOD-Punkt außerhalb von 0 bis 1</translation>
+    </message>
+    <message>
+        <source>Saving over a source</source>
+        <translation>Speichern über eine Quelle</translation>
+    </message>
+    <message>
+        <source>Texture file not found</source>
+        <translation>Texturdatei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Texture file cannot be read</source>
+        <translation>Texturdatei nicht lesbar</translation>
+    </message>
+    <message>
+        <source>Colour key on no texel</source>
+        <translation>ColorKey auf keinem Texel</translation>
+    </message>
+    <message>
+        <source>More texels near the colour key than on it</source>
+        <translation>Mehr Texel nahe am ColorKey als genau darauf</translation>
+    </message>
+    <message>
+        <source>LOD line written twice</source>
+        <translation>LOD-Zeile doppelt geschrieben</translation>
+    </message>
+    <message>
+        <source>Colour key channel above 255</source>
+        <translation>ColorKey-Kanal über 255</translation>
+    </message>
+    <message>
+        <source>Texture folder not found</source>
+        <translation>Texturordner nicht gefunden</translation>
+    </message>
 </context>
 <context>
     <name>Errors</name>
@@ -117,6 +165,17 @@
     <message>
         <source>Invalid property value</source>
         <translation>Ungültiger Eigenschaftswert</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -290,6 +349,35 @@
     </message>
 </context>
 <context>
+    <name>mwui::AboutBox</name>
+    <message>
+        <source>About %1</source>
+        <translation>Über %1</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Copyright 2026 the Meshwright authors. All rights reserved.</source>
+        <translation>Copyright 2026 die Meshwright-Autoren. Alle Rechte vorbehalten.</translation>
+    </message>
+    <message>
+        <source>Qt %1 (built with Qt %2)</source>
+        <translation>Qt %1 (erstellt mit Qt %2)</translation>
+    </message>
+    <message>
+        <source>Settings are kept in:
+%1</source>
+        <translation>Die Einstellungen liegen in:
+%1</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>mwui::ChecksWindow</name>
     <message>
         <source>No warnings: nothing looks wrong for a save.</source>
@@ -308,10 +396,6 @@
         <translation>Prüfungen vor dem Speichern</translation>
     </message>
     <message>
-        <source>Code</source>
-        <translation>Code</translation>
-    </message>
-    <message>
         <source>File</source>
         <translation>Datei</translation>
     </message>
@@ -328,10 +412,6 @@
         <translation>Befunde vor dem Speichern</translation>
     </message>
     <message>
-        <source>One row a finding: its code, file, line and what to look at</source>
-        <translation>Eine Zeile je Befund: Code, Datei, Zeile und worauf Sie achten sollten</translation>
-    </message>
-    <message>
         <source>What the save would write and may not be what you want; none of it stops a save</source>
         <translation>Was beim Speichern geschrieben würde und vielleicht nicht Ihrer Absicht entspricht; nichts davon verhindert das Speichern</translation>
     </message>
@@ -342,6 +422,18 @@
     <message>
         <source> Reading the texture...</source>
         <translation> Die Textur wird gelesen...</translation>
+    </message>
+    <message>
+        <source>Finding</source>
+        <translation>Befund</translation>
+    </message>
+    <message>
+        <source>One row a finding: what it is, its file, line and what to look at</source>
+        <translation>Eine Zeile je Befund: was er ist, seine Datei, seine Zeile und worauf zu achten ist</translation>
+    </message>
+    <message>
+        <source>Worth a look</source>
+        <translation>Einen Blick wert</translation>
     </message>
 </context>
 <context>
@@ -931,6 +1023,27 @@
     <message>
         <source>LOD 1 not added: no LOD 0 source is open</source>
         <translation>LOD 1 nicht hinzugefügt: Es ist keine LOD-0-Quelle geöffnet</translation>
+    </message>
+    <message>
+        <source>&amp;Recent Files</source>
+        <translation>&amp;Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>&amp;%1  %2</source>
+        <comment>a recent file: its number and its path</comment>
+        <translation>&amp;%1  %2</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Recent Files</source>
+        <translation>Liste &amp;leeren</translation>
+    </message>
+    <message>
+        <source>&amp;About %1...</source>
+        <translation>Ü&amp;ber %1...</translation>
+    </message>
+    <message>
+        <source>The file no longer exists; it was taken off the recent files.</source>
+        <translation>Die Datei gibt es nicht mehr; sie wurde aus der Liste der zuletzt geöffneten Dateien entfernt.</translation>
     </message>
 </context>
 </TS>

@@ -164,10 +164,10 @@ void ChecksWindow::refreshNow()
     }
     m_list->clear();
     for (const slt::Warning &w : m_warnings) {
-        const char *meaning = slt::warningMeaning(w.code);
-        auto *item = new QTreeWidgetItem(m_list, {meaning ? QCoreApplication::translate("Checks", meaning)
-                                                          : tr("Worth a look"),
-                                                  QFileInfo(w.file).fileName(),
+        QString what = tr("Worth a look");
+        if (const char *meaning = slt::warningMeaning(w.code))
+            what = QCoreApplication::translate("Checks", meaning);
+        auto *item = new QTreeWidgetItem(m_list, {what, QFileInfo(w.file).fileName(),
                                                   w.line > 0 ? QString::number(w.line) : QString(), w.text});
         item->setToolTip(1, QDir::toNativeSeparators(w.file));
         item->setToolTip(3, w.text);
