@@ -2,6 +2,7 @@
 
 #include "platform/FileIO.h"
 #include "platform/RecentDocuments.h"
+#include "platform/UserRegistry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,8 +70,14 @@ QString GetRegStr(const QString &keyPath, const QString &valueName, quint32 root
     const QString location = settingsLocation(rootKey, keyPath);
     if (location.isEmpty())
         return {};
+    // QSettings makes the key it is opened on: a key that is not there holds no value.
+#ifdef Q_OS_WIN
+    if (storeIsFile() ? !QFileInfo::exists(location) : !userRegistryKeyExists(keyPath))
+        return {};
+#else
     if (storeIsFile() && !QFileInfo::exists(location))
         return {};
+#endif
     const QSettings store(location, storeFormat());
     if (store.status() != QSettings::NoError || !store.contains(valueName))
         return {};

@@ -376,6 +376,11 @@ TEST(WindowsSettings, AreInTheRegistryUnderTheCurrentUser)
               QStringLiteral("HKEY_CURRENT_USER\\Software\\Meshwright"));
     const RegistryKey key;
     EXPECT_EQ(mw::GetRegStr(key.path(), QStringLiteral("DefaultDir"), mw::HKEY_CURRENT_USER_ROOT), QString());
+    // Reading writes nothing: the key a value was looked for in is not made.
+    HKEY opened = nullptr;
+    EXPECT_NE(::RegOpenKeyExW(HKEY_CURRENT_USER, wide(key.path()).c_str(), 0, KEY_READ, &opened), ERROR_SUCCESS);
+    if (opened)
+        ::RegCloseKey(opened);
     const QString folder = QString::fromUtf8("C:\\Users\\\u00e9l\u00e8ve\\\u6a21\u578b");
     mw::SaveRegStr(QStringLiteral("DefaultDir"), folder, key.path(), mw::HKEY_CURRENT_USER_ROOT);
     EXPECT_EQ(key.value(QStringLiteral("DefaultDir")), folder);
