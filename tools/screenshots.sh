@@ -71,3 +71,6 @@ cp "$fixture" "$work/Objects/crate.slt"
 # In German: the main window and Advanced Settings.
 "$shot" "$docs/screenshot-main-de.png" "$work/Objects/crate.slt" --language de
 "$shot" "$docs/screenshot-advanced-de.png" "$work/Objects/crate.slt" --language de --window advanced
+# A message with the file and the reason below its text, in English and in German.
+"$shot" "$docs/screenshot-message.png" "$work/Objects/crate.slt" --window message
+"$shot" "$docs/screenshot-message-de.png" "$work/Objects/crate.slt" --language de --window message

@@ -378,6 +378,24 @@ QAction *addShortcut(QWidget *window, const QString &text, const QList<QKeySeque
 
 } // namespace
 
+// A label whose room comes from what it may show, not from what it shows now: the layout around
+// it, and the picture above, stay where they are as its text comes and goes. Where the window is
+// narrower than that, the text is cut rather than the window kept wide.
+class ReadoutLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setRoom(int width)
+    {
+        m_width = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {m_width, fontMetrics().height()}; }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+
+private:
+    int m_width = 0;
+};
+
 TextureView::TextureView(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmTextureView"));
@@ -521,17 +539,20 @@ void TextureView::buildControls()
     // Texts that wrap, so that the view can be made narrow enough to stand beside the main window.
     m_legend->setWordWrap(true);
 
+    // Zoom on one line, the tolerance and its legend on the next: side by side they would keep the
+    // view wider than the room beside the main window.
     controls->addWidget(zoomCaption);
     controls->addWidget(m_zoomBox);
     controls->addWidget(m_zoomOutButton);
     controls->addWidget(m_zoomInButton);
-    controls->addSpacing(16);
-    controls->addWidget(toleranceCaption);
-    controls->addWidget(m_toleranceBox);
-    controls->addSpacing(8);
-    controls->addWidget(m_legend);
     controls->addStretch(1);
     layout->addLayout(controls);
+    auto *tolerance = new QHBoxLayout;
+    tolerance->addWidget(toleranceCaption);
+    tolerance->addWidget(m_toleranceBox);
+    tolerance->addSpacing(8);
+    tolerance->addWidget(m_legend, 1);
+    layout->addLayout(tolerance);
 
     auto *status = new QHBoxLayout;
     m_countsLabel = new QLabel(this);
@@ -539,14 +560,13 @@ void TextureView::buildControls()
     m_countsLabel->setToolTip(tr("How many texels the colour key makes transparent, and how many come "
                                              "within the tolerance without being equal to it"));
     m_countsLabel->setWordWrap(true);
-    m_texelLabel = new QLabel(this);
+    m_texelLabel = new ReadoutLabel(this);
     m_texelLabel->setObjectName(QStringLiteral("lblTexelInfo"));
     m_texelLabel->setToolTip(tr("The texel under the pointer: its column and row from the top left, "
                                             "and its red, green and blue"));
     m_texelLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A line each, text or none, so the picture above never moves as the texts come and go.
     m_countsLabel->setMinimumHeight(m_countsLabel->fontMetrics().height());
-    m_texelLabel->setMinimumHeight(m_texelLabel->fontMetrics().height());
     status->addWidget(m_countsLabel, 1);
     status->addWidget(m_texelLabel);
     layout->addLayout(status);
@@ -899,7 +919,7 @@ void TextureView::reserveTexelReadout()
             reserved = std::max({reserved, metrics.horizontalAdvance(longest), metrics.boundingRect(longest).width()});
         }
     }
-    m_texelLabel->setMinimumWidth(reserved);
+    m_texelLabel->setRoom(reserved);
 }
 
 void TextureView::pointerAt(const QPoint &texel)

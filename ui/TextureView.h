@@ -65,6 +65,8 @@ class TextureCanvas;
 
 // --- The window -------------------------------------------------------------------------------------
 
+class ReadoutLabel;
+
 class TextureView : public QWidget {
     Q_OBJECT
 public:
@@ -218,7 +220,7 @@ private:
     QSpinBox *m_toleranceBox = nullptr;
     QLabel *m_legend = nullptr;
     QLabel *m_countsLabel = nullptr;
-    QLabel *m_texelLabel = nullptr;
+    ReadoutLabel *m_texelLabel = nullptr;
 };
 
 } // namespace mwui

@@ -311,6 +311,10 @@ private slots:
         m_view->setTexture("crate.tga", m_lod0, QString());
         QTRY_VERIFY(m_view->hasTexture());
         QCoreApplication::sendPostedEvents();
+        // Neither the room kept for the readout nor the controls keep the view too wide to stand
+        // beside the main window.
+        QVERIFY2(m_view->minimumSizeHint().width() <= TextureView::smallestBeside().width(),
+                 qPrintable(QString::number(m_view->minimumSizeHint().width())));
         QWidget *viewport = m_view->canvasViewport();
         const auto picture = [&] {
             QCoreApplication::sendPostedEvents(); // the layout's pending requests

@@ -12,13 +12,16 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 
@@ -121,7 +124,7 @@ int main(int argc, char *argv[])
     options.addPositionalArgument(QStringLiteral("out"), QStringLiteral("The PNG file to write."));
     options.addPositionalArgument(QStringLiteral("lod0"), QStringLiteral("The SLT file to open as LOD 0."));
     const QCommandLineOption windowOption(QStringLiteral("window"),
-                                          QStringLiteral("main (default), advanced, help or texture."), QStringLiteral("name"),
+                                          QStringLiteral("main (default), advanced, help, texture or message."), QStringLiteral("name"),
                                           QStringLiteral("main"));
     const QCommandLineOption focusOption(QStringLiteral("focus"),
                                          QStringLiteral("The objectName of the control to give the focus."),
@@ -216,6 +219,36 @@ int main(int argc, char *argv[])
             return 1;
         }
         pictures(view);
+    } else if (which == QLatin1String("message")) {
+        // A file the check refuses, opened as the first was: the message with its file and reason.
+        const QString refused = QFileInfo(lod0).absoluteDir().filePath(QStringLiteral("box.slt"));
+        QFile file(refused);
+        const QByteArray bytes = "[Material - 0]\r\nTextureMap=box.tga\r\n[LOD Information]\r\nNumberOfLOD=3\r\n";
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+            std::fprintf(stderr, "meshwright-screenshot: cannot write %s\n", qPrintable(refused));
+            return 1;
+        }
+        file.close();
+        answered = false;
+        mwui::CommonDialog::setHandlerForTesting([&](const mwui::FileDialogRequest &) {
+            answered = true;
+            return refused;
+        });
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                poll.stop();
+                pictures(box);
+                box->close();
+            }
+        });
+        poll.start();
+        window->btnBrowseLOD0->click();
+        if (!answered || !written) {
+            std::fprintf(stderr, "meshwright-screenshot: no message was shown\n");
+            return 1;
+        }
     } else {
         std::fprintf(stderr, "meshwright-screenshot: no window %s\n", qPrintable(which));
         return 2;
