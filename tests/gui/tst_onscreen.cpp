@@ -60,8 +60,11 @@ class TestOnScreen : public QObject {
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X server with a window manager (with-window-manager.sh)");
+        // An X server with a window manager, or Windows' own frames (wine's, in a desktop of its own).
+        if (QGuiApplication::platformName() != QLatin1String("xcb")
+            && QGuiApplication::platformName() != QLatin1String("windows"))
+            QSKIP("needs an X server with a window manager (with-window-manager.sh) or wine's desktop "
+                  "(on-wine-desktop.sh)");
     }
 
     void init()

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs a Windows GUI test under wine on a virtual X server, in a wine desktop of its own, where
+# wine draws the windows' frames and title bars as Windows does (the tests' own prefix draws
+# nothing: it has wine's null driver). The prefix is a copy, given wine's X11 driver.
+#   on-wine-desktop.sh WIDTHxHEIGHT WINE_ENV PROGRAM.exe
+# Exits 77 (skipped) where Xvfb is missing.
+set -euo pipefail
+size=$1 env=$2 program=$3
+command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
+# shellcheck disable=SC1090
+. "$env"
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  WINEPREFIX="$work/prefix" "$MW_WINESERVER" -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The server picks a display number nobody uses and says which: tests run side by side.
+: >"$work/display"
+Xvfb -displayfd 3 -screen 0 "${size}x24" -dpi 96 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=
+for _ in $(seq 200); do
+  display=$(tr -dc '0-9' <"$work/display")
+  [ -n "$display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.05
+done
+[ -n "$display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+
+# Without the temporary files of the tests that run beside this one, which come and go.
+mkdir "$work/prefix"
+tar -C "$WINEPREFIX" --exclude='./drive_c/users/*/Temp/*' --ignore-failed-read --warning=none -cf - . |
+  tar -C "$work/prefix" -xf - || true
+[ -f "$work/prefix/system.reg" ] || { echo "the wine prefix could not be copied" >&2; exit 1; }
+export WINEPREFIX=$work/prefix DISPLAY=":$display" WINEQT_FORCE_STDERR_LOGGING=1
+"$MW_WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
+winpath() { echo "Z:${1//\//\\}"; }
+# The desktop ends when its program does; the program's results come through a file.
+"$MW_WINE" explorer "/desktop=Tests,$size" "$(winpath "$program")" -o "$(winpath "$work/results.txt"),txt" \
+  </dev/null >"$work/wine.log" 2>&1 || true
+"$MW_WINESERVER" -w 2>/dev/null || true
+if [ ! -s "$work/results.txt" ]; then
+  cat "$work/wine.log" >&2
+  echo "the test left no results" >&2
+  exit 1
+fi
+cat "$work/results.txt"
+grep -Eq '^Totals: [0-9]+ passed, 0 failed' "$work/results.txt"
