@@ -64,6 +64,8 @@ public:
 
     // The lines of the output as last written or staged.
     qint64 outputLines() const;
+    // Whether the last write or stage streamed its sources.
+    bool streamed() const { return m_streamedLines >= 0; }
 
     const Request &request() const { return m_request; }
     ObjectModel &model() { return m_model; }

@@ -292,8 +292,6 @@ std::optional<SourceHead> readSourceHead(const QString &path, const QList<QByteA
     QByteArray bytes;
     qsizetype looked = 0; // the lines before this were looked at; it follows a LF
     for (;;) {
-        if (looked >= HeadLimit)
-            return std::nullopt;
         const qsizetype had = bytes.size();
         bytes.resize(had + Step);
         const qint64 n = in.read(bytes.data() + had, Step);
@@ -301,12 +299,15 @@ std::optional<SourceHead> readSourceHead(const QString &path, const QList<QByteA
             return std::nullopt;
         bytes.resize(had + qsizetype(n));
         if (n == 0) {
+            if (bytes.size() > HeadLimit)
+                return std::nullopt;
             looked = bytes.size(); // the whole file
             break;
         }
         bool answered = false;
         while (!answered) {
-            const char *lf = static_cast<const char *>(std::memchr(bytes.constData() + looked, '\n', size_t(bytes.size() - looked)));
+            const char *lf = static_cast<const char *>(
+                std::memchr(bytes.constData() + looked, '\n', size_t(bytes.size() - looked)));
             if (!lf)
                 break;
             const QByteArrayView lines = QByteArrayView(bytes).first(lf - bytes.constData() + 1);
@@ -317,8 +318,13 @@ std::optional<SourceHead> readSourceHead(const QString &path, const QList<QByteA
             }
             answered = scan.answered();
         }
-        if (answered)
+        if (answered) {
+            if (looked > HeadLimit)
+                return std::nullopt;
             break;
+        }
+        if (bytes.size() > HeadLimit)
+            return std::nullopt;
     }
     bytes.truncate(looked);
     SourceHead head;
