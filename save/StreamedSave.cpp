@@ -119,14 +119,21 @@ public:
     bool chunk(char *data, qsizetype n)
     {
         const unsigned char *p = reinterpret_cast<const unsigned char *>(data);
-        qint64 cr = 0, lf = 0, pairs = 0;
-        pairs += p[0] == '\n' && byteAt(data, -1) == '\r';
-        for (qsizetype i = 0; i < n; ++i) {
-            cr += p[i] == '\r';
-            lf += p[i] == '\n';
+        qint64 cr = p[0] == '\r', lf = p[0] == '\n';
+        qint64 pairs = p[0] == '\n' && byteAt(data, -1) == '\r';
+        // In stretches short enough for counters of a byte, which stay in vector registers.
+        for (qsizetype from = 1; from < n; from += 255) {
+            const qsizetype to = qMin<qsizetype>(n, from + 255);
+            unsigned char c = 0, l = 0, both = 0;
+            for (qsizetype i = from; i < to; ++i) {
+                c += p[i] == '\r';
+                l += p[i] == '\n';
+                both += (p[i] == '\n') & (p[i - 1] == '\r');
+            }
+            cr += c;
+            lf += l;
+            pairs += both;
         }
-        for (qsizetype i = 1; i < n; ++i)
-            pairs += (p[i] == '\n') & (p[i - 1] == '\r');
         if (pairs != lf)
             return false; // a lone LF
         m_cr += cr;
