@@ -337,6 +337,8 @@ std::optional<SourceHead> readSourceHead(const QString &path, const QList<QByteA
     SourceHead head;
     head.file.path = path;
     head.file.read = opened;
+    // No origin whose blocks a save could share: the bytes are the head only.
+    head.file.read.settled = false;
     head.file.read.bytes = std::move(bytes);
     head.size = looked;
     head.stream = std::move(stream);
