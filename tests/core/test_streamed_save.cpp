@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -370,5 +372,66 @@ TEST(StreamedSave, KeepsChangingIsRefused)
     EXPECT_EQ(mwtest::entriesOf(QFileInfo(request.output).path()),
               (QStringList{QStringLiteral("lod0.slt"), QStringLiteral("out.slt")}));
 }
+
+} // namespace
+
+namespace {
+
+// --- Faults of the output -------------------------------------------------------------------------
+
+struct LimitCase {
+    const char *name;
+    qint64 limit;  // on the size of the files written
+    qint64 output; // its bytes: those of the source
+    bool written;
+};
+
+void PrintTo(const LimitCase &c, std::ostream *os) { *os << c.name; }
+
+class StreamedSizeLimitTable : public ::testing::TestWithParam<LimitCase> {};
+
+// A limit met in the middle of a block or at its last, short write fails the save with the
+// system's reason, keeps the old file byte for byte and leaves nothing beside it.
+TEST_P(StreamedSizeLimitTable, StopsTheSave)
+{
+    if (!mw::SourceStream::supported())
+        GTEST_SKIP() << "saves read their sources whole here";
+    MW_SKIP_WITHOUT(FileSizeLimit);
+    const LimitCase &c = GetParam();
+    mwtest::TempFolder dir;
+    slt::Request request;
+    QByteArray bytes = source(c.output - 64);
+    bytes += QByteArray(c.output - bytes.size() - 2, 'z') + "\r\n";
+    ASSERT_EQ(bytes.size(), c.output);
+    request.lod0 = dir.write(QStringLiteral("lod0.slt"), bytes);
+    request.output = dir.write(QStringLiteral("out.slt"), "old file\r\n");
+    Built built;
+    {
+        mwtest::FileSizeLimit limit(c.limit);
+        ASSERT_TRUE(limit.ok());
+        built = build(request);
+    }
+    EXPECT_EQ(mwtest::entriesOf(dir.path(QString())), (QStringList{QStringLiteral("lod0.slt"), QStringLiteral("out.slt")}));
+    if (c.written) {
+        ASSERT_TRUE(built.report.ok()) << mwtest::joined(built.report);
+        EXPECT_TRUE(built.streamed);
+        EXPECT_TRUE(mwtest::sameBytes(mwtest::readBytes(request.output), bytes));
+        return;
+    }
+    ASSERT_TRUE(built.report.failed());
+    EXPECT_EQ(built.report.texts(), QStringList{QStringLiteral("Unexpected error in SaveFileLOD0: Disk full: ")
+                                                + QString::fromLocal8Bit(std::strerror(EFBIG))
+                                                + QStringLiteral(" ( 61)")});
+    EXPECT_EQ(mwtest::readBytes(request.output), QByteArray("old file\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, StreamedSizeLimitTable,
+    ::testing::Values(LimitCase{"within_the_first_block", Block / 2, Block + 100, false},
+                      LimitCase{"a_byte_short_of_a_whole_block", Block - 1, Block, false},
+                      LimitCase{"a_whole_block", Block, Block, true},
+                      LimitCase{"a_byte_short_in_the_last_write", 2 * Block + 5, 2 * Block + 6, false},
+                      LimitCase{"at_the_limit", 2 * Block + 5, 2 * Block + 5, true}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 } // namespace
