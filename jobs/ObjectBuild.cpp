@@ -123,6 +123,8 @@ std::vector<StreamPart> ObjectBuild::streamParts() const
 std::optional<mw::Report> ObjectBuild::streamed(
     const std::function<mw::Report(const std::vector<StreamPart> &, StreamOutcome &)> &save) const
 {
+    if (m_prepared.failed())
+        return m_prepared;
     // As a whole read does: long enough for the file clock to move on, short enough not to be
     // noticed when a writer finishes quickly.
     static const int pauses[] = {10, 40, 160};
@@ -166,11 +168,12 @@ std::optional<mw::Report> ObjectBuild::streamed(
 
 mw::Report ObjectBuild::wholeThen(const std::function<mw::Report()> &save) const
 {
-    if (!m_heads.empty()) {
-        const mw::Report again = prepareFrom(false);
-        if (again.failed())
-            return again;
-    }
+    if (!m_heads.empty())
+        prepareFrom(false);
+    // A source read again (for the checks, or here) that is refused now leaves the model as it
+    // was, holding heads: nothing is written from them.
+    if (m_prepared.failed())
+        return m_prepared;
     return save();
 }
 

@@ -342,6 +342,26 @@ TEST(StreamedSave, SourceChangedAfterItsHeadWasRead)
     EXPECT_TRUE(mwtest::sameBytes(mwtest::readBytes(request.output), changed));
 }
 
+// Read whole for the checks after its head was read, and refused then: nothing is written from the
+// head the build still holds, and the old output stays.
+TEST(StreamedSave, SourceRefusedWhenReadAgainWritesNothing)
+{
+    if (!mw::SourceStream::supported())
+        GTEST_SKIP() << "saves read their sources whole here";
+    mwtest::TempFolder dir;
+    slt::Request request;
+    request.lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
+    request.output = dir.write(QStringLiteral("out.slt"), "old file\r\n");
+    slt::ObjectBuild job(request);
+    ASSERT_TRUE(job.prepare().ok());
+    overwrite(request.lod0, QByteArray(kA).replace("TextureMap=", "Texture="));
+    job.warnings();
+    const mw::Report written = job.write(-1);
+    EXPECT_TRUE(written.failed());
+    EXPECT_EQ(written.texts(), QStringList{QString::fromLatin1(slt::msg::TextureMapNotFound)});
+    EXPECT_EQ(mwtest::readBytes(request.output), QByteArray("old file\r\n"));
+}
+
 // A source that changes at every read is refused with its name, as a whole read refuses it; the
 // old output stays as it was and nothing is left beside it.
 TEST(StreamedSave, KeepsChangingIsRefused)
