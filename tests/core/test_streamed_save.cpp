@@ -195,6 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr, true},
         ShapeCase{"output_a_byte_above_the_writeback_step",
                   [] { return sizedOutput(mw::DurableFile::WritebackStep + 1); }, nullptr, true},
+        // The head is read in steps of 64 KiB.
+        ShapeCase{"head_a_byte_below_a_read", [] { return headOf((64 << 10) - 1); }, nullptr, true},
+        ShapeCase{"head_of_a_read", [] { return headOf(64 << 10); }, nullptr, true},
+        ShapeCase{"head_a_byte_above_a_read", [] { return headOf((64 << 10) + 1); }, nullptr, true},
         ShapeCase{"head_a_byte_below_the_limit", [] { return headOf(slt::HeadLimit - 1); }, nullptr, true},
         ShapeCase{"head_at_the_limit", [] { return headOf(slt::HeadLimit); }, nullptr, true},
         ShapeCase{"head_a_byte_above_the_limit", [] { return headOf(slt::HeadLimit + 1); }, nullptr, false},
