@@ -1,8 +1,15 @@
 // mw-floor: the least a durable save of a file can cost. Copies SOURCE to a new
-// file beside TARGET through one fixed buffer, checking every write, flushes it
-// to disk, gives it the replaced target's mode, renames it over TARGET and
-// flushes the folder: the same steps meshwright-cli takes for its output, with
-// no document work at all.
+// file beside TARGET through one page-aligned 1 MiB buffer, checking every
+// write, flushes it to disk, gives it the replaced target's mode, renames it
+// over TARGET and flushes the folder: the same steps meshwright-cli takes for
+// its output, with no document work at all.
+//
+// The buffer is filled whole before it is written, so every write is a whole
+// block at an offset that is a multiple of the block (the last one excepted),
+// and the disk is told to start writing every 8 MiB, so that the flush at the
+// end waits for the last stretch only. With --earlier it copies as the floor
+// of the earlier benchmarks did: each read written as it came, all of it left
+// to the flush at the end.
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +24,8 @@ namespace {
 
 // The writer's own block size.
 constexpr size_t BufferSize = size_t(1) << 20;
+// How much is written before the disk is told to start writing it.
+constexpr off_t WritebackStep = off_t(8) << 20;
 // The buffer lies as the file's pages do: the system copies between memory and a file at up to
 // half the speed when the two are not aligned alike, and a floor must not pay for that.
 constexpr size_t BufferAlignment = 4096;
@@ -52,13 +61,14 @@ int write_all(int fd, const char *data, size_t size)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "Usage: mw-floor SOURCE TARGET\n"
+    const bool earlier = argc == 4 && std::strcmp(argv[1], "--earlier") == 0;
+    if (argc != 3 && !earlier) {
+        std::fprintf(stderr, "Usage: mw-floor [--earlier] SOURCE TARGET\n"
                              "Replaces TARGET durably with the bytes of SOURCE.\n");
         return 2;
     }
-    const char *source = argv[1];
-    const char *target = argv[2];
+    const char *source = argv[argc - 2];
+    const char *target = argv[argc - 1];
 
     char folder[4096];
     const char *slash = std::strrchr(target, '/');
@@ -98,20 +108,42 @@ int main(int argc, char **argv)
         unlink(temp);
         return fail("cannot allocate a buffer for", source);
     }
-    for (;;) {
-        const ssize_t n = read(in, buffer.get(), BufferSize);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            unlink(temp);
-            return fail("cannot read", source);
+    off_t written = 0, writtenBack = 0;
+    for (bool end = false; !end;) {
+        // A whole block, unless the file ends first.
+        size_t used = 0;
+        while (used < BufferSize) {
+            const ssize_t n = read(in, buffer.get() + used, BufferSize - used);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                unlink(temp);
+                return fail("cannot read", source);
+            }
+            if (n == 0) {
+                end = true;
+                break;
+            }
+            used += size_t(n);
+            if (earlier)
+                break;
         }
-        if (n == 0)
+        if (used == 0)
             break;
-        if (write_all(out, buffer.get(), size_t(n)) != 0) {
+        if (write_all(out, buffer.get(), used) != 0) {
             unlink(temp);
             return fail("cannot write", temp);
         }
+        written += off_t(used);
+#ifdef SYNC_FILE_RANGE_WRITE
+        if (!earlier && written - writtenBack >= WritebackStep) {
+            if (sync_file_range(out, writtenBack, written - writtenBack, SYNC_FILE_RANGE_WRITE) != 0) {
+                unlink(temp);
+                return fail("cannot start writing", temp);
+            }
+            writtenBack = written;
+        }
+#endif
     }
     close(in);
 

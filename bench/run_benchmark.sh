@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Times two saves of meshwright-cli against the durable-save floor (mw-floor: the same bytes
-# copied to a file beside the target, flushed, renamed over it, folder flushed), interleaved
-# in the same run, at three sizes, and measures the peak memory of each against its sources.
+# Times two saves of meshwright-cli against the durable-save floor, interleaved in the same run,
+# at three sizes, and measures the peak memory of each beside its times.
+#
+# The floor (mw-floor) is the least a durable save of the same bytes costs here: the expected
+# output copied to a file beside the target through one page-aligned 1 MiB buffer, every write a
+# whole block at a 1 MiB-aligned offset, the disk told to start writing every 8 MiB, then
+# flushed, renamed over the target, its folder flushed. The earlier floor (mw-floor --earlier,
+# each read written as it came and everything left to the final flush) is timed beside it, so
+# that figures measured against it stay comparable.
 #
 #   combined   build LOD0 --lod1 LOD1 -o OUT              (LOD 0 and LOD 1 in one file)
 #   single     build LOD0 -o OUT --texture other.tga      (the LOD 0 file with a new texture)
@@ -17,10 +23,10 @@
 # Usage: bench/run_benchmark.sh [BUILD_DIR]        (default ./build)
 #   BUILD_DIR must already hold the targets mw-gen-slt, mw-floor and meshwright-cli.
 # Environment:
-#   RUNS=7             timed runs of each command at each size
+#   RUNS=9             timed runs of each command at each size
 #   MB=50              the middle size of the LOD 0 source in MiB (the LOD 1 source is half)
 #   SIZES="a b c"      LOD 0 sizes in MiB to run, instead of MB/4, MB and 4*MB
-#   GOAL_SIZES="50 200"  the sizes the goals are judged at (those of them that are run)
+#   GOAL_SIZES="12.5 50 200"  the sizes the goals are judged at (those of them that are run)
 #   COW=0              leave out the copy-on-write case
 #   COW_SIZES="50 200" LOD 0 sizes of the copy-on-write case
 #   TEXTURE_RUNS=7     runs of the texture benchmark (0 leaves it out)
@@ -38,17 +44,17 @@ set -euo pipefail
 export LC_ALL=C # decimal points in EPOCHREALTIME and printf
 
 BUILD_DIR=${1:-./build}
-RUNS=${RUNS:-7}
+RUNS=${RUNS:-9}
 MB=${MB:-50}
-GOAL_SIZES=${GOAL_SIZES:-50 200}
+GOAL_SIZES=${GOAL_SIZES:-12.5 50 200}
 COW=${COW:-1}
 COW_SIZES=${COW_SIZES:-50 200}
 TEXTURE_RUNS=${TEXTURE_RUNS:-7}
 # x the floor's median: the median build of each case, and every single build.
 declare -A TIME_GOAL=([combined]=1.1 [single]=1.05)
-WORST_GOAL=1.5
+WORST_GOAL=1.3
 COW_GOAL=0.5    # x the floor on the copy-on-write file system, single-LOD rewrite
-MEMORY_GOAL=1.1 # peak above the idle process's own, x the size of the sources
+MEMORY_GOAL=32  # MiB of peak above the idle process's own, whatever the size of the sources
 TEXTURE=other.tga
 
 die() { echo "run_benchmark: $*" >&2; exit 1; }
@@ -158,8 +164,9 @@ run_build() {
     case_command "$1"
     "${CMD[@]}" 2>"$ERRORS" || { cat "$ERRORS" >&2; die "meshwright-cli build ($1) failed"; }
 }
-# The floor writes the expected bytes over the same target the build replaces.
+# The floors write the expected bytes over the same target the build replaces.
 run_floor() { "$FLOOR" "${EXPECTED[$1]}" "${OUT[$1]}" || die "mw-floor ($1) failed"; }
+run_earlier_floor() { "$FLOOR" --earlier "${EXPECTED[$1]}" "${OUT[$1]}" || die "mw-floor --earlier ($1) failed"; }
 
 check_bytes() { # case, who wrote it
     cmp -s "${OUT[$1]}" "${EXPECTED[$1]}" && return 0
@@ -221,10 +228,11 @@ bench_size() { # label, LOD 0 size, cases...
             run_build "$c"; check_bytes "$c" "$p"
         done
         run_floor "$c"; check_bytes "$c" "mw-floor"
+        run_earlier_floor "$c"; check_bytes "$c" "mw-floor --earlier"
     done
 
-    declare -A build_times=() floor_times=()
-    local turn=("${PROGRAMS[@]}" floor) order k n=$(( ${#PROGRAMS[@]} + 1 ))
+    declare -A build_times=() floor_times=() earlier_times=()
+    local turn=("${PROGRAMS[@]}" floor earlier) order k n=$(( ${#PROGRAMS[@]} + 2 ))
     for (( i = 0; i < RUNS; i++ )); do
         for c in "${cases[@]}"; do
             # Who goes first turns every run, so that drift hits all alike.
@@ -235,6 +243,10 @@ bench_size() { # label, LOD 0 size, cases...
                     t0=$(now); run_floor "$c"; t1=$(now)
                     floor_times[$c]+=" $(elapsed "$t0" "$t1")"
                     check_bytes "$c" "mw-floor"
+                elif [[ $who == earlier ]]; then
+                    t0=$(now); run_earlier_floor "$c"; t1=$(now)
+                    earlier_times[$c]+=" $(elapsed "$t0" "$t1")"
+                    check_bytes "$c" "mw-floor --earlier"
                 else
                     CLI=${PROGRAM[$who]}
                     t0=$(now); run_build "$c"; t1=$(now)
@@ -246,7 +258,7 @@ bench_size() { # label, LOD 0 size, cases...
         done
     done
 
-    local peak sources out b f worst shared
+    local peak sources out b f e worst shared
     for c in "${cases[@]}"; do
       for p in "${PROGRAMS[@]}"; do
         CLI=${PROGRAM[$p]}
@@ -272,12 +284,15 @@ bench_size() { # label, LOD 0 size, cases...
         b=$(spread ${build_times[$p|$c]})
         # shellcheck disable=SC2086
         f=$(spread ${floor_times[$c]})
+        # shellcheck disable=SC2086
+        e=$(spread ${earlier_times[$c]})
         # The slowest single build against the floor's median.
         worst=$(awk -v b="$b" -v f="$f" 'BEGIN { split(b, x, " "); split(f, y, " "); printf "%.3f", x[3] / y[2] }')
-        ROWS+=("$label $c $mb $sources $out $b $f $worst $peak $shared $p")
-        printf '  %-4s %-8s LOD 0 %6s MiB  %s %s s   floor %s s   peak %d KiB\n' "$label" "$c" "$mb" "$p" \
-            "$(printf '%s' "${build_times[$p|$c]# }" | tr ' ' ',')" \
-            "$(printf '%s' "${floor_times[$c]# }" | tr ' ' ',')" "$peak"
+        ROWS+=("$label $c $mb $sources $out $b $f $worst $peak $shared $p $e")
+        printf '  %-4s %-8s LOD 0 %6s MiB  %s %s s   floor %s s   earlier floor %s s   peak %d KiB\n' "$label" "$c" \
+            "$mb" "$p" "$(printf '%s' "${build_times[$p|$c]# }" | tr ' ' ',')" \
+            "$(printf '%s' "${floor_times[$c]# }" | tr ' ' ',')" \
+            "$(printf '%s' "${earlier_times[$c]# }" | tr ' ' ',')" "$peak"
       done
     done
     rm -f "$LOD0" "$LOD1" "${EXPECTED[@]}" "${OUT[@]}"
@@ -346,17 +361,17 @@ printf '%s\n' "${ROWS[@]}" | awk -v base="$baseline" -v method="$MEMORY_METHOD" 
         who = programs > 1 ? kind " " $15 : kind
         if (length(who) > width) width = length(who)
         src = $4 / mib; bmin = $6; bmed = $7; bmax = $8; fmin = $9; fmed = $10; fmax = $11
-        worst = $12; peak = $13 / 1024; shared = $14
-        t = bmed / fmed; net = (peak - base / 1024) / src
-        line[NR] = sprintf("%-8s %6.1f %7.1f  %6.3f %6.3f %6.3f  %6.3f %6.3f %6.3f  %5.2f %5.2f  %7.1f %6.2f",
-                           c, $3, src, bmin, bmed, bmax, fmin, fmed, fmax, t, worst, peak, net)
+        worst = $12; peak = $13 / 1024; shared = $14; emed = $17
+        t = bmed / fmed; net = peak - base / 1024
+        line[NR] = sprintf("%-8s %6.1f %7.1f  %6.3f %6.3f %6.3f  %6.3f %6.3f %6.3f  %5.2f %5.2f   %6.3f %5.2f  %7.1f %6.1f",
+                           c, $3, src, bmin, bmed, bmax, fmin, fmed, fmax, t, worst, emed, bmed / emed, peak, net)
         if (kind == "cow") line[NR] = line[NR] sprintf("  %s", shared)
         label[NR] = who
         k = who SUBSEP c
         if (!(k in seen)) { seen[k] = 1; key[++keys] = k; cow[k] = kind == "cow"; tok[k] = 1; wok[k] = 1; mok[k] = 1; sok[k] = 1 }
         if (!(($3 + 0) in judged)) next
         tl[k] = tl[k] sprintf(" %5.2f", t); wl[k] = wl[k] sprintf(" %5.2f", worst)
-        ml[k] = ml[k] sprintf(" %5.2f", net); js[k] = js[k] " " $3
+        ml[k] = ml[k] sprintf(" %5.1f", net); js[k] = js[k] " " $3
         if (t > (cow[k] ? cowgoal : goal[c])) tok[k] = 0
         if (worst > worstgoal) wok[k] = 0
         if (net > mgoal) mok[k] = 0
@@ -369,12 +384,14 @@ printf '%s\n' "${ROWS[@]}" | awk -v base="$baseline" -v method="$MEMORY_METHOD" 
         else printf "cow:  %s\n", cownote
         printf "\n"
         pad = sprintf("%" (width - 4) "s", "")
-        printf "%s                  LOD 0          build time in s         floor time in s      x floor       peak memory\n", pad
-        printf "fs  %s case           MiB sources     min    med    max     min    med    max    med worst      MiB net x src\n", pad
+        printf "%s                  LOD 0          build time in s         floor time in s      x floor    earlier floor     peak memory\n", pad
+        printf "fs  %s case           MiB sources     min    med    max     min    med    max    med worst      med x med      MiB    net\n", pad
         for (i = 1; i <= NR; i++) printf "%-" width "s %s\n", label[i], line[i]
         printf "\n"
         printf "sources: MiB the case reads; x floor med: median build / median floor; worst: slowest build / median floor;\n"
-        printf "net x src: (peak - %.1f MiB) / sources, where %.1f MiB is the peak of meshwright-cli --version, the idle\n",
+        printf "floor: mw-floor, whole 1 MiB blocks at aligned offsets, writeback every 8 MiB; earlier floor: mw-floor --earlier,\n"
+        printf "the floor of the earlier benchmarks, x med: median build / its median;\n"
+        printf "net: peak - %.1f MiB, where %.1f MiB is the peak of meshwright-cli --version, the idle\n",
                base / 1024, base / 1024
         printf "process. Peak memory measured with %s; output bytes matched after all %d runs.\n", method, checks
         printf "cow rows end in the output blocks shared with other files / all its blocks (filefrag -v).\n\n"
@@ -385,7 +402,7 @@ printf '%s\n' "${ROWS[@]}" | awk -v base="$baseline" -v method="$MEMORY_METHOD" 
             lim = cow[k] ? cowgoal : goal[c]
             printf "  %-" width "s %-8s median at most %.2f x the floor:   %s   %s\n", who, c, lim, tl[k], mark(tok[k])
             printf "  %-" width "s %-8s every run at most %.1f x the floor:%s   %s\n", who, c, worstgoal, wl[k], mark(wok[k])
-            printf "  %-" width "s %-8s memory at most %.1f x the sources: %s   %s\n", who, c, mgoal, ml[k], mark(mok[k])
+            printf "  %-" width "s %-8s memory at most %d MiB above idle:  %s   %s\n", who, c, mgoal, ml[k], mark(mok[k])
             if (cow[k])
                 printf "  %-" width "s %-8s output shares blocks:          %s   %s\n", who, c, sl[k], mark(sok[k])
         }

@@ -127,7 +127,7 @@ int build(const Context &c)
         std::FILE *report = slt::isStandardStream(request.output) || json ? c.err : c.out;
         printText(report, QStringLiteral("wrote %1: %2, %3 lines\n")
                               .arg(outName, QLatin1String(kind))
-                              .arg(static_cast<long long>(model.outputLines())));
+                              .arg(static_cast<long long>(job.outputLines())));
         flushOutput(report);
     }
     return finish(0, "written");

@@ -11,15 +11,180 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+#include <iterator>
+#include <thread>
+
 
 namespace slt {
 
 ObjectBuild::ObjectBuild(Request request) : m_request(std::move(request)) {}
 
-mw::Report ObjectBuild::prepare() { return m_model.apply(m_request); }
+namespace {
+
+// A file written from files: the save may stream.
+bool streams(const Request &r)
+{
+    return mw::SourceStream::supported() && !r.output.isEmpty() && !isStandardStream(r.output)
+           && !isStandardStream(r.lod0) && !isStandardStream(r.lod1);
+}
+
+// The sections whose values the checks and the rewrites read.
+QList<QByteArray> headSections()
+{
+    QList<QByteArray> out{QByteArray(MaterialSection), QByteArray(LODInfoSection)};
+    for (const PlainKeyword &k : plainKeywords())
+        if (!out.contains(QByteArray(k.section)))
+            out << QByteArray(k.section);
+    return out;
+}
+
+QByteArray keywordOf(const char *key) { return (QByteArray(key) + '=').toUpper(); }
+
+} // namespace
+
+SourceFile ObjectBuild::loadHead(const QString &path) const
+{
+    // A file given as both sources is one version for both.
+    if (const auto h = m_heads.find(path); h != m_heads.end())
+        return h->second.head.file;
+    std::optional<SourceHead> head = readSourceHead(path, headSections());
+    if (!head)
+        return SourceFile::load(path);
+    return m_heads.emplace(path, Head{std::move(*head)}).first->second.head.file;
+}
+
+mw::Report ObjectBuild::prepareFrom(bool heads) const
+{
+    m_heads.clear();
+    m_streamedLines = -1;
+    if (heads)
+        m_model.setSourceLoader([this](const QString &path) { return loadHead(path); });
+    else
+        m_model.setSourceLoader({});
+    m_prepared = m_model.apply(m_request);
+    return m_prepared;
+}
+
+mw::Report ObjectBuild::prepare() { return prepareFrom(streams(m_request)); }
+
+void ObjectBuild::wholeSources() const
+{
+    if (!m_heads.empty())
+        prepareFrom(false);
+}
+
+std::vector<StreamPart> ObjectBuild::streamParts() const
+{
+    std::vector<StreamPart> parts;
+    const auto rest = [this](StreamPart &part, const SourceFile &source) {
+        const auto h = m_heads.find(source.path);
+        if (h == m_heads.end())
+            return;
+        part.path = source.path;
+        part.stream = h->second.head.stream.get();
+        part.from = h->second.head.size;
+        part.size = h->second.head.file.read.size;
+    };
+    StreamPart lod0;
+    lod0.lines = &m_model.lod0Lines().lines();
+    rest(lod0, m_model.lod0Source());
+    // The keywords a rewrite looked for and found nowhere in the head: it would have gone on
+    // into the rest.
+    const LineList &loaded = m_model.lod0Lines().loaded();
+    QList<QByteArray> searched;
+    for (const PlainKeyword &k : plainKeywords()) {
+        searched << keywordOf(k.name);
+        if (k.insertAfter)
+            searched << keywordOf(k.insertAfter);
+    }
+    searched << QByteArrayLiteral("COLORKEY=");
+    if (m_model.lod1State() > 0)
+        searched << QByteArrayLiteral("NUMBEROFLOD=");
+    if (m_model.lod1State() == 2
+        && (loaded.findKeyword("AUTOLOD#0=") < 0 || loaded.findKeyword("AUTOLOD#1=") < 0))
+        lod0.absentKeywords << QByteArrayLiteral("AUTOLOD#0=") << QByteArrayLiteral("AUTOLOD#1=");
+    for (const QByteArray &k : searched)
+        if (!lod0.absentKeywords.contains(k) && loaded.findKeyword(k) < 0)
+            lod0.absentKeywords << k;
+    parts.push_back(lod0);
+    if (m_model.lod1State() > 0) {
+        StreamPart lod1;
+        lod1.lines = &m_model.lod1Lines().lines();
+        if (m_model.lod1State() == 1 && m_model.hasLOD1Source()) {
+            rest(lod1, m_model.lod1Source());
+            lod1.renameLOD0 = true;
+        }
+        parts.push_back(lod1);
+    }
+    return parts;
+}
+
+std::optional<mw::Report> ObjectBuild::streamed(
+    const std::function<mw::Report(const std::vector<StreamPart> &, StreamOutcome &)> &save) const
+{
+    if (m_prepared.failed())
+        return m_prepared;
+    // As a whole read does: long enough for the file clock to move on, short enough not to be
+    // noticed when a writer finishes quickly.
+    static const int pauses[] = {10, 40, 160};
+    for (int attempt = 0;; ++attempt) {
+        const bool spent = !m_heads.empty() && !m_heads.begin()->second.head.stream;
+        if (attempt > 0 || spent) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauses[attempt - 1]));
+            // Every source from its head again: the values may have changed with it.
+            const mw::Report again = prepareFrom(true);
+            if (again.failed())
+                return again;
+        }
+        if (m_heads.empty())
+            return std::nullopt;
+        StreamOutcome outcome;
+        mw::Report report = save(streamParts(), outcome);
+        if (report.failed())
+            return report;
+        switch (outcome.kind) {
+        case StreamOutcome::Written:
+            m_streamedLines = outcome.lines;
+            // The sources' descriptors go; another save reads the heads again.
+            for (auto &h : m_heads)
+                h.second.head.stream.reset();
+            return report;
+        case StreamOutcome::Unsuited:
+            return std::nullopt;
+        case StreamOutcome::ReadFailed:
+            return ValidateFileLOD0(SourceFile{outcome.path, outcome.read});
+        case StreamOutcome::Changed:
+            if (attempt < int(std::size(pauses)))
+                continue;
+            SourceFile changed{outcome.path, {}};
+            changed.read.failure = mw::SourceRead::Changed;
+            changed.read.error = mw::err::make(mw::err::PathFileAccess);
+            return ValidateFileLOD0(changed);
+        }
+    }
+}
+
+mw::Report ObjectBuild::wholeThen(const std::function<mw::Report()> &save) const
+{
+    if (!m_heads.empty())
+        prepareFrom(false);
+    // A source read again (for the checks, or here) that is refused now leaves the model as it
+    // was, holding heads: nothing is written from them.
+    if (m_prepared.failed())
+        return m_prepared;
+    return save();
+}
+
+qint64 ObjectBuild::outputLines() const
+{
+    return m_streamedLines >= 0 ? m_streamedLines : qint64(m_model.outputLines());
+}
 
 QList<Warning> ObjectBuild::warnings() const
 {
+    wholeSources();
     return checkObject(m_model, m_request.output, inspectTexture(m_model)) + slt::requestWarnings(m_request, m_model);
 }
 
@@ -40,7 +205,11 @@ QString heldBackReason(qsizetype warnings)
     return QStringLiteral("not written: %1 and --strict").arg(mw::counted(warnings, "warning", "warnings"));
 }
 
-QByteArray ObjectBuild::diff() const { return saveDiff(m_model, m_request.output); }
+QByteArray ObjectBuild::diff() const
+{
+    wholeSources();
+    return saveDiff(m_model, m_request.output);
+}
 
 namespace {
 
@@ -91,6 +260,7 @@ mw::Report ObjectBuild::makeOutputFolder() const
 mw::Result<bool> ObjectBuild::differsFromTarget() const
 {
     mw::Result<bool> out;
+    wholeSources();
     const QString &path = m_request.output;
     if (path.isEmpty() || isStandardStream(path) || !QFileInfo::exists(path)) {
         out.value = true;
@@ -132,12 +302,35 @@ mw::Report ObjectBuild::write(int standardOutput) const
         mw::Report report = m_model.writeOutputTo(standardOutput);
         return report.about(outputDisplayName(m_request.output));
     }
-    return m_model.writeOutput(m_request.output);
+    const QString &output = m_request.output;
+    const char *procedure = m_model.saveProcedure();
+    if (std::optional<mw::Report> done = streamed([&](const std::vector<StreamPart> &parts, StreamOutcome &outcome) {
+            return writeStreamed(parts, output, procedure, outcome);
+        }))
+        return *done;
+    return wholeThen([&] { return m_model.writeOutput(output); });
 }
 
 mw::Result<std::unique_ptr<mw::DurableFile>> ObjectBuild::stage() const
 {
-    return m_model.stageOutput(m_request.output);
+    mw::Result<std::unique_ptr<mw::DurableFile>> staged;
+    const QString &output = m_request.output;
+    const char *procedure = m_model.saveProcedure();
+    if (std::optional<mw::Report> done = streamed([&](const std::vector<StreamPart> &parts, StreamOutcome &outcome) {
+            staged = stageStreamed(parts, output, procedure, outcome);
+            return staged.report;
+        })) {
+        staged.report = *done;
+        if (staged.report.failed())
+            staged.value.reset();
+        return staged;
+    }
+    staged.value.reset();
+    staged.report = wholeThen([&] {
+        staged = m_model.stageOutput(output);
+        return staged.report;
+    });
+    return staged;
 }
 
 SourceFacts describeSource(const ObjectModel &model, const mw::Report &opened)

@@ -8,11 +8,15 @@
 #include "checks/Checks.h"
 #include "object/ObjectModel.h"
 #include "object/Request.h"
+#include "save/StreamedSave.h"
 
 #include <QList>
 #include <QString>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mw {
 class DurableFile;
@@ -30,7 +34,10 @@ class ObjectBuild {
 public:
     explicit ObjectBuild(Request request);
 
-    // Carries the request out (ObjectModel::apply); failed when something was refused.
+    // Carries the request out (ObjectModel::apply); failed when something was refused. Where
+    // the save can stream (a file written from files), only the sources' heads are read here;
+    // what needs them whole (the checks, the diff, the comparison with the target) reads them
+    // whole first.
     mw::Report prepare();
 
     // The pre-save checks for the request's output, with the texture's findings.
@@ -55,13 +62,38 @@ public:
     // Writes the output into a temporary for a batch to publish (mw::DurableFile::publish).
     mw::Result<std::unique_ptr<mw::DurableFile>> stage() const;
 
+    // The lines of the output as last written or staged.
+    qint64 outputLines() const;
+    // Whether the last write or stage streamed its sources.
+    bool streamed() const { return m_streamedLines >= 0; }
+
     const Request &request() const { return m_request; }
     ObjectModel &model() { return m_model; }
     const ObjectModel &model() const { return m_model; }
 
 private:
+    // Of a source read as its head for a streamed save.
+    struct Head {
+        SourceHead head;
+    };
+    SourceFile loadHead(const QString &path) const;
+    mw::Report prepareFrom(bool heads) const;
+    // Reads the sources whole where only their heads were read.
+    void wholeSources() const;
+    std::vector<StreamPart> streamParts() const;
+    // The sources whole, then save.
+    mw::Report wholeThen(const std::function<mw::Report()> &save) const;
+    // Streams with save, reading the sources again while they change; nullopt when the stream
+    // cannot write this output (the caller then saves the whole sources).
+    std::optional<mw::Report> streamed(
+        const std::function<mw::Report(const std::vector<StreamPart> &, StreamOutcome &)> &save) const;
+
     Request m_request;
-    ObjectModel m_model;
+    // The build reads its sources whole on demand, for a caller that only asks.
+    mutable ObjectModel m_model;
+    mutable std::map<QString, Head> m_heads;
+    mutable mw::Report m_prepared;
+    mutable qint64 m_streamedLines = -1;
 };
 
 // Why a build with these findings was held back by --strict: "not written: 1 warning and --strict".

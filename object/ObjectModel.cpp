@@ -66,7 +66,7 @@ mw::Report ObjectModel::openLOD0(const QString &path, bool *accepted)
 {
     mw::Report report;
     mw::FlushINICache(path);
-    SourceFile source = SourceFile::load(path);
+    SourceFile source = m_loader ? m_loader(path) : SourceFile::load(path);
     announce(ValidateFileLOD0(source), report);
     if (accepted)
         *accepted = report.ok();
@@ -143,7 +143,7 @@ mw::Report ObjectModel::checkLOD1(const QString &path)
 {
     mw::Report report;
     mw::FlushINICache(path);
-    SourceFile source = SourceFile::load(path);
+    SourceFile source = m_loader ? m_loader(path) : SourceFile::load(path);
     announce(ValidateFileLOD1(source), report);
     if (report.ok())
         m_pendingLOD1 = std::move(source);

@@ -13,6 +13,7 @@
 #include "object/Request.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
     // The report failed when the file was refused or a step ended with an error.
     // accepted, when given, says whether the check passed.
     mw::Report openLOD0(const QString &path, bool *accepted = nullptr);
+    // How the sources are read: whole by default. A build that streams its save gives a loader
+    // that reads only what the checks and the rewrites look at.
+    void setSourceLoader(std::function<SourceFile(const QString &path)> loader) { m_loader = std::move(loader); }
     // A LOD 1 source, checked; nothing changes until it is added.
     mw::Report checkLOD1(const QString &path);
     // Adds the checked LOD 1 source: the transition points take their defaults.
@@ -143,6 +147,7 @@ private:
     // Why the output does not hold v, in plain words, and the line of the LOD 0 source to look at.
     std::pair<QString, qsizetype> notHeldReason(const WrittenValue &v) const;
 
+    std::function<SourceFile(const QString &)> m_loader;
     SourceFile m_lod0;
     SourceFile m_lod1;
     SourceFile m_pendingLOD1;

@@ -97,6 +97,44 @@ struct SourceReadProbe {
 };
 void setSourceReadProbeForTesting(SourceReadProbe probe);
 
+// A source read piece by piece into the caller's buffer, never mapped, so a file cut short
+// meanwhile gives short reads instead of a fault. What the file was at the open is kept, so that
+// the caller can tell after its last read whether all it read was one version. Where the system
+// gives no such reads (supported() false) the caller reads the file whole instead.
+class SourceStream {
+public:
+    static bool supported();
+
+    explicit SourceStream(const QString &path);
+    ~SourceStream();
+    SourceStream(const SourceStream &) = delete;
+    SourceStream &operator=(const SourceStream &) = delete;
+
+    // Refuses what readSourceFile refuses, with the same failures; otherwise the file's identity
+    // (size, times, device, inode), and settled when its times are older than the open.
+    SourceRead open(qint64 maxSize = MaxSourceSize);
+    // From offset on; false when the file cannot be read from there.
+    bool seek(qint64 offset);
+    // Bytes read, 0 at the end, -1 with failure() set. A test's probe sees every read.
+    qint64 read(char *into, qsizetype room);
+    const SourceRead &failure() const { return m_failure; }
+    // The file lies on a file system that can share blocks between files (XFS, Btrfs): a save
+    // of the whole file shares them where they lie alike instead of copying them.
+    bool onSharingFileSystem() const;
+    // Still the file opened, as it was then, and the path still names it: the same device,
+    // inode, size and times to the nanosecond. False too for a file whose times were not older
+    // than the open, whose later change might not show in them, and when the open file cannot
+    // say what it is now (then failure() says why).
+    bool asOpened();
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    qint64 m_got = 0;
+    SourceRead m_opened;
+    SourceRead m_failure;
+};
+
 // The notice for a file saved in place whose folder could not be flushed.
 QString folderNotFlushedText(const QString &path, const Error &error);
 

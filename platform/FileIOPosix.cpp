@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -1021,6 +1022,116 @@ void DurableFile::syncFolder(const QString &folder)
     // Some file systems cannot sync a folder; that is no failure.
     if (synced != 0 && errnum != EINVAL && errnum != EROFS)
         raiseErrno(errnum);
+}
+
+bool SourceStream::supported() { return true; }
+
+SourceStream::SourceStream(const QString &path) : m_path(path) {}
+
+SourceStream::~SourceStream()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+SourceRead SourceStream::open(qint64 maxSize)
+{
+    SourceRead out;
+    const QByteArray name = nativePath(m_path);
+    const qint64 startedAt = fileClockNow();
+    // As readSourceOnce: the kind first, then a non-blocking open, then what was opened.
+    struct stat st;
+    if (unlessInterrupted([&] { return ::stat(name.constData(), &st); }) != 0) {
+        const int errnum = errno;
+        failWith(out, SourceRead::CannotOpen, errnum);
+        if (errnum == ENOENT && QFileInfo(m_path).dir().exists())
+            out.error = err::make(err::FileNotFound);
+        return out;
+    }
+    if (!acceptable(st, maxSize, out))
+        return out;
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        failWith(out, SourceRead::CannotOpen, errno);
+        return out;
+    }
+    if (::fstat(fd, &st) != 0) {
+        failWith(out, SourceRead::ReadFailed, errno);
+        ::close(fd);
+        return out;
+    }
+    if (!acceptable(st, maxSize, out)) {
+        ::close(fd);
+        return out;
+    }
+    noteIdentity(out, st);
+    out.settled = out.modifiedNs < startedAt && out.changedNs < startedAt;
+    m_fd = fd;
+    m_opened = out;
+    return out;
+}
+
+bool SourceStream::seek(qint64 offset)
+{
+    if (::lseek(m_fd, off_t(offset), SEEK_SET) != off_t(offset)) {
+        failWith(m_failure, SourceRead::ReadFailed, errno);
+        return false;
+    }
+    m_got = offset;
+    return true;
+}
+
+qint64 SourceStream::read(char *into, qsizetype room)
+{
+    const SourceReadProbe *probe = platform::readProbe();
+    if (probe && probe->maxChunk > 0)
+        room = qMin(room, probe->maxChunk);
+    for (;;) {
+        const ssize_t n = ::read(m_fd, into, size_t(room));
+        if (n >= 0) {
+            m_got += n;
+            if (n > 0 && probe && probe->afterRead)
+                probe->afterRead(m_path, m_got);
+            return n;
+        }
+        if (errno == EINTR)
+            continue;
+        failWith(m_failure, SourceRead::ReadFailed, errno);
+        return -1;
+    }
+}
+
+bool SourceStream::onSharingFileSystem() const
+{
+    struct statfs fs;
+    if (m_fd < 0 || ::fstatfs(m_fd, &fs) != 0)
+        return false;
+    constexpr unsigned long Xfs = 0x58465342, Btrfs = 0x9123683e;
+    return (unsigned long)fs.f_type == Xfs || (unsigned long)fs.f_type == Btrfs;
+}
+
+bool SourceStream::asOpened()
+{
+    if (m_fd < 0)
+        return false;
+    // As after a whole read: the open file that cannot say what it is fails the read; a path
+    // that names nothing now is a change.
+    struct stat now, named;
+    if (::fstat(m_fd, &now) != 0) {
+        failWith(m_failure, SourceRead::ReadFailed, errno);
+        return false;
+    }
+    if (!m_opened.settled || ::stat(nativePath(m_path).constData(), &named) != 0)
+        return false;
+    const auto same = [this](const struct stat &st) {
+        return st.st_size == m_opened.size && nanoseconds(st.st_mtim) == m_opened.modifiedNs
+               && nanoseconds(st.st_ctim) == m_opened.changedNs && quint64(st.st_dev) == m_opened.device
+               && quint64(st.st_ino) == m_opened.inode;
+    };
+    return same(now) && same(named);
 }
 
 } // namespace mw

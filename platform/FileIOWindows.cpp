@@ -563,4 +563,20 @@ void DurableFile::syncFileSystem(const QString &) {}
 
 void DurableFile::syncFolder(const QString &) {}
 
+// Saves read their sources whole here.
+bool SourceStream::supported() { return false; }
+SourceStream::SourceStream(const QString &path) : m_path(path) {}
+SourceStream::~SourceStream() = default;
+SourceRead SourceStream::open(qint64)
+{
+    SourceRead out;
+    out.failure = SourceRead::CannotOpen;
+    out.error = err::make(err::PathFileAccess);
+    return out;
+}
+bool SourceStream::seek(qint64) { return false; }
+qint64 SourceStream::read(char *, qsizetype) { return -1; }
+bool SourceStream::asOpened() { return false; }
+bool SourceStream::onSharingFileSystem() const { return false; }
+
 } // namespace mw

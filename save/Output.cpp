@@ -10,10 +10,6 @@
 
 namespace slt {
 
-namespace {
-
-// What stands in the way before anything is opened: the target is a folder, or it is new and
-// its folder is missing or no folder.
 void checkTargetFolder(const QString &path)
 {
     const QFileInfo target(path);
@@ -29,6 +25,8 @@ void checkTargetFolder(const QString &path)
             mw::raise(mw::err::make(mw::err::PathFileAccess, QStringLiteral("%1 is not a folder").arg(named)));
     }
 }
+
+namespace {
 
 void writeAll(mw::DurableFile &file, std::initializer_list<const LineList *> lists)
 {

@@ -41,6 +41,10 @@ mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(std::initializer_list<co
 // report it.
 mw::Report probeOutputTarget(const QString &path, const char *procedure);
 
+// What stands in the way before anything is opened: the target is a folder, or it is new and
+// its folder is missing or no folder. Raises it.
+void checkTargetFolder(const QString &path);
+
 // The notice of a file saved whose folder could not be flushed.
 mw::Outcome folderNotFlushed(const QString &path, const mw::Error &error);
 

@@ -1,0 +1,461 @@
+// The save of a build or a batch row, which holds only the heads of its sources and reads the
+// rest through the output's block: the same bytes as the save of the whole files, at every size
+// around the block, the writeback step and the head's limit; the output is always one version
+// of each source, also when a source changes, shrinks, grows or is replaced while a block is
+// being written; a source that keeps changing is refused as it is when read whole.
+
+#include "jobs/ObjectBuild.h"
+#include "object/ObjectModel.h"
+#include "platform/FileIO.h"
+#include "save/StreamedSave.h"
+#include "TestSupport.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace {
+
+const QByteArray kHeader = "[Material - 0]\r\nTextureMap=crate.tga\r\n[LOD Information]\r\nNumberOfLOD=1\r\n";
+
+// A source of about `size` bytes: the header, then its [LOD 0] block of lines `line` long.
+QByteArray source(qint64 size, const QByteArray &header = kHeader, const QByteArray &line = "Vertex=1,2,3\r\n")
+{
+    QByteArray out = header + "[LOD 0]\r\nNumberOfSurfaces=1\r\n";
+    while (out.size() + line.size() <= size)
+        out += line;
+    return out;
+}
+
+// The output of the whole sources, saved as the window saves them.
+QByteArray wholeOutput(const slt::Request &request, const QString &path)
+{
+    slt::ObjectModel model;
+    const mw::Report applied = model.apply(request);
+    EXPECT_TRUE(applied.ok()) << mwtest::joined(applied);
+    const mw::Report saved = model.writeOutput(path);
+    EXPECT_TRUE(saved.ok()) << mwtest::joined(saved);
+    return mwtest::readBytes(path);
+}
+
+struct Built {
+    mw::Report report;
+    bool streamed = false;
+    qint64 lines = 0;
+};
+
+Built build(const slt::Request &request, bool staged = false)
+{
+    slt::ObjectBuild job(request);
+    Built out;
+    out.report = job.prepare();
+    if (out.report.failed())
+        return out;
+    if (staged) {
+        mw::Result<std::unique_ptr<mw::DurableFile>> file = job.stage();
+        out.report = file.report;
+        if (file.value) {
+            (*file.value)->publish();
+        }
+    } else {
+        out.report = job.write(-1);
+    }
+    out.streamed = job.streamed();
+    out.lines = job.outputLines();
+    return out;
+}
+
+// Gives the file times of yesterday and waits until a read of it counts as settled, so that a
+// change during the save must show in its times.
+void makeSettled(const QString &path)
+{
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    for (int i = 0; i < 400 && !mw::readSourceFile(path).settled; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(mw::readSourceFile(path).settled);
+}
+
+class Probe {
+public:
+    Probe(qsizetype maxChunk, std::function<void(const QString &, qint64)> afterRead)
+    {
+        mw::setSourceReadProbeForTesting({maxChunk, std::move(afterRead)});
+    }
+    ~Probe() { mw::setSourceReadProbeForTesting({}); }
+    Probe(const Probe &) = delete;
+    Probe &operator=(const Probe &) = delete;
+};
+
+// Rewrites a file in place, as an exporter that does not write beside it does.
+void overwrite(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    ASSERT_TRUE(f.resize(bytes.size()));
+}
+
+// --- The same bytes --------------------------------------------------------------------------
+
+struct ShapeCase {
+    const char *name;
+    std::function<QByteArray()> lod0;
+    std::function<QByteArray()> lod1; // nullptr: a single-LOD file
+    bool streams;                     // false: the whole sources are saved instead
+    const char *colorKey = nullptr;
+};
+
+void PrintTo(const ShapeCase &c, std::ostream *os) { *os << c.name; }
+
+class StreamedShapeTable : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(StreamedShapeTable, SameBytesAsTheWholeSave)
+{
+    if (!mw::SourceStream::supported())
+        GTEST_SKIP() << "saves read their sources whole here";
+    const ShapeCase &c = GetParam();
+    mwtest::TempFolder dir;
+    slt::Request request;
+    request.lod0 = dir.write(QStringLiteral("lod0.slt"), c.lod0());
+    if (c.lod1)
+        request.lod1 = dir.write(QStringLiteral("lod1.slt"), c.lod1());
+    request.plain.insert("TextureMap", QStringLiteral("other_name.tga"));
+    if (c.colorKey)
+        request.colorKey = QString::fromLatin1(c.colorKey);
+    const QByteArray expected = wholeOutput(request, dir.path(QStringLiteral("whole.slt")));
+    for (const bool staged : {false, true}) {
+        SCOPED_TRACE(staged ? "staged for a batch" : "written");
+        request.output = dir.path(staged ? QStringLiteral("staged.slt") : QStringLiteral("out.slt"));
+        const Built built = build(request, staged);
+        ASSERT_TRUE(built.report.ok()) << mwtest::joined(built.report);
+        EXPECT_EQ(built.streamed, c.streams);
+        EXPECT_TRUE(mwtest::sameBytes(mwtest::readBytes(request.output), expected));
+        if (built.streamed) {
+            EXPECT_EQ(built.lines, expected.count("\r\n"));
+        }
+    }
+}
+
+// The output's size in bytes, for a single-LOD file of a LOD 0 source of n bytes, whose rewrite
+// adds `grows` bytes.
+constexpr qint64 Block = slt::StreamBlock;
+constexpr qint64 Grows = qint64(sizeof("other_name.tga") - sizeof("crate.tga"));
+
+QByteArray sizedOutput(qint64 outputSize)
+{
+    // Lines of one byte and CR LF, padded at the front so the output has exactly that size.
+    QByteArray s = source(outputSize - Grows - 64, kHeader, "1\r\n");
+    s.insert(kHeader.size() + 9, QByteArray("Pad=") + QByteArray(outputSize - Grows - s.size() - 6, 'p') + "\r\n");
+    return s;
+}
+
+// A header padded to n bytes before its [LOD 0] line, of which the head ends 29 bytes later.
+QByteArray headOf(qint64 head)
+{
+    const QByteArray block = "[LOD 0]\r\nNumberOfSurfaces=1\r\n";
+    QByteArray h = kHeader;
+    h += "Comment=" + QByteArray(head - block.size() - h.size() - 10, 'c') + "\r\n";
+    return source(head + 3 * Block, h);
+}
+
+// "LOD 0" lines of 7 bytes: the block boundaries of 8 MiB of them cut one at every place.
+QByteArray lod1Renamed() { return source(8 * Block + 11, kHeader, "LOD 0\r\n"); }
+
+// A line with a key the header lacks, cut by the end of the output's first block.
+QByteArray keyAcrossTheBlock(const char *line)
+{
+    QByteArray s = source(3 * Block);
+    // Where the stream puts the source's bytes: after the longer name.
+    const qsizetype at = Block - 4 - Grows;
+    const qsizetype lineStart = s.lastIndexOf("\r\n", at - 20) + 2;
+    s.insert(lineStart, QByteArray("Pad=") + QByteArray(at - lineStart - 6, 'p') + "\r\n" + line + "\r\n");
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, StreamedShapeTable,
+    ::testing::Values(
+        ShapeCase{"small_file", [] { return source(300); }, nullptr, true},
+        ShapeCase{"output_a_byte_below_the_block", [] { return sizedOutput(Block - 1); }, nullptr, true},
+        ShapeCase{"output_of_the_block", [] { return sizedOutput(Block); }, nullptr, true},
+        ShapeCase{"output_a_byte_above_the_block", [] { return sizedOutput(Block + 1); }, nullptr, true},
+        ShapeCase{"output_a_byte_below_the_writeback_step",
+                  [] { return sizedOutput(mw::DurableFile::WritebackStep - 1); }, nullptr, true},
+        ShapeCase{"output_of_the_writeback_step", [] { return sizedOutput(mw::DurableFile::WritebackStep); },
+                  nullptr, true},
+        ShapeCase{"output_a_byte_above_the_writeback_step",
+                  [] { return sizedOutput(mw::DurableFile::WritebackStep + 1); }, nullptr, true},
+        // The head is read in steps of 64 KiB.
+        ShapeCase{"head_a_byte_below_a_read", [] { return headOf((64 << 10) - 1); }, nullptr, true},
+        ShapeCase{"head_of_a_read", [] { return headOf(64 << 10); }, nullptr, true},
+        ShapeCase{"head_a_byte_above_a_read", [] { return headOf((64 << 10) + 1); }, nullptr, true},
+        ShapeCase{"head_a_byte_below_the_limit", [] { return headOf(slt::HeadLimit - 1); }, nullptr, true},
+        ShapeCase{"head_at_the_limit", [] { return headOf(slt::HeadLimit); }, nullptr, true},
+        ShapeCase{"head_a_byte_above_the_limit", [] { return headOf(slt::HeadLimit + 1); }, nullptr, false},
+        ShapeCase{"combined", [] { return source(2 * Block + 5); }, [] { return source(Block + 3); }, true},
+        ShapeCase{"combined_renames_lod_0_across_every_block_boundary", [] { return source(Block / 3); },
+                  lod1Renamed, true},
+        ShapeCase{"last_line_without_its_line_end", [] { return source(2 * Block).chopped(2); }, nullptr, true},
+        ShapeCase{"colour_key_inserted", [] { return source(2 * Block); }, nullptr, true, "1,2,3"},
+        ShapeCase{"two_lod_source_with_both_transition_points",
+                  [] {
+                      return source(2 * Block, "[Material - 0]\r\nTextureMap=crate.tga\r\n[LOD Information]\r\n"
+                                               "NumberOfLOD=2\r\nAutoLOD#0=0.5\r\nAutoLOD#1=0.1\r\n");
+                  },
+                  nullptr, true},
+        // What the stream does not write as the lists would: the whole sources are saved.
+        ShapeCase{"lone_lf_in_the_rest", [] { return source(2 * Block) + "Vertex=4\nVertex=5\r\n"; }, nullptr, false},
+        ShapeCase{"lone_cr_in_the_rest", [] { return source(2 * Block) + "Vertex=4\rVertex=5\r\n"; }, nullptr, false},
+        ShapeCase{"lone_cr_at_the_end", [] { return source(2 * Block) + "Vertex=4\r"; }, nullptr, false},
+        // The rewrite removes the first colour key line wherever it is, as no colour key is set.
+        ShapeCase{"colour_key_only_in_the_rest_across_a_block", [] { return keyAcrossTheBlock("ColorKey=9,9,9"); },
+                  nullptr, false},
+        ShapeCase{"transition_point_only_in_the_rest",
+                  [] {
+                      return source(2 * Block, "[Material - 0]\r\nTextureMap=crate.tga\r\n[LOD Information]\r\n"
+                                               "NumberOfLOD=2\r\nAutoLOD#0=0.5\r\n")
+                             + "autolod#1=0.2\r\n";
+                  },
+                  nullptr, false},
+        ShapeCase{"section_only_in_the_rest",
+                  [] {
+                      return source(5 * Block, "[Material - 0]\r\nTextureMap=crate.tga\r\n")
+                             + "[LOD Information]\r\nNumberOfLOD=1\r\n";
+                  },
+                  nullptr, false}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// --- Sources that change ------------------------------------------------------------------------
+
+const QByteArray kA = source(3 * Block + 77, kHeader, "Vertex=a,a,a\r\n");
+const QByteArray kB = source(3 * Block + 4001, kHeader, "Vertex=b,b,b\r\n");
+
+// The same size, other vertices.
+QByteArray other(const QByteArray &bytes, char c)
+{
+    return QByteArray(bytes).replace("Vertex=a,a,a", QByteArray("Vertex=") + c + ',' + c + ',' + c);
+}
+
+struct ChangeCase {
+    const char *name;
+    std::function<void(const QString &path)> change; // once, while the rest is being read
+    QByteArray after;                                // what the file holds then
+    bool replacesTheFile = false;
+};
+
+void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
+
+class StreamedChangeTable : public ::testing::TestWithParam<ChangeCase> {};
+
+// Changed while a block of the output is being written, in reads of odd sizes: the output is
+// the file as it is afterwards, never its start before and its end after. A change of the same
+// size, or a file put in its place, shows only in the times and the identity looked at after the
+// last read.
+TEST_P(StreamedChangeTable, TheOutputIsOneVersion)
+{
+    if (!mw::SourceStream::supported())
+        GTEST_SKIP() << "saves read their sources whole here";
+    const ChangeCase &c = GetParam();
+    if (c.replacesTheFile) {
+        MW_SKIP_WITHOUT(ReplacingOpenFiles);
+    }
+    for (const bool asLOD1 : {false, true}) {
+        SCOPED_TRACE(asLOD1 ? "the LOD 1 source" : "the LOD 0 source");
+        mwtest::TempFolder dir;
+        slt::Request request;
+        const QString changing = dir.write(QStringLiteral("changing.slt"), kA);
+        request.lod0 = asLOD1 ? dir.write(QStringLiteral("lod0.slt"), source(Block + 9)) : changing;
+        if (asLOD1)
+            request.lod1 = changing;
+        makeSettled(changing);
+        if (HasFatalFailure())
+            return;
+        request.output = dir.path(QStringLiteral("out.slt"));
+        const QByteArray old = "old file\r\n";
+        mwtest::writeBytes(request.output, old);
+        int changes = 0;
+        mw::Report report;
+        bool streamed = false;
+        {
+            const Probe probe(65536 - 3, [&](const QString &read, qint64 got) {
+                if (read == changing && got > Block + Block / 2 && changes == 0) {
+                    ++changes;
+                    c.change(changing);
+                }
+            });
+            const Built built = build(request);
+            report = built.report;
+            streamed = built.streamed;
+        }
+        ASSERT_TRUE(report.ok()) << mwtest::joined(report);
+        EXPECT_EQ(changes, 1);
+        EXPECT_TRUE(streamed);
+        mwtest::writeBytes(changing, c.after);
+        request.output = dir.path(QStringLiteral("expected.slt"));
+        const QByteArray expected = wholeOutput(request, request.output);
+        EXPECT_TRUE(mwtest::sameBytes(mwtest::readBytes(dir.path(QStringLiteral("out.slt"))), expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, StreamedChangeTable,
+    ::testing::Values(
+        ChangeCase{"same_size_other_bytes", [](const QString &p) { overwrite(p, other(kA, 'c')); }, other(kA, 'c')},
+        ChangeCase{"rewritten_larger", [](const QString &p) { overwrite(p, kB); }, kB},
+        ChangeCase{"shrunk", [](const QString &p) { ASSERT_TRUE(QFile::resize(p, Block + 1000)); },
+                   kA.left(Block + 1000)},
+        ChangeCase{"grown", [](const QString &p) { overwrite(p, kA + "Vertex=9\r\n"); }, kA + "Vertex=9\r\n"},
+        ChangeCase{"replaced_by_a_rename",
+                   [](const QString &p) {
+                       mwtest::writeBytes(p + QStringLiteral(".new"), kB);
+                       ASSERT_TRUE(mwtest::replaceFile(p + QStringLiteral(".new"), p));
+                   },
+                   kB, true}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// Changed between the read of its head and the save: the head is of a version no longer there,
+// so the source is read again.
+TEST(StreamedSave, SourceChangedAfterItsHeadWasRead)
+{
+    if (!mw::SourceStream::supported())
+        GTEST_SKIP() << "saves read their sources whole here";
+    mwtest::TempFolder dir;
+    slt::Request request;
+    request.lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
+    makeSettled(request.lod0);
+    if (HasFatalFailure())
+        return;
+    request.output = dir.path(QStringLiteral("out.slt"));
+    slt::ObjectBuild job(request);
+    ASSERT_TRUE(job.prepare().ok());
+    const QByteArray changed = other(kA, 'd').replace("crate.tga", "other.tga");
+    overwrite(request.lod0, changed);
+    const mw::Report written = job.write(-1);
+    ASSERT_TRUE(written.ok()) << mwtest::joined(written);
+    EXPECT_TRUE(job.streamed());
+    EXPECT_TRUE(mwtest::sameBytes(mwtest::readBytes(request.output), changed));
+}
+
+// Read whole for the checks after its head was read, and refused then: nothing is written from the
+// head the build still holds, and the old output stays.
+TEST(StreamedSave, SourceRefusedWhenReadAgainWritesNothing)
+{
+    if (!mw::SourceStream::supported())
+        GTEST_SKIP() << "saves read their sources whole here";
+    mwtest::TempFolder dir;
+    slt::Request request;
+    request.lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
+    request.output = dir.write(QStringLiteral("out.slt"), "old file\r\n");
+    slt::ObjectBuild job(request);
+    ASSERT_TRUE(job.prepare().ok());
+    overwrite(request.lod0, QByteArray(kA).replace("TextureMap=", "Texture="));
+    job.warnings();
+    const mw::Report written = job.write(-1);
+    EXPECT_TRUE(written.failed());
+    EXPECT_EQ(written.texts(), QStringList{QString::fromLatin1(slt::msg::TextureMapNotFound)});
+    EXPECT_EQ(mwtest::readBytes(request.output), QByteArray("old file\r\n"));
+}
+
+// A source that changes at every read is refused with its name, as a whole read refuses it; the
+// old output stays as it was and nothing is left beside it.
+TEST(StreamedSave, KeepsChangingIsRefused)
+{
+    if (!mw::SourceStream::supported())
+        GTEST_SKIP() << "saves read their sources whole here";
+    mwtest::TempFolder dir;
+    slt::Request request;
+    request.lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
+    makeSettled(request.lod0);
+    if (HasFatalFailure())
+        return;
+    request.output = dir.write(QStringLiteral("out.slt"), "old file\r\n");
+    int reads = 0;
+    mw::Report report;
+    {
+        const Probe probe(0, [&](const QString &read, qint64 got) {
+            // A change of the same size in the rest, each time it is read.
+            if (read == request.lod0 && got > Block)
+                overwrite(read, other(kA, "xyz"[reads++ % 3]));
+        });
+        report = build(request).report;
+    }
+    ASSERT_TRUE(report.failed());
+    EXPECT_EQ(report.texts(), QStringList{slt::sourceChangedText(request.lod0)});
+    EXPECT_GE(reads, 4);
+    EXPECT_EQ(mwtest::readBytes(request.output), QByteArray("old file\r\n"));
+    EXPECT_EQ(mwtest::entriesOf(QFileInfo(request.output).path()),
+              (QStringList{QStringLiteral("lod0.slt"), QStringLiteral("out.slt")}));
+}
+
+} // namespace
+
+namespace {
+
+// --- Faults of the output -------------------------------------------------------------------------
+
+struct LimitCase {
+    const char *name;
+    qint64 limit;  // on the size of the files written
+    qint64 output; // its bytes: those of the source
+    bool written;
+};
+
+void PrintTo(const LimitCase &c, std::ostream *os) { *os << c.name; }
+
+class StreamedSizeLimitTable : public ::testing::TestWithParam<LimitCase> {};
+
+// A limit met in the middle of a block or at its last, short write fails the save with the
+// system's reason, keeps the old file byte for byte and leaves nothing beside it.
+TEST_P(StreamedSizeLimitTable, StopsTheSave)
+{
+    if (!mw::SourceStream::supported())
+        GTEST_SKIP() << "saves read their sources whole here";
+    MW_SKIP_WITHOUT(FileSizeLimit);
+    const LimitCase &c = GetParam();
+    mwtest::TempFolder dir;
+    slt::Request request;
+    QByteArray bytes = source(c.output - 64);
+    bytes += QByteArray(c.output - bytes.size() - 2, 'z') + "\r\n";
+    ASSERT_EQ(bytes.size(), c.output);
+    request.lod0 = dir.write(QStringLiteral("lod0.slt"), bytes);
+    request.output = dir.write(QStringLiteral("out.slt"), "old file\r\n");
+    Built built;
+    {
+        mwtest::FileSizeLimit limit(c.limit);
+        ASSERT_TRUE(limit.ok());
+        built = build(request);
+    }
+    EXPECT_EQ(mwtest::entriesOf(dir.path(QString())), (QStringList{QStringLiteral("lod0.slt"), QStringLiteral("out.slt")}));
+    if (c.written) {
+        ASSERT_TRUE(built.report.ok()) << mwtest::joined(built.report);
+        EXPECT_TRUE(built.streamed);
+        EXPECT_TRUE(mwtest::sameBytes(mwtest::readBytes(request.output), bytes));
+        return;
+    }
+    ASSERT_TRUE(built.report.failed());
+    EXPECT_EQ(built.report.texts(), QStringList{QStringLiteral("Unexpected error in SaveFileLOD0: Disk full: ")
+                                                + QString::fromLocal8Bit(std::strerror(EFBIG))
+                                                + QStringLiteral(" ( 61)")});
+    EXPECT_EQ(mwtest::readBytes(request.output), QByteArray("old file\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, StreamedSizeLimitTable,
+    ::testing::Values(LimitCase{"within_the_first_block", Block / 2, Block + 100, false},
+                      LimitCase{"a_byte_short_of_a_whole_block", Block - 1, Block, false},
+                      LimitCase{"a_whole_block", Block, Block, true},
+                      LimitCase{"a_byte_short_in_the_last_write", 2 * Block + 5, 2 * Block + 6, false},
+                      LimitCase{"at_the_limit", 2 * Block + 5, 2 * Block + 5, true}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+} // namespace
