@@ -66,7 +66,8 @@ shot() {
 shot "$(winpath "$docs/screenshot-windows-main.png")" 'C:\Objects\crate.slt'
 shot "$(winpath "$docs/screenshot-windows-texture.png")" 'C:\Objects\crate.slt' --window texture \
   --write-texture 'C:\Objects\crate.tga'
-# In German: the main window, and a message with the file and the reason below its text.
+# In German: the main window, Advanced Settings, and a message with the file and the reason below its text.
 shot "$(winpath "$docs/screenshot-windows-main-de.png")" 'C:\Objects\crate.slt' --language de
+shot "$(winpath "$docs/screenshot-windows-advanced-de.png")" 'C:\Objects\crate.slt' --language de --window advanced
 shot "$(winpath "$docs/screenshot-windows-message-de.png")" 'C:\Objects\crate.slt' --language de --window message
 ls -l "$docs"/screenshot-windows-*.png
