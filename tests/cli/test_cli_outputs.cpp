@@ -1,6 +1,7 @@
 // What the command line gives scripts and editors: the dry run's diff through the real patch and
 // git apply, JSON records, plain reasons, findings, several files at once.
 #include "CliTestSupport.h"
+#include "checks/Checks.h"
 #include "cli/Documents.h"
 #include "core/TestSupport.h"
 
@@ -327,9 +328,7 @@ const QMap<QString, RecordFields> &documentedFields()
 }
 const QStringList Statuses{"shown", "checked", "written", "would-be-written", "held-back", "stopped", "failed"};
 const QStringList ErrorKinds{"refused", "failed", "usage"};
-const QStringList WarningCodes{"LOD1_NOT_LIGHTER",  "TEXTURE_NAME_DIFFERS", "AUTOLOD_ORDER",
-                               "AUTOLOD_RANGE",     "OUTPUT_IS_SOURCE",     "TEXTURE_NOT_FOUND",
-                               "TEXTURE_UNREADABLE", "COLORKEY_NO_TEXEL",   "COLORKEY_NEAR_MISSES"};
+const QStringList WarningCodes = slt::warningCodes();
 
 QSet<QString> keysOf(const QJsonObject &o)
 {
