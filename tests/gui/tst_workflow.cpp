@@ -453,9 +453,12 @@ private slots:
 
     void savesCombinedFile()
     {
-        openWithLOD1();
-        setAutoLODThroughTheDialog(QStringLiteral("0.4"));
-        QCOMPARE(autoLOD(0), QStringLiteral("0.400"));
+        // The crate that every suite builds: its texture map named anew, AutoLOD#0 at 0.25.
+        openWithLOD1(QStringLiteral("crate_lod0.slt"), QStringLiteral("crate_lod1.slt"));
+        m_script->choose(m_files->path(QStringLiteral("crate.tga")));
+        m_window->findChild<QPushButton *>(QStringLiteral("btnBrowseTextureMap"))->click();
+        setAutoLODThroughTheDialog(QStringLiteral("0.25"));
+        QCOMPARE(autoLOD(0), QStringLiteral("0.250"));
 
         const QString out = m_files->path(QStringLiteral("combined.slt"));
         const QString again = m_files->path(QStringLiteral("combined_again.slt"));
@@ -486,11 +489,11 @@ private slots:
     }
 
 private:
-    void openWithLOD1()
+    void openWithLOD1(const QString &lod0 = QStringLiteral("one_lod.slt"), const QString &lod1 = QStringLiteral("lod1.slt"))
     {
-        m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
+        m_script->choose(m_files->copy(lod0));
         m_window->btnBrowseLOD0->click();
-        m_script->choose(m_files->copy(QStringLiteral("lod1.slt")));
+        m_script->choose(m_files->copy(lod1));
         QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
         QCOMPARE(checkValue(m_window->chkAddLOD1), 1);
         QVERIFY(m_script->messages.isEmpty());
