@@ -160,31 +160,41 @@ void duplicatedLODKeys(const ObjectModel &model, QList<Warning> &out)
     }
 }
 
+// Every code with its few words; a code that is not here is none of warn::.
+const struct {
+    const char *code;
+    const char *meaning;
+} WarningTable[] = {
+    {warn::Lod1NotLighter, QT_TRANSLATE_NOOP("Checks", "LOD 1 not lighter than LOD 0")},
+    {warn::TextureNameDiffers, QT_TRANSLATE_NOOP("Checks", "LOD 1 names another texture")},
+    {warn::AutoLODOrder, QT_TRANSLATE_NOOP("Checks", "AutoLOD points in the wrong order")},
+    {warn::AutoLODRange, QT_TRANSLATE_NOOP("Checks", "AutoLOD point outside 0 to 1")},
+    {warn::OutputIsSource, QT_TRANSLATE_NOOP("Checks", "Saving over a source")},
+    {warn::TextureNotFound, QT_TRANSLATE_NOOP("Checks", "Texture file not found")},
+    {warn::TextureUnreadable, QT_TRANSLATE_NOOP("Checks", "Texture file cannot be read")},
+    {warn::ColorKeyNoTexel, QT_TRANSLATE_NOOP("Checks", "Colour key on no texel")},
+    {warn::ColorKeyNearMisses, QT_TRANSLATE_NOOP("Checks", "More texels near the colour key than on it")},
+    {warn::LODKeyDuplicated, QT_TRANSLATE_NOOP("Checks", "LOD line written twice")},
+    {warn::ColorKeyClamped, QT_TRANSLATE_NOOP("Checks", "Colour key channel above 255")},
+    {warn::TextureFolderNotFound, QT_TRANSLATE_NOOP("Checks", "Texture folder not found")},
+};
+
 } // namespace
 
 const char *warningMeaning(const QString &code)
 {
-    static const struct {
-        const char *code;
-        const char *meaning;
-    } table[] = {
-        {warn::Lod1NotLighter, QT_TRANSLATE_NOOP("Checks", "LOD 1 not lighter than LOD 0")},
-        {warn::TextureNameDiffers, QT_TRANSLATE_NOOP("Checks", "LOD 1 names another texture")},
-        {warn::AutoLODOrder, QT_TRANSLATE_NOOP("Checks", "AutoLOD points in the wrong order")},
-        {warn::AutoLODRange, QT_TRANSLATE_NOOP("Checks", "AutoLOD point outside 0 to 1")},
-        {warn::OutputIsSource, QT_TRANSLATE_NOOP("Checks", "Saving over a source")},
-        {warn::TextureNotFound, QT_TRANSLATE_NOOP("Checks", "Texture file not found")},
-        {warn::TextureUnreadable, QT_TRANSLATE_NOOP("Checks", "Texture file cannot be read")},
-        {warn::ColorKeyNoTexel, QT_TRANSLATE_NOOP("Checks", "Colour key on no texel")},
-        {warn::ColorKeyNearMisses, QT_TRANSLATE_NOOP("Checks", "More texels near the colour key than on it")},
-        {warn::LODKeyDuplicated, QT_TRANSLATE_NOOP("Checks", "LOD line written twice")},
-        {warn::ColorKeyClamped, QT_TRANSLATE_NOOP("Checks", "Colour key channel above 255")},
-        {warn::TextureFolderNotFound, QT_TRANSLATE_NOOP("Checks", "Texture folder not found")},
-    };
-    for (const auto &row : table)
+    for (const auto &row : WarningTable)
         if (code == QLatin1String(row.code))
             return row.meaning;
     return nullptr;
+}
+
+QStringList warningCodes()
+{
+    QStringList out;
+    for (const auto &row : WarningTable)
+        out << QLatin1String(row.code);
+    return out;
 }
 
 bool sameTextureName(const QString &a, const QString &b)

@@ -45,6 +45,8 @@ inline const char TextureFolderNotFound[] = "TEXTURE_FOLDER_NOT_FOUND";
 // ("Colour key on no texel" for COLORKEY_NO_TEXEL). English, marked for translation under the
 // context "Checks"; nullptr for a code that is none of warn::.
 const char *warningMeaning(const QString &code);
+// Every code of warn::, each once.
+QStringList warningCodes();
 
 // What looking at the texture file found, filled in by whoever decodes textures. The checks
 // only turn it into warnings.

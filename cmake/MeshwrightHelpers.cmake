@@ -53,11 +53,17 @@ if(NOT DEFINED MW_TEST_PATH_PREFIX)
   set(MW_TEST_PATH_PREFIX "")
 endif()
 
+# The fixtures of a test (support/TestFiles.h): its folder's data/, and tests/data, which the suites share.
+function(mw_test_data name)
+  target_compile_definitions(${name} PRIVATE MW_TEST_DATA_DIR="${MW_TEST_PATH_PREFIX}${CMAKE_CURRENT_SOURCE_DIR}/data"
+                                             MW_TEST_SHARED_DATA_DIR="${MW_TEST_PATH_PREFIX}${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
+
 # One line per test: a GoogleTest executable over the core libraries.
 function(mw_add_core_test name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE mw_jobs mw_desktop mw_test_platform GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE MW_TEST_DATA_DIR="${MW_TEST_PATH_PREFIX}${CMAKE_CURRENT_SOURCE_DIR}/data")
+  target_link_libraries(${name} PRIVATE mw_jobs mw_desktop mw_test_gtest GTest::gtest GTest::gtest_main)
+  mw_test_data(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${MW_CORE_TEST_TIMEOUT})
 endfunction()
@@ -65,8 +71,8 @@ endfunction()
 # A Qt Test executable driving real widgets, on the offscreen platform so it needs no display.
 function(mw_add_gui_test name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE mw_ui mw_jobs mw_desktop mw_test_platform Qt6::Test Qt6::Widgets)
-  target_compile_definitions(${name} PRIVATE MW_TEST_DATA_DIR="${MW_TEST_PATH_PREFIX}${CMAKE_CURRENT_SOURCE_DIR}/data")
+  target_link_libraries(${name} PRIVATE mw_ui mw_jobs mw_desktop mw_test_qttest Qt6::Test Qt6::Widgets)
+  mw_test_data(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                                           TIMEOUT ${MW_GUI_TEST_TIMEOUT})

@@ -65,7 +65,7 @@ check test -f "$inst/Meshwright_Help.html"
 check test -f "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Meshwright.lnk"
 check [ "$(wine "$inst/meshwright-cli.exe" --version | tr -d '\r')" = "meshwright-cli $version" ]
 # A build with paths as Windows spells them (drive Z:, backslashes) writes what the tests expect.
-cp "$root/tests/cli/data/crate_lod0.slt" "$work/crate.slt"
+cp "$root/tests/data/crate_lod0.slt" "$work/crate.slt"
 if wine "$inst/meshwright-cli.exe" build "$(winpath "$work/crate.slt")" --texture crate.tga \
   -o "$(winpath "$work/crate_final.slt")" &&
   cmp -s "$work/crate_final.slt" "$root/tests/cli/data/expected_single.slt"; then

@@ -3,6 +3,7 @@
 // run for real, files in a temporary folder that is the current one while a test runs.
 
 #include "cli/CliFlow.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,13 +22,8 @@
 
 namespace clitest {
 
-inline QString data(const char *name) { return QStringLiteral(MW_TEST_DATA_DIR "/") + QLatin1String(name); }
-
-inline QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using mwtest::dataPath;
+using mwtest::readBytes;
 
 inline QByteArray drain(std::FILE *f)
 {
@@ -131,21 +127,14 @@ protected:
     }
     void TearDown() override { QDir::setCurrent(before); }
     QString path(const QString &name) const { return dir.filePath(name); }
-    void write(const QString &name, const QByteArray &bytes) const
-    {
-        const QString p = path(name);
-        QDir().mkpath(QFileInfo(p).absolutePath());
-        QFile f(p);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << p.toStdString();
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
+    void write(const QString &name, const QByteArray &bytes) const { mwtest::writeBytes(path(name), bytes); }
     void mkdir(const QString &name) const { ASSERT_TRUE(QDir().mkpath(path(name))); }
     // The crate, its low-detail source and its texture, as the manifests of these tests name them.
     void writeCrate() const
     {
-        write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
-        write(QStringLiteral("crate_low.slt"), readAll(data("crate_lod1.slt")));
-        write(QStringLiteral("old_crate.tga"), readAll(data("old_crate.tga")));
+        write(QStringLiteral("crate.slt"), readBytes(dataPath("crate_lod0.slt")));
+        write(QStringLiteral("crate_low.slt"), readBytes(dataPath("crate_lod1.slt")));
+        write(QStringLiteral("old_crate.tga"), readBytes(dataPath("old_crate.tga")));
     }
 };
 

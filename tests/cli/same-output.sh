@@ -4,9 +4,9 @@
 # file and to standard output, with and without options. Both run in one folder on copies of the
 # fixtures with relative paths, so nothing but the programs differs; a batch of builds too. CTest runs it in the
 # Windows build (tests/cli/CMakeLists.txt); without a Linux program it skips (status 77).
-#   same-output.sh LINUX_CLI WINDOWS_CLI DATA_DIR WINE_RUN ENV_FILE
+#   same-output.sh LINUX_CLI WINDOWS_CLI DATA_DIR SHARED_DATA_DIR WINE_RUN ENV_FILE
 set -euo pipefail
-linux=$1 windows=$2 data=$3 wine_run=$4 env_file=$5
+linux=$1 windows=$2 data=$3 shared_data=$4 wine_run=$5 env_file=$6
 
 if [ -z "$linux" ] || [ ! -x "$linux" ]; then
   echo "[ SKIPPED CASE ] same_output_as_linux: no Linux meshwright-cli to compare with" \
@@ -16,7 +16,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$data"/*.slt "$data"/*.tga "$work/"
+cp "$data"/*.slt "$shared_data"/*.slt "$shared_data"/*.tga "$work/"
 mkdir "$work/linux" "$work/windows"
 cd "$work"
 

@@ -24,8 +24,8 @@
 
 namespace {
 
-using clitest::data;
-using clitest::readAll;
+using mwtest::dataPath;
+using mwtest::readBytes;
 using clitest::runCli;
 using CliResult = clitest::Ran;
 
@@ -35,11 +35,9 @@ protected:
     QString out(const char *name = "out.slt") const { return dir.filePath(QLatin1String(name)); }
     QString write(const char *name, const QByteArray &bytes) const
     {
-        QFile f(dir.filePath(QLatin1String(name)));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << name;
-        EXPECT_EQ(f.write(bytes), bytes.size()) << name;
-        EXPECT_TRUE(f.flush()) << name;
-        return f.fileName();
+        const QString path = dir.filePath(QLatin1String(name));
+        mwtest::writeBytes(path, bytes);
+        return path;
     }
 };
 
@@ -53,27 +51,27 @@ struct OutputCase {
 TEST_F(CliTest, BuildWritesTheThreeKindsOfOutputByteForByte)
 {
     const OutputCase cases[] = {
-        {"single-LOD", {data("crate_lod0.slt"), "--texture", "crate.tga"}, "expected_single.slt"},
-        {"combined", {data("crate_lod0.slt"), "--texture", "crate.tga", "--lod1", data("crate_lod1.slt")},
+        {"single-LOD", {dataPath("crate_lod0.slt"), "--texture", "crate.tga"}, "expected_single.slt"},
+        {"combined", {dataPath("crate_lod0.slt"), "--texture", "crate.tga", "--lod1", dataPath("crate_lod1.slt")},
          "expected_combined.slt"},
-        {"re-saved two-LOD", {data("barrel_two_lod.slt")}, "expected_two_lod.slt"},
+        {"re-saved two-LOD", {dataPath("barrel_two_lod.slt")}, "expected_two_lod.slt"},
     };
     for (const OutputCase &c : cases) {
         SCOPED_TRACE(c.name);
         const CliResult r = runCli(QStringList{"build"} + c.args + QStringList{"-o", out()});
         EXPECT_EQ(r.status, 0) << r.err.constData();
         EXPECT_EQ(r.out, QByteArray()); // success prints nothing unless asked
-        EXPECT_EQ(readAll(out()), readAll(data(c.expected)));
+        EXPECT_EQ(readBytes(out()), readBytes(dataPath(c.expected)));
     }
 }
 
 TEST_F(CliTest, InfoShowsWhatTheWindowWouldShow)
 {
-    CliResult r = runCli({"info", data("crate_lod0.slt")});
+    CliResult r = runCli({"info", dataPath("crate_lod0.slt")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "TextureMap: old_crate.tga\nColorKey: 255,0,255\nNumberOfLOD: 1\n");
 
-    r = runCli({"info", data("barrel_two_lod.slt")});
+    r = runCli({"info", dataPath("barrel_two_lod.slt")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "TextureMap: barrel.tga\nColorKey: none\nNumberOfLOD: 2\n"
                      "AutoLOD#0: 0.300\nAutoLOD#1: 0.062\n");
@@ -82,16 +80,16 @@ TEST_F(CliTest, InfoShowsWhatTheWindowWouldShow)
 TEST_F(CliTest, OptionsAreTakenAsTheWindowTakesThem)
 {
     // 300 becomes 255; "07" is rewritten as the spin bar's 7; AutoLOD texts in three-decimal form.
-    CliResult r = runCli({"build", data("crate_lod0.slt"), "-o", out(), "--colorkey", "300,07,1", "--lod1",
-                    data("crate_lod1.slt"), "--autolod", "0.3,0.0004"});
+    CliResult r = runCli({"build", dataPath("crate_lod0.slt"), "-o", out(), "--colorkey", "300,07,1", "--lod1",
+                    dataPath("crate_lod1.slt"), "--autolod", "0.3,0.0004"});
     ASSERT_EQ(r.status, 0) << r.err.constData();
-    const QByteArray written = readAll(out());
+    const QByteArray written = readBytes(out());
     EXPECT_TRUE(written.contains("\r\nColorKey=255,7,1\r\n"));
     EXPECT_TRUE(written.contains("\r\nNumberOfLOD=2\r\nUseAutoLOD=T\r\nAutoLOD#0=0.300\r\nAutoLOD#1=0.000\r\n"));
 
-    r = runCli({"build", data("crate_lod0.slt"), "-o", out(), "--no-colorkey"});
+    r = runCli({"build", dataPath("crate_lod0.slt"), "-o", out(), "--no-colorkey"});
     ASSERT_EQ(r.status, 0);
-    EXPECT_FALSE(readAll(out()).contains("ColorKey"));
+    EXPECT_FALSE(readBytes(out()).contains("ColorKey"));
 }
 
 TEST_F(CliTest, FileColorKeyIsTakenAsTheFieldsTakeIt)
@@ -102,7 +100,7 @@ TEST_F(CliTest, FileColorKeyIsTakenAsTheFieldsTakeIt)
     const QString blanks = write("blanks.slt", head + "255, 128, 0" + tail);
     CliResult r = runCli({"build", blanks, "-o", out()});
     ASSERT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_TRUE(readAll(out()).contains("\r\nColorKey=255,128,0\r\n"));
+    EXPECT_TRUE(readBytes(out()).contains("\r\nColorKey=255,128,0\r\n"));
 
     // A channel the spin bar cannot hold is refused unless an option decides.
     const QString tooBig = write("big.slt", head + "300,0,0" + tail);
@@ -114,7 +112,7 @@ TEST_F(CliTest, FileColorKeyIsTakenAsTheFieldsTakeIt)
     EXPECT_FALSE(QFile::exists(out("refused.slt")));
     r = runCli({"build", tooBig, "-o", out(), "--colorkey", "1,2,3"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(readAll(out()).contains("\r\nColorKey=1,2,3\r\n"));
+    EXPECT_TRUE(readBytes(out()).contains("\r\nColorKey=1,2,3\r\n"));
     r = runCli({"info", tooBig});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.startsWith("meshwright-cli: " + tooBig.toUtf8() + ":3: ColorKey red channel 300 is outside 0 to 255\n"))
@@ -139,40 +137,40 @@ TEST_F(CliTest, RefusalsAreOneLineOnStderrAndAFailingStatus)
 {
     const QString o = out("never.slt");
     const Refusal cases[] = {
-        {"no output", {"build", data("crate_lod0.slt")}, 2, "-o OUT.slt"},
-        {"unknown command", {"merge", data("crate_lod0.slt")}, 2, "unknown command"},
-        {"both colour key options", {"build", data("crate_lod0.slt"), "-o", o, "--colorkey", "1,2,3", "--no-colorkey"}, 2, "exclude"},
-        {"colour key not digits", {"build", data("crate_lod0.slt"), "-o", o, "--colorkey", "1,x,3"}, 2, "one to three digits"},
-        {"colour key four digits", {"build", data("crate_lod0.slt"), "-o", o, "--colorkey", "1,2,1000"}, 2, "one to three digits"},
-        {"autolod without LOD 1", {"build", data("crate_lod0.slt"), "-o", o, "--autolod", "0.1,0.2"}, 1, "--lod1"},
-        {"LOD 1 onto a two-LOD source", {"build", data("barrel_two_lod.slt"), "-o", o, "--lod1", data("crate_lod1.slt")}, 1, "already holds two levels of detail"},
-        {"LOD 1 source with two LODs", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("barrel_two_lod.slt")}, 1, "barrel_two_lod.slt:8: NumberOfLOD 2 is not 1: a LOD 1 source holds one level of detail\n"},
-        {"empty texture", {"build", data("crate_lod0.slt"), "-o", o, "--texture", ""}, 1, "crate_lod0.slt: the TextureMap name is empty\n"},
+        {"no output", {"build", dataPath("crate_lod0.slt")}, 2, "-o OUT.slt"},
+        {"unknown command", {"merge", dataPath("crate_lod0.slt")}, 2, "unknown command"},
+        {"both colour key options", {"build", dataPath("crate_lod0.slt"), "-o", o, "--colorkey", "1,2,3", "--no-colorkey"}, 2, "exclude"},
+        {"colour key not digits", {"build", dataPath("crate_lod0.slt"), "-o", o, "--colorkey", "1,x,3"}, 2, "one to three digits"},
+        {"colour key four digits", {"build", dataPath("crate_lod0.slt"), "-o", o, "--colorkey", "1,2,1000"}, 2, "one to three digits"},
+        {"autolod without LOD 1", {"build", dataPath("crate_lod0.slt"), "-o", o, "--autolod", "0.1,0.2"}, 1, "--lod1"},
+        {"LOD 1 onto a two-LOD source", {"build", dataPath("barrel_two_lod.slt"), "-o", o, "--lod1", dataPath("crate_lod1.slt")}, 1, "already holds two levels of detail"},
+        {"LOD 1 source with two LODs", {"build", dataPath("crate_lod0.slt"), "-o", o, "--lod1", dataPath("barrel_two_lod.slt")}, 1, "barrel_two_lod.slt:8: NumberOfLOD 2 is not 1: a LOD 1 source holds one level of detail\n"},
+        {"empty texture", {"build", dataPath("crate_lod0.slt"), "-o", o, "--texture", ""}, 1, "crate_lod0.slt: the TextureMap name is empty\n"},
         {"missing source", {"build", dir.filePath("none.slt"), "-o", o}, 1, "none.slt: " + mwtest::fileNotFoundReason().toUtf8() + "\n"},
-        {"output folder missing", {"build", data("crate_lod0.slt"), "-o", dir.filePath("no/such/dir/x.slt")}, 1, "x.slt: the folder " + dir.filePath("no/such/dir").toUtf8() + " does not exist\n"},
-        {"dry run into a missing folder", {"build", data("crate_lod0.slt"), "--dry-run", "-o", dir.filePath("no/x.slt")}, 1, "x.slt: the folder " + dir.filePath("no").toUtf8() + " does not exist\n"},
+        {"output folder missing", {"build", dataPath("crate_lod0.slt"), "-o", dir.filePath("no/such/dir/x.slt")}, 1, "x.slt: the folder " + dir.filePath("no/such/dir").toUtf8() + " does not exist\n"},
+        {"dry run into a missing folder", {"build", dataPath("crate_lod0.slt"), "--dry-run", "-o", dir.filePath("no/x.slt")}, 1, "x.slt: the folder " + dir.filePath("no").toUtf8() + " does not exist\n"},
         // Values a script passes must be what they say.
-        {"autolod not numbers", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--autolod", "abc,def"}, 2, "--autolod takes two transition points, plain decimal numbers as A0,A1 such as 0.250,0.000 (not \"abc,def\")"},
-        {"autolod one number", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--autolod", "0.5"}, 2, "--autolod takes two transition points"},
-        {"autolod trailing text", {"check", data("crate_lod0.slt"), "--lod1", data("crate_lod1.slt"), "--autolod", "0.5x,0"}, 2, "--autolod takes two transition points"},
+        {"autolod not numbers", {"build", dataPath("crate_lod0.slt"), "-o", o, "--lod1", dataPath("crate_lod1.slt"), "--autolod", "abc,def"}, 2, "--autolod takes two transition points, plain decimal numbers as A0,A1 such as 0.250,0.000 (not \"abc,def\")"},
+        {"autolod one number", {"build", dataPath("crate_lod0.slt"), "-o", o, "--lod1", dataPath("crate_lod1.slt"), "--autolod", "0.5"}, 2, "--autolod takes two transition points"},
+        {"autolod trailing text", {"check", dataPath("crate_lod0.slt"), "--lod1", dataPath("crate_lod1.slt"), "--autolod", "0.5x,0"}, 2, "--autolod takes two transition points"},
         // Values that would be written otherwise than given.
-        {"texture with a line feed", {"build", data("crate_lod0.slt"), "-o", o, "--texture", "a\nb.tga"}, 2, "meshwright-cli: --texture holds a line break, which no line of the file can hold\n"},
-        {"texture with a carriage return", {"check", data("crate_lod0.slt"), "--texture", "a\rb.tga"}, 2, "meshwright-cli: --texture holds a line break"},
-        {"texture longer than a read gives back", {"build", data("crate_lod0.slt"), "-o", o, "--texture", QString(251, QLatin1Char('x')) + ".tga"}, 2, "meshwright-cli: --texture is 255 bytes long as written; a later read of the file gives back only its first 254\n"},
-        {"autolod beyond three decimals", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--autolod", "99999999999999999999,0"}, 2, "meshwright-cli: --autolod takes transition points of at most 12 digits before the point, which three decimals keep exactly (99999999999999999999 would be written as 100000000000000000000.000)\n"},
-        {"output twice", {"build", data("crate_lod0.slt"), "-o", o, "-o", out("other.slt")}, 2, "-o/--output is given 2 times; give it once"},
-        {"output twice, long form", {"build", data("crate_lod0.slt"), "--output=" + o, "-o", o}, 2, "-o/--output is given 2 times"},
-        {"LOD 1 twice", {"build", data("crate_lod0.slt"), "-o", o, "--lod1", data("crate_lod1.slt"), "--lod1", data("crate_lod1.slt")}, 2, "--lod1 is given 2 times"},
-        {"option of another command", {"info", data("crate_lod0.slt"), "--texture", "x.tga"}, 2, "--texture belongs to build and check, not info"},
-        {"option of two other commands", {"check", data("crate_lod0.slt"), "--mkdir"}, 2, "--mkdir belongs to build and batch, not check"},
-        {"option of one other command", {"build", data("crate_lod0.slt"), "-o", o, "--jobs", "2"}, 2, "-j/--jobs belongs to batch, not build"},
-        {"unknown option", {"build", data("crate_lod0.slt"), "-o", o, "--colourkey", "1,2,3"}, 2, "Unknown option 'colourkey'"},
+        {"texture with a line feed", {"build", dataPath("crate_lod0.slt"), "-o", o, "--texture", "a\nb.tga"}, 2, "meshwright-cli: --texture holds a line break, which no line of the file can hold\n"},
+        {"texture with a carriage return", {"check", dataPath("crate_lod0.slt"), "--texture", "a\rb.tga"}, 2, "meshwright-cli: --texture holds a line break"},
+        {"texture longer than a read gives back", {"build", dataPath("crate_lod0.slt"), "-o", o, "--texture", QString(251, QLatin1Char('x')) + ".tga"}, 2, "meshwright-cli: --texture is 255 bytes long as written; a later read of the file gives back only its first 254\n"},
+        {"autolod beyond three decimals", {"build", dataPath("crate_lod0.slt"), "-o", o, "--lod1", dataPath("crate_lod1.slt"), "--autolod", "99999999999999999999,0"}, 2, "meshwright-cli: --autolod takes transition points of at most 12 digits before the point, which three decimals keep exactly (99999999999999999999 would be written as 100000000000000000000.000)\n"},
+        {"output twice", {"build", dataPath("crate_lod0.slt"), "-o", o, "-o", out("other.slt")}, 2, "-o/--output is given 2 times; give it once"},
+        {"output twice, long form", {"build", dataPath("crate_lod0.slt"), "--output=" + o, "-o", o}, 2, "-o/--output is given 2 times"},
+        {"LOD 1 twice", {"build", dataPath("crate_lod0.slt"), "-o", o, "--lod1", dataPath("crate_lod1.slt"), "--lod1", dataPath("crate_lod1.slt")}, 2, "--lod1 is given 2 times"},
+        {"option of another command", {"info", dataPath("crate_lod0.slt"), "--texture", "x.tga"}, 2, "--texture belongs to build and check, not info"},
+        {"option of two other commands", {"check", dataPath("crate_lod0.slt"), "--mkdir"}, 2, "--mkdir belongs to build and batch, not check"},
+        {"option of one other command", {"build", dataPath("crate_lod0.slt"), "-o", o, "--jobs", "2"}, 2, "-j/--jobs belongs to batch, not build"},
+        {"unknown option", {"build", dataPath("crate_lod0.slt"), "-o", o, "--colourkey", "1,2,3"}, 2, "Unknown option 'colourkey'"},
         {"standard input twice", {"build", "-", "--lod1", "-", "-o", o}, 2, "standard input can be read only once"},
         {"jobs not a number", {"batch", "m.csv", "--jobs", "many"}, 2, "--jobs takes a whole number from 1 to 1024 (not \"many\")"},
         {"jobs zero", {"batch", "m.csv", "--jobs", "0"}, 2, "--jobs takes a whole number"},
-        {"two files", {"build", data("crate_lod0.slt"), data("crate_lod1.slt"), "-o", o}, 2, "build takes exactly one SLT file (given 2)"},
+        {"two files", {"build", dataPath("crate_lod0.slt"), dataPath("crate_lod1.slt"), "-o", o}, 2, "build takes exactly one SLT file (given 2)"},
         {"no file", {"check", "--texture", "t.tga"}, 2, "check takes one SLT file or more (given none)"},
-        {"standard input twice among files", {"info", "-", data("crate_lod0.slt"), "-"}, 2, "standard input can be read only once; - is given 2 times"},
+        {"standard input twice among files", {"info", "-", dataPath("crate_lod0.slt"), "-"}, 2, "standard input can be read only once; - is given 2 times"},
         {"command after options", {"--lod1", "x", "build"}, 2, "the command comes first"},
         {"help on no command", {"help", "merge"}, 2, "help takes one of the commands"},
     };
@@ -193,7 +191,7 @@ TEST_F(CliTest, MessagesNameTheirFileWhateverItIsCalled)
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     write("e", "[LOD Information]\r\nNumberOfLOD=1\r\n");
-    write("r", readAll(data("crate_lod0.slt")));
+    write("r", readBytes(dataPath("crate_lod0.slt")));
     // Not "E" beside "e": the names of a folder on Windows are one whatever their case.
     QDir(dir.path()).mkpath(QStringLiteral("U"));
     CliResult r = runCli({"build", "e", "-o", "o.slt"});
@@ -218,7 +216,7 @@ TEST_F(CliTest, UnchangedHalfMebibyteFileComesBackAsItWas)
     const QString path = write("big.slt", source);
     const CliResult r = runCli({"build", path, "-o", out()});
     ASSERT_EQ(r.status, 0) << r.err.constData();
-    const QByteArray written = readAll(out());
+    const QByteArray written = readBytes(out());
     EXPECT_EQ(written.size(), source.size());
     EXPECT_TRUE(written == source);
 }
@@ -246,7 +244,7 @@ TEST_F(CliTest, SourcesThatAreNotRegularFilesAreRefused)
         const QList<QStringList> commands{
             {"build", source, "-o", o},
             {"info", source},
-            {"build", data("crate_lod0.slt"), "--lod1", source, "-o", o},
+            {"build", dataPath("crate_lod0.slt"), "--lod1", source, "-o", o},
         };
         for (const QStringList &args : commands) {
             SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
@@ -276,9 +274,9 @@ TEST_F(CliTest, EveryMessageNamesItsFile)
     } cases[] = {
         {"missing texture key", {"build", noTexture, "-o", out()}, 1, noTexture, ": no TextureMap in [Material - 0]"},
         {"invalid NumberOfLOD", {"info", badCount}, 1, badCount, ":4: NumberOfLOD 7 is not 1 or 2"},
-        {"invalid LOD 1 source", {"build", data("crate_lod0.slt"), "--lod1", badCount, "-o", out()}, 1, badCount,
+        {"invalid LOD 1 source", {"build", dataPath("crate_lod0.slt"), "--lod1", badCount, "-o", out()}, 1, badCount,
          ":4: NumberOfLOD 7 is not 1: a LOD 1 source holds one level of detail"},
-        {"output folder missing", {"build", data("crate_lod0.slt"), "-o", missingFolder}, 1, missingFolder,
+        {"output folder missing", {"build", dataPath("crate_lod0.slt"), "-o", missingFolder}, 1, missingFolder,
          ": the folder " + dir.filePath(QStringLiteral("no/such/dir")).toUtf8() + " does not exist"},
         {"note: no TextureMap keyword", {"build", noKeyword, "-o", out(), "--texture", "t.tga"}, 0, noKeyword,
          "note: "},
@@ -311,10 +309,10 @@ QJsonObject parsedJson(const QByteArray &text)
 
 TEST_F(CliTest, InfoAsJson)
 {
-    CliResult r = runCli({"info", data("crate_lod0.slt"), "--json"});
+    CliResult r = runCli({"info", dataPath("crate_lod0.slt"), "--json"});
     ASSERT_EQ(r.status, 0) << r.err.constData();
     QJsonObject o = parsedJson(r.out);
-    EXPECT_EQ(o.value("file").toString(), data("crate_lod0.slt"));
+    EXPECT_EQ(o.value("file").toString(), dataPath("crate_lod0.slt"));
     EXPECT_EQ(o.value("textureMap").toString(), QStringLiteral("old_crate.tga"));
     EXPECT_EQ(o.value("colorKey").toArray(), QJsonArray({255, 0, 255}));
     EXPECT_EQ(o.value("numberOfLOD").toInt(), 1);
@@ -322,7 +320,7 @@ TEST_F(CliTest, InfoAsJson)
     EXPECT_EQ(o.value("lines").toInt(), 20);
     EXPECT_EQ(o.value("bytes").toInt(), 317);
 
-    r = runCli({"info", data("barrel_two_lod.slt"), "--json"});
+    r = runCli({"info", dataPath("barrel_two_lod.slt"), "--json"});
     o = parsedJson(r.out);
     EXPECT_TRUE(o.value("colorKey").isNull());
     EXPECT_EQ(o.value("autoLOD").toArray(), QJsonArray({0.3, 0.062}));
@@ -336,32 +334,32 @@ TEST_F(CliTest, InfoAsJson)
 TEST_F(CliTest, CheckPrintsWarningsAndSaysSoInItsStatus)
 {
     // crate_lod1.slt names another texture on its line 5.
-    const QStringList withLod1{"check", data("crate_lod0.slt"), "--lod1", data("crate_lod1.slt")};
+    const QStringList withLod1{"check", dataPath("crate_lod0.slt"), "--lod1", dataPath("crate_lod1.slt")};
     CliResult r = runCli(withLod1);
     EXPECT_EQ(r.status, 3);
     // On standard output, as compilers give their findings.
-    EXPECT_EQ(r.out, data("crate_lod1.slt").toUtf8()
+    EXPECT_EQ(r.out, dataPath("crate_lod1.slt").toUtf8()
                          + ":5: warning: TEXTURE_NAME_DIFFERS: crate_lod1.slt, the LOD 1 source, names the texture map "
                            "crate_low.tga; the output names old_crate.tga\n");
     EXPECT_EQ(r.err, QByteArray());
 
-    r = runCli(withLod1 + QStringList{"--json", "--texture", "crate_low.tga", "--autolod", "0.1,0.5", "-o", data("crate_lod0.slt")});
+    r = runCli(withLod1 + QStringList{"--json", "--texture", "crate_low.tga", "--autolod", "0.1,0.5", "-o", dataPath("crate_lod0.slt")});
     EXPECT_EQ(r.status, 3);
     const QJsonObject o = parsedJson(r.out);
-    EXPECT_EQ(o.value("file").toString(), data("crate_lod0.slt"));
+    EXPECT_EQ(o.value("file").toString(), dataPath("crate_lod0.slt"));
     EXPECT_FALSE(o.value("clean").toBool(true));
     const QJsonArray warnings = o.value("warnings").toArray();
     ASSERT_EQ(warnings.size(), 2);
     const QJsonObject order = warnings.at(0).toObject();
     EXPECT_EQ(order.value("code").toString(), QStringLiteral("AUTOLOD_ORDER"));
-    EXPECT_EQ(order.value("file").toString(), data("crate_lod0.slt"));
+    EXPECT_EQ(order.value("file").toString(), dataPath("crate_lod0.slt"));
     EXPECT_EQ(order.value("line").toInt(), 11);
     EXPECT_TRUE(order.value("message").toString().contains(QLatin1String("AutoLOD#0 (0.100) is not above AutoLOD#1 (0.500)")));
     const QJsonObject same = warnings.at(1).toObject();
     EXPECT_EQ(same.value("code").toString(), QStringLiteral("OUTPUT_IS_SOURCE"));
     EXPECT_TRUE(same.value("line").isNull());
 
-    r = runCli({"check", data("crate_lod0.slt"), "--json"});
+    r = runCli({"check", dataPath("crate_lod0.slt"), "--json"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(parsedJson(r.out).value("clean").toBool());
     EXPECT_EQ(parsedJson(r.out).value("warnings").toArray(), QJsonArray());
@@ -371,7 +369,7 @@ TEST_F(CliTest, CheckPrintsWarningsAndSaysSoInItsStatus)
 // more near misses than exact texels, and a clean one.
 TEST_F(CliTest, CheckLooksAtTheTexture)
 {
-    const QString lod0 = write("crate.slt", readAll(data("crate_lod0.slt"))); // names old_crate.tga
+    const QString lod0 = write("crate.slt", readBytes(dataPath("crate_lod0.slt"))); // names old_crate.tga
     auto tga = [](std::initializer_list<std::array<int, 3>> texels) {
         QByteArray out("\0\0\x02\0\0\0\0\0\0\0\0\0", 12);
         out += char(texels.size()) + QByteArray("\0\x01\0\x18\0", 5); // one row, 24 bit
@@ -468,7 +466,7 @@ TEST_F(CliTest, CheckWarnsOfValuesTheBuildWouldChangeOrDuplicate)
         const char *code;
         int line;
     } cases[] = {
-        {{"--lod1", data("crate_lod1.slt")}, "LOD_KEY_DUPLICATED", 4},
+        {{"--lod1", dataPath("crate_lod1.slt")}, "LOD_KEY_DUPLICATED", 4},
         {{"--colorkey", "999,0,0"}, "COLORKEY_CLAMPED", 2},
         {{"--texture", "maps/crate.tga"}, "TEXTURE_FOLDER_NOT_FOUND", 2},
     };
@@ -485,16 +483,16 @@ TEST_F(CliTest, CheckWarnsOfValuesTheBuildWouldChangeOrDuplicate)
         EXPECT_TRUE(found) << r.out.constData();
     }
     // A build writes what it warned of.
-    CliResult r = runCli({"build", lod0, "--lod1", data("crate_lod1.slt"), "-o", out()});
+    CliResult r = runCli({"build", lod0, "--lod1", dataPath("crate_lod1.slt"), "-o", out()});
     ASSERT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_TRUE(readAll(out()).contains("UseAutoLOD=F\r\nNumberOfLOD=2\r\nUseAutoLOD=T\r\n"));
+    EXPECT_TRUE(readBytes(out()).contains("UseAutoLOD=F\r\nNumberOfLOD=2\r\nUseAutoLOD=T\r\n"));
     // A channel written as 255 is said without --check too, by a build and by a batch row; the
     // other findings wait for --check.
     r = runCli({"build", lod0, "--colorkey", "999,0,0", "--texture", "maps/crate.tga", "-o", out()});
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.err, lod0.toUtf8() + ":2: warning: COLORKEY_CLAMPED: --colorkey gave 999,0,0, and a channel above 255 "
                                      "is written as 255: the output of one.slt has the colour key 255,0,0\n");
-    EXPECT_TRUE(readAll(out()).contains("ColorKey=255,0,0"));
+    EXPECT_TRUE(readBytes(out()).contains("ColorKey=255,0,0"));
     const QString manifest = write("clamp.csv", "lod0,colorkey,output\none.slt,\"999,0,0\",clamped.slt\n");
     r = runCli({"batch", manifest, "--json"});
     ASSERT_EQ(r.status, 0) << r.err.constData();
@@ -504,10 +502,10 @@ TEST_F(CliTest, CheckWarnsOfValuesTheBuildWouldChangeOrDuplicate)
 
 TEST_F(CliTest, BuildWithChecksAndStrict)
 {
-    const QStringList args{"build", data("crate_lod0.slt"), "--lod1", data("crate_lod1.slt"), "-o", out()};
+    const QStringList args{"build", dataPath("crate_lod0.slt"), "--lod1", dataPath("crate_lod1.slt"), "-o", out()};
     CliResult r = runCli(args + QStringList{"--strict"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_TRUE(r.err.startsWith(data("crate_lod1.slt").toUtf8() + ":5: warning: TEXTURE_NAME_DIFFERS: "))
+    EXPECT_TRUE(r.err.startsWith(dataPath("crate_lod1.slt").toUtf8() + ":5: warning: TEXTURE_NAME_DIFFERS: "))
         << r.err.constData();
     EXPECT_TRUE(r.err.contains(out().toUtf8() + ": not written: 1 warning and --strict")) << r.err.constData();
     EXPECT_FALSE(QFile::exists(out()));
@@ -518,7 +516,7 @@ TEST_F(CliTest, BuildWithChecksAndStrict)
     EXPECT_TRUE(QFile::exists(out()));
 
     // Without warnings --strict builds.
-    r = runCli({"build", data("crate_lod0.slt"), "--strict", "-o", out("clean.slt")});
+    r = runCli({"build", dataPath("crate_lod0.slt"), "--strict", "-o", out("clean.slt")});
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.err, QByteArray());
     EXPECT_TRUE(QFile::exists(out("clean.slt")));
@@ -526,11 +524,11 @@ TEST_F(CliTest, BuildWithChecksAndStrict)
 
 TEST_F(CliTest, DryRunPrintsTheDiffAndWritesNothing)
 {
-    const CliResult r = runCli({"build", data("crate_lod0.slt"), "--texture", "crate.tga", "--no-colorkey", "--lod1",
-                                data("crate_lod1.slt"), "-o", out(), "--dry-run"});
+    const CliResult r = runCli({"build", dataPath("crate_lod0.slt"), "--texture", "crate.tga", "--no-colorkey", "--lod1",
+                                dataPath("crate_lod1.slt"), "-o", out(), "--dry-run"});
     ASSERT_EQ(r.status, 0) << r.err.constData();
     // The source's bytes against the output's, CR bytes kept, the LOD 1 block as added lines.
-    EXPECT_EQ(r.out, "--- " + data("crate_lod0.slt").toUtf8() + "\n+++ " + out().toUtf8() + "\n"
+    EXPECT_EQ(r.out, "--- " + dataPath("crate_lod0.slt").toUtf8() + "\n+++ " + out().toUtf8() + "\n"
                      "@@ -3,12 +3,14 @@\n"
                      " ; hand-made fixture, high detail\r\n"
                      " \r\n"
@@ -601,7 +599,7 @@ TEST_F(CliTest, DryRunRefusesWhatTheSaveWouldRefuse)
             mwtest::skipCase(c.name, c.missing);
             continue;
         }
-        const QStringList args{"build", data("crate_lod0.slt"), "--texture", "crate.tga", "-o", c.target};
+        const QStringList args{"build", dataPath("crate_lod0.slt"), "--texture", "crate.tga", "-o", c.target};
         const CliResult dry = runCli(args + QStringList{"--dry-run"});
         EXPECT_EQ(dry.status, 1);
         EXPECT_EQ(dry.err, "meshwright-cli: " + c.target.toUtf8() + ": " + c.message + "\n");
@@ -611,7 +609,7 @@ TEST_F(CliTest, DryRunRefusesWhatTheSaveWouldRefuse)
         EXPECT_EQ(save.err, dry.err);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("locked"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("locked.slt"))), old);
+        EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("locked.slt"))), old);
     }
 }
 
@@ -645,18 +643,18 @@ clitest::Ran runWithInput(const QStringList &args, const QByteArray &input)
 
 TEST_F(CliTest, StandardInputAndOutput)
 {
-    const QByteArray lod0 = readAll(data("crate_lod0.slt"));
-    const QByteArray lod1 = readAll(data("crate_lod1.slt"));
-    const QByteArray expected = readAll(data("expected_combined.slt"));
+    const QByteArray lod0 = readBytes(dataPath("crate_lod0.slt"));
+    const QByteArray lod1 = readBytes(dataPath("crate_lod1.slt"));
+    const QByteArray expected = readBytes(dataPath("expected_combined.slt"));
 
-    clitest::Ran r = runWithInput({"build", "-", "--texture", "crate.tga", "--lod1", data("crate_lod1.slt"), "-o", "-"}, lod0);
+    clitest::Ran r = runWithInput({"build", "-", "--texture", "crate.tga", "--lod1", dataPath("crate_lod1.slt"), "-o", "-"}, lod0);
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, QByteArray());
 
-    r = runWithInput({"build", data("crate_lod0.slt"), "--texture", "crate.tga", "--lod1", "-", "-o", out(), "--verbose"}, lod1);
+    r = runWithInput({"build", dataPath("crate_lod0.slt"), "--texture", "crate.tga", "--lod1", "-", "-o", out(), "--verbose"}, lod1);
     EXPECT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_EQ(readAll(out()), expected);
+    EXPECT_EQ(readBytes(out()), expected);
     EXPECT_EQ(r.out, "wrote " + out().toUtf8() + ": combined two-LOD file, 28 lines\n");
 
     // The report of a build to standard output stays out of the data.
@@ -686,14 +684,14 @@ TEST_F(CliTest, NamesInAnyScriptThroughTheProgram)
     const QString lod0 = folder + QString::fromUtf8("/\u6a21\u578b \u03a9.slt");
     const QString lod1 = folder + QString::fromUtf8("/n\u00e4he \U0001F4E6.slt");
     const QString output = folder + QString::fromUtf8("/\u00d6l \u0444\u0438\u043d\u0430\u043b.slt");
-    ASSERT_TRUE(QFile::copy(data("crate_lod0.slt"), lod0));
-    ASSERT_TRUE(QFile::copy(data("crate_lod1.slt"), lod1));
+    ASSERT_TRUE(QFile::copy(dataPath("crate_lod0.slt"), lod0));
+    ASSERT_TRUE(QFile::copy(dataPath("crate_lod1.slt"), lod1));
     clitest::Ran r = runWithInput({"build", lod0, "--texture", "crate.tga", "--lod1", lod1, "-o", output, "--verbose"},
                                  QByteArray());
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.err, QByteArray());
     EXPECT_EQ(r.out, "wrote " + output.toUtf8() + ": combined two-LOD file, 28 lines\n");
-    EXPECT_EQ(readAll(output), readAll(data("expected_combined.slt")));
+    EXPECT_EQ(readBytes(output), readBytes(dataPath("expected_combined.slt")));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name).size(), 3);
     // The messages name the files as they are called.
     const QString missing = folder + QString::fromUtf8("/\u043d\u0435\u0442 \u7121.slt");
@@ -711,7 +709,7 @@ TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
     QDir(dir.path()).mkpath(QStringLiteral("out"));
     QByteArray rows = "lod0,output\n";
     for (int i = 0; i < 200; ++i)
-        rows += data("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
+        rows += dataPath("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
     const QString manifestPath = write("many.csv", rows);
     slt::Manifest manifest;
     const mw::Report read = slt::readManifest(manifestPath, manifest);
@@ -735,7 +733,7 @@ TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     QByteArray more = "lod0,output\nmissing.slt,out/missing.slt\n";
     for (int i = 0; i < 50; ++i)
-        more += data("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
+        more += dataPath("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
     QProcess cli;
     // LeakSanitizer cannot look at a traced process and fails its exit status.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -770,14 +768,14 @@ TEST_F(CliTest, BatchFailedRowsStopNoOther)
     QDir(dir.path()).mkpath(QStringLiteral("out"));
     const QString manifest = write("jobs.csv",
                                    "lod0,lod1,texture,output\n"
-                                   + data("crate_lod0.slt").toUtf8() + ',' + data("crate_lod1.slt").toUtf8() + ",crate.tga,out/a.slt\n"
+                                   + dataPath("crate_lod0.slt").toUtf8() + ',' + dataPath("crate_lod1.slt").toUtf8() + ",crate.tga,out/a.slt\n"
                                    "missing.slt,,,out/b.slt\n"
-                                   + data("crate_lod0.slt").toUtf8() + ",,crate.tga,out/c.slt\n"
-                                   + data("barrel_two_lod.slt").toUtf8() + ",,,out/a.slt\n");
+                                   + dataPath("crate_lod0.slt").toUtf8() + ",,crate.tga,out/c.slt\n"
+                                   + dataPath("barrel_two_lod.slt").toUtf8() + ",,,out/a.slt\n");
     const CliResult r = runCli({"batch", manifest, "--jobs", "3"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(readAll(out("out/a.slt")), readAll(data("expected_combined.slt")));
-    EXPECT_EQ(readAll(out("out/c.slt")), readAll(data("expected_single.slt")));
+    EXPECT_EQ(readBytes(out("out/a.slt")), readBytes(dataPath("expected_combined.slt")));
+    EXPECT_EQ(readBytes(out("out/c.slt")), readBytes(dataPath("expected_single.slt")));
     EXPECT_FALSE(QFile::exists(out("out/b.slt")));
     EXPECT_EQ(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporaries left
     EXPECT_TRUE(r.err.contains("meshwright-cli: " + manifest.toUtf8() + ":3: row 2: "
@@ -794,18 +792,18 @@ TEST_F(CliTest, BatchFailedRowsStopNoOther)
 TEST_F(CliTest, ValuesAreWrittenAsGivenOrRefused)
 {
     const QString longest = QString(250, QLatin1Char('x')) + QStringLiteral(".tga");
-    CliResult r = runCli({"build", data("crate_lod0.slt"), "-o", out(), "--texture", longest});
+    CliResult r = runCli({"build", dataPath("crate_lod0.slt"), "-o", out(), "--texture", longest});
     ASSERT_EQ(r.status, 0) << r.err.constData();
     r = runCli({"build", out(), "-o", out("again.slt")});
     ASSERT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_TRUE(readAll(out("again.slt")).contains("\r\nTextureMap=" + longest.toLatin1() + "\r\n"));
+    EXPECT_TRUE(readBytes(out("again.slt")).contains("\r\nTextureMap=" + longest.toLatin1() + "\r\n"));
 
     // Written by Qt's JSON, which escapes the NUL and the line ends as \u0000, \r and \n.
     QByteArray rows;
     const auto row = [&](const char *output, const char *key, const QString &value) {
-        QJsonObject o{{"lod0", data("crate_lod0.slt")}, {"output", QLatin1String(output)}, {key, value}};
+        QJsonObject o{{"lod0", dataPath("crate_lod0.slt")}, {"output", QLatin1String(output)}, {key, value}};
         if (QByteArrayView(key) == "autolod")
-            o.insert("lod1", data("crate_lod1.slt"));
+            o.insert("lod1", dataPath("crate_lod1.slt"));
         rows += QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
     };
     row("nul.slt", "texture", QStringLiteral("a") + QChar(0) + QStringLiteral("b.tga"));
@@ -825,7 +823,7 @@ TEST_F(CliTest, ValuesAreWrittenAsGivenOrRefused)
                                        "before the point"));
     for (const char *refused : {"nul.slt", "crlf.slt", "digits.slt"})
         EXPECT_FALSE(QFile::exists(out(refused))) << refused;
-    EXPECT_EQ(readAll(out("good.slt")), readAll(data("expected_single.slt")));
+    EXPECT_EQ(readBytes(out("good.slt")), readBytes(dataPath("expected_single.slt")));
 }
 
 // A long manifest has its rows' files looked at by several threads, each a part of the rows: a row
@@ -833,7 +831,7 @@ TEST_F(CliTest, ValuesAreWrittenAsGivenOrRefused)
 TEST_F(CliTest, BatchConflictsFoundAcrossALongManifest)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out/sub")));
-    const QByteArray source = readAll(data("crate_lod0.slt"));
+    const QByteArray source = readBytes(dataPath("crate_lod0.slt"));
     write("first.slt", source);
     write("src.slt", source);
     const int count = 3000;
@@ -861,10 +859,10 @@ TEST_F(CliTest, BatchConflictsFoundAcrossALongManifest)
         << r.err.constData();
     // Grouped as the progress line groups them.
     EXPECT_TRUE(r.err.contains(": 3,000 rows: 2,998 written, 2 failed in ")) << r.err.constData();
-    EXPECT_EQ(readAll(out("first.slt")), source);
-    const QByteArray expected = readAll(data("expected_single.slt"));
+    EXPECT_EQ(readBytes(out("first.slt")), source);
+    const QByteArray expected = readBytes(dataPath("expected_single.slt"));
     for (const char *name : {"out/0001.slt", "out/0002.slt", "out/2998.slt"})
-        EXPECT_EQ(readAll(out(name)), expected) << name;
+        EXPECT_EQ(readBytes(out(name)), expected) << name;
 }
 
 // A row whose output is another row's source is failed before any row runs: the source keeps its
@@ -903,9 +901,9 @@ TEST_F(CliTest, BatchRowThatWouldFeedAnotherIsRefused)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         };
-        const QByteArray a = readAll(data("barrel_two_lod.slt"));
-        const QByteArray b = readAll(data("crate_lod0.slt"));
-        const QByteArray low = readAll(data("crate_lod1.slt"));
+        const QByteArray a = readBytes(dataPath("barrel_two_lod.slt"));
+        const QByteArray b = readBytes(dataPath("crate_lod0.slt"));
+        const QByteArray low = readBytes(dataPath("crate_lod1.slt"));
         put("a.slt", a);
         put("b.slt", b);
         put("low.slt", low);
@@ -922,7 +920,7 @@ TEST_F(CliTest, BatchRowThatWouldFeedAnotherIsRefused)
         put("m.csv", "lod0,lod1,texture,output\n" + c.rows);
 
         const CliResult r = runCli({"batch", manifest, "--jobs", "2"});
-        EXPECT_EQ(readAll(at + QLatin1String(c.output)), readAll(data(c.expected)));
+        EXPECT_EQ(readBytes(at + QLatin1String(c.output)), readBytes(dataPath(c.expected)));
         if (c.refusedRow == 0) {
             EXPECT_EQ(r.status, 0) << r.err.constData();
             continue;
@@ -939,9 +937,9 @@ TEST_F(CliTest, BatchRowThatWouldFeedAnotherIsRefused)
             << r.err.constData();
         EXPECT_TRUE(r.err.contains(": 2 rows: 1 written, 1 failed in ")) << r.err.constData();
         // Nothing of the refused row: its target is the other row's source, as it was.
-        EXPECT_EQ(readAll(at + QStringLiteral("b.slt")), b);
-        EXPECT_EQ(readAll(at + QStringLiteral("low.slt")), low);
-        EXPECT_EQ(readAll(at + QStringLiteral("a.slt")), a);
+        EXPECT_EQ(readBytes(at + QStringLiteral("b.slt")), b);
+        EXPECT_EQ(readBytes(at + QStringLiteral("low.slt")), low);
+        EXPECT_EQ(readBytes(at + QStringLiteral("a.slt")), a);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), noLinks ? 5 : 6)
             << QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString();
     }
@@ -951,7 +949,7 @@ TEST_F(CliTest, BatchRowThatWouldFeedAnotherIsRefused)
 // manifest keeps its bytes, and the other rows are written.
 TEST_F(CliTest, BatchRowThatWouldWriteOverItsManifestIsRefused)
 {
-    const QByteArray source = readAll(data("crate_lod0.slt"));
+    const QByteArray source = readBytes(dataPath("crate_lod0.slt"));
     write("crate.slt", source);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     const char *noLinks = mwtest::missing(mwtest::Facility::SymbolicLinks);
@@ -984,8 +982,8 @@ TEST_F(CliTest, BatchRowThatWouldWriteOverItsManifestIsRefused)
         const QString manifest = write(c.manifest, rows);
         const CliResult r = runCli({"batch", manifest, "--jobs", "2", "--json"});
         EXPECT_EQ(r.status, 1) << r.err.constData();
-        EXPECT_EQ(readAll(manifest), rows);
-        EXPECT_EQ(readAll(out("other.slt")), source);
+        EXPECT_EQ(readBytes(manifest), rows);
+        EXPECT_EQ(readBytes(out("other.slt")), source);
         const int line = QByteArray(c.manifest).endsWith(".jsonl") ? 1 : 2;
         EXPECT_TRUE(r.err.contains(QStringLiteral("%1:%2: row 1: %3 is the manifest itself; a batch does not write "
                                                   "over its own manifest\n")
@@ -1018,21 +1016,21 @@ TEST_F(CliTest, BatchTakesWindowsSpellingsOfAPath)
     QDir(dir.path()).mkpath(QStringLiteral("out\\low"));
     const QString absolute = QDir::toNativeSeparators(out("out/absolute.slt"));
     ASSERT_EQ(absolute.mid(1, 2), QStringLiteral(":\\"));
-    write("b.slt", readAll(data("crate_lod0.slt")));
+    write("b.slt", readBytes(dataPath("crate_lod0.slt")));
     const QString manifest = write("m.csv", "lod0,lod1,texture,output\n"
                                             "b.slt,,crate.tga,out\\low\\single.slt\n"
-                                            + QDir::toNativeSeparators(data("crate_lod0.slt")).toUtf8() + ","
-                                            + QDir::toNativeSeparators(data("crate_lod1.slt")).toUtf8() + ",crate.tga,"
+                                            + QDir::toNativeSeparators(dataPath("crate_lod0.slt")).toUtf8() + ","
+                                            + QDir::toNativeSeparators(dataPath("crate_lod1.slt")).toUtf8() + ",crate.tga,"
                                             + absolute.toUtf8() + "\n"
-                                            + data("barrel_two_lod.slt").toUtf8() + ",,,B.SLT\n");
+                                            + dataPath("barrel_two_lod.slt").toUtf8() + ",,,B.SLT\n");
     const CliResult r = runCli({"batch", manifest});
     EXPECT_EQ(r.status, 1) << r.err.constData();
-    EXPECT_EQ(readAll(out("out/low/single.slt")), readAll(data("expected_single.slt")));
-    EXPECT_EQ(readAll(out("out/absolute.slt")), readAll(data("expected_combined.slt")));
+    EXPECT_EQ(readBytes(out("out/low/single.slt")), readBytes(dataPath("expected_single.slt")));
+    EXPECT_EQ(readBytes(out("out/absolute.slt")), readBytes(dataPath("expected_combined.slt")));
     EXPECT_TRUE(r.err.contains(":4: row 3: " + QDir(dir.path()).filePath(QStringLiteral("B.SLT")).toUtf8()
                                + " is a source of row 1"))
         << r.err.constData();
-    EXPECT_EQ(readAll(out("b.slt")), readAll(data("crate_lod0.slt")));
+    EXPECT_EQ(readBytes(out("b.slt")), readBytes(dataPath("crate_lod0.slt")));
     EXPECT_TRUE(r.err.contains(": 3 rows: 2 written, 1 failed in ")) << r.err.constData();
 }
 
@@ -1043,12 +1041,12 @@ TEST_F(CliTest, BatchWritesWhatSingleBuildsWrite)
     QList<QStringList> singles;
     for (int i = 0; i < 40; ++i) {
         const bool twoLOD = i % 5 == 4;
-        const QString lod0 = data(twoLOD ? "barrel_two_lod.slt" : "crate_lod0.slt");
+        const QString lod0 = dataPath(twoLOD ? "barrel_two_lod.slt" : "crate_lod0.slt");
         QJsonObject row{{"lod0", lod0}, {"output", QStringLiteral("batch_%1.slt").arg(i)}};
         QStringList single{"build", lod0, "-o", out(qPrintable(QStringLiteral("single_%1.slt").arg(i)))};
         if (!twoLOD && i % 2 == 0) {
-            row.insert("lod1", data("crate_lod1.slt"));
-            single << "--lod1" << data("crate_lod1.slt");
+            row.insert("lod1", dataPath("crate_lod1.slt"));
+            single << "--lod1" << dataPath("crate_lod1.slt");
             if (i % 4 == 0) {
                 const QString points = QStringLiteral("0.%1,0.0%2").arg(i + 10).arg(i % 10);
                 row.insert("autolod", points);
@@ -1075,8 +1073,8 @@ TEST_F(CliTest, BatchWritesWhatSingleBuildsWrite)
     for (int i = 0; i < 40; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(runCli(singles[i]).status, 0);
-        const QByteArray written = readAll(out(qPrintable(QStringLiteral("batch_%1.slt").arg(i))));
-        EXPECT_EQ(written, readAll(out(qPrintable(QStringLiteral("single_%1.slt").arg(i)))));
+        const QByteArray written = readBytes(out(qPrintable(QStringLiteral("batch_%1.slt").arg(i))));
+        EXPECT_EQ(written, readBytes(out(qPrintable(QStringLiteral("single_%1.slt").arg(i)))));
         EXPECT_NE(written, "<missing>");
     }
 }
@@ -1084,11 +1082,11 @@ TEST_F(CliTest, BatchWritesWhatSingleBuildsWrite)
 TEST_F(CliTest, BatchChecksDryRunsAndStrictness)
 {
     const QString manifest = write("m.csv", "lod0,lod1,output\n"
-                                            + data("crate_lod0.slt").toUtf8() + ',' + data("crate_lod1.slt").toUtf8() + ",a.slt\n"
-                                            + data("crate_lod0.slt").toUtf8() + ",,b.slt\n");
+                                            + dataPath("crate_lod0.slt").toUtf8() + ',' + dataPath("crate_lod1.slt").toUtf8() + ",a.slt\n"
+                                            + dataPath("crate_lod0.slt").toUtf8() + ",,b.slt\n");
     CliResult r = runCli({"batch", manifest, "--check", "--dry-run"});
     EXPECT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_TRUE(r.err.startsWith(manifest.toUtf8() + ":2: row 1: " + data("crate_lod1.slt").toUtf8()
+    EXPECT_TRUE(r.err.startsWith(manifest.toUtf8() + ":2: row 1: " + dataPath("crate_lod1.slt").toUtf8()
                                  + ":5: warning: TEXTURE_NAME_DIFFERS: "))
         << r.err.constData();
     EXPECT_TRUE(r.err.contains(": 2 rows: 2 would be written, 0 failed, 1 with warnings in ")) << r.err.constData();
@@ -1101,7 +1099,7 @@ TEST_F(CliTest, BatchChecksDryRunsAndStrictness)
         << r.err.constData();
     EXPECT_TRUE(r.err.contains(": 2 rows: 1 written, 0 failed, 1 not written because of warnings in "));
     EXPECT_FALSE(QFile::exists(out("a.slt")));
-    EXPECT_EQ(readAll(out("b.slt")), readAll(data("crate_lod0.slt")));
+    EXPECT_EQ(readBytes(out("b.slt")), readBytes(dataPath("crate_lod0.slt")));
 
     r = runCli({"batch", out("none.csv")});
     EXPECT_EQ(r.status, 1);

@@ -216,12 +216,12 @@ TEST_F(BatchOutput, LowLimitOnOpenFilesWritesEveryRow)
             << r.err.constData();
         EXPECT_EQ(r.err.count('\n'), QByteArray(c.note).count('\n') + 1) << r.err.constData();
         ASSERT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).size(), Rows);
-        const QByteArray single = readAll(path(QStringLiteral("out/0.slt")));
-        const QByteArray combined = readAll(path(QStringLiteral("out/1.slt")));
-        EXPECT_EQ(single, readAll(data("crate_lod0.slt")));
+        const QByteArray single = readBytes(path(QStringLiteral("out/0.slt")));
+        const QByteArray combined = readBytes(path(QStringLiteral("out/1.slt")));
+        EXPECT_EQ(single, readBytes(dataPath("crate_lod0.slt")));
         EXPECT_TRUE(combined.contains("[LOD 1]")) << combined.constData();
         for (int i = 2; i < Rows; ++i)
-            ASSERT_EQ(readAll(path(QStringLiteral("out/%1.slt").arg(i))), i % 2 ? combined : single) << i;
+            ASSERT_EQ(readBytes(path(QStringLiteral("out/%1.slt").arg(i))), i % 2 ? combined : single) << i;
     }
 }
 

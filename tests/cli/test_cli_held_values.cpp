@@ -85,7 +85,7 @@ TEST_F(HeldValues, LODLinesTheSaveCannotFindAreRefused)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.slt"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out2.slt"))));
     // Not asked for, the transition points are left as the file has them: re-saved as before.
-    EXPECT_EQ(readAll(path(QStringLiteral("kept.slt"))), two);
+    EXPECT_EQ(readBytes(path(QStringLiteral("kept.slt"))), two);
 }
 
 // A value given on the command line or in a manifest row that no line of the output would hold is
@@ -120,12 +120,12 @@ TEST_F(HeldValues, GivenValuesNoLineHoldsAreRefused)
         const Ran r = run(args);
         if (c.message.isEmpty()) {
             EXPECT_EQ(r.status, 0) << r.err.constData();
-            EXPECT_NE(readAll(path(QStringLiteral("out.slt"))), QByteArray("old"));
+            EXPECT_NE(readBytes(path(QStringLiteral("out.slt"))), QByteArray("old"));
             continue;
         }
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(said(r), c.message);
-        EXPECT_EQ(readAll(path(QStringLiteral("out.slt"))), QByteArray("old"));
+        EXPECT_EQ(readBytes(path(QStringLiteral("out.slt"))), QByteArray("old"));
         EXPECT_EQ(run(QStringList{"check"} + c.args).status, 1);
     }
     // A manifest's cells as the options: the row is refused, the others are written.
@@ -140,7 +140,7 @@ TEST_F(HeldValues, GivenValuesNoLineHoldsAreRefused)
         << r.err.constData();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("x.slt"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("y.slt"))));
-    EXPECT_TRUE(readAll(path(QStringLiteral("z.slt"))).contains("\r\nTextureMap=z.tga\r\n"));
+    EXPECT_TRUE(readBytes(path(QStringLiteral("z.slt"))).contains("\r\nTextureMap=z.tga\r\n"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What the command line gives scripts and editors: the dry run's diff through the real patch and
 // git apply, JSON records, plain reasons, findings, several files at once.
 #include "CliTestSupport.h"
+#include "checks/Checks.h"
 #include "cli/Documents.h"
 #include "core/TestSupport.h"
 
@@ -49,8 +50,8 @@ TEST_F(DryRunDiff, RebuildsTheOutputThroughPatchAndGitApply)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GIT_CEILING_DIRECTORIES"), dir.path());
 
-    const QByteArray crate = readAll(data("crate_lod0.slt"));
-    write(QStringLiteral("crate_low.slt"), readAll(data("crate_lod1.slt")));
+    const QByteArray crate = readBytes(dataPath("crate_lod0.slt"));
+    write(QStringLiteral("crate_low.slt"), readBytes(dataPath("crate_lod1.slt")));
     mkdir(QStringLiteral("out"));
     struct Case {
         QByteArray source;
@@ -62,7 +63,7 @@ TEST_F(DryRunDiff, RebuildsTheOutputThroughPatchAndGitApply)
         cases.append({withLineEnds(crate, ends), {}, ends});
         cases.append({withLineEnds(crate, ends), {"--texture", "crate.tga", "--lod1", "crate_low.slt"}, ends});
     }
-    cases.append({readAll(data("barrel_two_lod.slt")), {"--autolod", "0.5,0.1"}, "re-saved two-LOD file"});
+    cases.append({readBytes(dataPath("barrel_two_lod.slt")), {"--autolod", "0.5,0.1"}, "re-saved two-LOD file"});
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.values.join(' ').toStdString());
         write(QStringLiteral("crate.slt"), c.source);
@@ -71,7 +72,7 @@ TEST_F(DryRunDiff, RebuildsTheOutputThroughPatchAndGitApply)
         ASSERT_EQ(dry.status, 0) << dry.err.constData();
         EXPECT_EQ(dry.err, QByteArray());
         ASSERT_EQ(runCli(args).status, 0);
-        const QByteArray built = readAll(path(QStringLiteral("out/crate.slt")));
+        const QByteArray built = readBytes(path(QStringLiteral("out/crate.slt")));
         if (built == c.source) {
             EXPECT_EQ(dry.out, QByteArray()); // nothing to apply
             continue;
@@ -84,7 +85,7 @@ TEST_F(DryRunDiff, RebuildsTheOutputThroughPatchAndGitApply)
         write(QStringLiteral("p/crate.slt"), c.source);
         Ran r = runProgram(patch, {"-p0", "--batch", "--silent"}, path(QStringLiteral("p")), dry.out);
         EXPECT_EQ(r.status, 0) << r.out.constData() << r.err.constData();
-        EXPECT_TRUE(readAll(path(QStringLiteral("p/crate.slt"))) == built);
+        EXPECT_TRUE(readBytes(path(QStringLiteral("p/crate.slt"))) == built);
 
         // git apply -p0, on a copy of the source put where the output goes.
         mkdir(QStringLiteral("g/out"));
@@ -92,7 +93,7 @@ TEST_F(DryRunDiff, RebuildsTheOutputThroughPatchAndGitApply)
         r = runProgram(git, {"apply", "-p0", "--whitespace=nowarn", path(QStringLiteral("crate.diff"))},
                        path(QStringLiteral("g")), {}, env);
         EXPECT_EQ(r.status, 0) << r.err.constData();
-        EXPECT_TRUE(readAll(path(QStringLiteral("g/out/crate.slt"))) == built);
+        EXPECT_TRUE(readBytes(path(QStringLiteral("g/out/crate.slt"))) == built);
         QDir(path(QStringLiteral("p"))).removeRecursively();
         QDir(path(QStringLiteral("g"))).removeRecursively();
     }
@@ -101,7 +102,7 @@ TEST_F(DryRunDiff, RebuildsTheOutputThroughPatchAndGitApply)
 // Nothing to change, nothing printed: as diff prints nothing for equal files.
 TEST_F(DryRunDiff, NoChangePrintsNothing)
 {
-    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
+    write(QStringLiteral("crate.slt"), readBytes(dataPath("crate_lod0.slt")));
     const Ran r = runCli({"build", "crate.slt", "-o", "same.slt", "--dry-run"});
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.out, QByteArray());
@@ -113,7 +114,7 @@ TEST_F(DryRunDiff, NoChangePrintsNothing)
 // change or does not exist yet, as diff and git diff --exit-code say it; only with --dry-run.
 TEST_F(DryRunDiff, ExitCodeSaysWhetherTheTargetWouldChange)
 {
-    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
+    write(QStringLiteral("crate.slt"), readBytes(dataPath("crate_lod0.slt")));
     const QStringList build{"build", "crate.slt", "--texture", "crate.tga", "-o", "target.slt"};
     const QStringList check = build + QStringList{"--dry-run", "--exit-code"};
     Ran r = runCli(check);
@@ -123,23 +124,23 @@ TEST_F(DryRunDiff, ExitCodeSaysWhetherTheTargetWouldChange)
     r = runCli(check);
     EXPECT_EQ(r.status, 0) << "the target holds the output already: " << r.err.constData();
     EXPECT_FALSE(r.out.isEmpty()) << "the diff is against the source, which still differs";
-    write(QStringLiteral("target.slt"), readAll(data("crate_lod0.slt")));
+    write(QStringLiteral("target.slt"), readBytes(dataPath("crate_lod0.slt")));
     EXPECT_EQ(runCli(check).status, 1) << "a target of another content";
     // The whole output, and more after it.
     for (const QByteArray &tail : {QByteArray("\r\n"), QByteArray("TextureMap=crate.tga\r\n")}) {
-        write(QStringLiteral("target.slt"), readAll(data("expected_single.slt")) + tail);
+        write(QStringLiteral("target.slt"), readBytes(dataPath("expected_single.slt")) + tail);
         EXPECT_EQ(runCli(check).status, 1) << "a target with trailing bytes: " << tail.constData();
     }
     // Same size, one byte apart.
-    QByteArray almost = readAll(data("expected_single.slt"));
+    QByteArray almost = readBytes(dataPath("expected_single.slt"));
     ASSERT_TRUE(almost.contains("crate.tga"));
     almost.replace("crate.tga", "crate.tgb");
     write(QStringLiteral("target.slt"), almost);
     EXPECT_EQ(runCli(check).status, 1) << "a target of the same size";
     EXPECT_EQ(runCli(build + QStringList{"--exit-code"}).status, 2);
-    EXPECT_EQ(readAll(path(QStringLiteral("target.slt"))), almost);
+    EXPECT_EQ(readBytes(path(QStringLiteral("target.slt"))), almost);
     // Trouble is 2, as diff says it: 1 says only that the output would differ.
-    write(QStringLiteral("barrel.slt"), readAll(data("barrel_two_lod.slt")));
+    write(QStringLiteral("barrel.slt"), readBytes(dataPath("barrel_two_lod.slt")));
     mkdir(QStringLiteral("folder.slt"));
     const QStringList trouble[] = {
         {"build", "missing.slt", "-o", "target.slt"},
@@ -152,7 +153,7 @@ TEST_F(DryRunDiff, ExitCodeSaysWhetherTheTargetWouldChange)
         EXPECT_EQ(runCli(args + QStringList{"--dry-run", "--exit-code"}).status, 2);
         EXPECT_EQ(runCli(args + QStringList{"--dry-run"}).status, 1);
     }
-    EXPECT_EQ(readAll(path(QStringLiteral("target.slt"))), almost);
+    EXPECT_EQ(readBytes(path(QStringLiteral("target.slt"))), almost);
 }
 
 // --- Missing output folders -----------------------------------------------------------------------
@@ -162,8 +163,8 @@ class MakeFolders : public InFolder {};
 // --mkdir makes the output's folders, and only once the build went through everything else.
 TEST_F(MakeFolders, BuildMakesThemOnlyWhenAskedAndWhenTheBuildWentThrough)
 {
-    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
-    write(QStringLiteral("crate_low.slt"), readAll(data("crate_lod1.slt")));
+    write(QStringLiteral("crate.slt"), readBytes(dataPath("crate_lod0.slt")));
+    write(QStringLiteral("crate_low.slt"), readBytes(dataPath("crate_lod1.slt")));
     write(QStringLiteral("file.txt"), "a file");
     const QStringList build{"build", "crate.slt", "--texture", "crate.tga", "-o", "out/a/crate.slt"};
     Ran r = runCli(build);
@@ -178,7 +179,7 @@ TEST_F(MakeFolders, BuildMakesThemOnlyWhenAskedAndWhenTheBuildWentThrough)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
     r = runCli(build + QStringList{"--mkdir"});
     EXPECT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_EQ(readAll(path(QStringLiteral("out/a/crate.slt"))), readAll(data("expected_single.slt")));
+    EXPECT_EQ(readBytes(path(QStringLiteral("out/a/crate.slt"))), readBytes(dataPath("expected_single.slt")));
     // A file where a folder should be.
     for (const QString &target : {QStringLiteral("file.txt/crate.slt"), QStringLiteral("file.txt/a/crate.slt")}) {
         r = runCli({"build", "crate.slt", "-o", target, "--mkdir"});
@@ -191,9 +192,9 @@ TEST_F(MakeFolders, BuildMakesThemOnlyWhenAskedAndWhenTheBuildWentThrough)
 // A batch makes the folders of the rows it writes, and none for a row that fails or is held back.
 TEST_F(MakeFolders, BatchMakesThemForTheRowsItWrites)
 {
-    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
-    write(QStringLiteral("crate_low.slt"), readAll(data("crate_lod1.slt")));
-    write(QStringLiteral("old_crate.tga"), readAll(data("old_crate.tga"))); // the texture crate.slt names
+    write(QStringLiteral("crate.slt"), readBytes(dataPath("crate_lod0.slt")));
+    write(QStringLiteral("crate_low.slt"), readBytes(dataPath("crate_lod1.slt")));
+    write(QStringLiteral("old_crate.tga"), readBytes(dataPath("old_crate.tga"))); // the texture crate.slt names
     write(QStringLiteral("m.csv"), "lod0,lod1,output\n"
                                    "crate.slt,,new/a/crate.slt\n"
                                    "missing.slt,,failed/crate.slt\n"
@@ -206,8 +207,8 @@ TEST_F(MakeFolders, BatchMakesThemForTheRowsItWrites)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     r = runCli({"batch", "m.csv", "--strict", "--mkdir", "--jobs", "4"});
     EXPECT_EQ(r.status, 1) << r.err.constData();
-    EXPECT_EQ(readAll(path(QStringLiteral("new/a/crate.slt"))), readAll(data("crate_lod0.slt")));
-    EXPECT_EQ(readAll(path(QStringLiteral("new/b/crate.slt"))), readAll(data("crate_lod0.slt")));
+    EXPECT_EQ(readBytes(path(QStringLiteral("new/a/crate.slt"))), readBytes(dataPath("crate_lod0.slt")));
+    EXPECT_EQ(readBytes(path(QStringLiteral("new/b/crate.slt"))), readBytes(dataPath("crate_lod0.slt")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("new")});
 }
 
@@ -215,7 +216,7 @@ TEST_F(MakeFolders, BatchMakesThemForTheRowsItWrites)
 // fails alone with the reason, and goes no further; the rows beside it are written.
 TEST_F(MakeFolders, BatchRowWhoseFolderCannotBeMadeFailsAlone)
 {
-    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
+    write(QStringLiteral("crate.slt"), readBytes(dataPath("crate_lod0.slt")));
     write(QStringLiteral("file.txt"), "a file");
     write(QStringLiteral("m.csv"), "lod0,output\n"
                                    "crate.slt,new/a/1.slt\n"
@@ -250,8 +251,8 @@ TEST_F(MakeFolders, BatchRowWhoseFolderCannotBeMadeFailsAlone)
     }
     EXPECT_TRUE(lines[2].startsWith("meshwright-cli: m.csv: 4 rows: 2 written, 2 failed in ")) << r.err.constData();
     for (const char *written : {"new/a/1.slt", "new/b/4.slt"})
-        EXPECT_EQ(readAll(path(QLatin1String(written))), readAll(data("crate_lod0.slt"))) << written;
-    EXPECT_EQ(readAll(path(QStringLiteral("file.txt"))), "a file");
+        EXPECT_EQ(readBytes(path(QLatin1String(written))), readBytes(dataPath("crate_lod0.slt"))) << written;
+    EXPECT_EQ(readBytes(path(QStringLiteral("file.txt"))), "a file");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("new")});
 }
 
@@ -263,8 +264,8 @@ class Findings : public InFolder {};
 // with the line of the value refused, on standard error.
 TEST_F(Findings, CheckPrintsThemAsCompilersDo)
 {
-    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt"))); // old_crate.tga is not beside it
-    write(QStringLiteral("crate_low.slt"), readAll(data("crate_lod1.slt")));
+    write(QStringLiteral("crate.slt"), readBytes(dataPath("crate_lod0.slt"))); // old_crate.tga is not beside it
+    write(QStringLiteral("crate_low.slt"), readBytes(dataPath("crate_lod1.slt")));
     Ran r = runCli({"check", "crate.slt", "--lod1", "crate_low.slt", "--autolod", "0.1,0.5"});
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, QByteArray());
@@ -290,7 +291,7 @@ TEST_F(Findings, CheckPrintsThemAsCompilersDo)
 // checks not made, instead of silence that reads as "no texture problem".
 TEST_F(Findings, CheckOfStandardInputSaysWhichChecksItSkips)
 {
-    const QByteArray crate = readAll(data("crate_lod0.slt"));
+    const QByteArray crate = readBytes(dataPath("crate_lod0.slt"));
     const Ran r = runProgram(QStringLiteral(MW_CLI_PATH), {"check", "-"}, dir.path(), crate);
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.out, QByteArray());
@@ -327,9 +328,7 @@ const QMap<QString, RecordFields> &documentedFields()
 }
 const QStringList Statuses{"shown", "checked", "written", "would-be-written", "held-back", "stopped", "failed"};
 const QStringList ErrorKinds{"refused", "failed", "usage"};
-const QStringList WarningCodes{"LOD1_NOT_LIGHTER",  "TEXTURE_NAME_DIFFERS", "AUTOLOD_ORDER",
-                               "AUTOLOD_RANGE",     "OUTPUT_IS_SOURCE",     "TEXTURE_NOT_FOUND",
-                               "TEXTURE_UNREADABLE", "COLORKEY_NO_TEXEL",   "COLORKEY_NEAR_MISSES"};
+const QStringList WarningCodes = slt::warningCodes();
 
 QSet<QString> keysOf(const QJsonObject &o)
 {
@@ -386,7 +385,7 @@ protected:
     {
         InFolder::SetUp();
         writeCrate();
-        write(QStringLiteral("barrel.slt"), readAll(data("barrel_two_lod.slt")));
+        write(QStringLiteral("barrel.slt"), readBytes(dataPath("barrel_two_lod.slt")));
     }
     // The one record of a run that prints one.
     static QJsonObject only(const Ran &r)
@@ -639,9 +638,9 @@ class SeveralFiles : public InFolder {};
 // One report a file in the order given; the status the worst of them.
 TEST_F(SeveralFiles, InfoAndCheckReportOnEachInTurn)
 {
-    write(QStringLiteral("crate.slt"), readAll(data("crate_lod0.slt")));
-    write(QStringLiteral("old_crate.tga"), readAll(data("old_crate.tga")));
-    write(QStringLiteral("barrel.slt"), readAll(data("barrel_two_lod.slt")));
+    write(QStringLiteral("crate.slt"), readBytes(dataPath("crate_lod0.slt")));
+    write(QStringLiteral("old_crate.tga"), readBytes(dataPath("old_crate.tga")));
+    write(QStringLiteral("barrel.slt"), readBytes(dataPath("barrel_two_lod.slt")));
     write(QStringLiteral("bad.slt"), "[Material - 0]\r\nShininess=1\r\n");
     Ran r = runCli({"info", "crate.slt", "barrel.slt"});
     EXPECT_EQ(r.status, 0) << r.err.constData();
@@ -736,14 +735,14 @@ TEST_F(ReadmeExamples, RunAsWritten)
     const QString patch = QStandardPaths::findExecutable(QStringLiteral("patch"));
     if (bash.isEmpty() || patch.isEmpty())
         GTEST_SKIP() << "bash or patch is not installed (tools/dev.sh installs patch)";
-    const QByteArray tga = readAll(data("old_crate.tga"));
+    const QByteArray tga = readBytes(dataPath("old_crate.tga"));
     const struct {
         const char *name;
         QByteArray bytes;
     } files[] = {
-        {"crate.slt", readAll(data("crate_lod0.slt"))}, {"crate_low.slt", readAll(data("crate_lod1.slt"))},
-        {"crate.tga", tga},                             {"barrel.slt", readAll(data("barrel_two_lod.slt"))},
-        {"barrel.tga", tga},                            {"shed, old.slt", readAll(data("crate_lod0.slt"))},
+        {"crate.slt", readBytes(dataPath("crate_lod0.slt"))}, {"crate_low.slt", readBytes(dataPath("crate_lod1.slt"))},
+        {"crate.tga", tga},                             {"barrel.slt", readBytes(dataPath("barrel_two_lod.slt"))},
+        {"barrel.tga", tga},                            {"shed, old.slt", readBytes(dataPath("crate_lod0.slt"))},
         {"shed \"A\".tga", tga},
     };
     for (const auto &f : files)

@@ -78,7 +78,7 @@ Ran runOn(Output output, const QStringList &args, const QString &folder)
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);
     }
-    run.err = readAll(errPath);
+    run.err = readBytes(errPath);
     return run;
 }
 #else
@@ -129,7 +129,7 @@ Ran runOn(Output output, const QStringList &args, const QString &folder)
     }
     if (spawned == 0 && WIFEXITED(status))
         run.status = WEXITSTATUS(status);
-    run.err = readAll(QFile::decodeName(errPath));
+    run.err = readBytes(QFile::decodeName(errPath));
     return run;
 }
 #endif
@@ -184,7 +184,7 @@ TEST_F(StandardOutput, FullDeviceFailsEveryCommandWithTheReason)
         EXPECT_EQ(r.err.count("standard output"), 1) << what << "\n" << r.err.constData();
     }
     // The files are written as asked all the same: only what is said about them is lost.
-    EXPECT_EQ(readAll(path(QStringLiteral("out/a.slt"))), readAll(data("crate_lod0.slt")));
+    EXPECT_EQ(readBytes(path(QStringLiteral("out/a.slt"))), readBytes(dataPath("crate_lod0.slt")));
     // With --exit-code, 1 would say the target differs: a diff that could not be written is trouble.
     const Ran r = run(Output::Full, {QStringLiteral("build"), QStringLiteral("crate.slt"), QStringLiteral("-o"),
                                      QStringLiteral("new.slt"), QStringLiteral("--dry-run"), QStringLiteral("--exit-code"),

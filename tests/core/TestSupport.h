@@ -1,9 +1,11 @@
 #pragma once
 // Shared by the core tests: files in a temporary folder, line lists from
-// literals, readable failure output for Qt strings, skips for what the platform lacks.
+// literals, readable failure output for Qt strings, skips for what the platform lacks. Fixtures
+// and file bytes: support/TestFiles.h.
 
 #include "format/LineList.h"
 #include "base/Outcome.h"
+#include "support/TestFiles.h"
 #include "support/TestPlatform.h"
 
 #include <QByteArray>
@@ -61,28 +63,6 @@ inline void skipCase(const std::string &name, const std::string &reason)
     std::printf("[ SKIPPED CASE ] %s.%s, %s: %s\n", test ? test->test_suite_name() : "", test ? test->name() : "",
                 name.c_str(), reason.c_str());
     std::fflush(stdout);
-}
-
-inline QString dataPath(const char *name)
-{
-    return QStringLiteral(MW_TEST_DATA_DIR) + QLatin1Char('/') + QLatin1String(name);
-}
-
-inline QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot read " << path.toStdString();
-        return {};
-    }
-    return f.readAll();
-}
-
-inline void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 // A temporary folder that removes itself; files are named relative to it.

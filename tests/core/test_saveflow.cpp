@@ -136,6 +136,14 @@ SaveValues values(int addLOD1, int addColorKey, const char *r, const char *g, co
 
 QByteArray expected(const char *name) { return mwtest::readBytes(mwtest::dataPath(name)); }
 
+// What makes the shared expected_combined.slt of crate_lod0.slt and crate_lod1.slt.
+SaveValues crateValues()
+{
+    SaveValues v = values(1, 1, "255", "0", "255", "0.250", "0.000");
+    v.textureMap = "crate.tga";
+    return v;
+}
+
 TEST(SaveAs, SingleLODFile)
 {
     Documents s;
@@ -154,11 +162,11 @@ TEST(SaveAs, SingleLODFile)
 TEST(SaveAs, CombinedFile)
 {
     Documents s;
-    s.openLOD0(mwtest::dataPath("lod0.slt"));
-    s.addLOD1(mwtest::dataPath("lod1.slt"));
+    s.openLOD0(mwtest::dataPath("crate_lod0.slt"));
+    s.addLOD1(mwtest::dataPath("crate_lod1.slt"));
     mwtest::TempFolder dir;
     const QString out = dir.path(QStringLiteral("out.slt"));
-    EXPECT_TRUE(s.save(values(1, 1, "255", "0", "128", "0.300", "0.050"), out));
+    EXPECT_TRUE(s.save(crateValues(), out));
     EXPECT_EQ(mwtest::readBytes(out), expected("expected_combined.slt"));
     EXPECT_TRUE(s.opened.isEmpty()) << mwtest::joined(s.opened);
     EXPECT_TRUE(s.saved.isEmpty()) << mwtest::joined(s.saved);
@@ -170,9 +178,9 @@ TEST(SaveAs, CombinedFile)
     const mw::Result<qint32> lods = slt::ReadNumberOfLOD(written);
     EXPECT_EQ(lods.value, 2);
     const mw::Result<QByteArray> a0 = slt::ReadAutoLODValue(written, 0);
-    EXPECT_EQ(a0.value, QByteArray("0.300"));
+    EXPECT_EQ(a0.value, QByteArray("0.250"));
     const mw::Result<QByteArray> a1 = slt::ReadAutoLODValue(written, 1);
-    EXPECT_EQ(a1.value, QByteArray("0.050"));
+    EXPECT_EQ(a1.value, QByteArray("0.000"));
     again += lods.report;
     again += a0.report;
     again += a1.report;
@@ -204,12 +212,12 @@ TEST(SaveAs, RepeatedSavesWriteWhatAFirstSaveWould)
     const QString first = dir.path(QStringLiteral("first.slt"));
     const QString second = dir.path(QStringLiteral("second.slt"));
     const QString fresh = dir.path(QStringLiteral("fresh.slt"));
-    const SaveValues v1 = values(1, 1, "255", "0", "128", "0.300", "0.050");
+    const SaveValues v1 = crateValues();
     const SaveValues v2 = values(1, 1, "1", "2", "3", "0.750", "0.125");
 
     Documents s;
-    s.openLOD0(mwtest::dataPath("lod0.slt"));
-    s.addLOD1(mwtest::dataPath("lod1.slt"));
+    s.openLOD0(mwtest::dataPath("crate_lod0.slt"));
+    s.addLOD1(mwtest::dataPath("crate_lod1.slt"));
     ASSERT_TRUE(s.save(v1, first));
     ASSERT_TRUE(s.save(v1, second));
     EXPECT_EQ(mwtest::readBytes(second), expected("expected_combined.slt"));
@@ -217,8 +225,8 @@ TEST(SaveAs, RepeatedSavesWriteWhatAFirstSaveWould)
     // New values replace the old ones; nothing is declared twice.
     ASSERT_TRUE(s.save(v2, second));
     Documents f;
-    f.openLOD0(mwtest::dataPath("lod0.slt"));
-    f.addLOD1(mwtest::dataPath("lod1.slt"));
+    f.openLOD0(mwtest::dataPath("crate_lod0.slt"));
+    f.addLOD1(mwtest::dataPath("crate_lod1.slt"));
     ASSERT_TRUE(f.save(v2, fresh));
     const QByteArray bytes = mwtest::readBytes(second);
     EXPECT_EQ(bytes, mwtest::readBytes(fresh));
@@ -236,6 +244,7 @@ TEST(SaveAs, SingleAfterCombinedDeclaresOneLevel)
     s.openLOD0(mwtest::dataPath("lod0.slt"));
     s.addLOD1(mwtest::dataPath("lod1.slt"));
     ASSERT_TRUE(s.save(values(1, 1, "255", "0", "128", "0.300", "0.050"), out));
+    const QByteArray combined = mwtest::readBytes(out);
     // "Add LOD 1?" unticked again: the LOD 1 source is dropped.
     s.model.dropLOD1();
     ASSERT_TRUE(s.save(values(0, 0, "0", "0", "0"), out));
@@ -246,7 +255,7 @@ TEST(SaveAs, SingleAfterCombinedDeclaresOneLevel)
     // And back to combined with a LOD 1 source added again.
     s.addLOD1(mwtest::dataPath("lod1.slt"));
     ASSERT_TRUE(s.save(values(1, 1, "255", "0", "128", "0.300", "0.050"), out));
-    EXPECT_EQ(mwtest::readBytes(out), expected("expected_combined.slt"));
+    EXPECT_EQ(mwtest::readBytes(out), combined);
 }
 
 TEST(SaveAs, RepeatedTwoLODSaveTakesTheNewValues)
@@ -290,9 +299,9 @@ TEST(SaveAs, FailedSaveKeepsTheFileAndTheNextSaveWorks)
     const QByteArray keep = "keep me\r\n";
     const QString existing = dir.write(QStringLiteral("existing.slt"), keep);
     Documents s;
-    s.openLOD0(mwtest::dataPath("lod0.slt"));
-    s.addLOD1(mwtest::dataPath("lod1.slt"));
-    const SaveValues v = values(1, 1, "255", "0", "128", "0.300", "0.050");
+    s.openLOD0(mwtest::dataPath("crate_lod0.slt"));
+    s.addLOD1(mwtest::dataPath("crate_lod1.slt"));
+    const SaveValues v = crateValues();
 
     EXPECT_FALSE(s.save(v, dir.path(QStringLiteral("missing/out.slt"))));
     ASSERT_EQ(s.saved.outcomes().size(), 1);
@@ -309,7 +318,7 @@ TEST(SaveAs, FailedSaveKeepsTheFileAndTheNextSaveWorks)
     EXPECT_EQ(mwtest::readBytes(existing), keep);
 
     s.saved = mw::Report();
-    s.addLOD1(mwtest::dataPath("lod1.slt"));
+    s.addLOD1(mwtest::dataPath("crate_lod1.slt"));
     EXPECT_TRUE(s.save(v, existing));
     EXPECT_EQ(mwtest::readBytes(existing), expected("expected_combined.slt"));
     EXPECT_TRUE(s.saved.isEmpty()) << mwtest::joined(s.saved);

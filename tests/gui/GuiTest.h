@@ -12,6 +12,7 @@
 #include "ui/MessageBox.h"
 #include "desktop/SettingsStore.h"
 #include "ui/frmAdvancedSettings.h"
+#include "support/TestFiles.h"
 #include "support/TestPlatform.h"
 
 #include <QApplication>
@@ -42,29 +43,9 @@ namespace guitest {
 inline QString defaultFolder() { return mw::DefaultFolder::forProcess().path(); }
 inline void setDefaultFolder(const QString &folder) { mw::DefaultFolder::forProcess() = folder; }
 
-inline QString dataFile(const QString &name) { return QStringLiteral(MW_TEST_DATA_DIR "/") + name; }
-
-inline QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<cannot read ") + path.toLocal8Bit() + '>';
-    return file.readAll();
-}
-
-// Writes a fixture whole, its folder made first; false, with a warning, when it could not.
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()) {
-        file.close();
-        if (file.error() == QFileDevice::NoError)
-            return true;
-    }
-    qWarning("cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
-    return false;
-}
+using mwtest::dataPath;
+using mwtest::readBytes;
+using mwtest::writeBytes;
 
 // Copies fixtures into a fresh folder, so a test may change them.
 class Workspace {
@@ -75,7 +56,7 @@ public:
         const QString target = path(as.isEmpty() ? name : as);
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::remove(target);
-        if (!QFile::copy(dataFile(name), target)
+        if (!QFile::copy(dataPath(name), target)
             || !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             QTest::qFail(qPrintable(QStringLiteral("cannot copy the fixture %1 to %2").arg(name, target)), __FILE__,
                          __LINE__);

@@ -129,7 +129,7 @@ private slots:
             QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
             window = m_window->findChild<mwui::ChecksWindow *>();
         } else if (which == QLatin1String("help")) {
-            QVERIFY(writeFile(folder.path(QStringLiteral("Meshwright_Help.html")), "<html><body>Help</body></html>"));
+            QVERIFY(writeBytes(folder.path(QStringLiteral("Meshwright_Help.html")), "<html><body>Help</body></html>"));
             frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
             m_window->btnViewHelp->click();
             window = m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp"));
@@ -196,7 +196,7 @@ private slots:
         showMainWindow();
         Workspace files;
         const QString path = files.path(QStringLiteral("key.slt"));
-        QVERIFY(writeFile(path, "[Material - 0]\r\nTextureMap=a.tga\r\nColorKey=254,0,0\r\n[LOD Information]\r\n"
+        QVERIFY(writeBytes(path, "[Material - 0]\r\nTextureMap=a.tga\r\nColorKey=254,0,0\r\n[LOD Information]\r\n"
                                 "NumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n"));
         Script script;
         script.choose(path);

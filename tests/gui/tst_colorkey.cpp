@@ -201,7 +201,7 @@ private slots:
         QFETCH(QString, error);
         Workspace files;
         const QString path = files.path(QStringLiteral("key.slt"));
-        QVERIFY(writeFile(path, "[Material - 0]\r\nTextureMap=a.tga\r\nColorKey=" + value
+        QVERIFY(writeBytes(path, "[Material - 0]\r\nTextureMap=a.tga\r\nColorKey=" + value
                                     + "\r\n[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n"));
 
         slt::ColorKeyChannel channels[3];
@@ -242,12 +242,12 @@ private slots:
                    + "[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n";
         };
         if (!before.isNull()) {
-            QVERIFY(writeFile(files.path(QStringLiteral("before.slt")), source(before)));
+            QVERIFY(writeBytes(files.path(QStringLiteral("before.slt")), source(before)));
             m_script->choose(files.path(QStringLiteral("before.slt")));
             m_window->btnBrowseLOD0->click();
             QVERIFY(m_script->takeMessages().isEmpty());
         }
-        QVERIFY(writeFile(files.path(QStringLiteral("refused.slt")), source("ColorKey=300,12,abc\r\n")));
+        QVERIFY(writeBytes(files.path(QStringLiteral("refused.slt")), source("ColorKey=300,12,abc\r\n")));
         m_script->choose(files.path(QStringLiteral("refused.slt")));
         m_window->btnBrowseLOD0->click();
         QCOMPARE(m_script->takeMessages().size(), 1);

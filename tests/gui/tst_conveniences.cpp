@@ -280,7 +280,7 @@ private slots:
         const QString lod0 = m_files->copy(QStringLiteral("one_lod.slt")); // names crate.tga
         tgatest::Texels texels(2, 2, tgatest::Rgba{10, 20, 30});
         texels.at(1, 0) = tgatest::Rgba{200, 100, 50};
-        QVERIFY(writeFile(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
+        QVERIFY(writeBytes(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
         m_script->choose(lod0);
         m_window->btnBrowseLOD0->click();
         QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton); // off
@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(shownFindings(checks), QStringList{"Texture file not found"});
 
         tgatest::Texels texels(2, 1, tgatest::Rgba{10, 20, 30});
-        QVERIFY(writeFile(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
+        QVERIFY(writeBytes(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
         m_window->txtTextureMap->setText(QStringLiteral("crate.tga ")); // edited, then back
         m_window->txtTextureMap->setText(QStringLiteral("crate.tga"));
         QTRY_COMPARE(codes(checks), QStringList{"COLORKEY_NO_TEXEL"});
@@ -344,7 +344,7 @@ private slots:
     void checksListRepaintedAndWrapped()
     {
         tgatest::Texels texels(2, 1, tgatest::Rgba{10, 20, 30});
-        QVERIFY(writeFile(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
+        QVERIFY(writeBytes(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
         m_window->btnBrowseLOD0->click();
         m_script->choose(m_files->copy(QStringLiteral("lod1.slt")));

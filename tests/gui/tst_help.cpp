@@ -52,7 +52,7 @@ private slots:
     void desktopCannotOpenItShowsOwnWindow()
     {
         Workspace folder;
-        QVERIFY(writeFile(folder.path(QStringLiteral("Meshwright_Help.html")), Page));
+        QVERIFY(writeBytes(folder.path(QStringLiteral("Meshwright_Help.html")), Page));
         frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
         Script script;
         m_window->btnViewHelp->click();
@@ -82,7 +82,7 @@ private slots:
         const QString bin = root.path(QStringLiteral("bin"));
         QDir().mkpath(bin);
         const QString installed = root.path(QStringLiteral("share/doc/meshwright/Meshwright_Help.html"));
-        QVERIFY(writeFile(installed, Page));
+        QVERIFY(writeBytes(installed, Page));
         QStringList opened;
         frmMeshwright::setHelpForTesting(bin, [&](const QString &path) {
             opened << path;
@@ -183,16 +183,16 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("sh")).isEmpty())
             QSKIP("no shell for the desktop tools of the test");
         Workspace desk;
-        QVERIFY(writeFile(desk.path(QStringLiteral("app/Meshwright_Help.html")), Page));
+        QVERIFY(writeBytes(desk.path(QStringLiteral("app/Meshwright_Help.html")), Page));
         const QString record = desk.path(QStringLiteral("opened"));
         QVERIFY(writeScript(desk.path(QStringLiteral("bin/xdg-mime")), "#!/bin/sh\n[ \"$*\" = \"query default text/html\" ] || exit 2\n"
                                                                 "echo '" + named + "'\n"));
         QVERIFY(writeScript(desk.path(QStringLiteral("bin/xdg-open")),
                     "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(record) + "'\nexit "
                         + QByteArray::number(openStatus) + "\n"));
-        QVERIFY(writeFile(desk.path(QStringLiteral("share/applications/browser.desktop")),
+        QVERIFY(writeBytes(desk.path(QStringLiteral("share/applications/browser.desktop")),
                   "[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %u\nCategories=Network;WebBrowser;\n"));
-        QVERIFY(writeFile(desk.path(QStringLiteral("share/applications/editor.desktop")),
+        QVERIFY(writeBytes(desk.path(QStringLiteral("share/applications/editor.desktop")),
                   "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\nTerminal=true\n"
                   "Categories=Utility;TextEditor;\nMimeType=text/html;\n"));
         const QByteArray path = qgetenv("PATH"), dataDirs = qgetenv("XDG_DATA_DIRS");
@@ -208,7 +208,7 @@ private slots:
         m_window->btnViewHelp->click();
         const QString page = desk.path(QStringLiteral("app/Meshwright_Help.html"));
         if (opened) {
-            QTRY_COMPARE(readBytes(record), QFile::encodeName(page));
+            QTRY_COMPARE(QFile::exists(record) ? readBytes(record) : QByteArray(), QFile::encodeName(page));
             QVERIFY(!mwui::HelpWindow::of(m_window.get()));
         } else {
             QTRY_VERIFY(mwui::HelpWindow::of(m_window.get()) && mwui::HelpWindow::of(m_window.get())->isVisible());
@@ -256,7 +256,7 @@ private slots:
 private:
     static bool writeScript(const QString &path, const QByteArray &text)
     {
-        return writeFile(path, text)
+        return writeBytes(path, text)
             && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 

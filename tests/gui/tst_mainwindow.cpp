@@ -377,7 +377,7 @@ private slots:
         Workspace folder;
         const QString page = folder.path(QStringLiteral("Meshwright_Help.html"));
         if (filePresent)
-            QVERIFY(writeFile(page, "<html><body>Help</body></html>"));
+            QVERIFY(writeBytes(page, "<html><body>Help</body></html>"));
         QStringList opened;
         frmMeshwright::setHelpForTesting(folder.folder(), [&](const QString &path) {
             opened << path;

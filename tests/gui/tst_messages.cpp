@@ -139,17 +139,17 @@ private slots:
             if (!disk->ready())
                 QSKIP(disk->reason().c_str());
             target = QDir::toNativeSeparators(disk->folder() + QStringLiteral("/out.slt"));
-            QVERIFY(writeFile(target, old));
+            QVERIFY(writeBytes(target, old));
             // Room for less than the new file: the source is about 200 bytes.
             const qint64 fill = disk->freeBytes() - 64;
             QVERIFY(fill >= 0);
-            QVERIFY(writeFile(disk->folder() + QStringLiteral("/filler"), QByteArray(fill, 'f')));
+            QVERIFY(writeBytes(disk->folder() + QStringLiteral("/filler"), QByteArray(fill, 'f')));
             message = QStringLiteral("Unexpected error in SaveFileLOD0: Disk full ( 61)");
             reason = QStringLiteral(": ") + mwtest::systemText(ENOSPC);
         } else if (fault == QLatin1String("immutable target")) {
             MW_QSKIP_WITHOUT(InodeFlags);
             target = m_files->path(QStringLiteral("out.slt"));
-            QVERIFY(writeFile(target, old));
+            QVERIFY(writeBytes(target, old));
             immutable = std::make_unique<mwtest::InodeFlag>(target, mwtest::InodeFlagKind::Immutable);
             if (!immutable->set())
                 QSKIP(immutable->reason().c_str());
@@ -159,7 +159,7 @@ private slots:
             if (mwtest::ignoresPermissions())
                 QSKIP("root writes read-only files; the core tests cover this as another user");
             target = m_files->path(QStringLiteral("read-only/out.slt"));
-            QVERIFY(writeFile(target, old));
+            QVERIFY(writeBytes(target, old));
             QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
             message = QStringLiteral("Unexpected error in SaveFileLOD0: Permission denied ( 70)");
         }

@@ -102,7 +102,7 @@ private slots:
     void helpWindow()
     {
         Workspace folder;
-        QVERIFY(writeFile(folder.path(QStringLiteral("Meshwright_Help.html")), "<html><body><h1>Help</h1></body></html>"));
+        QVERIFY(writeBytes(folder.path(QStringLiteral("Meshwright_Help.html")), "<html><body><h1>Help</h1></body></html>"));
         frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
         m_window->btnViewHelp->click();
         checkBeside(m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp")));

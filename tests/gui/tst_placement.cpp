@@ -130,7 +130,7 @@ private slots:
     void helpWindowBesideTheMainWindow()
     {
         Workspace folder;
-        QVERIFY(writeFile(folder.path(QStringLiteral("Meshwright_Help.html")), "<html><body><h1>Help</h1></body></html>"));
+        QVERIFY(writeBytes(folder.path(QStringLiteral("Meshwright_Help.html")), "<html><body><h1>Help</h1></body></html>"));
         frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
         showMainWindow();
         Script script;

@@ -137,7 +137,7 @@ private slots:
         m_window->openFile(newer);
         QByteArray changed = readBytes(older);
         changed.replace("TextureMap=crate.tga", "TextureMap=changed.tga");
-        QVERIFY(writeFile(older, changed));
+        QVERIFY(writeBytes(older, changed));
 
         triggerInMenu("mnuRecentFile2");
         QVERIFY(m_script->messages.isEmpty());
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(defaultFolder(), m_files->path(QStringLiteral("old")));
         QCOMPARE(mw::RecentFiles().list(), (QStringList{older, newer}));
 
-        QVERIFY(writeFile(newer, readBytes(dataFile(QStringLiteral("no_texture.slt")))));
+        QVERIFY(writeBytes(newer, readBytes(dataPath(QStringLiteral("no_texture.slt")))));
         triggerInMenu("mnuRecentFile2");
         QCOMPARE(m_script->messages, QStringList{"Error Reading SLT File: TextureMap Not Found"});
         QCOMPARE(m_script->files, QStringList{newer});

@@ -70,7 +70,7 @@ private slots:
     {
         m_folder = std::make_unique<QTemporaryDir>();
         m_lod0 = m_folder->filePath(QStringLiteral("crate.slt"));
-        QVERIFY(writeFile(texturePath(), tgaOf(keyFixture())));
+        QVERIFY(writeBytes(texturePath(), tgaOf(keyFixture())));
         m_view = std::make_unique<TextureView>();
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -159,7 +159,7 @@ private slots:
             t.at(p.x(), p.y()) = Rgba{250, 3, 252, 255};
         for (const QPoint &p : keys)
             t.at(p.x(), p.y()) = kKeyTexel;
-        QVERIFY(writeFile(texturePath(), tgaOf(t, tgatest::Layout::TrueColor24, true)));
+        QVERIFY(writeBytes(texturePath(), tgaOf(t, tgatest::Layout::TrueColor24, true)));
         m_view->setColorKey(true, 255, 0, 255);
         m_view->setTexture("crate.tga", m_lod0, QString());
         QTRY_VERIFY_WITH_TIMEOUT(m_view->hasTexture(), 20000);
@@ -305,7 +305,7 @@ private slots:
     {
         QFETCH(QSize, size);
         // Large enough for long readout texts, so that the room they need shows.
-        QVERIFY(writeFile(texturePath(), tgaOf(Texels(1000, 1000, Rgba{255, 255, 255}))));
+        QVERIFY(writeBytes(texturePath(), tgaOf(Texels(1000, 1000, Rgba{255, 255, 255}))));
         if (size.isValid())
             m_view->resize(size);
         m_view->setColorKey(true, 255, 0, 255);
@@ -356,7 +356,7 @@ private slots:
 
     void undecodableTextureSaysWhy()
     {
-        QVERIFY(writeFile(m_folder->filePath(QStringLiteral("notes.tga")), "these are notes, not a texture"));
+        QVERIFY(writeBytes(m_folder->filePath(QStringLiteral("notes.tga")), "these are notes, not a texture"));
         m_view->setTexture("notes.tga", m_lod0, QString());
         QTRY_COMPARE(message()->text(),
                      QDir::toNativeSeparators(m_folder->filePath(QStringLiteral("notes.tga")))
@@ -371,7 +371,7 @@ private slots:
         const Rgba entry0 = tgatest::mapEntry(0);
         m_view->setColorKey(true, entry0.r, entry0.g, entry0.b);
         const QString path = m_folder->filePath(QStringLiteral("mapped.tga"));
-        QVERIFY(writeFile(path, tgatest::writeIndexedTga(4, 1, 2, {0, 1, 7, 200}, {8, true})));
+        QVERIFY(writeBytes(path, tgatest::writeIndexedTga(4, 1, 2, {0, 1, 7, 200}, {8, true})));
         m_view->setTexture("mapped.tga", m_lod0, QString());
         QTRY_COMPARE(message()->text(),
                      QDir::toNativeSeparators(path)
@@ -386,7 +386,7 @@ private slots:
     {
         QTemporaryDir picked;
         Texels small(2, 1, kKeyTexel);
-        QVERIFY(writeFile(QDir(picked.path()).filePath(QStringLiteral("CRATE2.TGA")), tgaOf(small, tgatest::Layout::ColorMapped, true)));
+        QVERIFY(writeBytes(QDir(picked.path()).filePath(QStringLiteral("CRATE2.TGA")), tgaOf(small, tgatest::Layout::ColorMapped, true)));
         m_view->setColorKey(true, 255, 0, 255);
         m_view->setTexture("art\\crate2.tga", m_lod0, picked.path());
         QTRY_COMPARE(counts()->text(), QStringLiteral("2 texels are the colour key; 0 are within 8 of it"));
@@ -425,7 +425,7 @@ private slots:
         QVERIFY(!m_view->isReading());
 
         Texels bigger(6, 1, kKeyTexel);
-        QVERIFY(writeFile(texturePath(), tgaOf(bigger)));
+        QVERIFY(writeBytes(texturePath(), tgaOf(bigger)));
         m_view->setTexture("crate.tga", m_lod0, QString());
         QTRY_COMPARE(counts()->text(), QStringLiteral("6 texels are the colour key; 0 are within 8 of it"));
     }
@@ -434,7 +434,7 @@ private slots:
     {
         showFixture();
         Texels other(5, 1, Rgba{250, 0, 255, 255});
-        QVERIFY(writeFile(texturePath(), tgaOf(other, tgatest::Layout::TrueColor32, true)));
+        QVERIFY(writeBytes(texturePath(), tgaOf(other, tgatest::Layout::TrueColor32, true)));
         QTRY_COMPARE(counts()->text(), QStringLiteral("0 texels are the colour key; 5 are within 8 of it"));
     }
 
@@ -443,7 +443,7 @@ private slots:
     {
         m_view->setColorKey(true, 255, 0, 255);
         Texels other(7, 1, kKeyTexel);
-        QVERIFY(writeFile(m_folder->filePath(QStringLiteral("other.tga")), tgaOf(other)));
+        QVERIFY(writeBytes(m_folder->filePath(QStringLiteral("other.tga")), tgaOf(other)));
         QSignalSpy updated(m_view.get(), &TextureView::updated);
         m_view->setTexture("crate.tga", m_lod0, QString());
         m_view->setTexture("other.tga", m_lod0, QString());

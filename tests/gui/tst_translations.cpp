@@ -198,7 +198,7 @@ private slots:
             // The colour key 128,128,128 is no texel of the texture.
             QTRY_VERIFY(!window->findChild<QTreeWidget *>()->findItems(QStringLiteral("crate.tga"), Qt::MatchContains, 3).isEmpty());
         } else if (which == QLatin1String("help")) {
-            QVERIFY(writeFile(m_files->path(QStringLiteral("Meshwright_Help.html")), "<html><body>Help</body></html>"));
+            QVERIFY(writeBytes(m_files->path(QStringLiteral("Meshwright_Help.html")), "<html><body>Help</body></html>"));
             frmMeshwright::setHelpForTesting(m_files->folder(), [](const QString &) { return false; });
             m_window->btnViewHelp->click();
             window = m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp"));
@@ -320,7 +320,7 @@ private:
         if (withTexture) {
             tgatest::Texels texels(4, 4, tgatest::Rgba{255, 128, 0, 255});
             texels.at(1, 1) = tgatest::Rgba{250, 128, 0, 255};
-            QVERIFY(writeFile(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
+            QVERIFY(writeBytes(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
         }
         m_script->choose(source);
         m_window->btnBrowseLOD0->click();

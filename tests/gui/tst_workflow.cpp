@@ -215,7 +215,7 @@ private slots:
         const QString path = m_files->copy(QStringLiteral("one_lod.slt"));
         m_script->choose(path).choose(path);
         m_window->btnBrowseLOD0->click();
-        QVERIFY(writeFile(path, readBytes(dataFile(QStringLiteral("one_lod.slt"))).replace("crate.tga", "barrel.tga")));
+        QVERIFY(writeBytes(path, readBytes(dataPath(QStringLiteral("one_lod.slt"))).replace("crate.tga", "barrel.tga")));
         m_window->btnBrowseLOD0->click();
         QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("barrel.tga"));
     }
@@ -388,9 +388,9 @@ private slots:
         QFETCH(bool, colorKeyOn);
         QFETCH(QString, message);
         QFETCH(bool, written);
-        QByteArray source = readBytes(dataFile(QStringLiteral("one_lod.slt")));
+        QByteArray source = readBytes(dataPath(QStringLiteral("one_lod.slt")));
         QVERIFY(source.contains(from));
-        QVERIFY(writeFile(m_files->path(QStringLiteral("source.slt")), source.replace(from, to)));
+        QVERIFY(writeBytes(m_files->path(QStringLiteral("source.slt")), source.replace(from, to)));
         m_script->choose(m_files->path(QStringLiteral("source.slt")));
         m_window->btnBrowseLOD0->click();
         if (addLOD1) {
@@ -402,7 +402,7 @@ private slots:
         QVERIFY(m_script->messages.isEmpty());
 
         const QString out = m_files->path(QStringLiteral("out.slt"));
-        QVERIFY(writeFile(out, "old"));
+        QVERIFY(writeBytes(out, "old"));
         m_script->choose(out);
         QTest::mouseClick(m_window->btnSaveAs, Qt::LeftButton);
         QCOMPARE(m_script->messages, message.split(QLatin1Char('|')));
@@ -447,22 +447,25 @@ private slots:
         m_script->choose(out);
         m_window->btnSaveAs->click();
         QVERIFY(m_script->messages.isEmpty());
-        QCOMPARE(readBytes(out), readBytes(dataFile(QStringLiteral("expected_single.slt"))));
+        QCOMPARE(readBytes(out), readBytes(dataPath(QStringLiteral("expected_single.slt"))));
         QCOMPARE(defaultFolder(), m_files->path(QStringLiteral("out")));
     }
 
     void savesCombinedFile()
     {
-        openWithLOD1();
-        setAutoLODThroughTheDialog(QStringLiteral("0.4"));
-        QCOMPARE(autoLOD(0), QStringLiteral("0.400"));
+        // The crate that every suite builds: its texture map named anew, AutoLOD#0 at 0.25.
+        openWithLOD1(QStringLiteral("crate_lod0.slt"), QStringLiteral("crate_lod1.slt"));
+        m_script->choose(m_files->path(QStringLiteral("crate.tga")));
+        m_window->findChild<QPushButton *>(QStringLiteral("btnBrowseTextureMap"))->click();
+        setAutoLODThroughTheDialog(QStringLiteral("0.25"));
+        QCOMPARE(autoLOD(0), QStringLiteral("0.250"));
 
         const QString out = m_files->path(QStringLiteral("combined.slt"));
         const QString again = m_files->path(QStringLiteral("combined_again.slt"));
         m_script->choose(out).choose(again);
         m_window->btnSaveAs->click();
         QVERIFY(m_script->messages.isEmpty());
-        QCOMPARE(readBytes(out), readBytes(dataFile(QStringLiteral("expected_combined.slt"))));
+        QCOMPARE(readBytes(out), readBytes(dataPath(QStringLiteral("expected_combined.slt"))));
         // The rewritten lines stay; a second save with the same values writes the same file.
         QVERIFY(m_window->lstDataLOD0.lines().toList().contains("UseAutoLOD=T"));
         m_window->btnSaveAs->click();
@@ -482,15 +485,15 @@ private slots:
         m_script->choose(out);
         m_window->btnSaveAs->click();
         QVERIFY(m_script->messages.isEmpty());
-        QCOMPARE(readBytes(out), readBytes(dataFile(QStringLiteral("expected_two_lod.slt"))));
+        QCOMPARE(readBytes(out), readBytes(dataPath(QStringLiteral("expected_two_lod.slt"))));
     }
 
 private:
-    void openWithLOD1()
+    void openWithLOD1(const QString &lod0 = QStringLiteral("one_lod.slt"), const QString &lod1 = QStringLiteral("lod1.slt"))
     {
-        m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
+        m_script->choose(m_files->copy(lod0));
         m_window->btnBrowseLOD0->click();
-        m_script->choose(m_files->copy(QStringLiteral("lod1.slt")));
+        m_script->choose(m_files->copy(lod1));
         QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
         QCOMPARE(checkValue(m_window->chkAddLOD1), 1);
         QVERIFY(m_script->messages.isEmpty());
