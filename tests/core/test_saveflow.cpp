@@ -136,12 +136,22 @@ SaveValues values(int addLOD1, int addColorKey, const char *r, const char *g, co
 
 QByteArray expected(const char *name) { return mwtest::readBytes(mwtest::dataPath(name)); }
 
-// What makes the shared expected_combined.slt of crate_lod0.slt and crate_lod1.slt.
+// What makes the shared expected_combined.slt of crate_lod0.slt and crate_lod1.slt, but for the
+// transition points: other than their defaults, so that the values given are seen in the file.
 SaveValues crateValues()
 {
-    SaveValues v = values(1, 1, "255", "0", "255", "0.250", "0.000");
+    SaveValues v = values(1, 1, "255", "0", "255", "0.300", "0.050");
     v.textureMap = "crate.tga";
     return v;
+}
+
+// expected_combined.slt with those transition points.
+QByteArray expectedCrate()
+{
+    QByteArray bytes = expected("expected_combined.slt");
+    const QByteArray defaults = "\r\nAutoLOD#0=0.250\r\nAutoLOD#1=0.000\r\n";
+    EXPECT_TRUE(bytes.contains(defaults));
+    return bytes.replace(defaults, "\r\nAutoLOD#0=0.300\r\nAutoLOD#1=0.050\r\n");
 }
 
 TEST(SaveAs, SingleLODFile)
@@ -167,7 +177,7 @@ TEST(SaveAs, CombinedFile)
     mwtest::TempFolder dir;
     const QString out = dir.path(QStringLiteral("out.slt"));
     EXPECT_TRUE(s.save(crateValues(), out));
-    EXPECT_EQ(mwtest::readBytes(out), expected("expected_combined.slt"));
+    EXPECT_EQ(mwtest::readBytes(out), expectedCrate());
     EXPECT_TRUE(s.opened.isEmpty()) << mwtest::joined(s.opened);
     EXPECT_TRUE(s.saved.isEmpty()) << mwtest::joined(s.saved);
 
@@ -178,9 +188,9 @@ TEST(SaveAs, CombinedFile)
     const mw::Result<qint32> lods = slt::ReadNumberOfLOD(written);
     EXPECT_EQ(lods.value, 2);
     const mw::Result<QByteArray> a0 = slt::ReadAutoLODValue(written, 0);
-    EXPECT_EQ(a0.value, QByteArray("0.250"));
+    EXPECT_EQ(a0.value, QByteArray("0.300"));
     const mw::Result<QByteArray> a1 = slt::ReadAutoLODValue(written, 1);
-    EXPECT_EQ(a1.value, QByteArray("0.000"));
+    EXPECT_EQ(a1.value, QByteArray("0.050"));
     again += lods.report;
     again += a0.report;
     again += a1.report;
@@ -220,7 +230,7 @@ TEST(SaveAs, RepeatedSavesWriteWhatAFirstSaveWould)
     s.addLOD1(mwtest::dataPath("crate_lod1.slt"));
     ASSERT_TRUE(s.save(v1, first));
     ASSERT_TRUE(s.save(v1, second));
-    EXPECT_EQ(mwtest::readBytes(second), expected("expected_combined.slt"));
+    EXPECT_EQ(mwtest::readBytes(second), expectedCrate());
 
     // New values replace the old ones; nothing is declared twice.
     ASSERT_TRUE(s.save(v2, second));
@@ -245,6 +255,8 @@ TEST(SaveAs, SingleAfterCombinedDeclaresOneLevel)
     s.addLOD1(mwtest::dataPath("lod1.slt"));
     ASSERT_TRUE(s.save(values(1, 1, "255", "0", "128", "0.300", "0.050"), out));
     const QByteArray combined = mwtest::readBytes(out);
+    EXPECT_TRUE(combined.contains("\r\nNumberOfLOD=2\r\nUseAutoLOD=T\r\nAutoLOD#0=0.300\r\nAutoLOD#1=0.050\r\n"));
+    EXPECT_TRUE(combined.contains("\r\n[LOD 1]\r\n"));
     // "Add LOD 1?" unticked again: the LOD 1 source is dropped.
     s.model.dropLOD1();
     ASSERT_TRUE(s.save(values(0, 0, "0", "0", "0"), out));
@@ -320,7 +332,7 @@ TEST(SaveAs, FailedSaveKeepsTheFileAndTheNextSaveWorks)
     s.saved = mw::Report();
     s.addLOD1(mwtest::dataPath("crate_lod1.slt"));
     EXPECT_TRUE(s.save(v, existing));
-    EXPECT_EQ(mwtest::readBytes(existing), expected("expected_combined.slt"));
+    EXPECT_EQ(mwtest::readBytes(existing), expectedCrate());
     EXPECT_TRUE(s.saved.isEmpty()) << mwtest::joined(s.saved);
 }
 

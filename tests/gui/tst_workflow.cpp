@@ -453,19 +453,23 @@ private slots:
 
     void savesCombinedFile()
     {
-        // The crate that every suite builds: its texture map named anew, AutoLOD#0 at 0.25.
+        // The crate that every suite builds, its texture map named anew; AutoLOD#0 other than its
+        // default, so that the dialog's value is seen to reach the file.
         openWithLOD1(QStringLiteral("crate_lod0.slt"), QStringLiteral("crate_lod1.slt"));
         m_script->choose(m_files->path(QStringLiteral("crate.tga")));
         m_window->findChild<QPushButton *>(QStringLiteral("btnBrowseTextureMap"))->click();
-        setAutoLODThroughTheDialog(QStringLiteral("0.25"));
-        QCOMPARE(autoLOD(0), QStringLiteral("0.250"));
+        setAutoLODThroughTheDialog(QStringLiteral("0.4"));
+        QCOMPARE(autoLOD(0), QStringLiteral("0.400"));
+        QByteArray expected = readBytes(dataPath(QStringLiteral("expected_combined.slt")));
+        QVERIFY(expected.contains("\r\nAutoLOD#0=0.250\r\n"));
+        expected.replace("\r\nAutoLOD#0=0.250\r\n", "\r\nAutoLOD#0=0.400\r\n");
 
         const QString out = m_files->path(QStringLiteral("combined.slt"));
         const QString again = m_files->path(QStringLiteral("combined_again.slt"));
         m_script->choose(out).choose(again);
         m_window->btnSaveAs->click();
         QVERIFY(m_script->messages.isEmpty());
-        QCOMPARE(readBytes(out), readBytes(dataPath(QStringLiteral("expected_combined.slt"))));
+        QCOMPARE(readBytes(out), expected);
         // The rewritten lines stay; a second save with the same values writes the same file.
         QVERIFY(m_window->lstDataLOD0.lines().toList().contains("UseAutoLOD=T"));
         m_window->btnSaveAs->click();
