@@ -43,9 +43,6 @@ public:
                            QWidget *parent = nullptr);
     ~frmMeshwright() override;
 
-    // The program's single main window, or null while there is none.
-    static frmMeshwright *instance();
-
     // The object being finished, and its documents: the LOD 0 source whole, the LOD 1 source
     // from its "[LOD 0]" line on.
     slt::ObjectModel &model() { return m_model; }
@@ -115,9 +112,8 @@ public:
     // The swatch: the colour of the three spin bars.
     void paintColorKeySwatch();
 
-    // The Advanced Settings dialog's fields show the model's transition points and change them;
-    // the dialog asks for this once, when it is made.
-    void bindAdvancedSettings(frmAdvancedSettings &dialog);
+    // The Advanced Settings dialog, made hidden on first use; it lives as long as the window.
+    frmAdvancedSettings &advancedSettings();
 
     // The texture the TextureMap field names, with the colour key applied; Ctrl+T shows it.
     TextureView *textureView() const { return m_textureView; }
@@ -139,7 +135,6 @@ signals:
     void textureViewRequested();
     // Ctrl+K or the window's context menu.
     void checksRequested();
-    void lod0SourceChanged(const QString &path);
     void textureFolderChanged(const QString &folder);
 
 protected:
@@ -168,7 +163,6 @@ private:
     void showModel(slt::ObjectModel::Change what);
     // The procedure an error while showing a step is reported for.
     const char *procedureShowing(slt::ObjectModel::Change what) const;
-    void showAutoLOD(frmAdvancedSettings &dialog);
     // A field that shows and sets a plain keyword's value.
     void bindPlainField(QLineEdit *field, const char *keyword);
     void openLOD0Source(const QString &path);
@@ -196,6 +190,7 @@ private:
     QString m_droppedFile; // while a dropped or recent file is opened: its path, for the messages
     TextureView *m_textureView = nullptr;
     ChecksWindow *m_checks = nullptr;
+    frmAdvancedSettings *m_advancedSettings = nullptr;
     QString m_browsedTextureFolder;
     std::vector<std::pair<QLineEdit *, const slt::PlainKeyword *>> m_plainFields;
 };

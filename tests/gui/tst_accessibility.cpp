@@ -134,7 +134,7 @@ private slots:
             m_window->btnViewHelp->click();
             window = m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp"));
         } else if (which == QLatin1String("advanced")) {
-            window = &mwui::frmAdvancedSettings::instance();
+            window = &m_window->advancedSettings();
             window->show();
         } else if (which == QLatin1String("about")) {
             about = std::make_unique<mwui::AboutBox>(m_window.get());

@@ -166,14 +166,12 @@ private slots:
     {
         m_window.reset();
         const QString refused = m_files->copy(QStringLiteral("three_lod.slt"));
-        Main({refused});
-        std::unique_ptr<frmMeshwright> window(frmMeshwright::instance());
+        std::unique_ptr<frmMeshwright> window(Main({refused}));
         QCOMPARE(m_script->takeMessages(), QStringList{"Error Reading SLT File: Invalid NumberOfLOD"});
         window.reset();
 
         const QString path = m_files->copy(QStringLiteral("two_lod.slt"));
-        Main({path});
-        window.reset(frmMeshwright::instance());
+        window.reset(Main({path}));
         QCOMPARE(window->txtFilePathLOD0->text(), path);
         QCOMPARE(mwui::checkValue(window->chkAddLOD1), 2);
     }

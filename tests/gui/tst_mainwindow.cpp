@@ -274,12 +274,13 @@ private slots:
 
         // Closing the window, with the Advanced Settings dialog loaded and hidden, ends it too.
         m_window->show();
-        mwui::UseDefaultAutoLOD();
-        QVERIFY(mwui::frmAdvancedSettings::isLoaded());
+        mwui::frmAdvancedSettings &dialog = m_window->advancedSettings();
+        dialog.UseDefaultAutoLOD();
+        QVERIFY(m_window->findChild<mwui::frmAdvancedSettings *>());
         QVERIFY(m_window->close());
         QCOMPARE(m_exitCodes, (QList<int>{0, 0}));
         QVERIFY(!m_window->isVisible());
-        QVERIFY(!mwui::frmAdvancedSettings::instance().isVisible());
+        QVERIFY(!dialog.isVisible());
     }
 
     void defaultFolderSurvivesARestart()
@@ -290,10 +291,9 @@ private slots:
         const QString lod0 = files.copy(QStringLiteral("one_lod.slt"), QStringLiteral("art/one_lod.slt"));
         const QString texture = files.path(QStringLiteral("textures/wood.tga"));
 
-        Main(); // first run: nothing stored, the working folder
+        std::unique_ptr<frmMeshwright> window(Main()); // first run: nothing stored, the working folder
         QCOMPARE(gAppName, QStringLiteral("Meshwright"));
         QCOMPARE(gDefaultDir, QDir::toNativeSeparators(QDir::currentPath()));
-        std::unique_ptr<frmMeshwright> window(frmMeshwright::instance());
         QVERIFY(window && window->isVisible());
 
         Script script;
@@ -314,8 +314,7 @@ private slots:
         window.reset();
 
         gDefaultDir = QStringLiteral("somewhere else");
-        Main(); // the next run opens where the last one left off
-        window.reset(frmMeshwright::instance());
+        window.reset(Main()); // the next run opens where the last one left off
         QCOMPARE(gDefaultDir, files.path(QStringLiteral("textures")));
     }
 
@@ -324,8 +323,7 @@ private slots:
         m_window.reset();
         mw::SaveRegStr(QStringLiteral("DefaultDir"), QStringLiteral("/no/such/folder"), SettingsKey,
                        mw::HKEY_CURRENT_USER_ROOT);
-        Main();
-        std::unique_ptr<frmMeshwright> window(frmMeshwright::instance());
+        std::unique_ptr<frmMeshwright> window(Main());
         QCOMPARE(gDefaultDir, QStringLiteral("/no/such/folder"));
         forgetDefaultDir();
     }

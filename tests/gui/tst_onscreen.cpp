@@ -121,7 +121,7 @@ private slots:
                 }
                 closeModal(modal);
             });
-            mwui::frmAdvancedSettings::instance().showModal();
+            m_window->advancedSettings().showModal();
             QVERIFY(answer.seen());
         }
         {

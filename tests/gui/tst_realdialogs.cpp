@@ -280,7 +280,7 @@ private slots:
 
     void modalAdvancedSettings()
     {
-        mwui::UseDefaultAutoLOD();
+        m_window->advancedSettings().UseDefaultAutoLOD();
         m_window->btnAdvancedSettings->setEnabled(true);
         QWidget *focused = nullptr;
         bool mainWindowBlocked = false;
@@ -299,16 +299,16 @@ private slots:
         QVERIFY(answer.seen());
         QVERIFY(answer.closedByAction());
         QVERIFY(mainWindowBlocked);
-        QCOMPARE(focused, mwui::frmAdvancedSettings::instance().OKButton);
-        QCOMPARE(mwui::frmAdvancedSettings::instance().mskAutoLOD1->text(), QStringLiteral("0.100"));
-        QVERIFY(!mwui::frmAdvancedSettings::instance().isVisible());
+        QCOMPARE(focused, m_window->advancedSettings().OKButton);
+        QCOMPARE(m_window->advancedSettings().mskAutoLOD1->text(), QStringLiteral("0.100"));
+        QVERIFY(!m_window->advancedSettings().isVisible());
     }
 
     // Return typed in a field presses no button, so the values typed stay; Return on a button
     // presses that button.
     void returnInAFieldPressesNoButton()
     {
-        mwui::UseDefaultAutoLOD();
+        m_window->advancedSettings().UseDefaultAutoLOD();
         m_window->btnAdvancedSettings->setEnabled(true);
         bool openAfterReturn = false;
         QString afterReturn[2];
@@ -335,8 +335,8 @@ private slots:
         QVERIFY(openAfterReturn);
         QCOMPARE(afterReturn[0], QStringLiteral("0.6"));
         QCOMPARE(afterReturn[1], QStringLiteral("0.500"));
-        QCOMPARE(mwui::frmAdvancedSettings::instance().mskAutoLOD0->text(), QStringLiteral("0.600"));
-        QCOMPARE(mwui::frmAdvancedSettings::instance().mskAutoLOD1->text(), QStringLiteral("0.500"));
+        QCOMPARE(m_window->advancedSettings().mskAutoLOD0->text(), QStringLiteral("0.600"));
+        QCOMPARE(m_window->advancedSettings().mskAutoLOD1->text(), QStringLiteral("0.500"));
     }
 
 private:

@@ -178,7 +178,7 @@ private slots:
         data << QStringLiteral("two_lod.slt") << QStringLiteral("crate.tga");
         QWidget *window = m_window.get();
         if (which == QLatin1String("advanced")) {
-            window = &mwui::frmAdvancedSettings::instance();
+            window = &m_window->advancedSettings();
             window->show();
         } else if (which.startsWith(QLatin1String("texture"))) {
             QTest::keyClick(m_window.get(), Qt::Key_T, Qt::ControlModifier);

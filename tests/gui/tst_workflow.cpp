@@ -51,9 +51,9 @@ bool allOwnEnabled(const QList<QWidget *> &controls, bool enabled)
     return true;
 }
 
-QString autoLOD(int which)
+QString autoLOD(frmMeshwright &window, int which)
 {
-    frmAdvancedSettings &dialog = frmAdvancedSettings::instance();
+    frmAdvancedSettings &dialog = window.advancedSettings();
     return (which == 0 ? dialog.mskAutoLOD0 : dialog.mskAutoLOD1)->text();
 }
 
@@ -151,9 +151,9 @@ private slots:
         QCOMPARE(checkValue(m_window->chkAddLOD1), 2);
         QVERIFY(!m_window->chkAddLOD1->isEnabled());
         QVERIFY(m_window->btnAdvancedSettings->isEnabled());
-        QVERIFY(!frmAdvancedSettings::instance().isVisible()); // loaded hidden
-        QCOMPARE(autoLOD(0), QStringLiteral("0.300"));
-        QCOMPARE(autoLOD(1), QStringLiteral("0.062"));
+        QVERIFY(!m_window->advancedSettings().isVisible()); // loaded hidden
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.300"));
+        QCOMPARE(autoLOD(*m_window, 1), QStringLiteral("0.062"));
         // No colour key in the file: the row switches off and keeps its values.
         QCOMPARE(checkValue(m_window->chkAddColorKey), 0);
         QVERIFY(allOwnEnabled(colorKeyRow(*m_window), false));
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(checkValue(m_window->chkAddLOD1), 0);
         QVERIFY(m_window->chkAddLOD1->isEnabled());
         QVERIFY(!m_window->btnAdvancedSettings->isEnabled());
-        QCOMPARE(autoLOD(0), QStringLiteral("0.300")); // a one-LOD file leaves them alone
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.300")); // a one-LOD file leaves them alone
     }
 
     void twoLODFileWithoutAutoLODValues()
@@ -174,8 +174,8 @@ private slots:
         m_window->btnBrowseLOD0->click();
         QCOMPARE(m_script->messages, (QStringList{QStringLiteral("AutoLOD#0 not found.  Using default value..."),
                                                   QStringLiteral("AutoLOD#1 not found.  Using default value...")}));
-        QCOMPARE(autoLOD(0), QStringLiteral("0.250"));
-        QCOMPARE(autoLOD(1), QStringLiteral("0.000"));
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.250"));
+        QCOMPARE(autoLOD(*m_window, 1), QStringLiteral("0.000"));
         QVERIFY(m_window->btnAdvancedSettings->isEnabled());
     }
 
@@ -193,7 +193,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, message);
         openWithLOD1();
-        frmAdvancedSettings::instance().mskAutoLOD0->setText(QStringLiteral("0.700"));
+        m_window->advancedSettings().mskAutoLOD0->setText(QStringLiteral("0.700"));
         const Snapshot before = snapshot(*m_window);
         const QString folderBefore = defaultFolder();
 
@@ -205,7 +205,7 @@ private slots:
 
         QCOMPARE(m_script->messages, message.isEmpty() ? QStringList() : QStringList{message});
         QVERIFY(snapshot(*m_window) == before);
-        QCOMPARE(autoLOD(0), QStringLiteral("0.700"));
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.700"));
         // The dialog itself moved the default folder to the refused file's folder.
         QCOMPARE(defaultFolder(), file.isEmpty() ? folderBefore : m_files->path(QStringLiteral("refused")));
     }
@@ -272,12 +272,12 @@ private slots:
         QCOMPARE(m_window->txtFilePathLOD1->text(), m_files->path(QStringLiteral("lod1.slt")));
         QCOMPARE(m_window->lstDataLOD1.lines().toList(),
                  (QList<QByteArray>{"[LOD 0]", "NumberOfSurfaces=1", "Surface0=0,1,2", "; LOD 0 end"}));
-        QCOMPARE(autoLOD(0), QStringLiteral("0.250"));
-        QCOMPARE(autoLOD(1), QStringLiteral("0.000"));
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.250"));
+        QCOMPARE(autoLOD(*m_window, 1), QStringLiteral("0.000"));
 
         // "Browse" of the LOD 1 group: a refused file keeps what is loaded, a good one replaces
         // it and leaves the AutoLOD values as they are.
-        frmAdvancedSettings::instance().mskAutoLOD0->setText(QStringLiteral("0.700"));
+        m_window->advancedSettings().mskAutoLOD0->setText(QStringLiteral("0.700"));
         m_script->choose(m_files->copy(QStringLiteral("two_lod.slt")));
         m_window->btnBrowseLOD1->click();
         QCOMPARE(m_script->takeMessages(), QStringList{slt::msg::InvalidNumberOfLODForLOD1});
@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(m_window->txtFilePathLOD1->text(), other);
         QCOMPARE(m_window->lstDataLOD1.lines().toList(),
                  (QList<QByteArray>{"[LOD 0]", "NumberOfSurfaces=1", "Tiny=LOD 0"}));
-        QCOMPARE(autoLOD(0), QStringLiteral("0.700"));
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.700"));
         QCOMPARE(checkValue(m_window->chkAddLOD1), 1);
 
         // Unticking drops the source; ticking again brings back the default AutoLOD values.
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(allOwnEnabled(lod1Controls(*m_window), false));
         m_script->choose(m_files->path(QStringLiteral("lod1.slt")));
         QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
-        QCOMPARE(autoLOD(0), QStringLiteral("0.250"));
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.250"));
         QVERIFY(m_script->messages.isEmpty());
     }
 
@@ -455,7 +455,7 @@ private slots:
     {
         openWithLOD1();
         setAutoLODThroughTheDialog(QStringLiteral("0.4"));
-        QCOMPARE(autoLOD(0), QStringLiteral("0.400"));
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.400"));
 
         const QString out = m_files->path(QStringLiteral("combined.slt"));
         const QString again = m_files->path(QStringLiteral("combined_again.slt"));

@@ -164,8 +164,7 @@ int main(int argc, char *argv[])
         return lod0;
     });
 
-    Main();
-    mwui::frmMeshwright *window = mwui::frmMeshwright::instance();
+    mwui::frmMeshwright *window = Main();
     waitFramed(window);
     window->btnBrowseLOD0->click();
     if (!answered) {
@@ -196,7 +195,7 @@ int main(int argc, char *argv[])
         pictures(window);
     } else if (which == QLatin1String("advanced")) {
         mwui::frmAdvancedSettings::setModalRunnerForTesting([&](mwui::frmAdvancedSettings &dialog) { pictures(&dialog); });
-        mwui::frmAdvancedSettings::instance().showModal();
+        window->advancedSettings().showModal();
     } else if (which == QLatin1String("help")) {
         // The program's own help window, as on a desktop without a program for the page.
         mwui::frmMeshwright::setHelpForTesting(options.value(helpOption), [](const QString &) { return false; });
