@@ -9,8 +9,10 @@
 #include "TgaWriter.h"
 #include "ui/frmMeshwright.h"
 #include "app/modMain.h"
+#include "object/ObjectModel.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -298,6 +300,35 @@ private slots:
             QCOMPARE(m_window->sldColorKey[n]->value(), expected[n]);
         }
         QCOMPARE(m_window->lblShowColor->palette().color(QPalette::Window), QColor(200, 100, 50));
+        view->close();
+    }
+
+    // The texture view shows what the model holds, whoever changed it: the name, the colour key
+    // and the source it is looked up beside.
+    void textureViewFollowsTheModel()
+    {
+        const tgatest::Texels texels(2, 1, tgatest::Rgba{10, 20, 30});
+        for (const char *name : {"crate.tga", "wood.tga", "other/crate.tga"})
+            QVERIFY(writeFile(m_files->path(QLatin1String(name)), tgatest::writeTga(texels)));
+        const auto canonical = [](const QString &path) { return QFileInfo(path).canonicalFilePath(); };
+        m_script->choose(m_files->copy(QStringLiteral("one_lod.slt"))); // crate.tga, key 255,128,0
+        m_window->btnBrowseLOD0->click();
+        QTest::keyClick(m_window.get(), Qt::Key_T, Qt::ControlModifier);
+        mwui::TextureView *view = m_window->textureView();
+        QTRY_COMPARE(canonical(view->texturePath()), canonical(m_files->path(QStringLiteral("crate.tga"))));
+        QTRY_VERIFY(view->counts().has_value());
+
+        slt::ObjectModel &model = m_window->model();
+        model.setPlainValue(*slt::plainKeyword(slt::TextureMapKeyword), "wood.tga");
+        QTRY_COMPARE(canonical(view->texturePath()), canonical(m_files->path(QStringLiteral("wood.tga"))));
+        model.setColorKeyState(0);
+        QTRY_VERIFY(!view->counts().has_value());
+
+        // The same name in another source's folder: looked up beside that source.
+        m_script->choose(m_files->copy(QStringLiteral("one_lod.slt"), QStringLiteral("other/one_lod.slt")));
+        m_window->btnBrowseLOD0->click();
+        QTRY_COMPARE(canonical(view->texturePath()), canonical(m_files->path(QStringLiteral("other/crate.tga"))));
+        QTRY_VERIFY(view->counts().has_value());
         view->close();
     }
 
