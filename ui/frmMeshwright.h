@@ -49,40 +49,6 @@ public:
     const slt::LineDocument &lstDataLOD0;
     const slt::LineDocument &lstDataLOD1;
 
-    // Controls, by their names.
-    QPushButton *btnViewHelp = nullptr;
-    QCheckBox *chkAddColorKey = nullptr;
-    TwoWayCheckBox *chkAddLOD1 = nullptr;
-    QPushButton *btnAdvancedSettings = nullptr;
-    QGroupBox *Frame4 = nullptr;
-    QPushButton *btnBrowseLOD1 = nullptr;
-    QLineEdit *txtFilePathLOD1 = nullptr;
-    QPushButton *btnExit = nullptr;
-    QPushButton *btnSaveAs = nullptr;
-    QGroupBox *Frame3 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLineEdit *txtTextureMap = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QLineEdit *txtFilePathLOD0 = nullptr;
-    QPushButton *btnBrowseLOD0 = nullptr;
-    CommonDialog *CommonDialog1 = nullptr;
-    QGroupBox *Frame2 = nullptr;
-    QSlider *sldColorKey[3] = {};
-    SpinBar *vscrlColorKey[3] = {};
-    QPushButton *btnBrowseTextureMap = nullptr;
-    DigitField *mskColorKey[3] = {};
-    QLabel *lblShowColor = nullptr;
-    QLabel *lblNumberOfLOD = nullptr;
-    QLabel *lblLODnum = nullptr;
-    QLabel *lblColorKey = nullptr;
-    QLabel *lblR = nullptr;
-    QLabel *lblG = nullptr;
-    QLabel *lblB = nullptr;
-    QLabel *lblTextureMap = nullptr;
-    // Beside the credit line: what the last save did, for a few seconds.
-    StatusLine *lblSaveStatus = nullptr;
-
     // Opens a file as the LOD 0 source through the checks of Browse, as for a file named at
     // start or dropped on the window; its folder becomes the default folder.
     void openFile(const QString &path);
@@ -182,6 +148,41 @@ private:
     {
         showReport(this, mw::trapErrors(name, [&](mw::Report &) { handler(); }), m_droppedFile);
     }
+
+    // Controls, by their names, which are their object names too: anything outside the window
+    // finds them by those.
+    QPushButton *btnViewHelp = nullptr;
+    QCheckBox *chkAddColorKey = nullptr;
+    TwoWayCheckBox *chkAddLOD1 = nullptr;
+    QPushButton *btnAdvancedSettings = nullptr;
+    QGroupBox *Frame4 = nullptr;
+    QPushButton *btnBrowseLOD1 = nullptr;
+    QLineEdit *txtFilePathLOD1 = nullptr;
+    QPushButton *btnExit = nullptr;
+    QPushButton *btnSaveAs = nullptr;
+    QGroupBox *Frame3 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *txtTextureMap = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QLineEdit *txtFilePathLOD0 = nullptr;
+    QPushButton *btnBrowseLOD0 = nullptr;
+    CommonDialog *CommonDialog1 = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QSlider *sldColorKey[3] = {};
+    SpinBar *vscrlColorKey[3] = {};
+    QPushButton *btnBrowseTextureMap = nullptr;
+    DigitField *mskColorKey[3] = {};
+    QLabel *lblShowColor = nullptr;
+    QLabel *lblNumberOfLOD = nullptr;
+    QLabel *lblLODnum = nullptr;
+    QLabel *lblColorKey = nullptr;
+    QLabel *lblR = nullptr;
+    QLabel *lblG = nullptr;
+    QLabel *lblB = nullptr;
+    QLabel *lblTextureMap = nullptr;
+    // Beside the credit line: what the last save did, for a few seconds.
+    StatusLine *lblSaveStatus = nullptr;
 
     mw::DefaultFolder &m_defaultFolder;
     mw::RecentFiles m_recentFiles;

@@ -68,8 +68,8 @@ private slots:
             focused = QApplication::focusWidget();
             QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
         });
-        m_window->btnAdvancedSettings->setEnabled(true);
-        m_window->btnAdvancedSettings->click();
+        control<QPushButton>(m_window, "btnAdvancedSettings")->setEnabled(true);
+        control<QPushButton>(m_window, "btnAdvancedSettings")->click();
         QCOMPARE(focused, m_dialog->OKButton);
         QVERIFY(!m_dialog->isVisible());
         QCOMPARE(m_dialog->mskAutoLOD0->text(), QStringLiteral("0.250"));

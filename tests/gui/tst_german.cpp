@@ -76,7 +76,7 @@ private slots:
         auto window = std::make_unique<mwui::frmMeshwright>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCOMPARE(window->btnBrowseLOD0->text(), QStringLiteral("&Auswählen"));
+        QCOMPARE(control<QPushButton>(window, "btnBrowseLOD0")->text(), QStringLiteral("&Auswählen"));
         const QStringList cut = cutShort(window.get());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }

@@ -77,6 +77,18 @@ bool grabFramed(QWidget *window, const QString &path)
 
 // A 64 x 64 crate on a magenta colour key, with a fringe of near-magenta texels where an artist's
 // smoothing left them: what the texture view is for. Uncompressed 24-bit, bottom row first.
+// Clicks the window's button of that name, as a user clicks its caption.
+bool press(QWidget *window, const char *name)
+{
+    auto *button = window->findChild<QPushButton *>(QLatin1String(name));
+    if (!button) {
+        std::fprintf(stderr, "meshwright-screenshot: no button %s\n", name);
+        return false;
+    }
+    button->click();
+    return true;
+}
+
 bool writeCrateTexture(const QString &path)
 {
     constexpr int Side = 64;
@@ -166,7 +178,8 @@ int main(int argc, char *argv[])
 
     mwui::frmMeshwright *window = Main();
     waitFramed(window);
-    window->btnBrowseLOD0->click();
+    if (!press(window, "btnBrowseLOD0"))
+        return 1;
     if (!answered) {
         std::fprintf(stderr, "meshwright-screenshot: the file dialog was not reached\n");
         return 1;
@@ -199,7 +212,8 @@ int main(int argc, char *argv[])
     } else if (which == QLatin1String("help")) {
         // The program's own help window, as on a desktop without a program for the page.
         mwui::frmMeshwright::setHelpForTesting(options.value(helpOption), [](const QString &) { return false; });
-        window->btnViewHelp->click();
+        if (!press(window, "btnViewHelp"))
+            return 1;
         auto *help = window->findChild<QWidget *>(QStringLiteral("frmHelp"));
         if (!help) {
             std::fprintf(stderr, "meshwright-screenshot: the help window did not open\n");
@@ -243,7 +257,8 @@ int main(int argc, char *argv[])
             }
         });
         poll.start();
-        window->btnBrowseLOD0->click();
+        if (!press(window, "btnBrowseLOD0"))
+            return 1;
         if (!answered || !written) {
             std::fprintf(stderr, "meshwright-screenshot: no message was shown\n");
             return 1;
