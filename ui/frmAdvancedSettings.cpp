@@ -195,7 +195,8 @@ void frmAdvancedSettings::keyPressEvent(QKeyEvent *event)
 
 void frmAdvancedSettings::UseDefaultAutoLOD()
 {
-    showReport(parentWidget(), mw::trapErrors("UseDefaultAutoLOD", [this](mw::Report &) { m_model.useDefaultAutoLOD(); }));
+    showReport(parentWidget(),
+               mw::trapErrors("UseDefaultAutoLOD", [this](mw::Report &) { m_model.useDefaultAutoLOD(); }));
 }
 
 } // namespace mwui

@@ -75,8 +75,6 @@ bool grabFramed(QWidget *window, const QString &path)
     return save(screen->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height()), path);
 }
 
-// A 64 x 64 crate on a magenta colour key, with a fringe of near-magenta texels where an artist's
-// smoothing left them: what the texture view is for. Uncompressed 24-bit, bottom row first.
 // Clicks the window's button of that name, as a user clicks its caption.
 bool press(QWidget *window, const char *name)
 {
@@ -89,6 +87,8 @@ bool press(QWidget *window, const char *name)
     return true;
 }
 
+// A 64 x 64 crate on a magenta colour key, with a fringe of near-magenta texels where an artist's
+// smoothing left them: what the texture view is for. Uncompressed 24-bit, bottom row first.
 bool writeCrateTexture(const QString &path)
 {
     constexpr int Side = 64;
