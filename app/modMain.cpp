@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QStringList>
 
-void Main(const QStringList &files)
+mwui::frmMeshwright *Main(const QStringList &files)
 {
     gAppName = QString::fromLatin1(ApplicationTitle);
     gDefaultDir.restore(gAppName);
@@ -18,4 +18,5 @@ void Main(const QStringList &files)
     // A file named at start opens as one picked with Browse.
     if (!files.isEmpty())
         window->openFile(files.constFirst());
+    return window;
 }

@@ -3,6 +3,12 @@
 
 // Names the program, restores the default folder (or takes the working folder) and shows the
 // main window, which centres itself and sets its colour key while it loads.
-// A file given opens as the LOD 0 source, through the same checks as Browse.
+// A file given opens as the LOD 0 source, through the same checks as Browse. Returns the window,
+// which lives until EndProgram ends the process.
 #include <QStringList>
-void Main(const QStringList &files = {});
+
+namespace mwui {
+class frmMeshwright;
+} // namespace mwui
+
+mwui::frmMeshwright *Main(const QStringList &files = {});

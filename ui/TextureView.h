@@ -75,7 +75,7 @@ public:
     explicit TextureView(QWidget *parent = nullptr);
     ~TextureView() override;
 
-    // Follows the TextureMap field (its bytes as in the SLT file), the LOD 0 source's path and
+    // Follows the texture map name (its bytes as in the SLT file), the LOD 0 source's path and
     // the folder of a TGA picked with Browse in this run (may be empty). Cheap to call on every
     // edit: the file is looked up at once, and read and decoded again only when the file found
     // (its path, size or time of change) differs from the one shown. While the window is

@@ -7,24 +7,18 @@
 #include "base/NumberRules.h"
 #include "base/TextCodec.h"
 #include "format/SourceValues.h"
-#include "ui/frmMeshwright.h"
+#include "object/ObjectModel.h"
+#include "ui/MessageBox.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 namespace mwui {
 
 namespace {
-
-QPointer<frmAdvancedSettings> &single()
-{
-    static QPointer<frmAdvancedSettings> dialog;
-    return dialog;
-}
 
 frmAdvancedSettings::ModalRunner &modalRunner()
 {
@@ -41,24 +35,12 @@ QFont fieldFont()
 
 } // namespace
 
-frmAdvancedSettings &frmAdvancedSettings::instance()
-{
-    if (!single()) {
-        frmMeshwright *window = frmMeshwright::instance();
-        single() = new frmAdvancedSettings(window);
-        if (window)
-            window->bindAdvancedSettings(*single());
-    }
-    return *single();
-}
-
-bool frmAdvancedSettings::isLoaded() { return !single().isNull(); }
-
 void frmAdvancedSettings::setModalRunnerForTesting(ModalRunner runner) { modalRunner() = std::move(runner); }
 
-frmAdvancedSettings::frmAdvancedSettings(QWidget *owner)
+frmAdvancedSettings::frmAdvancedSettings(slt::ObjectModel &model, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+                         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_model(model)
 {
     setObjectName(QStringLiteral("frmAdvancedSettings"));
     setWindowTitle(tr("Advanced Settings"));
@@ -117,6 +99,34 @@ frmAdvancedSettings::frmAdvancedSettings(QWidget *owner)
     connect(OKButton, &QPushButton::clicked, this, &frmAdvancedSettings::OKButton_Click);
 
     Form_Load();
+    bindModel();
+}
+
+void frmAdvancedSettings::bindModel()
+{
+    showAutoLOD();
+    connect(&m_model, &slt::ObjectModel::changed, this, [this](slt::ObjectModel::Change what) {
+        if (what == slt::ObjectModel::Change::AutoLOD)
+            showReport(parentWidget(), mw::trapErrors("ReadAutoLODinfo", [this](mw::Report &) { showAutoLOD(); }));
+    });
+    // The field's own text, not the signal's: a field that refuses an edit puts its text back
+    // while the edit is still being announced.
+    AutoLODField *const fields[2] = {mskAutoLOD0, mskAutoLOD1};
+    for (int i = 0; i < 2; ++i) {
+        AutoLODField *const field = fields[i];
+        connect(field, &QLineEdit::textChanged, this,
+                [this, i, field] { m_model.setAutoLODText(i, mw::bytesFromText(field->text())); });
+    }
+}
+
+void frmAdvancedSettings::showAutoLOD()
+{
+    AutoLODField *const fields[2] = {mskAutoLOD0, mskAutoLOD1};
+    for (int i = 0; i < 2; ++i) {
+        const QString text = mw::textFromBytes(m_model.autoLOD(i));
+        if (fields[i]->text() != text)
+            fields[i]->setText(text);
+    }
 }
 
 void frmAdvancedSettings::Form_Load()
@@ -183,14 +193,10 @@ void frmAdvancedSettings::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void UseDefaultAutoLOD()
+void frmAdvancedSettings::UseDefaultAutoLOD()
 {
-    frmMeshwright *window = frmMeshwright::instance();
-    showReport(window, mw::trapErrors("UseDefaultAutoLOD", [window](mw::Report &) {
-                   frmAdvancedSettings::instance();
-                   if (window)
-                       window->model().useDefaultAutoLOD();
-               }));
+    showReport(parentWidget(),
+               mw::trapErrors("UseDefaultAutoLOD", [this](mw::Report &) { m_model.useDefaultAutoLOD(); }));
 }
 
 } // namespace mwui

@@ -9,6 +9,10 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
+namespace slt {
+class ObjectModel;
+} // namespace slt
+
 namespace mwui {
 
 class AutoLODField;
@@ -16,11 +20,9 @@ class AutoLODField;
 class frmAdvancedSettings : public QDialog {
     Q_OBJECT
 public:
-    // The single instance, created hidden on first use (its Form_Load centres it) and owned by
-    // the main window; it lives until the program ends.
-    static frmAdvancedSettings &instance();
-    // True once the instance exists.
-    static bool isLoaded();
+    // Made hidden by the main window that owns it, on first use (its Form_Load centres it); it
+    // lives as long as that window. Its fields show the model's transition points and change them.
+    frmAdvancedSettings(slt::ObjectModel &model, QWidget *owner);
 
     QGroupBox *Frame1 = nullptr;
     QLabel *lblAutoLOD0 = nullptr;
@@ -34,6 +36,10 @@ public:
     void mskAutoLOD_LostFocus(AutoLODField *field);
     void btnUseDefault_Click();
     void OKButton_Click();
+
+    // Puts the defaults "0.250" and "0.000" into the two fields, through the model, which keeps
+    // the values the fields show.
+    void UseDefaultAutoLOD();
 
     // Shows the dialog modally, the focus on OK, and returns once it is hidden.
     void showModal();
@@ -50,11 +56,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    explicit frmAdvancedSettings(QWidget *owner);
-};
+    void bindModel();
+    void showAutoLOD();
 
-// Puts the defaults "0.250" and "0.000" into the two fields, through the main window's model
-// (which keeps the values the fields show), loading the dialog first.
-void UseDefaultAutoLOD();
+    slt::ObjectModel &m_model;
+};
 
 } // namespace mwui

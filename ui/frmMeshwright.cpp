@@ -33,7 +33,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QUrl>
@@ -43,12 +42,6 @@
 namespace mwui {
 
 namespace {
-
-QPointer<frmMeshwright> &single()
-{
-    static QPointer<frmMeshwright> window;
-    return window;
-}
 
 struct HelpHooks {
     QString folder;
@@ -113,8 +106,6 @@ QLineEdit *pathField(QWidget *parent, const char *name, const QString &tip)
 
 } // namespace
 
-frmMeshwright *frmMeshwright::instance() { return single(); }
-
 void frmMeshwright::setHelpForTesting(const QString &folder, mw::FileOpener opener)
 {
     helpHooks() = HelpHooks{folder, std::move(opener)};
@@ -127,7 +118,6 @@ frmMeshwright::frmMeshwright(mw::DefaultFolder &defaultFolder, QWidget *parent)
       lstDataLOD1(m_model.lod1Lines()),
       m_defaultFolder(defaultFolder)
 {
-    single() = this;
     setObjectName(QStringLiteral("frmMeshwright"));
     setWindowTitle(QString::fromLatin1(mw::ApplicationTitle));
     setWindowIcon(QIcon(QStringLiteral(":/meshwright/meshwright.png")));
@@ -143,7 +133,18 @@ frmMeshwright::frmMeshwright(mw::DefaultFolder &defaultFolder, QWidget *parent)
     bindChecks();
 }
 
-frmMeshwright::~frmMeshwright() = default;
+frmMeshwright::~frmMeshwright()
+{
+    // Before the model it shows goes: Qt would delete it only after the members.
+    delete m_advancedSettings;
+}
+
+frmAdvancedSettings &frmMeshwright::advancedSettings()
+{
+    if (!m_advancedSettings)
+        m_advancedSettings = new frmAdvancedSettings(m_model, this);
+    return *m_advancedSettings;
+}
 
 void frmMeshwright::buildControls()
 {
@@ -417,7 +418,7 @@ void frmMeshwright::showModel(slt::ObjectModel::Change what)
         }
         return;
     case slt::ObjectModel::Change::AutoLOD:
-        showAutoLOD(frmAdvancedSettings::instance());
+        advancedSettings(); // loaded at the first write of its fields, which follow the model
         // A two-LOD source's own values: they can be looked at and changed.
         if (m_model.lod1State() == 2)
             btnAdvancedSettings->setEnabled(true);
@@ -431,44 +432,26 @@ void frmMeshwright::showModel(slt::ObjectModel::Change what)
     }
 }
 
-void frmMeshwright::showAutoLOD(frmAdvancedSettings &dialog)
-{
-    AutoLODField *const fields[2] = {dialog.mskAutoLOD0, dialog.mskAutoLOD1};
-    for (int i = 0; i < 2; ++i) {
-        const QString text = mw::textFromBytes(m_model.autoLOD(i));
-        if (fields[i]->text() != text)
-            fields[i]->setText(text);
-    }
-}
-
-void frmMeshwright::bindAdvancedSettings(frmAdvancedSettings &dialog)
-{
-    showAutoLOD(dialog);
-    AutoLODField *const fields[2] = {dialog.mskAutoLOD0, dialog.mskAutoLOD1};
-    // The field's own text, not the signal's: a field that refuses an edit puts its text back
-    // while the edit is still being announced.
-    for (int i = 0; i < 2; ++i) {
-        AutoLODField *const field = fields[i];
-        connect(field, &QLineEdit::textChanged, this,
-                [this, i, field] { m_model.setAutoLODText(i, mw::bytesFromText(field->text())); });
-    }
-}
-
 void frmMeshwright::bindTextureView()
 {
     m_textureView = new TextureView(this);
     auto follow = [this] {
-        m_textureView->setTexture(slt::textureNameBytes(txtTextureMap->text()), txtFilePathLOD0->text(),
-                                  m_browsedTextureFolder);
+        m_textureView->setTexture(m_model.textureMap(), m_model.lod0Source().path, m_browsedTextureFolder);
     };
-    connect(txtTextureMap, &QLineEdit::textChanged, m_textureView, follow);
-    connect(this, &frmMeshwright::lod0SourceChanged, m_textureView, follow);
-    connect(this, &frmMeshwright::textureFolderChanged, m_textureView, follow);
     auto key = [this] {
-        m_textureView->setColorKey(checkValue(chkAddColorKey) != 0, m_model.channel(0).value(),
+        m_textureView->setColorKey(m_model.colorKeyState() != 0, m_model.channel(0).value(),
                                    m_model.channel(1).value(), m_model.channel(2).value());
     };
-    connect(chkAddColorKey, &QCheckBox::stateChanged, m_textureView, key);
+    // The view follows the model. A new source comes before its values, and every open ends with
+    // its lines: the view takes the name and the path together, never the old name in the new
+    // source's folder.
+    connect(&m_model, &slt::ObjectModel::changed, m_textureView, [follow, key](slt::ObjectModel::Change what) {
+        if (what == slt::ObjectModel::Change::PlainValue || what == slt::ObjectModel::Change::Lines)
+            follow();
+        else if (what == slt::ObjectModel::Change::ColorKey)
+            key();
+    });
+    connect(this, &frmMeshwright::textureFolderChanged, m_textureView, follow);
     for (int n = 0; n < 3; ++n)
         connect(&m_model.channel(n), &slt::ColorKeyChannel::valueChanged, m_textureView, key);
     connect(m_textureView, &TextureView::texelPicked, this,
@@ -657,7 +640,6 @@ void frmMeshwright::openLOD0Source(const QString &path)
     if (!accepted)
         return;
     m_recentFiles.add(path);
-    emit lod0SourceChanged(path);
 }
 
 void frmMeshwright::openFile(const QString &path)
@@ -675,7 +657,7 @@ void frmMeshwright::chkAddLOD1_Click()
             Frame4->setEnabled(true);
             btnBrowseLOD1->setEnabled(true);
             txtFilePathLOD1->setEnabled(true);
-            frmAdvancedSettings::instance(); // its fields take the defaults the model takes now
+            advancedSettings(); // its fields take the defaults the model takes now
             btnAdvancedSettings->setEnabled(true);
             txtFilePathLOD1->setText(path);
             m_model.addLOD1();
@@ -840,7 +822,7 @@ void frmMeshwright::openDropped(bool texture, const QString &path, bool onLOD1)
 
 void frmMeshwright::btnAdvancedSettings_Click()
 {
-    frmAdvancedSettings::instance().showModal();
+    advancedSettings().showModal();
 }
 
 void frmMeshwright::btnViewHelp_Click()

@@ -43,16 +43,114 @@ public:
                            QWidget *parent = nullptr);
     ~frmMeshwright() override;
 
-    // The program's single main window, or null while there is none.
-    static frmMeshwright *instance();
-
     // The object being finished, and its documents: the LOD 0 source whole, the LOD 1 source
     // from its "[LOD 0]" line on.
     slt::ObjectModel &model() { return m_model; }
     const slt::LineDocument &lstDataLOD0;
     const slt::LineDocument &lstDataLOD1;
 
-    // Controls, by their names.
+    // Opens a file as the LOD 0 source through the checks of Browse, as for a file named at
+    // start or dropped on the window; its folder becomes the default folder.
+    void openFile(const QString &path);
+
+    // The folder of the TGA last picked with Browse or dropped in this run; "" for none.
+    QString browsedTextureFolder() const { return m_browsedTextureFolder; }
+
+    // Event handlers.
+    void Form_Load();
+    void Form_QueryUnload();
+    void btnExit_Click();
+    void btnBrowseLOD0_Click();
+    void chkAddLOD1_Click();
+    void btnBrowseLOD1_Click();
+    void btnSaveAs_Click();
+    void btnBrowseTextureMap_Click();
+    void btnAdvancedSettings_Click();
+    void btnViewHelp_Click();
+
+    // The colour key editor.
+    void chkAddColorKey_Click();
+    void mskColorKey_Change(int channel);
+    void vscrlColorKey_Change(int channel);
+    void sldColorKey_Scroll(int channel);
+    // Program-side slider setting; the slider's own handler answers only the user.
+    void setSliderValue(int channel, int value);
+    // The swatch: the colour of the three spin bars.
+    void paintColorKeySwatch();
+
+    // The Advanced Settings dialog, made hidden on first use; it lives as long as the window.
+    frmAdvancedSettings &advancedSettings();
+
+    // The texture the TextureMap field names, with the colour key applied; Ctrl+T shows it.
+    TextureView *textureView() const { return m_textureView; }
+    void showTextureView();
+    // The checks before saving, refreshed as values change; Ctrl+K shows them.
+    ChecksWindow *checksWindow() const { return m_checks; }
+    void showChecks();
+    // A texel's colour as the colour key, through the same path as typing the three channels.
+    void pickColorKey(int r, int g, int b);
+
+    // Where the help page is looked for and how it is opened; for tests. An empty folder
+    // means the executable's own folder, an empty opener the desktop's default program.
+    static void setHelpForTesting(const QString &folder, mw::FileOpener opener);
+
+signals:
+    // Exit and every way of closing the window: the program is to end now.
+    void quitRequested();
+    // Ctrl+T or the window's context menu.
+    void textureViewRequested();
+    // Ctrl+K or the window's context menu.
+    void checksRequested();
+    void textureFolderChanged(const QString &folder);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    // An SLT file dropped opens as LOD 0, or on the LOD 1 frame is added as LOD 1 (refused, with
+    // the reason, where none can be added); a TGA file sets the texture map name.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void buildControls();
+    void setTabOrder();
+    void setColorKeyRowEnabled(bool enabled);
+    // The LOD 1 file the user picked, once it passed its check; "" for a cancel or a refusal.
+    QString chooseLOD1Source();
+
+    void bindColorKeyChannels();
+    void addStandardKeys();
+    void bindTextureView();
+    void bindChecks();
+    // The window follows the model: each step it takes shows in the controls, each change of a
+    // control raising its handlers as the user's own would.
+    void bindModel();
+    void showModel(slt::ObjectModel::Change what);
+    // The procedure an error while showing a step is reported for.
+    const char *procedureShowing(slt::ObjectModel::Change what) const;
+    // A field that shows and sets a plain keyword's value.
+    void bindPlainField(QLineEdit *field, const char *keyword);
+    void openLOD0Source(const QString &path);
+    // The context menu's recent LOD 0 sources, with a way to clear them, and the About box.
+    void addRecentFilesAndAbout(QMenu &menu);
+    // A recent entry chosen: opened as a dropped file is; one whose file is gone is taken off
+    // the list, with a message.
+    void openRecentFile(const QString &path);
+    // A file dropped, once the drop is over: a TGA file as the texture map, an SLT file as LOD 1
+    // when dropped on its frame (refused there where none can be added), else as LOD 0.
+    void openDropped(bool texture, const QString &path, bool onLOD1);
+    void useTextureFile(const QString &path);
+    bool canTakeLOD1() const;
+    // Runs a handler that Qt calls; a run-time error is reported, never thrown into Qt.
+    template <class Handler>
+    void guarded(const char *name, Handler &&handler)
+    {
+        showReport(this, mw::trapErrors(name, [&](mw::Report &) { handler(); }), m_droppedFile);
+    }
+
+    // Controls, by their names, which are their object names too: anything outside the window
+    // finds them by those.
     QPushButton *btnViewHelp = nullptr;
     QCheckBox *chkAddColorKey = nullptr;
     TwoWayCheckBox *chkAddLOD1 = nullptr;
@@ -86,109 +184,6 @@ public:
     // Beside the credit line: what the last save did, for a few seconds.
     StatusLine *lblSaveStatus = nullptr;
 
-    // Opens a file as the LOD 0 source through the checks of Browse, as for a file named at
-    // start or dropped on the window; its folder becomes the default folder.
-    void openFile(const QString &path);
-
-    // The folder of the TGA last picked with Browse or dropped in this run; "" for none.
-    QString browsedTextureFolder() const { return m_browsedTextureFolder; }
-
-    // Event handlers.
-    void Form_Load();
-    void Form_QueryUnload();
-    void btnExit_Click();
-    void btnBrowseLOD0_Click();
-    void chkAddLOD1_Click();
-    void btnBrowseLOD1_Click();
-    void btnSaveAs_Click();
-    void btnBrowseTextureMap_Click();
-    void btnAdvancedSettings_Click();
-    void btnViewHelp_Click();
-
-    // The colour key editor.
-    void chkAddColorKey_Click();
-    void mskColorKey_Change(int channel);
-    void vscrlColorKey_Change(int channel);
-    void sldColorKey_Scroll(int channel);
-    // Program-side slider setting; the slider's own handler answers only the user.
-    void setSliderValue(int channel, int value);
-    // The swatch: the colour of the three spin bars.
-    void paintColorKeySwatch();
-
-    // The Advanced Settings dialog's fields show the model's transition points and change them;
-    // the dialog asks for this once, when it is made.
-    void bindAdvancedSettings(frmAdvancedSettings &dialog);
-
-    // The texture the TextureMap field names, with the colour key applied; Ctrl+T shows it.
-    TextureView *textureView() const { return m_textureView; }
-    void showTextureView();
-    // The checks before saving, refreshed as values change; Ctrl+K shows them.
-    ChecksWindow *checksWindow() const { return m_checks; }
-    void showChecks();
-    // A texel's colour as the colour key, through the same path as typing the three channels.
-    void pickColorKey(int r, int g, int b);
-
-    // Where the help page is looked for and how it is opened; for tests. An empty folder
-    // means the executable's own folder, an empty opener the desktop's default program.
-    static void setHelpForTesting(const QString &folder, mw::FileOpener opener);
-
-signals:
-    // Exit and every way of closing the window: the program is to end now.
-    void quitRequested();
-    // Ctrl+T or the window's context menu.
-    void textureViewRequested();
-    // Ctrl+K or the window's context menu.
-    void checksRequested();
-    void lod0SourceChanged(const QString &path);
-    void textureFolderChanged(const QString &folder);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    // An SLT file dropped opens as LOD 0, or on the LOD 1 frame is added as LOD 1 (refused, with
-    // the reason, where none can be added); a TGA file sets the texture map name.
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-
-private:
-    void buildControls();
-    void setTabOrder();
-    void setColorKeyRowEnabled(bool enabled);
-    // The LOD 1 file the user picked, once it passed its check; "" for a cancel or a refusal.
-    QString chooseLOD1Source();
-
-    void bindColorKeyChannels();
-    void addStandardKeys();
-    void bindTextureView();
-    void bindChecks();
-    // The window follows the model: each step it takes shows in the controls, each change of a
-    // control raising its handlers as the user's own would.
-    void bindModel();
-    void showModel(slt::ObjectModel::Change what);
-    // The procedure an error while showing a step is reported for.
-    const char *procedureShowing(slt::ObjectModel::Change what) const;
-    void showAutoLOD(frmAdvancedSettings &dialog);
-    // A field that shows and sets a plain keyword's value.
-    void bindPlainField(QLineEdit *field, const char *keyword);
-    void openLOD0Source(const QString &path);
-    // The context menu's recent LOD 0 sources, with a way to clear them, and the About box.
-    void addRecentFilesAndAbout(QMenu &menu);
-    // A recent entry chosen: opened as a dropped file is; one whose file is gone is taken off
-    // the list, with a message.
-    void openRecentFile(const QString &path);
-    // A file dropped, once the drop is over: a TGA file as the texture map, an SLT file as LOD 1
-    // when dropped on its frame (refused there where none can be added), else as LOD 0.
-    void openDropped(bool texture, const QString &path, bool onLOD1);
-    void useTextureFile(const QString &path);
-    bool canTakeLOD1() const;
-    // Runs a handler that Qt calls; a run-time error is reported, never thrown into Qt.
-    template <class Handler>
-    void guarded(const char *name, Handler &&handler)
-    {
-        showReport(this, mw::trapErrors(name, [&](mw::Report &) { handler(); }), m_droppedFile);
-    }
-
     mw::DefaultFolder &m_defaultFolder;
     mw::RecentFiles m_recentFiles;
     int m_programSetsSlider = 0;
@@ -196,6 +191,7 @@ private:
     QString m_droppedFile; // while a dropped or recent file is opened: its path, for the messages
     TextureView *m_textureView = nullptr;
     ChecksWindow *m_checks = nullptr;
+    frmAdvancedSettings *m_advancedSettings = nullptr;
     QString m_browsedTextureFolder;
     std::vector<std::pair<QLineEdit *, const slt::PlainKeyword *>> m_plainFields;
 };

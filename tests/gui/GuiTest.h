@@ -72,6 +72,37 @@ private:
 // The enabled state a control was given itself, whatever its container's.
 inline bool ownEnabled(const QWidget *control) { return !control->testAttribute(Qt::WA_ForceDisabled); }
 
+// A window's control by its object name, as a user finds it by its caption. One that is missing,
+// or of another kind, ends the test run with its name: no test goes on without its control.
+template <class T>
+T *control(const QObject *window, const QString &name)
+{
+    T *found = window ? window->findChild<T *>(name) : nullptr;
+    if (!found)
+        qFatal("no %s named %s in %s", T::staticMetaObject.className(), qPrintable(name),
+               window ? qPrintable(window->objectName()) : "a window that is gone");
+    return found;
+}
+// One of a row of controls named with their number, such as "mskColorKey0" to "mskColorKey2".
+template <class T>
+T *control(const QObject *window, const char *name, int number)
+{
+    return control<T>(window, QLatin1String(name) + QString::number(number));
+}
+template <class T, class Window, class... Name>
+T *control(const std::unique_ptr<Window> &window, const Name &...name)
+{
+    return control<T>(window.get(), name...);
+}
+// Several of a window's controls by their names, in that order.
+inline QList<QWidget *> controls(const QObject *window, std::initializer_list<const char *> names)
+{
+    QList<QWidget *> found;
+    for (const char *name : names)
+        found << control<QWidget>(window, QLatin1String(name));
+    return found;
+}
+
 // Answers the program's message boxes and file dialogs. A dialog that was not scripted fails
 // the test and is answered with Cancel, so nothing waits for a person. The newest Script
 // answers; one that goes after a newer one was made leaves the newer one's answers in place.

@@ -131,10 +131,10 @@ private slots:
         } else if (which == QLatin1String("help")) {
             QVERIFY(writeBytes(folder.path(QStringLiteral("Meshwright_Help.html")), "<html><body>Help</body></html>"));
             frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
-            m_window->btnViewHelp->click();
+            control<QPushButton>(m_window, "btnViewHelp")->click();
             window = m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp"));
         } else if (which == QLatin1String("advanced")) {
-            window = &mwui::frmAdvancedSettings::instance();
+            window = &m_window->advancedSettings();
             window->show();
         } else if (which == QLatin1String("about")) {
             about = std::make_unique<mwui::AboutBox>(m_window.get());
@@ -167,10 +167,11 @@ private slots:
         QCOMPARE(name("btnBrowseLOD0"), QStringLiteral("Browse for the LOD 0 source"));
         QCOMPARE(name("txtTextureMap"), QStringLiteral("Texture map name"));
 
-        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(m_window->mskColorKey[1]);
+        QAccessibleInterface *field =
+            QAccessible::queryAccessibleInterface(control<mwui::DigitField>(m_window, "mskColorKey1"));
         bool labelled = false;
         for (const auto &[other, relation] : field->relations(QAccessible::Label))
-            labelled = labelled || other->object() == static_cast<QObject *>(m_window->lblG);
+            labelled = labelled || other->object() == static_cast<QObject *>(control<QLabel>(m_window, "lblG"));
         QVERIFY(labelled);
     }
 
@@ -178,7 +179,7 @@ private slots:
     void shiftF10OpensTheContextMenu()
     {
         showMainWindow();
-        m_window->btnBrowseLOD0->setFocus();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->setFocus();
         bool shown = false;
         QTimer::singleShot(0, this, [&] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
@@ -200,21 +201,22 @@ private slots:
                                 "NumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n"));
         Script script;
         script.choose(path);
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QVERIFY(script.messages.isEmpty());
-        auto *red = m_window->mskColorKey[0];
+        auto *red = control<mwui::DigitField>(m_window, "mskColorKey0");
         QCOMPARE(red->text(), QStringLiteral("254"));
         red->setFocus();
         QTest::keyClick(red, Qt::Key_Up);
         QCOMPARE(red->text(), QStringLiteral("255"));
         QTest::keyClick(red, Qt::Key_Up);
         QCOMPARE(red->text(), QStringLiteral("255"));
-        QCOMPARE(m_window->vscrlColorKey[0]->spinValue(), 255);
+        QCOMPARE(control<mwui::SpinBar>(m_window, "vscrlColorKey0")->spinValue(), 255);
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(red, Qt::Key_Down);
         QCOMPARE(red->text(), QStringLiteral("252"));
-        QCOMPARE(m_window->sldColorKey[0]->value(), 252);
-        QCOMPARE(m_window->mskColorKey[1]->text(), QStringLiteral("0")); // the other channels stay
+        QCOMPARE(control<QSlider>(m_window, "sldColorKey0")->value(), 252);
+        // The other channels stay.
+        QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey1")->text(), QStringLiteral("0"));
     }
 
 private:

@@ -26,15 +26,15 @@ private slots:
         m_window = std::make_unique<mwui::frmMeshwright>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_dialog = &frmAdvancedSettings::instance();
-        mwui::UseDefaultAutoLOD();
+        m_dialog = &m_window->advancedSettings();
+        m_dialog->UseDefaultAutoLOD();
     }
     void cleanup()
     {
         frmAdvancedSettings::setModalRunnerForTesting({});
         m_window.reset(); // takes the dialog with it
         closeLeftovers();
-        QVERIFY(!frmAdvancedSettings::isLoaded());
+        QVERIFY(m_dialog.isNull());
     }
 
     void looksAndOpening()
@@ -68,8 +68,8 @@ private slots:
             focused = QApplication::focusWidget();
             QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
         });
-        m_window->btnAdvancedSettings->setEnabled(true);
-        m_window->btnAdvancedSettings->click();
+        control<QPushButton>(m_window, "btnAdvancedSettings")->setEnabled(true);
+        control<QPushButton>(m_window, "btnAdvancedSettings")->click();
         QCOMPARE(focused, m_dialog->OKButton);
         QVERIFY(!m_dialog->isVisible());
         QCOMPARE(m_dialog->mskAutoLOD0->text(), QStringLiteral("0.250"));
@@ -155,7 +155,7 @@ private slots:
         QTest::keyClicks(m_dialog->mskAutoLOD0, QStringLiteral("0.3"));
         QVERIFY(m_dialog->close());
         QVERIFY(!m_dialog->isVisible());
-        QVERIFY(frmAdvancedSettings::isLoaded());
+        QVERIFY(m_dialog);
         QCOMPARE(m_dialog->mskAutoLOD0->text(), QStringLiteral("0.300"));
         QCOMPARE(m_dialog->mskAutoLOD1->text(), QStringLiteral("0.000"));
     }
@@ -165,11 +165,11 @@ private:
     {
         m_dialog->show();
         m_dialog->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), m_dialog);
+        QTRY_COMPARE(QApplication::activeWindow(), m_dialog.data());
     }
 
     std::unique_ptr<mwui::frmMeshwright> m_window;
-    frmAdvancedSettings *m_dialog = nullptr;
+    QPointer<frmAdvancedSettings> m_dialog;
 };
 
 MW_GUI_TEST_MAIN(TestAdvancedSettings)

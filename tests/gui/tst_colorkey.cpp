@@ -59,7 +59,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, typed);
         enableRow();
-        DigitField *field = m_window->mskColorKey[0];
+        DigitField *field = control<mwui::DigitField>(m_window, "mskColorKey0");
         field->setFocus();
         if (before.isEmpty()) {
             field->selectAll();
@@ -69,8 +69,8 @@ private slots:
         }
         QTest::keyClicks(field, typed);
         QTEST(field->text(), "field");
-        QTEST(m_window->vscrlColorKey[0]->spinValue(), "value");
-        QTEST(m_window->sldColorKey[0]->value(), "value");
+        QTEST(control<mwui::SpinBar>(m_window, "vscrlColorKey0")->spinValue(), "value");
+        QTEST(control<QSlider>(m_window, "sldColorKey0")->value(), "value");
         QFETCH(int, value);
         QCOMPARE(swatch(), QColor(value, 128, 128));
     }
@@ -78,15 +78,15 @@ private slots:
     void erasingKeepsTheLastValue()
     {
         enableRow();
-        DigitField *field = m_window->mskColorKey[1];
+        DigitField *field = control<mwui::DigitField>(m_window, "mskColorKey1");
         field->setText(QStringLiteral("77"));
         field->setFocus();
         field->end(false);
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClick(field, Qt::Key_Backspace);
         QCOMPARE(field->text(), QString());
-        QCOMPARE(m_window->vscrlColorKey[1]->spinValue(), 7); // "7" was the last value
-        QCOMPARE(m_window->sldColorKey[1]->value(), 7);
+        QCOMPARE(control<mwui::SpinBar>(m_window, "vscrlColorKey1")->spinValue(), 7); // "7" was the last value
+        QCOMPARE(control<QSlider>(m_window, "sldColorKey1")->value(), 7);
         QCOMPARE(swatch(), QColor(128, 7, 128));
     }
 
@@ -101,22 +101,22 @@ private slots:
     {
         QFETCH(QStringList, channels);
         for (int n = 0; n < 3; ++n)
-            m_window->mskColorKey[n]->setText(channels.at(n));
+            control<mwui::DigitField>(m_window, "mskColorKey", n)->setText(channels.at(n));
         QTEST(swatch(), "colour");
     }
 
     void spinBarArrows()
     {
         enableRow();
-        SpinBar *spin = m_window->vscrlColorKey[2];
+        SpinBar *spin = control<mwui::SpinBar>(m_window, "vscrlColorKey2");
         QCOMPARE(spin->minimum(), 0);
         QCOMPARE(spin->maximum(), 255);
         spin->setSpinValue(254);
         const QPoint upper(spin->width() / 2, 2), lower(spin->width() / 2, spin->height() - 3);
         QTest::mouseClick(spin, Qt::LeftButton, {}, upper);
         QCOMPARE(spin->spinValue(), 255);
-        QCOMPARE(m_window->mskColorKey[2]->text(), QStringLiteral("255"));
-        QCOMPARE(m_window->sldColorKey[2]->value(), 255);
+        QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey2")->text(), QStringLiteral("255"));
+        QCOMPARE(control<QSlider>(m_window, "sldColorKey2")->value(), 255);
         QTest::mouseClick(spin, Qt::LeftButton, {}, upper);
         QCOMPARE(spin->spinValue(), 255);
 
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(spin->spinValue(), 0);
         QTest::mouseClick(spin, Qt::LeftButton, {}, lower);
         QCOMPARE(spin->spinValue(), 0);
-        QCOMPARE(m_window->mskColorKey[2]->text(), QStringLiteral("0"));
+        QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey2")->text(), QStringLiteral("0"));
 
         spin->setFocus();
         QTest::keyClick(spin, Qt::Key_Up); // the Up key raises, like the upper arrow
@@ -135,7 +135,7 @@ private slots:
 
     void spinBarRefusesOutOfRange()
     {
-        SpinBar *spin = m_window->vscrlColorKey[0];
+        SpinBar *spin = control<mwui::SpinBar>(m_window, "vscrlColorKey0");
         for (qint64 bad : {qint64(-1), qint64(256), qint64(1) << 40}) {
             bool refused = false;
             try {
@@ -151,31 +151,31 @@ private slots:
     void sliderMovesTheOthers()
     {
         enableRow();
-        QSlider *slider = m_window->sldColorKey[0];
+        QSlider *slider = control<QSlider>(m_window, "sldColorKey0");
         slider->setFocus();
         QTest::keyClick(slider, Qt::Key_PageUp);
         QCOMPARE(slider->value(), 133);
-        QCOMPARE(m_window->mskColorKey[0]->text(), QStringLiteral("133"));
-        QCOMPARE(m_window->vscrlColorKey[0]->spinValue(), 133);
+        QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey0")->text(), QStringLiteral("133"));
+        QCOMPARE(control<mwui::SpinBar>(m_window, "vscrlColorKey0")->spinValue(), 133);
         QTest::keyClick(slider, Qt::Key_End);
-        QCOMPARE(m_window->mskColorKey[0]->text(), QStringLiteral("255"));
+        QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey0")->text(), QStringLiteral("255"));
         QCOMPARE(swatch(), QColor(255, 128, 128));
     }
 
     void theBoxSwitchesTheRowWithoutResetting()
     {
         enableRow();
-        m_window->mskColorKey[0]->setText(QStringLiteral("9"));
-        QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton);
-        QCOMPARE(mwui::checkValue(m_window->chkAddColorKey), 0);
+        control<mwui::DigitField>(m_window, "mskColorKey0")->setText(QStringLiteral("9"));
+        QTest::mouseClick(control<QCheckBox>(m_window, "chkAddColorKey"), Qt::LeftButton);
+        QCOMPARE(mwui::checkValue(control<QCheckBox>(m_window, "chkAddColorKey")), 0);
         for (QWidget *control : row())
             QVERIFY2(!ownEnabled(control), qPrintable(control->objectName()));
-        QCOMPARE(m_window->mskColorKey[0]->text(), QStringLiteral("9"));
+        QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey0")->text(), QStringLiteral("9"));
         QCOMPARE(swatch(), QColor(9, 128, 128)); // a disabled swatch keeps its colour
-        QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton);
+        QTest::mouseClick(control<QCheckBox>(m_window, "chkAddColorKey"), Qt::LeftButton);
         for (QWidget *control : row())
             QVERIFY2(ownEnabled(control), qPrintable(control->objectName()));
-        QCOMPARE(m_window->vscrlColorKey[0]->spinValue(), 9);
+        QCOMPARE(control<mwui::SpinBar>(m_window, "vscrlColorKey0")->spinValue(), 9);
     }
 
     // The window takes a file's colour key as the command line's model does.
@@ -208,16 +208,16 @@ private slots:
         const slt::ColorKeyTake model = slt::takeFileColorKey(slt::ReadColorKeyINI(slt::SourceFile::load(path)).elements, channels);
 
         m_script->choose(path);
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QCOMPARE(m_script->messages, error.isEmpty() ? QStringList() : QStringList{error});
         QCOMPARE(model.ok, error.isEmpty());
         for (int n = 0; n < 3; ++n) {
-            QCOMPARE(m_window->mskColorKey[n]->text(), QString::fromLatin1(model.fieldTexts[n]));
-            QCOMPARE(m_window->vscrlColorKey[n]->spinValue(), channels[n].value());
-            QCOMPARE(m_window->sldColorKey[n]->value(), channels[n].value());
+            QCOMPARE(control<DigitField>(m_window, "mskColorKey", n)->text(), QString::fromLatin1(model.fieldTexts[n]));
+            QCOMPARE(control<mwui::SpinBar>(m_window, "vscrlColorKey", n)->spinValue(), channels[n].value());
+            QCOMPARE(control<QSlider>(m_window, "sldColorKey", n)->value(), channels[n].value());
         }
         // A refused channel ends the reading: the box stays as it was, and the row follows it.
-        QCOMPARE(mwui::checkValue(m_window->chkAddColorKey), error.isEmpty() ? 1 : 0);
+        QCOMPARE(mwui::checkValue(control<QCheckBox>(m_window, "chkAddColorKey")), error.isEmpty() ? 1 : 0);
         for (QWidget *control : row())
             QVERIFY2(control->isEnabled() == error.isEmpty(), qPrintable(control->objectName()));
     }
@@ -244,28 +244,28 @@ private slots:
         if (!before.isNull()) {
             QVERIFY(writeBytes(files.path(QStringLiteral("before.slt")), source(before)));
             m_script->choose(files.path(QStringLiteral("before.slt")));
-            m_window->btnBrowseLOD0->click();
+            control<QPushButton>(m_window, "btnBrowseLOD0")->click();
             QVERIFY(m_script->takeMessages().isEmpty());
         }
         QVERIFY(writeBytes(files.path(QStringLiteral("refused.slt")), source("ColorKey=300,12,abc\r\n")));
         m_script->choose(files.path(QStringLiteral("refused.slt")));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QCOMPARE(m_script->takeMessages().size(), 1);
-        QCOMPARE(mwui::checkValue(m_window->chkAddColorKey), box);
+        QCOMPARE(mwui::checkValue(control<QCheckBox>(m_window, "chkAddColorKey")), box);
         for (QWidget *control : row())
             QVERIFY2(control->isEnabled() == (box != 0), qPrintable(control->objectName()));
 
         // The box still switches the row both ways.
         for (int click = 0; click < 2; ++click) {
-            QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton);
-            const bool on = mwui::checkValue(m_window->chkAddColorKey) != 0;
+            QTest::mouseClick(control<QCheckBox>(m_window, "chkAddColorKey"), Qt::LeftButton);
+            const bool on = mwui::checkValue(control<QCheckBox>(m_window, "chkAddColorKey")) != 0;
             for (QWidget *control : row())
                 QVERIFY2(control->isEnabled() == on, qPrintable(control->objectName()));
         }
 
-        m_window->mskColorKey[2]->setText(QStringLiteral("7")); // "abc" left it empty
+        control<mwui::DigitField>(m_window, "mskColorKey2")->setText(QStringLiteral("7")); // "abc" left it empty
         m_script->choose(files.path(QStringLiteral("out.slt")));
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QCOMPARE(m_script->takeMessages(), QStringList());
         QCOMPARE(readBytes(files.path(QStringLiteral("out.slt"))).contains("ColorKey="), box != 0);
     }
@@ -274,17 +274,17 @@ private:
     // As after opening a file with a colour key.
     void enableRow()
     {
-        m_window->Frame2->setEnabled(true);
-        m_window->chkAddColorKey->setEnabled(true);
-        mwui::setCheckValue(m_window->chkAddColorKey, 1);
+        control<QGroupBox>(m_window, "Frame2")->setEnabled(true);
+        control<QCheckBox>(m_window, "chkAddColorKey")->setEnabled(true);
+        mwui::setCheckValue(control<QCheckBox>(m_window, "chkAddColorKey"), 1);
     }
-    QColor swatch() const { return m_window->lblShowColor->palette().color(QPalette::Window); }
+    QColor swatch() const { return control<QLabel>(m_window, "lblShowColor")->palette().color(QPalette::Window); }
     QList<QWidget *> row() const
     {
-        QList<QWidget *> out{m_window->lblColorKey, m_window->lblR, m_window->lblG, m_window->lblB,
-                             m_window->lblShowColor};
+        QList<QWidget *> out = controls(m_window.get(), {"lblColorKey", "lblR", "lblG", "lblB", "lblShowColor"});
         for (int n = 0; n < 3; ++n)
-            out << m_window->mskColorKey[n] << m_window->vscrlColorKey[n] << m_window->sldColorKey[n];
+            out << control<QWidget>(m_window, "mskColorKey", n) << control<QWidget>(m_window, "vscrlColorKey", n)
+                << control<QWidget>(m_window, "sldColorKey", n);
         return out;
     }
     using DigitField = mwui::DigitField;

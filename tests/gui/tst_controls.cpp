@@ -105,7 +105,7 @@ private slots:
         auto window = std::make_unique<mwui::frmMeshwright>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QGroupBox *frame = window->Frame2;
+        QGroupBox *frame = control<QGroupBox>(window, "Frame2");
         const QImage picture = render(frame);
         // The frame's right edge, faint in some styles and far from the caption: the first of
         // the rightmost columns that turns from the background to a line; its top is where the
@@ -119,8 +119,9 @@ private slots:
                     break;
                 }
         QVERIFY(top >= 0);
-        const int browseTop = window->btnBrowseTextureMap->y();
-        const int fieldTop = window->txtTextureMap->mapTo(window.get(), QPoint()).y() - frame->y();
+        const int browseTop = control<QPushButton>(window, "btnBrowseTextureMap")->y();
+        const int fieldTop =
+            control<QLineEdit>(window, "txtTextureMap")->mapTo(window.get(), QPoint()).y() - frame->y();
         QVERIFY2(top < browseTop && top < fieldTop,
                  qPrintable(QStringLiteral("line at %1, Browse at %2, field at %3").arg(top).arg(browseTop).arg(fieldTop)));
         // Through the caption, not below it.

@@ -9,8 +9,10 @@
 #include "TgaWriter.h"
 #include "ui/frmMeshwright.h"
 #include "app/modMain.h"
+#include "object/ObjectModel.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -57,20 +59,20 @@ private slots:
         const QString refused = m_files->copy(QStringLiteral("no_texture.slt"));
         QVERIFY(drop(refused, QPoint(10, 10)));
         QCOMPARE(m_script->takeMessages(), QStringList{"Error Reading SLT File: TextureMap Not Found"});
-        QCOMPARE(m_window->txtFilePathLOD0->text(), QString());
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), QString());
 
         const QString lod0 = m_files->copy(QStringLiteral("one_lod.slt"), QStringLiteral("art/one_lod.slt"));
         QVERIFY(drop(lod0, QPoint(10, 10)));
         QVERIFY(m_script->messages.isEmpty());
-        QCOMPARE(m_window->txtFilePathLOD0->text(), lod0);
-        QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("crate.tga"));
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), lod0);
+        QCOMPARE(control<QLineEdit>(m_window, "txtTextureMap")->text(), QStringLiteral("crate.tga"));
         QCOMPARE(defaultFolder(), m_files->path(QStringLiteral("art")));
 
         const QString lod1 = m_files->copy(QStringLiteral("lod1.slt"));
-        QVERIFY(drop(lod1, m_window->Frame4->geometry().center()));
+        QVERIFY(drop(lod1, control<QGroupBox>(m_window, "Frame4")->geometry().center()));
         QVERIFY(m_script->messages.isEmpty());
-        QCOMPARE(mwui::checkValue(m_window->chkAddLOD1), 1);
-        QCOMPARE(m_window->txtFilePathLOD1->text(), lod1);
+        QCOMPARE(mwui::checkValue(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")), 1);
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD1")->text(), lod1);
         QVERIFY(!m_window->lstDataLOD1.lines().isEmpty());
         QVERIFY(m_script->requests.empty()); // no file dialog on the way
 
@@ -78,7 +80,7 @@ private slots:
         QDir().mkpath(QFileInfo(tga).absolutePath());
         QFile(tga).open(QIODevice::WriteOnly);
         QVERIFY(drop(tga, QPoint(10, 10)));
-        QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("wood.tga"));
+        QCOMPARE(control<QLineEdit>(m_window, "txtTextureMap")->text(), QStringLiteral("wood.tga"));
         QCOMPARE(m_window->browsedTextureFolder(), QFileInfo(tga).absolutePath());
 
         QVERIFY(!drop(m_files->copy(QStringLiteral("one_lod.slt"), QStringLiteral("notes.txt")), QPoint(10, 10)));
@@ -100,23 +102,24 @@ private slots:
         QFETCH(QString, fixture);
         if (onLOD1)
             QVERIFY(drop(m_files->copy(QStringLiteral("one_lod.slt")), QPoint(10, 10)));
-        const QString before = m_window->txtFilePathLOD0->text();
+        const QString before = control<QLineEdit>(m_window, "txtFilePathLOD0")->text();
         const QString refused = m_files->copy(fixture, QStringLiteral("art/") + fixture);
-        QVERIFY(drop(refused, onLOD1 ? m_window->Frame4->geometry().center() : QPoint(10, 10), false));
+        const QPoint where = onLOD1 ? control<QGroupBox>(m_window, "Frame4")->geometry().center() : QPoint(10, 10);
+        QVERIFY(drop(refused, where, false));
         QVERIFY(m_script->messages.isEmpty());
         QCoreApplication::sendPostedEvents();
         QTEST(m_script->messages.join(QLatin1Char('|')), "message");
         QCOMPARE(m_script->files, QStringList{refused});
-        QCOMPARE(m_window->txtFilePathLOD0->text(), before);
-        QCOMPARE(m_window->txtFilePathLOD1->text(), QString());
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), before);
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD1")->text(), QString());
 
         // Browsed for, the file is named all the same.
         m_script->takeMessages();
         m_script->choose(refused);
         if (onLOD1)
-            QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
+            QTest::mouseClick(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1"), Qt::LeftButton);
         else
-            m_window->btnBrowseLOD0->click();
+            control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QTEST(m_script->messages.join(QLatin1Char('|')), "message");
         QCOMPARE(m_script->files, QStringList{refused});
     }
@@ -142,23 +145,24 @@ private slots:
         if (!open.isEmpty()) {
             lod0 = m_files->copy(open);
             m_script->choose(lod0);
-            m_window->btnBrowseLOD0->click();
+            control<QPushButton>(m_window, "btnBrowseLOD0")->click();
             QVERIFY(m_script->messages.isEmpty());
-            m_window->txtTextureMap->setText(QStringLiteral("edited.tga"));
+            control<QLineEdit>(m_window, "txtTextureMap")->setText(QStringLiteral("edited.tga"));
         }
         const QString folder = defaultFolder();
         const QByteArray lines = m_window->lstDataLOD0.lines().toBytes();
-        const int lod1State = mwui::checkValue(m_window->chkAddLOD1);
+        const int lod1State = mwui::checkValue(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1"));
 
         const QString file = m_files->copy(dropped, QStringLiteral("elsewhere/") + dropped);
-        QVERIFY(drop(file, m_window->Frame4->geometry().center()));
+        QVERIFY(drop(file, control<QGroupBox>(m_window, "Frame4")->geometry().center()));
         QTEST(m_script->messages.join(QLatin1Char('|')), "message");
         QCOMPARE(m_script->files, QStringList{file});
-        QCOMPARE(m_window->txtFilePathLOD0->text(), lod0);
-        QCOMPARE(m_window->txtTextureMap->text(), open.isEmpty() ? QString() : QStringLiteral("edited.tga"));
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), lod0);
+        QCOMPARE(control<QLineEdit>(m_window, "txtTextureMap")->text(),
+                 open.isEmpty() ? QString() : QStringLiteral("edited.tga"));
         QCOMPARE(m_window->lstDataLOD0.lines().toBytes(), lines);
-        QCOMPARE(mwui::checkValue(m_window->chkAddLOD1), lod1State);
-        QCOMPARE(m_window->txtFilePathLOD1->text(), QString());
+        QCOMPARE(mwui::checkValue(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")), lod1State);
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD1")->text(), QString());
         QCOMPARE(defaultFolder(), folder);
     }
 
@@ -166,16 +170,14 @@ private slots:
     {
         m_window.reset();
         const QString refused = m_files->copy(QStringLiteral("three_lod.slt"));
-        Main({refused});
-        std::unique_ptr<frmMeshwright> window(frmMeshwright::instance());
+        std::unique_ptr<frmMeshwright> window(Main({refused}));
         QCOMPARE(m_script->takeMessages(), QStringList{"Error Reading SLT File: Invalid NumberOfLOD"});
         window.reset();
 
         const QString path = m_files->copy(QStringLiteral("two_lod.slt"));
-        Main({path});
-        window.reset(frmMeshwright::instance());
-        QCOMPARE(window->txtFilePathLOD0->text(), path);
-        QCOMPARE(mwui::checkValue(window->chkAddLOD1), 2);
+        window.reset(Main({path}));
+        QCOMPARE(control<QLineEdit>(window, "txtFilePathLOD0")->text(), path);
+        QCOMPARE(mwui::checkValue(control<mwui::TwoWayCheckBox>(window, "chkAddLOD1")), 2);
     }
 
     void standardKeys()
@@ -208,9 +210,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, written);
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         m_script->choose(m_files->path(typed));
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QCOMPARE(m_script->requests.back().fileName, QStringLiteral("one_lod.slt")); // suggested
         QVERIFY(QFile::exists(m_files->path(written)));
     }
@@ -228,23 +230,24 @@ private slots:
         QVERIFY2(m_window->rect().contains(place), qPrintable(where));
         QVERIFY2(place.width() >= QFontMetrics(note->font()).averageCharWidth() * 16, qPrintable(where));
         // Beside the credit line; over it only where the desktop's font leaves no room there.
-        const QRect credit(m_window->Label1->mapTo(m_window.get(), QPoint()), m_window->Label1->size());
+        QLabel *const label1 = control<QLabel>(m_window, "Label1");
+        const QRect credit(label1->mapTo(m_window.get(), QPoint()), label1->size());
         const bool besideCredit = !place.intersects(credit);
         QVERIFY(besideCredit || note->autoFillBackground());
         for (QWidget *control : m_window->findChildren<QWidget *>()) {
             if (control == note || control->isAncestorOf(note) || control->objectName().isEmpty()
-                || !control->isVisibleTo(m_window.get()) || (!besideCredit && control == m_window->Label1))
+                || !control->isVisibleTo(m_window.get()) || (!besideCredit && control == label1))
                 continue;
             const QRect other(control->mapTo(m_window.get(), QPoint()), control->size());
             QVERIFY2(!place.intersects(other), qPrintable(control->objectName() + QLatin1Char(' ') + where));
         }
 
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         const QString saved = m_files->path(QStringLiteral("a folder with a long name/crate_final.slt"));
         QDir().mkpath(QFileInfo(saved).absolutePath());
         m_script->choose(saved);
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QVERIFY(m_script->messages.isEmpty());
         QVERIFY(note->isVisible());
         QCOMPARE(note->fullText(), QStringLiteral("Saved ") + saved);
@@ -263,10 +266,10 @@ private slots:
         QCOMPARE(note->toolTip(), QString());
 
         m_script->choose(saved);
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QVERIFY(!note->text().isEmpty());
         m_script->choose(m_files->path(QStringLiteral("no such folder/out.slt")));
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QCOMPARE(m_script->takeMessages().size(), 1);
         QVERIFY(!note->isVisible());
         QCOMPARE(note->text(), QString());
@@ -282,9 +285,9 @@ private slots:
         texels.at(1, 0) = tgatest::Rgba{200, 100, 50};
         QVERIFY(writeBytes(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
         m_script->choose(lod0);
-        m_window->btnBrowseLOD0->click();
-        QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton); // off
-        QCOMPARE(mwui::checkValue(m_window->chkAddColorKey), 0);
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
+        QTest::mouseClick(control<QCheckBox>(m_window, "chkAddColorKey"), Qt::LeftButton); // off
+        QCOMPARE(mwui::checkValue(control<QCheckBox>(m_window, "chkAddColorKey")), 0);
 
         QTest::keyClick(m_window.get(), Qt::Key_T, Qt::ControlModifier);
         mwui::TextureView *view = m_window->textureView();
@@ -292,14 +295,43 @@ private slots:
         QTRY_VERIFY(view->hasTexture());
         QTest::mouseClick(view->canvasViewport(), Qt::LeftButton, {}, view->viewportPointOfTexel(1, 0));
 
-        QCOMPARE(mwui::checkValue(m_window->chkAddColorKey), 1);
+        QCOMPARE(mwui::checkValue(control<QCheckBox>(m_window, "chkAddColorKey")), 1);
         const int expected[3] = {200, 100, 50};
         for (int n = 0; n < 3; ++n) {
-            QCOMPARE(m_window->mskColorKey[n]->text(), QString::number(expected[n]));
-            QCOMPARE(m_window->vscrlColorKey[n]->spinValue(), expected[n]);
-            QCOMPARE(m_window->sldColorKey[n]->value(), expected[n]);
+            QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey", n)->text(), QString::number(expected[n]));
+            QCOMPARE(control<mwui::SpinBar>(m_window, "vscrlColorKey", n)->spinValue(), expected[n]);
+            QCOMPARE(control<QSlider>(m_window, "sldColorKey", n)->value(), expected[n]);
         }
-        QCOMPARE(m_window->lblShowColor->palette().color(QPalette::Window), QColor(200, 100, 50));
+        QCOMPARE(control<QLabel>(m_window, "lblShowColor")->palette().color(QPalette::Window), QColor(200, 100, 50));
+        view->close();
+    }
+
+    // The texture view shows what the model holds, whoever changed it: the name, the colour key
+    // and the source it is looked up beside.
+    void textureViewFollowsTheModel()
+    {
+        const tgatest::Texels texels(2, 1, tgatest::Rgba{10, 20, 30});
+        for (const char *name : {"crate.tga", "wood.tga", "other/crate.tga"})
+            QVERIFY(writeBytes(m_files->path(QLatin1String(name)), tgatest::writeTga(texels)));
+        const auto canonical = [](const QString &path) { return QFileInfo(path).canonicalFilePath(); };
+        m_script->choose(m_files->copy(QStringLiteral("one_lod.slt"))); // crate.tga, key 255,128,0
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
+        QTest::keyClick(m_window.get(), Qt::Key_T, Qt::ControlModifier);
+        mwui::TextureView *view = m_window->textureView();
+        QTRY_COMPARE(canonical(view->texturePath()), canonical(m_files->path(QStringLiteral("crate.tga"))));
+        QTRY_VERIFY(view->counts().has_value());
+
+        slt::ObjectModel &model = m_window->model();
+        model.setPlainValue(*slt::plainKeyword(slt::TextureMapKeyword), "wood.tga");
+        QTRY_COMPARE(canonical(view->texturePath()), canonical(m_files->path(QStringLiteral("wood.tga"))));
+        model.setColorKeyState(0);
+        QTRY_VERIFY(!view->counts().has_value());
+
+        // The same name in another source's folder: looked up beside that source.
+        m_script->choose(m_files->copy(QStringLiteral("one_lod.slt"), QStringLiteral("other/one_lod.slt")));
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
+        QTRY_COMPARE(canonical(view->texturePath()), canonical(m_files->path(QStringLiteral("other/crate.tga"))));
+        QTRY_VERIFY(view->counts().has_value());
         view->close();
     }
 
@@ -309,7 +341,7 @@ private slots:
     {
         const QString lod0 = m_files->copy(QStringLiteral("one_lod.slt")); // crate.tga, key 255,128,0
         m_script->choose(lod0);
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
         mwui::ChecksWindow *checks = m_window->checksWindow();
         QVERIFY(checks->isVisible());
@@ -318,22 +350,23 @@ private slots:
 
         tgatest::Texels texels(2, 1, tgatest::Rgba{10, 20, 30});
         QVERIFY(writeBytes(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
-        m_window->txtTextureMap->setText(QStringLiteral("crate.tga ")); // edited, then back
-        m_window->txtTextureMap->setText(QStringLiteral("crate.tga"));
+        control<QLineEdit>(m_window, "txtTextureMap")->setText(QStringLiteral("crate.tga ")); // edited, then back
+        control<QLineEdit>(m_window, "txtTextureMap")->setText(QStringLiteral("crate.tga"));
         QTRY_COMPARE(codes(checks), QStringList{"COLORKEY_NO_TEXEL"});
         QCOMPARE(shownFindings(checks), QStringList{"Colour key on no texel"});
-        QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton); // no colour key, nothing to count
+        // No colour key, nothing to count.
+        QTest::mouseClick(control<QCheckBox>(m_window, "chkAddColorKey"), Qt::LeftButton);
         QTRY_COMPARE(codes(checks), QStringList());
 
         // A LOD 1 source naming another texture (and, small as the fixtures are, no lighter).
         m_script->choose(m_files->copy(QStringLiteral("lod1.slt")));
-        QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
+        QTest::mouseClick(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1"), Qt::LeftButton);
         QTRY_COMPARE(codes(checks), (QStringList{"LOD1_NOT_LIGHTER", "TEXTURE_NAME_DIFFERS"}));
         QCOMPARE(shownFindings(checks), (QStringList{"LOD 1 not lighter than LOD 0", "LOD 1 names another texture"}));
 
         // Save As asks for the file and nothing else.
         m_script->choose(m_files->path(QStringLiteral("out.slt")));
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QVERIFY(m_script->messages.isEmpty());
         QVERIFY(QFile::exists(m_files->path(QStringLiteral("out.slt"))));
         checks->close();
@@ -346,9 +379,9 @@ private slots:
         tgatest::Texels texels(2, 1, tgatest::Rgba{10, 20, 30});
         QVERIFY(writeBytes(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         m_script->choose(m_files->copy(QStringLiteral("lod1.slt")));
-        QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
+        QTest::mouseClick(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1"), Qt::LeftButton);
         QTest::keyClick(m_window.get(), Qt::Key_K, Qt::ControlModifier);
         mwui::ChecksWindow *checks = m_window->checksWindow();
         // Narrow enough for the longer findings to need two lines or more, whatever the font.
@@ -365,9 +398,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         const char *typed[3] = {"10", "20", "30"}; // the texture's colour: COLORKEY_NO_TEXEL goes
         for (int n = 0; n < 3; ++n) {
-            m_window->mskColorKey[n]->setFocus();
-            m_window->mskColorKey[n]->selectAll();
-            QTest::keyClicks(m_window->mskColorKey[n], QString::fromLatin1(typed[n]));
+            control<mwui::DigitField>(m_window, "mskColorKey", n)->setFocus();
+            control<mwui::DigitField>(m_window, "mskColorKey", n)->selectAll();
+            QTest::keyClicks(control<mwui::DigitField>(m_window, "mskColorKey", n), QString::fromLatin1(typed[n]));
         }
         QTRY_COMPARE(codes(checks), (QStringList{"LOD1_NOT_LIGHTER", "TEXTURE_NAME_DIFFERS"}));
         QTRY_VERIFY(onScreen() == asDrawn());
@@ -396,7 +429,7 @@ private slots:
     void realSaveDialogAddsTheExtension()
     {
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         m_script.reset(); // the real dialogs from here on
         QString suggested;
         bool asked = false;
@@ -423,7 +456,7 @@ private slots:
             QTest::keyClicks(name, QStringLiteral("typed"));
             QTest::keyClick(name, Qt::Key_Return);
         });
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         m_script = std::make_unique<Script>();
         QVERIFY(answer.closedByAction());
         QVERIFY(!asked);

@@ -76,16 +76,17 @@ private slots:
         auto window = std::make_unique<mwui::frmMeshwright>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCOMPARE(window->btnBrowseLOD0->text(), QStringLiteral("&Auswählen"));
+        QCOMPARE(control<QPushButton>(window, "btnBrowseLOD0")->text(), QStringLiteral("&Auswählen"));
         const QStringList cut = cutShort(window.get());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
-    // The dialog is made once a run, here in German.
+    // The dialog, made here in German.
     void advancedSettingsTextsFit()
     {
         skipWhereEnglishIsCut();
-        QWidget &dialog = mwui::frmAdvancedSettings::instance();
+        auto window = std::make_unique<mwui::frmMeshwright>();
+        QWidget &dialog = window->advancedSettings();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Erweiterte Einstellungen"));

@@ -55,7 +55,7 @@ private slots:
         QVERIFY(writeBytes(folder.path(QStringLiteral("Meshwright_Help.html")), Page));
         frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
         Script script;
-        m_window->btnViewHelp->click();
+        control<QPushButton>(m_window, "btnViewHelp")->click();
         QVERIFY(script.takeMessages().isEmpty());
 
         auto *help = m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp"));
@@ -70,7 +70,7 @@ private slots:
 
         QTest::keyClick(help, Qt::Key_Escape);
         QVERIFY(!help->isVisible());
-        m_window->btnViewHelp->click();
+        control<QPushButton>(m_window, "btnViewHelp")->click();
         QCOMPARE(m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp")), help);
         QVERIFY(help->isVisible());
     }
@@ -89,7 +89,7 @@ private slots:
             return false;
         });
         Script script;
-        m_window->btnViewHelp->click();
+        control<QPushButton>(m_window, "btnViewHelp")->click();
         QCOMPARE(opened, QStringList{installed});
         QVERIFY(script.takeMessages().isEmpty());
         auto *help = qobject_cast<mwui::HelpWindow *>(m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp")));
@@ -205,7 +205,7 @@ private slots:
 
         frmMeshwright::setHelpForTesting(desk.path(QStringLiteral("app")), {}); // the desktop's own way
         Script script;
-        m_window->btnViewHelp->click();
+        control<QPushButton>(m_window, "btnViewHelp")->click();
         const QString page = desk.path(QStringLiteral("app/Meshwright_Help.html"));
         if (opened) {
             QTRY_COMPARE(QFile::exists(record) ? readBytes(record) : QByteArray(), QFile::encodeName(page));

@@ -151,33 +151,34 @@ private slots:
         QVERIFY(m_window->findChild<mwui::CommonDialog *>(QStringLiteral("CommonDialog1")));
 
         for (int n = 0; n < 3; ++n) {
-            QCOMPARE(m_window->mskColorKey[n]->text(), QStringLiteral("128"));
-            QCOMPARE(m_window->mskColorKey[n]->maxLength(), 3);
-            QCOMPARE(m_window->vscrlColorKey[n]->spinValue(), 128);
-            QCOMPARE(m_window->sldColorKey[n]->value(), 128);
-            QCOMPARE(m_window->sldColorKey[n]->minimum(), 0);
-            QCOMPARE(m_window->sldColorKey[n]->maximum(), 255);
-            QCOMPARE(m_window->sldColorKey[n]->pageStep(), 5);
-            QCOMPARE(m_window->sldColorKey[n]->singleStep(), 1);
-            QCOMPARE(m_window->mskColorKey[n]->font().family(), QStringLiteral("Arial"));
-            QCOMPARE(m_window->mskColorKey[n]->font().pointSizeF(), 9.75);
+            QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey", n)->text(), QStringLiteral("128"));
+            QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey", n)->maxLength(), 3);
+            QCOMPARE(control<mwui::SpinBar>(m_window, "vscrlColorKey", n)->spinValue(), 128);
+            QCOMPARE(control<QSlider>(m_window, "sldColorKey", n)->value(), 128);
+            QCOMPARE(control<QSlider>(m_window, "sldColorKey", n)->minimum(), 0);
+            QCOMPARE(control<QSlider>(m_window, "sldColorKey", n)->maximum(), 255);
+            QCOMPARE(control<QSlider>(m_window, "sldColorKey", n)->pageStep(), 5);
+            QCOMPARE(control<QSlider>(m_window, "sldColorKey", n)->singleStep(), 1);
+            QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey", n)->font().family(), QStringLiteral("Arial"));
+            QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey", n)->font().pointSizeF(), 9.75);
         }
         // Mid grey from the spin bars' handlers, not the toolkit's background.
-        QCOMPARE(m_window->lblShowColor->palette().color(QPalette::Window), QColor(128, 128, 128));
-        QCOMPARE(m_window->lblShowColor->palette().color(QPalette::Disabled, QPalette::Window), QColor(128, 128, 128));
-        QCOMPARE(m_window->txtTextureMap->font().pointSizeF(), 9.75);
-        QCOMPARE(m_window->Label1->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(m_window->Label1->font().pointSizeF(), 9.0);
-        QCOMPARE(m_window->Label2->font().pointSizeF(), 9.0);
-        const QString credit = m_window->Label1->text();
+        QCOMPARE(control<QLabel>(m_window, "lblShowColor")->palette().color(QPalette::Window), QColor(128, 128, 128));
+        QCOMPARE(control<QLabel>(m_window, "lblShowColor")->palette().color(QPalette::Disabled, QPalette::Window),
+                 QColor(128, 128, 128));
+        QCOMPARE(control<QLineEdit>(m_window, "txtTextureMap")->font().pointSizeF(), 9.75);
+        QCOMPARE(control<QLabel>(m_window, "Label1")->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(control<QLabel>(m_window, "Label1")->font().pointSizeF(), 9.0);
+        QCOMPARE(control<QLabel>(m_window, "Label2")->font().pointSizeF(), 9.0);
+        const QString credit = control<QLabel>(m_window, "Label1")->text();
         QVERIFY(credit.contains(QStringLiteral("Meshwright")) && credit.contains(QStringLiteral("2026"))
                 && credit.contains(QStringLiteral("the Meshwright authors")));
-        QVERIFY(m_window->txtFilePathLOD0->isReadOnly());
-        QVERIFY(m_window->txtFilePathLOD1->isReadOnly());
+        QVERIFY(control<QLineEdit>(m_window, "txtFilePathLOD0")->isReadOnly());
+        QVERIFY(control<QLineEdit>(m_window, "txtFilePathLOD1")->isReadOnly());
         QCOMPARE(m_window->lstDataLOD0.count(), 0);
         QCOMPARE(m_window->lstDataLOD1.count(), 0);
-        QCOMPARE(mwui::checkValue(m_window->chkAddLOD1), 0);
-        QCOMPARE(mwui::checkValue(m_window->chkAddColorKey), 0);
+        QCOMPARE(mwui::checkValue(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")), 0);
+        QCOMPARE(mwui::checkValue(control<QCheckBox>(m_window, "chkAddColorKey")), 0);
     }
 
     void tabOrderFollowsTheTable()
@@ -189,7 +190,7 @@ private slots:
             "vscrlColorKey2", "chkAddLOD1",         "chkAddColorKey", "sldColorKey0",        "sldColorKey1",
             "sldColorKey2"};
         QStringList chain;
-        QWidget *start = m_window->btnBrowseLOD0;
+        QWidget *start = control<QPushButton>(m_window, "btnBrowseLOD0");
         QWidget *w = start;
         do {
             if (w->focusPolicy() & Qt::TabFocus)
@@ -197,7 +198,7 @@ private slots:
             w = w->nextInFocusChain();
         } while (w && w != start && chain.size() < 40);
         QCOMPARE(chain, expected);
-        QCOMPARE(QApplication::focusWidget(), m_window->btnBrowseLOD0);
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(m_window, "btnBrowseLOD0"));
     }
 
     void centring_data()
@@ -268,18 +269,19 @@ private slots:
 
     void exitAndCloseEndTheProgram()
     {
-        QTest::mouseClick(m_window->btnExit, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(m_window, "btnExit"), Qt::LeftButton);
         QCOMPARE(m_exitCodes, QList<int>{0});
         QVERIFY(!m_window->isVisible());
 
         // Closing the window, with the Advanced Settings dialog loaded and hidden, ends it too.
         m_window->show();
-        mwui::UseDefaultAutoLOD();
-        QVERIFY(mwui::frmAdvancedSettings::isLoaded());
+        mwui::frmAdvancedSettings &dialog = m_window->advancedSettings();
+        dialog.UseDefaultAutoLOD();
+        QVERIFY(m_window->findChild<mwui::frmAdvancedSettings *>());
         QVERIFY(m_window->close());
         QCOMPARE(m_exitCodes, (QList<int>{0, 0}));
         QVERIFY(!m_window->isVisible());
-        QVERIFY(!mwui::frmAdvancedSettings::instance().isVisible());
+        QVERIFY(!dialog.isVisible());
     }
 
     void defaultFolderSurvivesARestart()
@@ -290,32 +292,30 @@ private slots:
         const QString lod0 = files.copy(QStringLiteral("one_lod.slt"), QStringLiteral("art/one_lod.slt"));
         const QString texture = files.path(QStringLiteral("textures/wood.tga"));
 
-        Main(); // first run: nothing stored, the working folder
+        std::unique_ptr<frmMeshwright> window(Main()); // first run: nothing stored, the working folder
         QCOMPARE(gAppName, QStringLiteral("Meshwright"));
         QCOMPARE(gDefaultDir, QDir::toNativeSeparators(QDir::currentPath()));
-        std::unique_ptr<frmMeshwright> window(frmMeshwright::instance());
         QVERIFY(window && window->isVisible());
 
         Script script;
         script.choose(lod0).cancel().choose(texture);
-        window->btnBrowseLOD0->click();
+        control<QPushButton>(window, "btnBrowseLOD0")->click();
         QCOMPARE(script.requests.at(0).initDir, QDir::toNativeSeparators(QDir::currentPath()));
         QCOMPARE(gDefaultDir, files.path(QStringLiteral("art")));
         QCOMPARE(storedDefaultDir(), gDefaultDir);
 
-        window->btnBrowseTextureMap->click(); // cancelled: nothing moves
+        control<QPushButton>(window, "btnBrowseTextureMap")->click(); // cancelled: nothing moves
         QCOMPARE(script.requests.at(1).initDir, files.path(QStringLiteral("art")));
         QCOMPARE(storedDefaultDir(), files.path(QStringLiteral("art")));
 
-        window->btnBrowseTextureMap->click(); // a texture elsewhere moves the folder too
-        QCOMPARE(window->txtTextureMap->text(), QStringLiteral("wood.tga"));
+        control<QPushButton>(window, "btnBrowseTextureMap")->click(); // a texture elsewhere moves the folder too
+        QCOMPARE(control<QLineEdit>(window, "txtTextureMap")->text(), QStringLiteral("wood.tga"));
         QCOMPARE(gDefaultDir, files.path(QStringLiteral("textures")));
         QVERIFY(script.unexpected.isEmpty());
         window.reset();
 
         gDefaultDir = QStringLiteral("somewhere else");
-        Main(); // the next run opens where the last one left off
-        window.reset(frmMeshwright::instance());
+        window.reset(Main()); // the next run opens where the last one left off
         QCOMPARE(gDefaultDir, files.path(QStringLiteral("textures")));
     }
 
@@ -324,8 +324,7 @@ private slots:
         m_window.reset();
         mw::SaveRegStr(QStringLiteral("DefaultDir"), QStringLiteral("/no/such/folder"), SettingsKey,
                        mw::HKEY_CURRENT_USER_ROOT);
-        Main();
-        std::unique_ptr<frmMeshwright> window(frmMeshwright::instance());
+        std::unique_ptr<frmMeshwright> window(Main());
         QCOMPARE(gDefaultDir, QStringLiteral("/no/such/folder"));
         forgetDefaultDir();
     }
@@ -393,7 +392,7 @@ private slots:
         Script script;
         // Help works before any file is opened, and asks again on every click.
         for (int click = 1; click <= 2; ++click) {
-            QTest::mouseClick(m_window->btnViewHelp, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(m_window, "btnViewHelp"), Qt::LeftButton);
             QCOMPARE(int(opened.size()), click * int(filePresent));
             QCOMPARE(script.takeMessages(), messages);
             QWidget *help = m_window->findChild<QWidget *>(QStringLiteral("frmHelp"));

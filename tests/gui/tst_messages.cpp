@@ -77,15 +77,15 @@ private slots:
         QFETCH(QString, below);
         if (asLOD1) {
             m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
-            m_window->btnBrowseLOD0->click();
+            control<QPushButton>(m_window, "btnBrowseLOD0")->click();
             QCOMPARE(m_script->takeMessages(), QStringList());
         }
         const QString path = m_files->copy(fixture, QStringLiteral("art/") + fixture);
         m_script->choose(path);
         if (asLOD1)
-            QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
+            QTest::mouseClick(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1"), Qt::LeftButton);
         else
-            m_window->btnBrowseLOD0->click();
+            control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QTEST(m_script->messages.join(QLatin1Char('|')), "message");
         QStringList expected;
         for (const QString &part : below.split(QLatin1Char('|')))
@@ -98,7 +98,7 @@ private slots:
     {
         const QString gone = m_files->path(QStringLiteral("gone.slt"));
         m_script->choose(gone);
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QCOMPARE(m_script->messages.size(), 1);
         QVERIFY2(m_script->messages.at(0).startsWith(QStringLiteral("Error Reading SLT File: ") + gone + ": "),
                  qPrintable(m_script->messages.at(0)));
@@ -107,9 +107,9 @@ private slots:
         // A field to fill in: the focus goes there, no file to name.
         m_script->takeMessages();
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
-        m_window->btnBrowseLOD0->click();
-        m_window->txtTextureMap->clear();
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
+        control<QLineEdit>(m_window, "txtTextureMap")->clear();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QCOMPARE(m_script->messages, QStringList{"Please enter a TextureMap name"});
         QCOMPARE(m_script->details, QStringList{QString()});
     }
@@ -127,7 +127,7 @@ private slots:
     {
         QFETCH(QString, fault);
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QCOMPARE(m_script->takeMessages(), QStringList());
         const QByteArray old = "old content\r\n";
         std::unique_ptr<mwtest::SmallFileSystem> disk;
@@ -164,7 +164,7 @@ private slots:
             message = QStringLiteral("Unexpected error in SaveFileLOD0: Permission denied ( 70)");
         }
         m_script->choose(target);
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         immutable.reset();
         QCOMPARE(m_script->messages, QStringList{message});
@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(m_script->details, QStringList{target + reason});
 #endif
         QCOMPARE(readBytes(target), old);
-        QCOMPARE(m_window->lblSaveStatus->fullText(), QString());
+        QCOMPARE(control<mwui::StatusLine>(m_window, "lblSaveStatus")->fullText(), QString());
     }
 
 private:

@@ -104,7 +104,7 @@ private slots:
         Workspace folder;
         QVERIFY(writeBytes(folder.path(QStringLiteral("Meshwright_Help.html")), "<html><body><h1>Help</h1></body></html>"));
         frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
-        m_window->btnViewHelp->click();
+        control<QPushButton>(m_window, "btnViewHelp")->click();
         checkBeside(m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp")));
     }
 
@@ -121,7 +121,7 @@ private slots:
                 }
                 closeModal(modal);
             });
-            mwui::frmAdvancedSettings::instance().showModal();
+            m_window->advancedSettings().showModal();
             QVERIFY(answer.seen());
         }
         {

@@ -28,9 +28,8 @@ const QSize kScreen(1280, 1024);
 // The controls of the main window a window beside it must leave in sight.
 QList<QWidget *> controlsInSight(const frmMeshwright &window)
 {
-    return {window.btnSaveAs,      window.btnViewHelp, window.btnExit,       window.chkAddColorKey,
-            window.chkAddLOD1,     window.lblNumberOfLOD, window.lblLODnum,  window.btnBrowseLOD0,
-            window.txtTextureMap,  window.mskColorKey[0], window.btnAdvancedSettings};
+    return controls(&window, {"btnSaveAs", "btnViewHelp", "btnExit", "chkAddColorKey", "chkAddLOD1", "lblNumberOfLOD",
+                              "lblLODnum", "btnBrowseLOD0", "txtTextureMap", "mskColorKey0", "btnAdvancedSettings"});
 }
 
 QRect globalRect(const QWidget *control) { return QRect(control->mapToGlobal(QPoint(0, 0)), control->size()); }
@@ -134,7 +133,7 @@ private slots:
         frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
         showMainWindow();
         Script script;
-        m_window->btnViewHelp->click();
+        control<QPushButton>(m_window, "btnViewHelp")->click();
         QVERIFY(script.takeMessages().isEmpty());
         auto *help = m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp"));
         QVERIFY(help && help->isVisible());

@@ -58,7 +58,7 @@ private slots:
             buttons = box->buttons();
             QTest::keyClick(box, Qt::Key_Enter);
         });
-        m_window->btnViewHelp->click(); // no help file there
+        control<QPushButton>(m_window, "btnViewHelp")->click(); // no help file there
         QVERIFY(answer.seen());
         QVERIFY(answer.closedByAction());
         QCOMPARE(title, QStringLiteral("Meshwright"));
@@ -98,7 +98,7 @@ private slots:
         QVERIFY(overWhenShown);
         QCOMPARE(text, QStringLiteral("Error Reading SLT File: TextureMap Not Found"));
         QCOMPARE(named, refused + QStringLiteral(": no TextureMap in [Material - 0]"));
-        QCOMPARE(m_window->txtFilePathLOD0->text(), QString());
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), QString());
     }
 
     // The described text alone in the box's text, so it reads as it always did; the file, its
@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(text, QStringLiteral("Error Reading SLT File: Invalid NumberOfLOD"));
         QCOMPARE(below, refused + QStringLiteral(", line 4: NumberOfLOD 3 is not 1 or 2"));
         QCOMPARE(belowFormat, int(Qt::PlainText));
-        QCOMPARE(m_window->txtFilePathLOD0->text(), QString());
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), QString());
     }
 
     void openFileDialog()
@@ -146,15 +146,15 @@ private slots:
             name->setText(path);
             QTest::keyClick(name, Qt::Key_Return);
         });
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QVERIFY(answer.seen());
         QVERIFY(answer.closedByAction());
         QCOMPARE(title, QStringLiteral("Open SLT File (LOD 0)"));
         QCOMPARE(filters, (QStringList{"SLT File (*.slt)", "All Files (*.*) (*)"}));
         QCOMPARE(selected, QStringLiteral("SLT File (*.slt)"));
         QCOMPARE(folder, m_files->folder());
-        QCOMPARE(m_window->txtFilePathLOD0->text(), path);
-        QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("crate.tga"));
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), path);
+        QCOMPARE(control<QLineEdit>(m_window, "txtTextureMap")->text(), QStringLiteral("crate.tga"));
         QCOMPARE(defaultFolder(), m_files->path(QStringLiteral("art")));
     }
 
@@ -189,7 +189,7 @@ private slots:
             QTest::keyClicks(name, typed);
             QTest::keyClick(name, Qt::Key_Return);
         });
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QVERIFY(answer.closedByAction());
         QVERIFY2(QFile::exists(m_files->path(written)), qPrintable(written));
         QCOMPARE(QDir(m_files->folder()).entryList({QStringLiteral("*two*"), QStringLiteral("*crate*"),
@@ -229,7 +229,7 @@ private slots:
             static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
             returned = QFileInfo(dialog->selectedFiles().value(0)).fileName();
         });
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QVERIFY(answer.closedByAction());
         QCOMPARE(returned, typed);
         QVERIFY2(QFile::exists(m_files->path(written)), qPrintable(written));
@@ -260,7 +260,7 @@ private slots:
                     clipped << list->model()->headerData(column, Qt::Horizontal).toString();
             dialog->reject();
         });
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QVERIFY(answer.closedByAction());
         QVERIFY(rows > 0);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
@@ -272,16 +272,16 @@ private slots:
             if (auto *dialog = qobject_cast<QFileDialog *>(modal))
                 dialog->reject();
         });
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QVERIFY(answer.closedByAction());
-        QCOMPARE(m_window->txtFilePathLOD0->text(), QString());
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), QString());
         QCOMPARE(defaultFolder(), m_files->folder());
     }
 
     void modalAdvancedSettings()
     {
-        mwui::UseDefaultAutoLOD();
-        m_window->btnAdvancedSettings->setEnabled(true);
+        m_window->advancedSettings().UseDefaultAutoLOD();
+        control<QPushButton>(m_window, "btnAdvancedSettings")->setEnabled(true);
         QWidget *focused = nullptr;
         bool mainWindowBlocked = false;
         ModalHandler answer([&](QWidget *modal) {
@@ -295,21 +295,21 @@ private slots:
             QTest::keyClicks(dialog->mskAutoLOD1, QStringLiteral("0.1"));
             QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
         });
-        m_window->btnAdvancedSettings->click(); // returns once the dialog is hidden
+        control<QPushButton>(m_window, "btnAdvancedSettings")->click(); // returns once the dialog is hidden
         QVERIFY(answer.seen());
         QVERIFY(answer.closedByAction());
         QVERIFY(mainWindowBlocked);
-        QCOMPARE(focused, mwui::frmAdvancedSettings::instance().OKButton);
-        QCOMPARE(mwui::frmAdvancedSettings::instance().mskAutoLOD1->text(), QStringLiteral("0.100"));
-        QVERIFY(!mwui::frmAdvancedSettings::instance().isVisible());
+        QCOMPARE(focused, m_window->advancedSettings().OKButton);
+        QCOMPARE(m_window->advancedSettings().mskAutoLOD1->text(), QStringLiteral("0.100"));
+        QVERIFY(!m_window->advancedSettings().isVisible());
     }
 
     // Return typed in a field presses no button, so the values typed stay; Return on a button
     // presses that button.
     void returnInAFieldPressesNoButton()
     {
-        mwui::UseDefaultAutoLOD();
-        m_window->btnAdvancedSettings->setEnabled(true);
+        m_window->advancedSettings().UseDefaultAutoLOD();
+        control<QPushButton>(m_window, "btnAdvancedSettings")->setEnabled(true);
         bool openAfterReturn = false;
         QString afterReturn[2];
         ModalHandler answer([&](QWidget *modal) {
@@ -329,14 +329,14 @@ private slots:
             dialog->OKButton->setFocus();
             QTest::keyClick(dialog->OKButton, Qt::Key_Return);
         });
-        m_window->btnAdvancedSettings->click();
+        control<QPushButton>(m_window, "btnAdvancedSettings")->click();
         QVERIFY(answer.seen());
         QVERIFY(answer.closedByAction());
         QVERIFY(openAfterReturn);
         QCOMPARE(afterReturn[0], QStringLiteral("0.6"));
         QCOMPARE(afterReturn[1], QStringLiteral("0.500"));
-        QCOMPARE(mwui::frmAdvancedSettings::instance().mskAutoLOD0->text(), QStringLiteral("0.600"));
-        QCOMPARE(mwui::frmAdvancedSettings::instance().mskAutoLOD1->text(), QStringLiteral("0.500"));
+        QCOMPARE(m_window->advancedSettings().mskAutoLOD0->text(), QStringLiteral("0.600"));
+        QCOMPARE(m_window->advancedSettings().mskAutoLOD1->text(), QStringLiteral("0.500"));
     }
 
 private:
@@ -345,8 +345,8 @@ private:
     {
         Script script;
         script.choose(m_files->copy(QStringLiteral("one_lod.slt")));
-        m_window->btnBrowseLOD0->click();
-        QVERIFY(m_window->btnSaveAs->isEnabled());
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
+        QVERIFY(control<QPushButton>(m_window, "btnSaveAs")->isEnabled());
     }
 
     // Until the dialog has read the folder it was opened in (it selects the suggested file again then).

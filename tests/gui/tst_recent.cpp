@@ -70,9 +70,9 @@ private slots:
         const QString b = m_files->copy(QStringLiteral("two_lod.slt"), QStringLiteral("b/box.slt"));
         const QString refused = m_files->copy(QStringLiteral("no_texture.slt"));
         m_script->choose(a).choose(b).choose(refused);
-        m_window->btnBrowseLOD0->click();
-        m_window->btnBrowseLOD0->click();
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QCOMPARE(m_script->takeMessages(), QStringList{"Error Reading SLT File: TextureMap Not Found"});
         QCOMPARE(mw::RecentFiles().list(), (QStringList{b, a}));
 
@@ -142,8 +142,8 @@ private slots:
         triggerInMenu("mnuRecentFile2");
         QVERIFY(m_script->messages.isEmpty());
         QVERIFY(m_script->requests.empty());
-        QCOMPARE(m_window->txtFilePathLOD0->text(), older);
-        QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("changed.tga"));
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), older);
+        QCOMPARE(control<QLineEdit>(m_window, "txtTextureMap")->text(), QStringLiteral("changed.tga"));
         QCOMPARE(defaultFolder(), m_files->path(QStringLiteral("old")));
         QCOMPARE(mw::RecentFiles().list(), (QStringList{older, newer}));
 
@@ -151,8 +151,8 @@ private slots:
         triggerInMenu("mnuRecentFile2");
         QCOMPARE(m_script->messages, QStringList{"Error Reading SLT File: TextureMap Not Found"});
         QCOMPARE(m_script->files, QStringList{newer});
-        QCOMPARE(m_window->txtFilePathLOD0->text(), older);
-        QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("changed.tga"));
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), older);
+        QCOMPARE(control<QLineEdit>(m_window, "txtTextureMap")->text(), QStringLiteral("changed.tga"));
         QCOMPARE(mw::RecentFiles().list(), (QStringList{older, newer})); // kept: it may be mended
     }
 
@@ -169,7 +169,7 @@ private slots:
         triggerInMenu("mnuRecentFile2");
         QCOMPARE(m_script->messages, QStringList{"The file no longer exists; it was taken off the recent files."});
         QCOMPARE(m_script->files, QStringList{gone});
-        QCOMPARE(m_window->txtFilePathLOD0->text(), open);
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), open);
         QCOMPARE(defaultFolder(), folder);
         QCOMPARE(mw::RecentFiles().list(), QStringList{open});
     }

@@ -178,7 +178,7 @@ private slots:
         data << QStringLiteral("two_lod.slt") << QStringLiteral("crate.tga");
         QWidget *window = m_window.get();
         if (which == QLatin1String("advanced")) {
-            window = &mwui::frmAdvancedSettings::instance();
+            window = &m_window->advancedSettings();
             window->show();
         } else if (which.startsWith(QLatin1String("texture"))) {
             QTest::keyClick(m_window.get(), Qt::Key_T, Qt::ControlModifier);
@@ -200,7 +200,7 @@ private slots:
         } else if (which == QLatin1String("help")) {
             QVERIFY(writeBytes(m_files->path(QStringLiteral("Meshwright_Help.html")), "<html><body>Help</body></html>"));
             frmMeshwright::setHelpForTesting(m_files->folder(), [](const QString &) { return false; });
-            m_window->btnViewHelp->click();
+            control<QPushButton>(m_window, "btnViewHelp")->click();
             window = m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp"));
         }
         QVERIFY(window && window->isVisible());
@@ -275,21 +275,21 @@ private slots:
         for (const char *fixture : {"no_texture.slt", "no_numberoflod.slt", "three_lod.slt", "colorkey_300.slt",
                                     "two_lod_no_autolod.slt"}) {
             m_script->choose(m_files->copy(QLatin1String(fixture)));
-            m_window->btnBrowseLOD0->click();
+            control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         }
-        m_window->txtTextureMap->clear();
-        m_window->btnSaveAs->click();
+        control<QLineEdit>(m_window, "txtTextureMap")->clear();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         // A LOD 1 frame drop while the object holds two levels.
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(m_files->copy(QStringLiteral("lod1.slt")))});
-        const QPoint onLOD1 = m_window->Frame4->geometry().center();
+        const QPoint onLOD1 = control<QGroupBox>(m_window, "Frame4")->geometry().center();
         QDragEnterEvent enter(onLOD1, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_window.get(), &enter);
         QDropEvent dropped(QPointF(onLOD1), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_window.get(), &dropped);
         QCoreApplication::sendPostedEvents();
         // A language chosen, in the window's own context menu (a field has one of its own).
-        m_window->btnBrowseLOD0->setFocus();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->setFocus();
         QTimer::singleShot(0, this, [] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
                 if (auto *english = menu->findChild<QAction *>(QStringLiteral("actLanguage_en")))
@@ -302,7 +302,7 @@ private slots:
         mw::storeLanguage(QString::fromLatin1(mw::ApplicationTitle), QString());
         // Help that cannot be found.
         frmMeshwright::setHelpForTesting(m_files->path(QStringLiteral("nowhere")), [](const QString &) { return false; });
-        m_window->btnViewHelp->click();
+        control<QPushButton>(m_window, "btnViewHelp")->click();
         // The first line is the message; the lines below it name files.
         for (const QString &message : m_script->takeMessages())
             shown << message.section(QLatin1Char('\n'), 0, 0);
@@ -323,9 +323,9 @@ private:
             QVERIFY(writeBytes(m_files->path(QStringLiteral("crate.tga")), tgatest::writeTga(texels)));
         }
         m_script->choose(source);
-        m_window->btnBrowseLOD0->click();
-        m_window->txtTextureMap->setText(QStringLiteral("crate.tga"));
-        m_window->chkAddColorKey->setChecked(true);
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
+        control<QLineEdit>(m_window, "txtTextureMap")->setText(QStringLiteral("crate.tga"));
+        control<QCheckBox>(m_window, "chkAddColorKey")->setChecked(true);
         m_script->takeMessages();
     }
 

@@ -29,17 +29,18 @@ namespace {
 // The controls that come alive with the first LOD 0 source and stay so.
 QList<QWidget *> loadedControls(frmMeshwright &w)
 {
-    return {w.txtFilePathLOD0, w.Frame2, w.lblTextureMap, w.txtTextureMap, w.btnBrowseTextureMap,
-            w.lblNumberOfLOD, w.lblLODnum, w.btnSaveAs, w.chkAddColorKey};
+    return controls(&w, {"txtFilePathLOD0", "Frame2", "lblTextureMap", "txtTextureMap", "btnBrowseTextureMap",
+                         "lblNumberOfLOD", "lblLODnum", "btnSaveAs", "chkAddColorKey"});
 }
 
-QList<QWidget *> lod1Controls(frmMeshwright &w) { return {w.Frame4, w.btnBrowseLOD1, w.txtFilePathLOD1}; }
+QList<QWidget *> lod1Controls(frmMeshwright &w) { return controls(&w, {"Frame4", "btnBrowseLOD1", "txtFilePathLOD1"}); }
 
 QList<QWidget *> colorKeyRow(frmMeshwright &w)
 {
-    QList<QWidget *> row{w.lblColorKey, w.lblR, w.lblG, w.lblB, w.lblShowColor};
+    QList<QWidget *> row = controls(&w, {"lblColorKey", "lblR", "lblG", "lblB", "lblShowColor"});
     for (int n = 0; n < 3; ++n)
-        row << w.mskColorKey[n] << w.vscrlColorKey[n] << w.sldColorKey[n];
+        row << control<QWidget>(&w, "mskColorKey", n) << control<QWidget>(&w, "vscrlColorKey", n)
+            << control<QWidget>(&w, "sldColorKey", n);
     return row;
 }
 
@@ -51,9 +52,9 @@ bool allOwnEnabled(const QList<QWidget *> &controls, bool enabled)
     return true;
 }
 
-QString autoLOD(int which)
+QString autoLOD(frmMeshwright &window, int which)
 {
-    frmAdvancedSettings &dialog = frmAdvancedSettings::instance();
+    frmAdvancedSettings &dialog = window.advancedSettings();
     return (which == 0 ? dialog.mskAutoLOD0 : dialog.mskAutoLOD1)->text();
 }
 
@@ -73,9 +74,14 @@ struct Snapshot {
 
 Snapshot snapshot(frmMeshwright &w)
 {
-    return {w.txtFilePathLOD0->text(), w.txtFilePathLOD1->text(), w.txtTextureMap->text(),
-            w.lblLODnum->text(), checkValue(w.chkAddLOD1), ownEnabled(w.btnAdvancedSettings),
-            w.lstDataLOD0.lines().toList(), w.lstDataLOD1.lines().toList()};
+    return {control<QLineEdit>(&w, "txtFilePathLOD0")->text(),
+            control<QLineEdit>(&w, "txtFilePathLOD1")->text(),
+            control<QLineEdit>(&w, "txtTextureMap")->text(),
+            control<QLabel>(&w, "lblLODnum")->text(),
+            checkValue(control<QCheckBox>(&w, "chkAddLOD1")),
+            ownEnabled(control<QWidget>(&w, "btnAdvancedSettings")),
+            w.lstDataLOD0.lines().toList(),
+            w.lstDataLOD1.lines().toList()};
 }
 
 } // namespace
@@ -110,7 +116,7 @@ private slots:
     {
         const QString path = m_files->copy(QStringLiteral("one_lod.slt"));
         m_script->choose(path);
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
 
         const mwui::FileDialogRequest &asked = m_script->requests.at(0);
         QCOMPARE(asked.title, QStringLiteral("Open SLT File (LOD 0)"));
@@ -122,21 +128,21 @@ private slots:
 
         QVERIFY(m_script->messages.isEmpty());
         QVERIFY(allOwnEnabled(loadedControls(*m_window), true));
-        QCOMPARE(m_window->txtFilePathLOD0->text(), path);
-        QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("crate.tga"));
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), path);
+        QCOMPARE(control<QLineEdit>(m_window, "txtTextureMap")->text(), QStringLiteral("crate.tga"));
         // "255, 128, 0" with blanks keeps its colour key.
-        QCOMPARE(m_window->mskColorKey[0]->text(), QStringLiteral("255"));
-        QCOMPARE(m_window->mskColorKey[1]->text(), QStringLiteral("128"));
-        QCOMPARE(m_window->mskColorKey[2]->text(), QStringLiteral("0"));
-        QCOMPARE(m_window->vscrlColorKey[0]->spinValue(), 255);
-        QCOMPARE(m_window->sldColorKey[2]->value(), 0);
-        QCOMPARE(m_window->lblShowColor->palette().color(QPalette::Window), QColor(255, 128, 0));
-        QCOMPARE(checkValue(m_window->chkAddColorKey), 1);
+        QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey0")->text(), QStringLiteral("255"));
+        QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey1")->text(), QStringLiteral("128"));
+        QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey2")->text(), QStringLiteral("0"));
+        QCOMPARE(control<mwui::SpinBar>(m_window, "vscrlColorKey0")->spinValue(), 255);
+        QCOMPARE(control<QSlider>(m_window, "sldColorKey2")->value(), 0);
+        QCOMPARE(control<QLabel>(m_window, "lblShowColor")->palette().color(QPalette::Window), QColor(255, 128, 0));
+        QCOMPARE(checkValue(control<QCheckBox>(m_window, "chkAddColorKey")), 1);
         QVERIFY(allOwnEnabled(colorKeyRow(*m_window), true));
-        QCOMPARE(m_window->lblLODnum->text(), QStringLiteral("1"));
-        QCOMPARE(checkValue(m_window->chkAddLOD1), 0);
-        QVERIFY(m_window->chkAddLOD1->isEnabled());
-        QVERIFY(!m_window->btnAdvancedSettings->isEnabled());
+        QCOMPARE(control<QLabel>(m_window, "lblLODnum")->text(), QStringLiteral("1"));
+        QCOMPARE(checkValue(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")), 0);
+        QVERIFY(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")->isEnabled());
+        QVERIFY(!control<QPushButton>(m_window, "btnAdvancedSettings")->isEnabled());
         QCOMPARE(m_window->lstDataLOD0.count(), 12);
         QCOMPARE(m_window->lstDataLOD0.lines().lineAt(4), QByteArray("ColorKey=255, 128, 0"));
         QCOMPARE(defaultFolder(), m_files->folder());
@@ -145,38 +151,38 @@ private slots:
     void openTwoLODFileThenOneLODFile()
     {
         m_script->choose(m_files->copy(QStringLiteral("two_lod.slt")));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QVERIFY(m_script->messages.isEmpty());
-        QCOMPARE(m_window->lblLODnum->text(), QStringLiteral("2"));
-        QCOMPARE(checkValue(m_window->chkAddLOD1), 2);
-        QVERIFY(!m_window->chkAddLOD1->isEnabled());
-        QVERIFY(m_window->btnAdvancedSettings->isEnabled());
-        QVERIFY(!frmAdvancedSettings::instance().isVisible()); // loaded hidden
-        QCOMPARE(autoLOD(0), QStringLiteral("0.300"));
-        QCOMPARE(autoLOD(1), QStringLiteral("0.062"));
+        QCOMPARE(control<QLabel>(m_window, "lblLODnum")->text(), QStringLiteral("2"));
+        QCOMPARE(checkValue(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")), 2);
+        QVERIFY(!control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")->isEnabled());
+        QVERIFY(control<QPushButton>(m_window, "btnAdvancedSettings")->isEnabled());
+        QVERIFY(!m_window->advancedSettings().isVisible()); // loaded hidden
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.300"));
+        QCOMPARE(autoLOD(*m_window, 1), QStringLiteral("0.062"));
         // No colour key in the file: the row switches off and keeps its values.
-        QCOMPARE(checkValue(m_window->chkAddColorKey), 0);
+        QCOMPARE(checkValue(control<QCheckBox>(m_window, "chkAddColorKey")), 0);
         QVERIFY(allOwnEnabled(colorKeyRow(*m_window), false));
-        QCOMPARE(m_window->mskColorKey[0]->text(), QStringLiteral("128"));
+        QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey0")->text(), QStringLiteral("128"));
         QVERIFY(m_window->lstDataLOD1.lines().isEmpty());
 
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
-        m_window->btnBrowseLOD0->click();
-        QCOMPARE(checkValue(m_window->chkAddLOD1), 0);
-        QVERIFY(m_window->chkAddLOD1->isEnabled());
-        QVERIFY(!m_window->btnAdvancedSettings->isEnabled());
-        QCOMPARE(autoLOD(0), QStringLiteral("0.300")); // a one-LOD file leaves them alone
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
+        QCOMPARE(checkValue(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")), 0);
+        QVERIFY(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")->isEnabled());
+        QVERIFY(!control<QPushButton>(m_window, "btnAdvancedSettings")->isEnabled());
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.300")); // a one-LOD file leaves them alone
     }
 
     void twoLODFileWithoutAutoLODValues()
     {
         m_script->choose(m_files->copy(QStringLiteral("two_lod_no_autolod.slt")));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QCOMPARE(m_script->messages, (QStringList{QStringLiteral("AutoLOD#0 not found.  Using default value..."),
                                                   QStringLiteral("AutoLOD#1 not found.  Using default value...")}));
-        QCOMPARE(autoLOD(0), QStringLiteral("0.250"));
-        QCOMPARE(autoLOD(1), QStringLiteral("0.000"));
-        QVERIFY(m_window->btnAdvancedSettings->isEnabled());
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.250"));
+        QCOMPARE(autoLOD(*m_window, 1), QStringLiteral("0.000"));
+        QVERIFY(control<QPushButton>(m_window, "btnAdvancedSettings")->isEnabled());
     }
 
     void refusedFileChangesNothing_data()
@@ -193,7 +199,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, message);
         openWithLOD1();
-        frmAdvancedSettings::instance().mskAutoLOD0->setText(QStringLiteral("0.700"));
+        m_window->advancedSettings().mskAutoLOD0->setText(QStringLiteral("0.700"));
         const Snapshot before = snapshot(*m_window);
         const QString folderBefore = defaultFolder();
 
@@ -201,11 +207,11 @@ private slots:
             m_script->cancel();
         else
             m_script->choose(m_files->copy(file, QStringLiteral("refused/") + file));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
 
         QCOMPARE(m_script->messages, message.isEmpty() ? QStringList() : QStringList{message});
         QVERIFY(snapshot(*m_window) == before);
-        QCOMPARE(autoLOD(0), QStringLiteral("0.700"));
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.700"));
         // The dialog itself moved the default folder to the refused file's folder.
         QCOMPARE(defaultFolder(), file.isEmpty() ? folderBefore : m_files->path(QStringLiteral("refused")));
     }
@@ -214,22 +220,22 @@ private slots:
     {
         const QString path = m_files->copy(QStringLiteral("one_lod.slt"));
         m_script->choose(path).choose(path);
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         QVERIFY(writeBytes(path, readBytes(dataPath(QStringLiteral("one_lod.slt"))).replace("crate.tga", "barrel.tga")));
-        m_window->btnBrowseLOD0->click();
-        QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("barrel.tga"));
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
+        QCOMPARE(control<QLineEdit>(m_window, "txtTextureMap")->text(), QStringLiteral("barrel.tga"));
     }
 
     void secondLOD0SourceDropsTheLOD1Source()
     {
         openWithLOD1();
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt"), QStringLiteral("again.slt")));
-        m_window->btnBrowseLOD0->click();
-        QCOMPARE(checkValue(m_window->chkAddLOD1), 0);
-        QVERIFY(m_window->chkAddLOD1->isEnabled());
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
+        QCOMPARE(checkValue(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")), 0);
+        QVERIFY(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")->isEnabled());
         QVERIFY(allOwnEnabled(lod1Controls(*m_window), false));
-        QVERIFY(!m_window->btnAdvancedSettings->isEnabled());
-        QCOMPARE(m_window->txtFilePathLOD1->text(), QString());
+        QVERIFY(!control<QPushButton>(m_window, "btnAdvancedSettings")->isEnabled());
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD1")->text(), QString());
         QVERIFY(m_window->lstDataLOD1.lines().isEmpty());
     }
 
@@ -249,18 +255,18 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, message);
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         if (file.isEmpty())
             m_script->cancel();
         else
             m_script->choose(m_files->copy(file));
-        QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
+        QTest::mouseClick(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1"), Qt::LeftButton);
 
         QCOMPARE(m_script->requests.back().title, QStringLiteral("Open SLT File (LOD 1)"));
         QCOMPARE(m_script->messages, message.isEmpty() ? QStringList() : QStringList{message});
-        QCOMPARE(checkValue(m_window->chkAddLOD1), 0);
+        QCOMPARE(checkValue(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")), 0);
         QVERIFY(allOwnEnabled(lod1Controls(*m_window), false));
-        QVERIFY(!m_window->btnAdvancedSettings->isEnabled());
+        QVERIFY(!control<QPushButton>(m_window, "btnAdvancedSettings")->isEnabled());
         QVERIFY(m_window->lstDataLOD1.lines().isEmpty());
     }
 
@@ -268,44 +274,44 @@ private slots:
     {
         openWithLOD1();
         QVERIFY(allOwnEnabled(lod1Controls(*m_window), true));
-        QVERIFY(m_window->btnAdvancedSettings->isEnabled());
-        QCOMPARE(m_window->txtFilePathLOD1->text(), m_files->path(QStringLiteral("lod1.slt")));
+        QVERIFY(control<QPushButton>(m_window, "btnAdvancedSettings")->isEnabled());
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD1")->text(), m_files->path(QStringLiteral("lod1.slt")));
         QCOMPARE(m_window->lstDataLOD1.lines().toList(),
                  (QList<QByteArray>{"[LOD 0]", "NumberOfSurfaces=1", "Surface0=0,1,2", "; LOD 0 end"}));
-        QCOMPARE(autoLOD(0), QStringLiteral("0.250"));
-        QCOMPARE(autoLOD(1), QStringLiteral("0.000"));
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.250"));
+        QCOMPARE(autoLOD(*m_window, 1), QStringLiteral("0.000"));
 
         // "Browse" of the LOD 1 group: a refused file keeps what is loaded, a good one replaces
         // it and leaves the AutoLOD values as they are.
-        frmAdvancedSettings::instance().mskAutoLOD0->setText(QStringLiteral("0.700"));
+        m_window->advancedSettings().mskAutoLOD0->setText(QStringLiteral("0.700"));
         m_script->choose(m_files->copy(QStringLiteral("two_lod.slt")));
-        m_window->btnBrowseLOD1->click();
+        control<QPushButton>(m_window, "btnBrowseLOD1")->click();
         QCOMPARE(m_script->takeMessages(), QStringList{slt::msg::InvalidNumberOfLODForLOD1});
-        QCOMPARE(m_window->txtFilePathLOD1->text(), m_files->path(QStringLiteral("lod1.slt")));
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD1")->text(), m_files->path(QStringLiteral("lod1.slt")));
         QCOMPARE(m_window->lstDataLOD1.count(), 4);
         m_script->cancel();
-        m_window->btnBrowseLOD1->click();
+        control<QPushButton>(m_window, "btnBrowseLOD1")->click();
         QCOMPARE(m_window->lstDataLOD1.count(), 4);
 
         const QString other = m_files->copy(QStringLiteral("lod1_other.slt"));
         m_script->choose(other);
-        m_window->btnBrowseLOD1->click();
-        QCOMPARE(m_window->txtFilePathLOD1->text(), other);
+        control<QPushButton>(m_window, "btnBrowseLOD1")->click();
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD1")->text(), other);
         QCOMPARE(m_window->lstDataLOD1.lines().toList(),
                  (QList<QByteArray>{"[LOD 0]", "NumberOfSurfaces=1", "Tiny=LOD 0"}));
-        QCOMPARE(autoLOD(0), QStringLiteral("0.700"));
-        QCOMPARE(checkValue(m_window->chkAddLOD1), 1);
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.700"));
+        QCOMPARE(checkValue(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")), 1);
 
         // Unticking drops the source; ticking again brings back the default AutoLOD values.
-        QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
-        QCOMPARE(checkValue(m_window->chkAddLOD1), 0);
-        QCOMPARE(m_window->txtFilePathLOD1->text(), QString());
+        QTest::mouseClick(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1"), Qt::LeftButton);
+        QCOMPARE(checkValue(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")), 0);
+        QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD1")->text(), QString());
         QVERIFY(m_window->lstDataLOD1.lines().isEmpty());
-        QVERIFY(!m_window->btnAdvancedSettings->isEnabled());
+        QVERIFY(!control<QPushButton>(m_window, "btnAdvancedSettings")->isEnabled());
         QVERIFY(allOwnEnabled(lod1Controls(*m_window), false));
         m_script->choose(m_files->path(QStringLiteral("lod1.slt")));
-        QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
-        QCOMPARE(autoLOD(0), QStringLiteral("0.250"));
+        QTest::mouseClick(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1"), Qt::LeftButton);
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.250"));
         QVERIFY(m_script->messages.isEmpty());
     }
 
@@ -333,17 +339,17 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
-        m_window->btnBrowseLOD0->click();
-        m_window->txtTextureMap->setText(texture);
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
+        control<QLineEdit>(m_window, "txtTextureMap")->setText(texture);
         for (int n = 0; n < 3; ++n)
-            m_window->mskColorKey[n]->setText(fields.at(n));
-        mwui::setCheckValue(m_window->chkAddColorKey, colorKeyOn ? 1 : 0);
-        m_window->btnBrowseLOD0->setFocus();
+            control<mwui::DigitField>(m_window, "mskColorKey", n)->setText(fields.at(n));
+        mwui::setCheckValue(control<QCheckBox>(m_window, "chkAddColorKey"), colorKeyOn ? 1 : 0);
+        control<QPushButton>(m_window, "btnBrowseLOD0")->setFocus();
         const int dialogsBefore = int(m_script->requests.size());
 
         if (message.isEmpty())
             m_script->cancel(); // the inputs pass: the save dialog opens
-        QTest::mouseClick(m_window->btnSaveAs, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(m_window, "btnSaveAs"), Qt::LeftButton);
 
         QCOMPARE(m_script->messages, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(int(m_script->requests.size()), dialogsBefore + (message.isEmpty() ? 1 : 0));
@@ -392,19 +398,19 @@ private slots:
         QVERIFY(source.contains(from));
         QVERIFY(writeBytes(m_files->path(QStringLiteral("source.slt")), source.replace(from, to)));
         m_script->choose(m_files->path(QStringLiteral("source.slt")));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         if (addLOD1) {
             m_script->choose(m_files->copy(QStringLiteral("lod1.slt")));
-            QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
-            QCOMPARE(checkValue(m_window->chkAddLOD1), 1);
+            QTest::mouseClick(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1"), Qt::LeftButton);
+            QCOMPARE(checkValue(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")), 1);
         }
-        mwui::setCheckValue(m_window->chkAddColorKey, colorKeyOn ? 1 : 0);
+        mwui::setCheckValue(control<QCheckBox>(m_window, "chkAddColorKey"), colorKeyOn ? 1 : 0);
         QVERIFY(m_script->messages.isEmpty());
 
         const QString out = m_files->path(QStringLiteral("out.slt"));
         QVERIFY(writeBytes(out, "old"));
         m_script->choose(out);
-        QTest::mouseClick(m_window->btnSaveAs, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(m_window, "btnSaveAs"), Qt::LeftButton);
         QCOMPARE(m_script->messages, message.split(QLatin1Char('|')));
         if (written)
             QCOMPARE(readBytes(out), source);
@@ -416,36 +422,36 @@ private slots:
     {
         // A name outside ASCII is written as the file system spells it, not re-encoded.
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         const QString name = QString::fromUtf8("M\u00fcll.tga");
         m_script->choose(m_files->path(QStringLiteral("textures/") + name));
-        m_window->btnBrowseTextureMap->click();
-        QCOMPARE(mw::bytesFromText(m_window->txtTextureMap->text()), QFile::encodeName(name));
+        control<QPushButton>(m_window, "btnBrowseTextureMap")->click();
+        QCOMPARE(mw::bytesFromText(control<QLineEdit>(m_window, "txtTextureMap")->text()), QFile::encodeName(name));
 
         const QString out = m_files->path(QStringLiteral("texture.slt"));
         m_script->choose(out);
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QVERIFY(readBytes(out).contains("\r\nTextureMap=" + QFile::encodeName(name) + "\r\n"));
     }
 
     void savesSingleLODFile()
     {
         m_script->choose(m_files->copy(QStringLiteral("one_lod.slt")));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         m_script->choose(m_files->path(QStringLiteral("textures/wood.tga")));
-        m_window->btnBrowseTextureMap->click();
+        control<QPushButton>(m_window, "btnBrowseTextureMap")->click();
         QCOMPARE(m_script->requests.back().title, QStringLiteral("Open TGA File"));
         QCOMPARE(m_script->requests.back().filter, QStringLiteral("TGA File (*.tga)|*.tga|All Files (*.*) |*.*"));
-        QCOMPARE(m_window->txtTextureMap->text(), QStringLiteral("wood.tga"));
-        m_window->mskColorKey[1]->setFocus();
-        m_window->mskColorKey[1]->selectAll();
-        QTest::keyClicks(m_window->mskColorKey[1], QStringLiteral("64"));
-        QCOMPARE(m_window->vscrlColorKey[1]->spinValue(), 64);
+        QCOMPARE(control<QLineEdit>(m_window, "txtTextureMap")->text(), QStringLiteral("wood.tga"));
+        control<mwui::DigitField>(m_window, "mskColorKey1")->setFocus();
+        control<mwui::DigitField>(m_window, "mskColorKey1")->selectAll();
+        QTest::keyClicks(control<mwui::DigitField>(m_window, "mskColorKey1"), QStringLiteral("64"));
+        QCOMPARE(control<mwui::SpinBar>(m_window, "vscrlColorKey1")->spinValue(), 64);
 
         const QString out = m_files->path(QStringLiteral("out/single.slt"));
         QDir().mkpath(m_files->path(QStringLiteral("out")));
         m_script->choose(out);
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QVERIFY(m_script->messages.isEmpty());
         QCOMPARE(readBytes(out), readBytes(dataPath(QStringLiteral("expected_single.slt"))));
         QCOMPARE(defaultFolder(), m_files->path(QStringLiteral("out")));
@@ -459,7 +465,7 @@ private slots:
         m_script->choose(m_files->path(QStringLiteral("crate.tga")));
         m_window->findChild<QPushButton *>(QStringLiteral("btnBrowseTextureMap"))->click();
         setAutoLODThroughTheDialog(QStringLiteral("0.4"));
-        QCOMPARE(autoLOD(0), QStringLiteral("0.400"));
+        QCOMPARE(autoLOD(*m_window, 0), QStringLiteral("0.400"));
         QByteArray expected = readBytes(dataPath(QStringLiteral("expected_combined.slt")));
         QVERIFY(expected.contains("\r\nAutoLOD#0=0.250\r\n"));
         expected.replace("\r\nAutoLOD#0=0.250\r\n", "\r\nAutoLOD#0=0.400\r\n");
@@ -467,27 +473,27 @@ private slots:
         const QString out = m_files->path(QStringLiteral("combined.slt"));
         const QString again = m_files->path(QStringLiteral("combined_again.slt"));
         m_script->choose(out).choose(again);
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QVERIFY(m_script->messages.isEmpty());
         QCOMPARE(readBytes(out), expected);
         // The rewritten lines stay; a second save with the same values writes the same file.
         QVERIFY(m_window->lstDataLOD0.lines().toList().contains("UseAutoLOD=T"));
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QCOMPARE(readBytes(again), readBytes(out));
     }
 
     void resavesTwoLODFile()
     {
         m_script->choose(m_files->copy(QStringLiteral("two_lod.slt")));
-        m_window->btnBrowseLOD0->click();
-        QTest::mouseClick(m_window->chkAddColorKey, Qt::LeftButton); // back on, at 128, 128, 128
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
+        QTest::mouseClick(control<QCheckBox>(m_window, "chkAddColorKey"), Qt::LeftButton); // back on, at 128, 128, 128
         QVERIFY(allOwnEnabled(colorKeyRow(*m_window), true));
         setAutoLODThroughTheDialog(QStringLiteral("0.5"));
 
         // Saved over its own source: the lines are held in memory.
         const QString out = m_files->path(QStringLiteral("two_lod.slt"));
         m_script->choose(out);
-        m_window->btnSaveAs->click();
+        control<QPushButton>(m_window, "btnSaveAs")->click();
         QVERIFY(m_script->messages.isEmpty());
         QCOMPARE(readBytes(out), readBytes(dataPath(QStringLiteral("expected_two_lod.slt"))));
     }
@@ -496,10 +502,10 @@ private:
     void openWithLOD1(const QString &lod0 = QStringLiteral("one_lod.slt"), const QString &lod1 = QStringLiteral("lod1.slt"))
     {
         m_script->choose(m_files->copy(lod0));
-        m_window->btnBrowseLOD0->click();
+        control<QPushButton>(m_window, "btnBrowseLOD0")->click();
         m_script->choose(m_files->copy(lod1));
-        QTest::mouseClick(m_window->chkAddLOD1, Qt::LeftButton);
-        QCOMPARE(checkValue(m_window->chkAddLOD1), 1);
+        QTest::mouseClick(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1"), Qt::LeftButton);
+        QCOMPARE(checkValue(control<mwui::TwoWayCheckBox>(m_window, "chkAddLOD1")), 1);
         QVERIFY(m_script->messages.isEmpty());
     }
 
@@ -516,7 +522,7 @@ private:
             QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
             QVERIFY(!dialog.isVisible());
         });
-        QTest::mouseClick(m_window->btnAdvancedSettings, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(m_window, "btnAdvancedSettings"), Qt::LeftButton);
         frmAdvancedSettings::setModalRunnerForTesting({});
         QVERIFY(ran);
     }

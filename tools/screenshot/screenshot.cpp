@@ -75,6 +75,18 @@ bool grabFramed(QWidget *window, const QString &path)
     return save(screen->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height()), path);
 }
 
+// Clicks the window's button of that name, as a user clicks its caption.
+bool press(QWidget *window, const char *name)
+{
+    auto *button = window->findChild<QPushButton *>(QLatin1String(name));
+    if (!button) {
+        std::fprintf(stderr, "meshwright-screenshot: no button %s\n", name);
+        return false;
+    }
+    button->click();
+    return true;
+}
+
 // A 64 x 64 crate on a magenta colour key, with a fringe of near-magenta texels where an artist's
 // smoothing left them: what the texture view is for. Uncompressed 24-bit, bottom row first.
 bool writeCrateTexture(const QString &path)
@@ -164,10 +176,10 @@ int main(int argc, char *argv[])
         return lod0;
     });
 
-    Main();
-    mwui::frmMeshwright *window = mwui::frmMeshwright::instance();
+    mwui::frmMeshwright *window = Main();
     waitFramed(window);
-    window->btnBrowseLOD0->click();
+    if (!press(window, "btnBrowseLOD0"))
+        return 1;
     if (!answered) {
         std::fprintf(stderr, "meshwright-screenshot: the file dialog was not reached\n");
         return 1;
@@ -196,11 +208,12 @@ int main(int argc, char *argv[])
         pictures(window);
     } else if (which == QLatin1String("advanced")) {
         mwui::frmAdvancedSettings::setModalRunnerForTesting([&](mwui::frmAdvancedSettings &dialog) { pictures(&dialog); });
-        mwui::frmAdvancedSettings::instance().showModal();
+        window->advancedSettings().showModal();
     } else if (which == QLatin1String("help")) {
         // The program's own help window, as on a desktop without a program for the page.
         mwui::frmMeshwright::setHelpForTesting(options.value(helpOption), [](const QString &) { return false; });
-        window->btnViewHelp->click();
+        if (!press(window, "btnViewHelp"))
+            return 1;
         auto *help = window->findChild<QWidget *>(QStringLiteral("frmHelp"));
         if (!help) {
             std::fprintf(stderr, "meshwright-screenshot: the help window did not open\n");
@@ -244,7 +257,8 @@ int main(int argc, char *argv[])
             }
         });
         poll.start();
-        window->btnBrowseLOD0->click();
+        if (!press(window, "btnBrowseLOD0"))
+            return 1;
         if (!answered || !written) {
             std::fprintf(stderr, "meshwright-screenshot: no message was shown\n");
             return 1;
