@@ -220,7 +220,7 @@ std::vector<RowKeys> keysOf(const std::vector<ManifestRow> &rows, const Folders 
             }
         }
     };
-    constexpr size_t RowsAThread = 4096;
+    constexpr size_t RowsAThread = 512;
     const size_t parts = qBound(size_t(1), rows.size() / RowsAThread, size_t(qMax(1, jobs)));
     const size_t each = (rows.size() + parts - 1) / parts;
     std::vector<std::thread> helpers;
@@ -345,7 +345,11 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const RowTarge
     if (options.makeFolders && !step(job.makeOutputFolder()))
         return finish(RowOutcome::Failed);
     // Its folder was looked up and opened before the rows ran: the save works relative to it.
+    // A row flushed by itself is put in place now: its folder must still be where its path says.
     std::optional<mw::KnownTarget> known;
+    if (target.folder && !target.folder->stale && options.sync == BatchOptions::Sync::Each
+        && !target.folder->folder->isNamedBy(target.folder->spelling))
+        target.folder->stale = true;
     if (target.folder && !target.folder->stale)
         known.emplace(row.request.output, target.folder->folder, target.name, target.kind);
     if (options.sync == BatchOptions::Sync::Each)

@@ -599,6 +599,9 @@ std::shared_ptr<Folder> Folder::open(const QString &path, bool list, bool keepOp
     ::free(real);
     std::shared_ptr<Folder> folder(new Folder);
     folder->d->path = pathFromNative(resolved);
+    // Its names are looked up by path one by one.
+    if (!list && !keepOpen)
+        return folder;
     const int fd = openFolder(resolved);
     if (fd < 0)
         return nullptr;
@@ -663,7 +666,12 @@ std::shared_ptr<Folder> Folder::open(const QString &path, bool list, bool keepOp
 
 const QString &Folder::path() const { return d->path; }
 
-std::optional<quint64> Folder::fileSystem() const { return quint64(d->st.st_dev); }
+std::optional<quint64> Folder::fileSystem() const
+{
+    if (d->fd < 0)
+        return DurableFile::fileSystemOf(d->path);
+    return quint64(d->st.st_dev);
+}
 
 bool Folder::isOpen() const { return d->fd >= 0; }
 
@@ -693,8 +701,13 @@ bool Folder::isNamedBy(const QString &path) const
 {
     const QByteArray native = nativePath(path);
     struct stat st;
-    return ::stat(native.isEmpty() ? "." : native.constData(), &st) == 0 && st.st_dev == d->st.st_dev
-           && st.st_ino == d->st.st_ino;
+    if (::stat(native.isEmpty() ? "." : native.constData(), &st) != 0)
+        return false;
+    struct stat mine;
+    if (d->fd < 0) // never opened: the folder its own path names now
+        return ::stat(nativePath(d->path).constData(), &mine) == 0 && st.st_dev == mine.st_dev
+               && st.st_ino == mine.st_ino;
+    return st.st_dev == d->st.st_dev && st.st_ino == d->st.st_ino;
 }
 
 void Folder::sync() const
