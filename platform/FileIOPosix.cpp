@@ -615,8 +615,11 @@ std::shared_ptr<Folder> Folder::open(const QString &path, bool list, bool keepOp
             ::close(listing);
         if (dir) {
             folder->d->listed = true;
-            errno = 0;
-            while (const struct dirent *e = ::readdir(dir)) {
+            for (;;) {
+                errno = 0;
+                const struct dirent *e = ::readdir(dir);
+                if (!e)
+                    break;
                 const QByteArray name(e->d_name);
                 if (name == "." || name == "..")
                     continue;
