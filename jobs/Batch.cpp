@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QThread>
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <deque>
 #include <exception>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -33,10 +35,13 @@ constexpr qint64 WaveMs = 1000;
 constexpr size_t WaveRows = 4096;
 constexpr qint64 ProgressMs = 100;
 
+struct OutputFolder;
+
 struct RowResult {
     size_t index = 0; // in the manifest's rows
     RowOutcome outcome;
     std::unique_ptr<mw::DurableFile> staged;
+    std::shared_ptr<OutputFolder> outputFolder; // the open folder it was staged in, if any
     const char *procedure = "";
     // While staged: the flush that puts it on disk, its folder, its file system's key and when it
     // was written.
@@ -49,35 +54,43 @@ struct RowResult {
 // A path's key in any case where the file system ignores case.
 QString caseKey(const QString &path) { return mw::namesIgnoreCase() ? path.toCaseFolded() : path; }
 
-// One key for every spelling of a path: the folder through its links, and the file through its
-// own when it is one.
-class PathKeys {
-public:
-    QString key(const QString &path)
-    {
-        const QFileInfo info(path);
-        if (info.isSymLink()) {
-            const QString target = info.canonicalFilePath();
-            if (!target.isEmpty())
-                return caseKey(target);
-        }
-        const QString folder = info.absolutePath();
-        auto it = m_folders.find(folder);
-        if (it == m_folders.end()) {
-            QString canonical = QFileInfo(folder).canonicalFilePath();
-            it = m_folders.insert(folder, canonical.isEmpty() ? QDir::cleanPath(folder) : canonical);
-        }
-        return caseKey(*it + QLatin1Char('/') + info.fileName());
-    }
+// A path's folder as spelled ("." for none) and its name.
+std::pair<QString, QString> splitPath(const QString &path)
+{
+    qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+#ifdef Q_OS_WIN
+    slash = qMax(slash, path.lastIndexOf(QLatin1Char('\\')));
+#endif
+    if (slash < 0)
+        return {QStringLiteral("."), path};
+    return {slash == 0 ? path.left(1) : path.left(slash), path.mid(slash + 1)};
+}
 
-private:
-    QHash<QString, QString> m_folders;
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// An output folder the rows save into, opened once; stale once it was found moved or replaced,
+// after which its rows go by path.
+struct OutputFolder {
+    std::shared_ptr<mw::Folder> folder;
+    QString spelling;
+    std::atomic<bool> stale{false};
+};
+
+// Where a row's output goes, as the conflict pass found it.
+struct RowTarget {
+    std::shared_ptr<OutputFolder> folder; // open; nullptr: by path
+    QString name;
+    mw::Folder::Kind kind = mw::Folder::Kind::Absent;
 };
 
 // The keys of a row's sources and output ("" for a file it does not name).
 struct RowKeys {
     QString lod0, lod1, output;
     bool outputIsManifest = false; // the same file on disk, whatever the spelling or link
+    RowTarget target;
 };
 
 bool sameFile(const std::optional<mw::FileIdentity> &a, const std::optional<mw::FileIdentity> &b)
@@ -85,26 +98,125 @@ bool sameFile(const std::optional<mw::FileIdentity> &a, const std::optional<mw::
     return a && b && a->device == b->device && a->inode == b->inode;
 }
 
-// Every key asks the file system about its path, which made a long manifest wait before its first
-// row: the rows are shared out among up to jobs threads; those a thread could not do (it did not
-// start, or failed) are done here after.
-std::vector<RowKeys> keysOf(const std::vector<ManifestRow> &rows, const std::optional<mw::FileIdentity> &manifest,
-                            int jobs)
+// A folder with this many names in the manifest is read once instead of each name looked up.
+constexpr int ListFrom = 64;
+
+// The folders the rows name, each looked up once: one key for every spelling of a path (the
+// folder through its links, the file through its own when it is one), and what is there.
+class Folders {
+public:
+    // Every folder the rows name, and how many of their files lie in each; then opens them, and
+    // keeps up to keepOpen output folders open, those with the most outputs first.
+    Folders(const std::vector<ManifestRow> &rows, int keepOpen)
+    {
+        QHash<QString, int> names, outputs;
+        for (const ManifestRow &row : rows) {
+            if (!row.problem.isEmpty())
+                continue;
+            const Request &r = row.request;
+            for (const QString *p : {&r.lod0, &r.lod1, &r.output})
+                if (!p->isEmpty() && !isStandardStream(*p))
+                    ++names[splitPath(*p).first];
+            if (!r.output.isEmpty() && !isStandardStream(r.output))
+                ++outputs[splitPath(r.output).first];
+        }
+        std::vector<std::pair<int, QString>> byOutputs;
+        for (auto it = outputs.cbegin(); it != outputs.cend(); ++it)
+            byOutputs.emplace_back(-it.value(), it.key());
+        std::sort(byOutputs.begin(), byOutputs.end());
+        QSet<QString> kept;
+        for (const auto &[count, spelling] : byOutputs) {
+            if (int(kept.size()) >= keepOpen)
+                break;
+            kept.insert(spelling);
+        }
+        for (auto it = names.cbegin(); it != names.cend(); ++it) {
+            const bool keep = kept.contains(it.key());
+            std::shared_ptr<mw::Folder> folder = mw::Folder::open(it.key(), it.value() >= ListFrom, keep);
+            m_folders.insert(it.key(), folder);
+            if (keep && folder && folder->isOpen()) {
+                auto use = std::make_shared<OutputFolder>();
+                use->folder = folder;
+                use->spelling = it.key();
+                m_open.insert(it.key(), use);
+            }
+        }
+    }
+
+    int openCount() const { return int(m_open.size()); }
+
+    struct Found {
+        QString key;
+        mw::Folder::Entry entry;
+        std::shared_ptr<mw::Folder> folder;
+        QString name;
+    };
+    // Safe in several threads at once: nothing changes after the constructor.
+    Found find(const QString &path) const
+    {
+        const auto [spelling, name] = splitPath(path);
+        Found out;
+        out.name = name;
+        out.folder = m_folders.value(spelling);
+        if (!out.folder || !isPlainName(name)) {
+            // As the system would take it, with its folder's links where they can be followed.
+            const QFileInfo info(path);
+            const QString canonical = info.canonicalFilePath();
+            out.key = caseKey(!canonical.isEmpty() ? canonical : QDir::cleanPath(info.absoluteFilePath()));
+            out.entry.kind = mw::Folder::Kind::Other;
+            out.folder.reset();
+            return out;
+        }
+        out.entry = out.folder->entry(name);
+        if (out.entry.kind == mw::Folder::Kind::Link) {
+            const QString target = QFileInfo(path).canonicalFilePath();
+            if (!target.isEmpty()) {
+                out.key = caseKey(target);
+                return out;
+            }
+        }
+        out.key = caseKey(out.folder->path() + QLatin1Char('/') + name);
+        return out;
+    }
+
+    std::shared_ptr<OutputFolder> openFolder(const QString &path) const { return m_open.value(splitPath(path).first); }
+
+private:
+    QHash<QString, std::shared_ptr<mw::Folder>> m_folders; // by spelling; nullptr: not found
+    QHash<QString, std::shared_ptr<OutputFolder>> m_open;
+};
+
+// The rows are shared out among up to jobs threads, each looking at its rows' names in the
+// folders looked up once; those a thread could not do (it did not start, or failed) are done
+// here after.
+std::vector<RowKeys> keysOf(const std::vector<ManifestRow> &rows, const Folders &folders,
+                            const std::optional<mw::FileIdentity> &manifest, int jobs)
 {
     std::vector<RowKeys> keys(rows.size());
-    const auto fill = [&rows, &keys, &manifest](size_t from, size_t to) {
-        PathKeys paths;
+    const auto fill = [&rows, &keys, &manifest, &folders](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             const Request &r = rows[i].request;
             if (!rows[i].problem.isEmpty())
                 continue;
             if (!r.lod0.isEmpty())
-                keys[i].lod0 = paths.key(r.lod0);
+                keys[i].lod0 = folders.find(r.lod0).key;
             if (!r.lod1.isEmpty())
-                keys[i].lod1 = paths.key(r.lod1);
-            if (!r.output.isEmpty()) {
-                keys[i].output = paths.key(r.output);
-                keys[i].outputIsManifest = manifest && sameFile(manifest, mw::identityOf(r.output));
+                keys[i].lod1 = folders.find(r.lod1).key;
+            if (r.output.isEmpty())
+                continue;
+            const Folders::Found found = folders.find(r.output);
+            keys[i].output = found.key;
+            if (manifest && found.entry.kind != mw::Folder::Kind::Absent) {
+                if (found.entry.inode != 0)
+                    keys[i].outputIsManifest =
+                        found.entry.device == manifest->device && found.entry.inode == manifest->inode;
+                else
+                    keys[i].outputIsManifest = sameFile(manifest, mw::identityOf(r.output));
+            }
+            if (std::shared_ptr<OutputFolder> open = folders.openFolder(r.output)) {
+                keys[i].target.folder = std::move(open);
+                keys[i].target.name = found.name;
+                keys[i].target.kind = found.entry.kind;
             }
         }
     };
@@ -144,14 +256,10 @@ std::vector<RowKeys> keysOf(const std::vector<ManifestRow> &rows, const std::opt
 }
 
 // The rows that would get in each other's way, with the reason; "" for the others.
-std::vector<QString> conflicts(const Manifest &manifest, int jobs)
+std::vector<QString> conflicts(const Manifest &manifest, const std::vector<RowKeys> &keys)
 {
     const std::vector<ManifestRow> &rows = manifest.rows;
     std::vector<QString> out(rows.size());
-    // Read whole before any row runs, but a row that wrote over it would still lose it.
-    const std::optional<mw::FileIdentity> manifestFile =
-        isStandardStream(manifest.path) ? std::nullopt : mw::identityOf(manifest.path);
-    const std::vector<RowKeys> keys = keysOf(rows, manifestFile, jobs);
     QHash<QString, QList<int>> readers; // a source's key: the rows that read it
     for (size_t i = 0; i < rows.size(); ++i)
         for (const QString *source : {&keys[i].lod0, &keys[i].lod1})
@@ -200,7 +308,7 @@ RowOutcome outcomeOf(const ManifestRow &row, RowOutcome::Status status)
     return o;
 }
 
-RowResult runRow(const ManifestRow &row, const QString &conflict, const BatchOptions &options)
+RowResult runRow(const ManifestRow &row, const QString &conflict, const RowTarget &target, const BatchOptions &options)
 {
     RowResult result;
     result.outcome = outcomeOf(row, RowOutcome::Failed);
@@ -236,21 +344,32 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const BatchOpt
         return finish(step(job.probe(options.makeFolders)) ? RowOutcome::WouldBeWritten : RowOutcome::Failed);
     if (options.makeFolders && !step(job.makeOutputFolder()))
         return finish(RowOutcome::Failed);
+    // Its folder was looked up and opened before the rows ran: the save works relative to it.
+    // A row flushed by itself is put in place now: its folder must still be where its path says.
+    std::optional<mw::KnownTarget> known;
+    if (target.folder && !target.folder->stale && options.sync == BatchOptions::Sync::Each
+        && !target.folder->folder->isNamedBy(target.folder->spelling))
+        target.folder->stale = true;
+    if (target.folder && !target.folder->stale)
+        known.emplace(row.request.output, target.folder->folder, target.name, target.kind);
     if (options.sync == BatchOptions::Sync::Each)
         return finish(step(job.write(-1)) ? RowOutcome::Written : RowOutcome::Failed);
     mw::Result<std::unique_ptr<mw::DurableFile>> staged = job.stage();
     report += staged.report;
     result.staged = std::move(staged.value).value_or(nullptr);
+    if (result.staged && result.staged->folder())
+        result.outputFolder = target.folder;
     result.procedure = job.model().saveProcedure();
     return finish(result.staged ? RowOutcome::Written : RowOutcome::Failed);
 }
 
 // A row that runs out of memory, or meets any other failure that was not reported, fails alone:
 // nothing may leave a worker thread.
-RowResult guardedRow(const ManifestRow &row, const QString &conflict, const BatchOptions &options)
+RowResult guardedRow(const ManifestRow &row, const QString &conflict, const RowTarget &target,
+                     const BatchOptions &options)
 {
     try {
-        return runRow(row, conflict, options);
+        return runRow(row, conflict, target, options);
     } catch (...) {
         RowResult r;
         r.outcome = outcomeOf(row, RowOutcome::Failed);
@@ -290,10 +409,41 @@ int jobsWithin(int jobs, long openFileLimit)
 
 // How many written outputs one worker may hold while they wait for their flush: each may hold a
 // descriptor until it is published, so what the limit on open files leaves bounds them all.
-size_t waitingLimit(int jobs, long openFileLimit)
+size_t waitingLimit(int jobs, long openFileLimit, int openFolders)
 {
+    openFileLimit -= openFolders;
     const long all = qBound(long(jobs), rowFileRoom(openFileLimit) - long(jobs) * RowFiles, long(WaveRows));
     return size_t(qMax(1L, all / jobs));
+}
+
+// How many output folders may stay open for the whole batch: a part of what the jobs leave.
+int foldersWithin(int jobs, long openFileLimit)
+{
+    return int(qBound(0L, (rowFileRoom(openFileLimit) - long(jobs) * (RowFiles + 1)) / 4, 64L));
+}
+
+// What the rows learn before they run: which would get in each other's way, and where each
+// output goes.
+struct Plan {
+    std::vector<QString> conflict;
+    std::vector<RowTarget> targets;
+    int openFolders = 0;
+};
+
+Plan planOf(const Manifest &manifest, int jobs, long openFileLimit)
+{
+    Plan plan;
+    const Folders folders(manifest.rows, foldersWithin(jobs, openFileLimit));
+    // Read whole before any row runs, but a row that wrote over it would still lose it.
+    const std::optional<mw::FileIdentity> manifestFile =
+        isStandardStream(manifest.path) ? std::nullopt : mw::identityOf(manifest.path);
+    std::vector<RowKeys> keys = keysOf(manifest.rows, folders, manifestFile, jobs);
+    plan.conflict = conflicts(manifest, keys);
+    plan.targets.reserve(keys.size());
+    for (RowKeys &k : keys)
+        plan.targets.push_back(std::move(k.target));
+    plan.openFolders = folders.openCount();
+    return plan;
 }
 
 // The rows one worker has written and not yet put in place, oldest first.
@@ -309,8 +459,8 @@ struct Worker {
 class BatchRun {
 public:
     BatchRun(const Manifest &manifest, const BatchOptions &options, int jobs, long openFileLimit)
-        : m_rows(manifest.rows), m_conflict(conflicts(manifest, jobs)), m_options(options),
-          m_waitingLimit(waitingLimit(jobs, openFileLimit))
+        : m_rows(manifest.rows), m_plan(planOf(manifest, jobs, openFileLimit)), m_options(options),
+          m_waitingLimit(waitingLimit(jobs, openFileLimit, m_plan.openFolders))
     {
         m_clock.start();
     }
@@ -337,7 +487,7 @@ public:
             dropWaiting(w);
             return false;
         }
-        RowResult r = guardedRow(m_rows[i], m_conflict[i], m_options);
+        RowResult r = guardedRow(m_rows[i], m_plan.conflict[i], m_plan.targets[i], m_options);
         r.index = i;
         ++m_processed;
         if (!r.staged) {
@@ -385,10 +535,11 @@ private:
     void stage(Worker &w, RowResult r)
     {
         const QString folder = r.staged->targetFolder();
+        const std::shared_ptr<mw::Folder> open = r.staged->folder();
         auto known = w.fileSystems.find(folder);
         if (known == w.fileSystems.end()) {
             // A folder whose file system is unknown is flushed by itself.
-            const std::optional<quint64> fs = mw::DurableFile::fileSystemOf(folder);
+            const std::optional<quint64> fs = open ? open->fileSystem() : mw::DurableFile::fileSystemOf(folder);
             known = w.fileSystems.insert(folder, fs ? QString::number(*fs) : QStringLiteral("?") + folder);
         }
         r.folder = folder;
@@ -397,7 +548,8 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             r.flush = m_flushesStarted + 1;
-            m_unflushed.insert(r.fileSystem, folder);
+            if (!m_unflushed.contains(r.fileSystem) || open)
+                m_unflushed.insert(r.fileSystem, FlushTarget{folder, open});
         }
         w.waiting.push_back(std::move(r));
     }
@@ -415,13 +567,16 @@ private:
             }
             m_flushing = true;
             const quint64 number = ++m_flushesStarted;
-            QHash<QString, QString> folders;
+            QHash<QString, FlushTarget> folders;
             folders.swap(m_unflushed);
             lock.unlock();
             QHash<QString, mw::Error> failed;
             for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
                 try {
-                    mw::DurableFile::syncFileSystem(it.value());
+                    if (it->open)
+                        it->open->syncFileSystem();
+                    else
+                        mw::DurableFile::syncFileSystem(it->path);
                 } catch (const mw::ErrorException &e) {
                     failed.insert(it.key(), e.error());
                 }
@@ -454,18 +609,37 @@ private:
         std::vector<RowResult> done;
         done.reserve(count);
         QHash<QString, std::optional<mw::Error>> folders; // of the rows put in place
+        QHash<QString, std::shared_ptr<mw::Folder>> open; // those of them open, to flush
+        QHash<const OutputFolder *, bool> named;          // still where the rows' paths say
         for (size_t k = 0; k < count; ++k) {
             RowResult r = std::move(w.waiting.front());
             w.waiting.pop_front();
+            // An output folder opened before the rows ran, then moved or replaced: its path names
+            // another folder now, which is not where these rows were written. They fail, leaving
+            // nothing; later rows go by path.
+            bool moved = false;
+            if (const OutputFolder *f = r.outputFolder.get()) {
+                auto it = named.find(f);
+                if (it == named.end())
+                    it = named.insert(f, !f->stale && f->folder->isNamedBy(f->spelling));
+                moved = !*it;
+                if (moved)
+                    r.outputFolder->stale = true;
+            }
             // A flush can take a while; a stop that came meanwhile still finds this target unchanged.
             if (stopped()) {
                 stopRow(r);
             } else if (failures[k]) {
                 failRow(r, *failures[k]);
+            } else if (moved) {
+                failRow(r, mw::err::make(mw::err::PathNotFound,
+                                         QStringLiteral("its folder was moved or replaced while the batch ran")));
             } else {
                 try {
                     r.staged->publish();
                     folders.insert(r.folder, std::nullopt);
+                    if (std::shared_ptr<mw::Folder> f = r.staged->folder())
+                        open.insert(r.folder, std::move(f));
                 } catch (const mw::ErrorException &e) {
                     failRow(r, e.error());
                 }
@@ -475,7 +649,10 @@ private:
         // The new names on disk too, one flush a folder.
         for (auto it = folders.begin(); it != folders.end(); ++it) {
             try {
-                mw::DurableFile::syncFolder(it.key());
+                if (const std::shared_ptr<mw::Folder> f = open.value(it.key()))
+                    f->sync();
+                else
+                    mw::DurableFile::syncFolder(it.key());
             } catch (const mw::ErrorException &e) {
                 *it = e.error();
             }
@@ -513,7 +690,7 @@ private:
     }
 
     const std::vector<ManifestRow> &m_rows;
-    const std::vector<QString> m_conflict;
+    const Plan m_plan;
     const BatchOptions &m_options;
     const size_t m_waitingLimit;
     QElapsedTimer m_clock;
@@ -530,7 +707,11 @@ private:
     quint64 m_flushesStarted = 0;
     quint64 m_flushesDone = 0;
     bool m_flushing = false;
-    QHash<QString, QString> m_unflushed;
+    struct FlushTarget {
+        QString path;
+        std::shared_ptr<mw::Folder> open; // flushed through it where there is one
+    };
+    QHash<QString, FlushTarget> m_unflushed;
     std::map<quint64, QHash<QString, mw::Error>> m_flushFailures;
 };
 

@@ -161,6 +161,63 @@ struct TemporaryPolicy {
 };
 void setTemporaryPolicyForTesting(TemporaryPolicy policy);
 
+// A folder that many files are saved into (a batch's outputs): looked up and opened once, and,
+// where it is listed, what each of its names is known from one reading of it, so that a save
+// into it works relative to the open folder and looks up no name it is about to make.
+class Folder {
+public:
+    enum class Kind { Absent, Link, Regular, Other };
+    struct Entry {
+        Kind kind = Kind::Absent;
+        // The file's identity where it is known without following a link (0: unknown).
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+
+    // The folder the path names, through its links; nullptr when it cannot be opened. With list,
+    // its names are read once for entry(); with keepOpen, it stays open for saves into it.
+    static std::shared_ptr<Folder> open(const QString &path, bool list, bool keepOpen);
+    ~Folder();
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    // The folder's path through its links.
+    const QString &path() const;
+    std::optional<quint64> fileSystem() const;
+    bool isOpen() const;
+    // What name is in the folder: from the listing when it was listed, else as it is now.
+    Entry entry(const QString &name) const;
+    // Whether the path still names this folder (it was not moved or replaced since it was opened).
+    bool isNamedBy(const QString &path) const;
+    // Each raises the failure, as DurableFile::syncFolder and syncFileSystem.
+    void sync() const;
+    void syncFileSystem() const;
+
+    struct Private;
+
+private:
+    friend class DurableFile;
+    Folder();
+    std::unique_ptr<Private> d;
+};
+
+// For the saves the calling thread makes while it lives: the target spelled path is name in the
+// open folder, which was kind when the caller looked. A DurableFile for that target works
+// relative to the folder, and does not look up again a name that was absent; a link, or a folder
+// that is not open, is resolved by path as always.
+class KnownTarget {
+public:
+    KnownTarget(const QString &path, std::shared_ptr<Folder> folder, const QString &name, Folder::Kind kind);
+    ~KnownTarget();
+    KnownTarget(const KnownTarget &) = delete;
+    KnownTarget &operator=(const KnownTarget &) = delete;
+
+    struct Data;
+
+private:
+    std::unique_ptr<Data> d;
+};
+
 // Writes a file beside the target and puts it in the target's place on commit. Until then the
 // target stays exactly as it was; a writer destroyed without commit leaves no trace. Where the
 // file system allows it the new content goes into an unnamed file that gets its name only once
@@ -204,6 +261,8 @@ public:
     void publish();
     // The folder the target lies in (after open()).
     QString targetFolder() const;
+    // The open folder the file is saved into (KnownTarget); nullptr when it works by path.
+    std::shared_ptr<Folder> folder() const;
 
     // Raises what open() would raise for this target, without making anything: a dry run.
     static void checkTarget(const QString &target);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cerrno>
 #include <climits>
@@ -20,6 +21,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -550,6 +552,209 @@ QStringList folderEntries(const QString &folder)
     return out;
 }
 
+// --- Folders many files are saved into -------------------------------------------------------------
+
+struct Folder::Private {
+    QString path;
+    int fd = -1;
+    struct stat st{};
+    bool listed = false;
+    QHash<QByteArray, Folder::Entry> names;
+};
+
+Folder::Folder() : d(new Private) {}
+
+Folder::~Folder()
+{
+    if (d->fd >= 0)
+        ::close(d->fd);
+}
+
+namespace {
+
+Folder::Kind kindOfEntry(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return Folder::Kind::Link;
+    return S_ISREG(mode) ? Folder::Kind::Regular : Folder::Kind::Other;
+}
+
+int openFolder(const QByteArray &path)
+{
+    int fd;
+    do
+        fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+std::shared_ptr<Folder> Folder::open(const QString &path, bool list, bool keepOpen)
+{
+    const QByteArray native = nativePath(path);
+    char *real = ::realpath(native.isEmpty() ? "." : native.constData(), nullptr);
+    if (!real)
+        return nullptr;
+    const QByteArray resolved(real);
+    ::free(real);
+    std::shared_ptr<Folder> folder(new Folder);
+    folder->d->path = pathFromNative(resolved);
+    // Its names are looked up by path one by one.
+    if (!list && !keepOpen)
+        return folder;
+    const int fd = openFolder(resolved);
+    if (fd < 0)
+        return nullptr;
+    folder->d->fd = fd;
+    if (::fstat(fd, &folder->d->st) != 0)
+        return nullptr;
+    if (list) {
+        const int listing = ::dup(fd);
+        DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (!dir && listing >= 0)
+            ::close(listing);
+        if (dir) {
+            folder->d->listed = true;
+            for (;;) {
+                errno = 0;
+                const struct dirent *e = ::readdir(dir);
+                if (!e)
+                    break;
+                const QByteArray name(e->d_name);
+                if (name == "." || name == "..")
+                    continue;
+                Entry entry;
+                entry.device = quint64(folder->d->st.st_dev);
+                entry.inode = quint64(e->d_ino);
+                switch (e->d_type) {
+                case DT_LNK:
+                    entry.kind = Kind::Link;
+                    entry.device = entry.inode = 0;
+                    break;
+                case DT_REG:
+                    entry.kind = Kind::Regular;
+                    break;
+                case DT_UNKNOWN: {
+                    // The file system does not say in its listing: asked by name.
+                    struct stat st;
+                    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                        continue;
+                    entry.kind = kindOfEntry(st.st_mode);
+                    entry.device = quint64(st.st_dev);
+                    entry.inode = quint64(st.st_ino);
+                    if (entry.kind == Kind::Link)
+                        entry.device = entry.inode = 0;
+                    break;
+                }
+                default:
+                    entry.kind = Kind::Other;
+                    break;
+                }
+                folder->d->names.insert(name, entry);
+            }
+            // A listing cut short says nothing of the names it did not reach.
+            if (errno != 0) {
+                folder->d->listed = false;
+                folder->d->names.clear();
+            }
+            ::closedir(dir);
+        }
+    }
+    if (!keepOpen) {
+        ::close(fd);
+        folder->d->fd = -1;
+    }
+    return folder;
+}
+
+const QString &Folder::path() const { return d->path; }
+
+std::optional<quint64> Folder::fileSystem() const
+{
+    if (d->fd < 0)
+        return DurableFile::fileSystemOf(d->path);
+    return quint64(d->st.st_dev);
+}
+
+bool Folder::isOpen() const { return d->fd >= 0; }
+
+Folder::Entry Folder::entry(const QString &name) const
+{
+    const QByteArray native = nativePath(name);
+    if (d->listed)
+        return d->names.value(native);
+    struct stat st;
+    const int found = d->fd >= 0 ? ::fstatat(d->fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW)
+                                 : ::lstat((nativePath(d->path) + '/' + native).constData(), &st);
+    Entry entry;
+    if (found != 0) {
+        // Only a missing name is absent; anything else is left to the save, which says why.
+        entry.kind = errno == ENOENT ? Kind::Absent : Kind::Other;
+        return entry;
+    }
+    entry.kind = kindOfEntry(st.st_mode);
+    if (entry.kind != Kind::Link) {
+        entry.device = quint64(st.st_dev);
+        entry.inode = quint64(st.st_ino);
+    }
+    return entry;
+}
+
+bool Folder::isNamedBy(const QString &path) const
+{
+    const QByteArray native = nativePath(path);
+    struct stat st;
+    if (::stat(native.isEmpty() ? "." : native.constData(), &st) != 0)
+        return false;
+    struct stat mine;
+    if (d->fd < 0) // never opened: the folder its own path names now
+        return ::stat(nativePath(d->path).constData(), &mine) == 0 && st.st_dev == mine.st_dev
+               && st.st_ino == mine.st_ino;
+    return st.st_dev == d->st.st_dev && st.st_ino == d->st.st_ino;
+}
+
+void Folder::sync() const
+{
+    if (d->fd < 0) {
+        DurableFile::syncFolder(d->path);
+        return;
+    }
+    // Some file systems cannot sync a folder; that is no failure.
+    if (unlessInterrupted([&] { return ::fsync(d->fd); }) != 0 && errno != EINVAL && errno != EROFS)
+        raiseErrno(errno);
+}
+
+void Folder::syncFileSystem() const
+{
+    if (d->fd < 0) {
+        DurableFile::syncFileSystem(d->path);
+        return;
+    }
+    if (unlessInterrupted([&] { return ::syncfs(d->fd); }) != 0)
+        raiseErrno(errno);
+}
+
+struct KnownTarget::Data {
+    QByteArray path;
+    std::shared_ptr<Folder> folder;
+    QByteArray name;
+    Folder::Kind kind;
+    Data *outer = nullptr;
+};
+
+namespace {
+thread_local KnownTarget::Data *knownTargets = nullptr;
+}
+
+KnownTarget::KnownTarget(const QString &path, std::shared_ptr<Folder> folder, const QString &name, Folder::Kind kind)
+    : d(new Data{nativePath(path), std::move(folder), nativePath(name), kind, knownTargets})
+{
+    knownTargets = d.get();
+}
+
+KnownTarget::~KnownTarget() { knownTargets = d->outer; }
+
 // --- Saving ---------------------------------------------------------------------------------------
 
 struct DurableFile::Private {
@@ -575,6 +780,10 @@ struct DurableFile::Private {
     std::vector<SharedSource> sources;
     bool sharing = true; // false once the file system said it cannot share blocks
     qint64 blockSize = -1;
+    // Set: target and temp are names in this open folder, else paths.
+    std::shared_ptr<Folder> folder;
+
+    int dir() const { return folder ? folder->d->fd : AT_FDCWD; }
 
     ~Private() { closeSources(); }
     void startWriteback();
@@ -593,7 +802,8 @@ struct DurableFile::Private {
     {
         // A short name of its own beside the target, so that even a target whose name is at the
         // length limit can be replaced.
-        return folderOf(target) + "/." + nameOf(target).left(32) + ".mw-" + platform::temporarySuffix();
+        const QByteArray name = "." + nameOf(target).left(32) + ".mw-" + platform::temporarySuffix();
+        return folder ? name : folderOf(target) + '/' + name;
     }
     void closeChecked()
     {
@@ -613,13 +823,37 @@ namespace {
 // needs a privilege.
 QByteArray procPathOf(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
 
-bool canNameUnnamed(int fd) { return ::access(procPathOf(fd).constData(), F_OK) == 0 || ::geteuid() == 0; }
+// Asked once: /proc stays mounted or not for the life of the process.
+bool canNameUnnamed(int fd)
+{
+    static std::atomic<int> known{0}; // 1 yes, -1 no
+    if (known.load(std::memory_order_relaxed) == 0)
+        known = ::access(procPathOf(fd).constData(), F_OK) == 0 || ::geteuid() == 0 ? 1 : -1;
+    return known.load(std::memory_order_relaxed) > 0;
+}
 
 // What stands in the way of replacing target, or of making a file in its folder. Raises it.
 void checkWritable(const QByteArray &target, bool exists)
 {
     // Replacing the file whole would slip past its read-only flag: refuse as writing would.
     if (exists && ::access(target.constData(), W_OK) != 0)
+        raiseErrno(errno);
+}
+
+// The same for a name in an open folder whose status is known: for its owner the mode answers
+// (an access list never changes what the owner may), and the superuser may write any file the
+// open and the rename let through; for anyone else the system is asked.
+void checkWritableIn(int dir, const QByteArray &name, const struct stat &st)
+{
+    static const uid_t me = ::getuid();
+    if (me == 0)
+        return;
+    if (me == st.st_uid) {
+        if (!(st.st_mode & S_IWUSR))
+            raiseErrno(EACCES);
+        return;
+    }
+    if (::faccessat(dir, name.constData(), W_OK, 0) != 0)
         raiseErrno(errno);
 }
 
@@ -741,9 +975,9 @@ int DurableFile::Private::linkAs(const QByteArray &name) const
 {
     const QByteArray proc = procPathOf(fd);
     int linked = unlessInterrupted(
-        [&] { return ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW); });
+        [&] { return ::linkat(AT_FDCWD, proc.constData(), dir(), name.constData(), AT_SYMLINK_FOLLOW); });
     if (linked != 0 && errno == ENOENT)
-        linked = unlessInterrupted([&] { return ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH); });
+        linked = unlessInterrupted([&] { return ::linkat(fd, "", dir(), name.constData(), AT_EMPTY_PATH); });
     return linked;
 }
 
@@ -779,7 +1013,7 @@ bool DurableFile::Private::linkAsTarget()
         closeChecked();
     } catch (...) {
         // The name is ours alone: nothing was there before.
-        ::unlink(target.constData());
+        ::unlinkat(dir(), target.constData(), 0);
         throw;
     }
     return true;
@@ -804,25 +1038,60 @@ void DurableFile::open()
 {
     if (!d->ownsFd)
         return;
-    d->target = resolvedTarget(d->target);
     struct stat st;
-    if (unlessInterrupted([&] { return ::stat(d->target.constData(), &st); }) == 0) {
-        if (!S_ISREG(st.st_mode))
-            raise(err::make(err::PathFileAccess, QStringLiteral("is not a regular file")));
-        checkWritable(d->target, true);
-        d->replacing = true;
+    // A target whose folder a batch opened and looked at: its name there, looked up only when it
+    // was there then. A link is followed by path, as below.
+    const KnownTarget::Data *known = knownTargets;
+    while (known && known->path != d->target)
+        known = known->outer;
+    bool looked = false;
+    if (known && known->folder && known->folder->isOpen()
+        && (known->kind == Folder::Kind::Absent || known->kind == Folder::Kind::Regular)) {
+        const int dir = known->folder->d->fd;
+        bool byName = true;
+        if (known->kind == Folder::Kind::Regular) {
+            if (unlessInterrupted([&] { return ::fstatat(dir, known->name.constData(), &st, AT_SYMLINK_NOFOLLOW); }) == 0) {
+                if (S_ISLNK(st.st_mode)) {
+                    byName = false; // became a link since: followed by path
+                } else {
+                    if (!S_ISREG(st.st_mode))
+                        raise(err::make(err::PathFileAccess, QStringLiteral("is not a regular file")));
+                    checkWritableIn(dir, known->name, st);
+                    d->replacing = true;
+                }
+            } else if (errno != ENOENT) {
+                raiseErrno(errno);
+            }
+        }
+        if (byName) {
+            d->folder = known->folder;
+            d->target = known->name;
+            looked = true;
+        }
+    }
+    if (!looked) {
+        d->target = resolvedTarget(d->target);
+        if (unlessInterrupted([&] { return ::stat(d->target.constData(), &st); }) == 0) {
+            if (!S_ISREG(st.st_mode))
+                raise(err::make(err::PathFileAccess, QStringLiteral("is not a regular file")));
+            checkWritable(d->target, true);
+            d->replacing = true;
+        } else if (errno != ENOENT) {
+            raiseErrno(errno);
+        }
+    }
+    if (d->replacing) {
         d->mode = st.st_mode & 07777;
         d->uid = st.st_uid;
         d->gid = st.st_gid;
-    } else if (errno != ENOENT) {
-        raiseErrno(errno);
     }
     // An unnamed file where the file system has them: it gets a name only once it is complete
     // and on disk, so a crash before that leaves nothing behind. 0666 lets the umask decide a
     // new file's mode, as for any other new file.
     if (platform::temporaryPolicy().unnamed) {
         do
-            d->fd = ::open(folderOf(d->target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            d->fd = d->folder ? ::openat(d->dir(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)
+                              : ::open(folderOf(d->target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         while (d->fd < 0 && errno == EINTR);
         if (d->fd >= 0 && !canNameUnnamed(d->fd)) {
             ::close(d->fd);
@@ -835,7 +1104,7 @@ void DurableFile::open()
     for (int attempt = 0; d->fd < 0 && attempt < 100; ++attempt) {
         d->temp = d->newTemporaryName();
         do
-            d->fd = ::open(d->temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            d->fd = ::openat(d->dir(), d->temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         while (d->fd < 0 && errno == EINTR);
         if (d->fd < 0 && errno != EEXIST) {
             const int errnum = errno;
@@ -858,7 +1127,8 @@ void DurableFile::open()
                                                "file would change who may read it");
             raise(platform::systemError(err::PermissionDenied, why, false));
         }
-        if (unlessInterrupted([&] { return ::fchmod(d->fd, d->mode); }) != 0)
+        // In a batch, a mode the new file has already (the umask gave it) needs no change.
+        if ((!d->folder || (mine.st_mode & 07777) != d->mode) && unlessInterrupted([&] { return ::fchmod(d->fd, d->mode); }) != 0)
             raiseErrno(errno);
     }
     d->writeback = true;
@@ -943,9 +1213,10 @@ void DurableFile::publish()
     int replaced = -1;
 #ifdef O_PATH
     if (d->replacing)
-        replaced = ::open(d->target.constData(), O_PATH | O_CLOEXEC);
+        replaced = ::openat(d->dir(), d->target.constData(), O_PATH | O_CLOEXEC);
 #endif
-    const int renamed = unlessInterrupted([&] { return ::rename(d->temp.constData(), d->target.constData()); });
+    const int renamed = unlessInterrupted(
+        [&] { return ::renameat(d->dir(), d->temp.constData(), d->dir(), d->target.constData()); });
     const int errnum = errno;
     if (replaced >= 0)
         ::close(replaced);
@@ -954,7 +1225,12 @@ void DurableFile::publish()
     d->temp.clear();
 }
 
-QString DurableFile::targetFolder() const { return QFile::decodeName(folderOf(d->target)); }
+QString DurableFile::targetFolder() const
+{
+    return d->folder ? d->folder->path() : QFile::decodeName(folderOf(d->target));
+}
+
+std::shared_ptr<Folder> DurableFile::folder() const { return d->folder; }
 
 void DurableFile::discard()
 {
@@ -966,7 +1242,7 @@ void DurableFile::discard()
         d->fd = -1;
     }
     if (!d->temp.isEmpty()) {
-        ::unlink(d->temp.constData());
+        ::unlinkat(d->dir(), d->temp.constData(), 0);
         d->temp.clear();
     }
 }

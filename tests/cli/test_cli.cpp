@@ -763,6 +763,54 @@ TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
     EXPECT_TRUE(QDir(out("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// The rows' output folder moved away and another put in its place while the rows wait for their
+// flush: the rows were written into the folder that moved, which their paths no longer name, so
+// they fail and leave nothing in either folder; the targets in the moved folder keep their bytes.
+TEST_F(CliTest, BatchOutputFolderReplacedWhileItRuns)
+{
+    MW_SKIP_WITHOUT(Strace);
+    QDir(dir.path()).mkpath(QStringLiteral("out"));
+    const QByteArray old = "old bytes\r\n";
+    write("out/0.slt", old);
+    QByteArray rows = "lod0,output\n";
+    for (int i = 0; i < 3; ++i)
+        rows += data("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty() ? QStringLiteral("detect_leaks=0") : asan + QStringLiteral(":detect_leaks=0"));
+    cli.setProcessEnvironment(env);
+    cli.setWorkingDirectory(dir.path());
+    cli.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                       QStringLiteral("trace=syncfs"), QStringLiteral("-e"),
+                       QStringLiteral("inject=syncfs:delay_enter=2000000"), QStringLiteral(MW_CLI_PATH),
+                       QStringLiteral("batch"), write("rows.csv", rows), QStringLiteral("--jobs"), QStringLiteral("1")});
+    ASSERT_TRUE(cli.waitForStarted());
+    qint64 pid = 0;
+    for (int i = 0; i < 2000 && cli.state() == QProcess::Running; ++i) {
+        pid = mwtest::tracedChildIn(cli.processId(), "syncfs");
+        if (pid > 0)
+            break;
+        cli.waitForFinished(5);
+    }
+    ASSERT_GT(pid, 0) << "the batch never reached its flush";
+    ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("out"), QStringLiteral("moved")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    const QByteArray err = cli.readAllStandardError();
+    EXPECT_EQ(cli.exitCode(), 1) << err.constData();
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_TRUE(err.contains(QStringLiteral(":%1: row %2: %3: ").arg(row + 1).arg(row).arg(dir.filePath(QStringLiteral("out/%1.slt").arg(row - 1))).toUtf8()
+                                 + "its folder was moved or replaced while the batch ran"))
+            << err.constData();
+    EXPECT_TRUE(err.contains(": 3 rows: 0 written, 3 failed in ")) << err.constData();
+    EXPECT_TRUE(QDir(out("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(QDir(out("moved")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("0.slt")});
+    EXPECT_EQ(readAll(out("moved/0.slt")), old);
+}
+
 TEST_F(CliTest, BatchFailedRowsStopNoOther)
 {
     QDir(dir.path()).mkpath(QStringLiteral("out"));

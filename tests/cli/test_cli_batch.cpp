@@ -225,6 +225,66 @@ TEST_F(BatchOutput, LowLimitOnOpenFilesWritesEveryRow)
     }
 }
 
+// --- Where the rows' outputs go ------------------------------------------------------------------
+
+// One output folder named in every spelling: relative, with "./", from the root, through a linked
+// folder; a target that is a link, and one that is replaced. Each lands where its path says, a
+// link stays a link, a replaced file keeps its mode, nothing else is left in the folder, and a
+// second row into a file already taken by another spelling is refused. With many rows the folder
+// is read once, with few each name is looked at: both ways alike.
+TEST_F(BatchOutput, OutputFolderInEverySpelling)
+{
+    MW_SKIP_WITHOUT(SymbolicLinks);
+    for (const int padding : {0, 80}) {
+        SCOPED_TRACE(padding);
+        for (const char *name : {"out", "elsewhere"})
+            QDir(path(QLatin1String(name))).removeRecursively();
+        QFile::remove(path(QStringLiteral("linked")));
+        mkdir(QStringLiteral("out"));
+        mkdir(QStringLiteral("elsewhere"));
+        ASSERT_TRUE(QFile::link(path(QStringLiteral("out")), path(QStringLiteral("linked"))));
+        write(QStringLiteral("elsewhere/real.slt"), "old\r\n");
+        ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere/real.slt")), path(QStringLiteral("out/e.slt"))));
+        write(QStringLiteral("out/f.slt"), "old\r\n");
+        const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral("out/f.slt")), mode));
+        const QByteArray absolute = QFile::encodeName(path(QStringLiteral("out")));
+        QByteArray rows = "lod0,output\n"
+                          "crate.slt,out/a.slt\n"
+                          "crate.slt,./out/b.slt\n"
+                          "crate.slt," + absolute + "/c.slt\n"
+                          "crate.slt,linked/d.slt\n"
+                          "crate.slt,out/e.slt\n"
+                          "crate.slt,out/f.slt\n"
+                          "crate.slt,linked/a.slt\n";
+        QStringList expected{"a.slt", "b.slt", "c.slt", "d.slt", "e.slt", "f.slt"};
+        for (int i = 0; i < padding; ++i) {
+            rows += "crate.slt,out/" + QByteArray::number(i) + ".slt\n";
+            expected << QString::number(i) + QStringLiteral(".slt");
+        }
+        write(QStringLiteral("m.csv"), rows);
+        const Ran r = runProgram(Program, {"batch", "m.csv", "--jobs", "3"}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.err.constData();
+        EXPECT_TRUE(r.err.contains("m.csv:8: row 7: linked/a.slt is also the output of row 1\n"))
+            << r.err.constData();
+        EXPECT_EQ(r.err.count('\n'), 2) << r.err.constData();
+        const QByteArray built = readAll(data("crate_lod0.slt"));
+        expected.sort();
+        QStringList found = QDir(path(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        found.sort();
+        EXPECT_EQ(found, expected);
+        for (const QString &name : expected) {
+            if (name != QLatin1String("e.slt")) {
+                EXPECT_EQ(readAll(path(QStringLiteral("out/") + name)), built) << name.toStdString();
+            }
+        }
+        EXPECT_TRUE(QFileInfo(path(QStringLiteral("linked"))).isSymLink());
+        EXPECT_TRUE(QFileInfo(path(QStringLiteral("out/e.slt"))).isSymLink());
+        EXPECT_EQ(readAll(path(QStringLiteral("elsewhere/real.slt"))), built);
+        EXPECT_EQ(QFile::permissions(path(QStringLiteral("out/f.slt"))) & 0x7077, mode & 0x7077);
+    }
+}
+
 // --- The progress line ------------------------------------------------------------------------
 
 slt::BatchProgress progressOf(qint64 rows, qint64 processed, double seconds)
