@@ -774,7 +774,7 @@ TEST_F(CliTest, BatchOutputFolderReplacedWhileItRuns)
     write("out/0.slt", old);
     QByteArray rows = "lod0,output\n";
     for (int i = 0; i < 3; ++i)
-        rows += data("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
+        rows += dataPath("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -808,7 +808,7 @@ TEST_F(CliTest, BatchOutputFolderReplacedWhileItRuns)
     EXPECT_TRUE(QDir(out("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(QDir(out("moved")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("0.slt")});
-    EXPECT_EQ(readAll(out("moved/0.slt")), old);
+    EXPECT_EQ(readBytes(out("moved/0.slt")), old);
 }
 
 TEST_F(CliTest, BatchFailedRowsStopNoOther)

@@ -268,19 +268,19 @@ TEST_F(BatchOutput, OutputFolderInEverySpelling)
         EXPECT_TRUE(r.err.contains("m.csv:8: row 7: linked/a.slt is also the output of row 1\n"))
             << r.err.constData();
         EXPECT_EQ(r.err.count('\n'), 2) << r.err.constData();
-        const QByteArray built = readAll(data("crate_lod0.slt"));
+        const QByteArray built = readBytes(dataPath("crate_lod0.slt"));
         expected.sort();
         QStringList found = QDir(path(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         found.sort();
         EXPECT_EQ(found, expected);
         for (const QString &name : expected) {
             if (name != QLatin1String("e.slt")) {
-                EXPECT_EQ(readAll(path(QStringLiteral("out/") + name)), built) << name.toStdString();
+                EXPECT_EQ(readBytes(path(QStringLiteral("out/") + name)), built) << name.toStdString();
             }
         }
         EXPECT_TRUE(QFileInfo(path(QStringLiteral("linked"))).isSymLink());
         EXPECT_TRUE(QFileInfo(path(QStringLiteral("out/e.slt"))).isSymLink());
-        EXPECT_EQ(readAll(path(QStringLiteral("elsewhere/real.slt"))), built);
+        EXPECT_EQ(readBytes(path(QStringLiteral("elsewhere/real.slt"))), built);
         EXPECT_EQ(QFile::permissions(path(QStringLiteral("out/f.slt"))) & 0x7077, mode & 0x7077);
     }
 }
