@@ -1,8 +1,9 @@
 #pragma once
 // The file system as the program uses it, alike on every platform: a source is a regular file
 // read once, whole, as one version of it; an output replaces its target only after every byte
-// reached the disk, keeping what the target had to keep. Each platform has its implementation
-// (FileIOPosix.cpp, FileIOWindows.cpp); nothing else in the program calls the system's file
+// reached the disk, keeping what the target had to keep. Each platform has its implementation,
+// one file for each of reading sources, paths, folders and the durable write (SourceReadPosix.cpp
+// beside SourceReadWindows.cpp, and so on); nothing else in the program calls the system's file
 // functions.
 
 #include "base/MwError.h"
