@@ -12,6 +12,7 @@
 #include "ui/MessageBox.h"
 #include "desktop/SettingsStore.h"
 #include "ui/frmAdvancedSettings.h"
+#include "ui/frmMeshwright.h"
 #include "support/TestFiles.h"
 #include "support/TestPlatform.h"
 
@@ -309,6 +310,37 @@ private:
     bool m_seen = false;
     bool m_forced = false;
 };
+
+// The main window a test drives: shown and active, with a fresh folder for its files, which the
+// file dialogs open in, and a script for its dialogs. False when it did not become active.
+inline bool openWindow(std::unique_ptr<Workspace> &files, std::unique_ptr<Script> &script,
+                       std::unique_ptr<mwui::frmMeshwright> &window)
+{
+    files = std::make_unique<Workspace>();
+    script = std::make_unique<Script>();
+    window = std::make_unique<mwui::frmMeshwright>();
+    window->show();
+    const bool active = QTest::qWaitForWindowActive(window.get());
+    setDefaultFolder(files->folder());
+    return active;
+}
+
+// Puts everything openWindow made back, then says what the script met that the test did not
+// expect: a dialog nobody answered, or an answer no dialog took ("" for nothing).
+inline QString closeWindow(std::unique_ptr<Workspace> &files, std::unique_ptr<Script> &script,
+                           std::unique_ptr<mwui::frmMeshwright> &window)
+{
+    QStringList problems;
+    if (script && !script->unexpected.isEmpty())
+        problems << script->unexpected.join(QLatin1String(", "));
+    if (script && !script->answers.empty())
+        problems << QStringLiteral("a scripted file dialog was never shown");
+    window.reset();
+    script.reset();
+    files.reset();
+    closeLeftovers();
+    return problems.join(QLatin1String("; "));
+}
 
 // Keeps HOME and the XDG folders in a temporary folder for the whole run: Qt's own dialogs
 // write their state there, and so does our settings store.

@@ -5,6 +5,8 @@
 #   on-wine-desktop.sh WIDTHxHEIGHT WINE_ENV PROGRAM.exe
 # Exits 77 (skipped) where Xvfb is missing.
 set -euo pipefail
+# shellcheck source=tests/gui/xvfb.sh
+. "$(dirname "$0")/xvfb.sh"
 size=$1 env=$2 program=$3
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
 # shellcheck disable=SC1090
@@ -20,18 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server picks a display number nobody uses and says which: tests run side by side.
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -dpi 96 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-for _ in $(seq 200); do
-  display=$(tr -dc '0-9' <"$work/display")
-  [ -n "$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.05
-done
-[ -n "$display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+start_xvfb "$size" "$work"
 
 # Without the temporary files of the tests that run beside this one, which come and go.
 mkdir "$work/prefix"

@@ -34,22 +34,11 @@ class TestConveniences : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_files = std::make_unique<Workspace>();
-        m_script = std::make_unique<Script>();
-        m_window = std::make_unique<frmMeshwright>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        setDefaultFolder(m_files->folder());
-    }
+    void init() { QVERIFY(openWindow(m_files, m_script, m_window)); }
     void cleanup()
     {
-        QVERIFY2(m_script->unexpected.isEmpty(), qPrintable(m_script->unexpected.join(", ")));
-        QVERIFY2(m_script->answers.empty(), "a scripted file dialog was never shown");
-        m_window.reset();
-        m_script.reset();
-        m_files.reset();
+        const QString problems = closeWindow(m_files, m_script, m_window);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     // Dropped where it lands: an SLT file on the window opens as LOD 0, on the LOD 1 frame it is

@@ -90,26 +90,11 @@ class TestWorkflow : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_files = std::make_unique<Workspace>();
-        m_script = std::make_unique<Script>();
-        m_window = std::make_unique<frmMeshwright>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        setDefaultFolder(m_files->folder());
-    }
+    void init() { QVERIFY(openWindow(m_files, m_script, m_window)); }
     void cleanup()
     {
-        // Everything is put back before the checks, which return early when they fail.
-        const QStringList unexpected = m_script->unexpected;
-        const bool answersLeft = !m_script->answers.empty();
-        m_window.reset();
-        m_script.reset();
-        m_files.reset();
-        closeLeftovers();
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(", ")));
-        QVERIFY2(!answersLeft, "a scripted file dialog was never shown");
+        const QString problems = closeWindow(m_files, m_script, m_window);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void openOneLODFile()

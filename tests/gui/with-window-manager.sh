@@ -4,6 +4,8 @@
 #   with-window-manager.sh WIDTHxHEIGHT SCALE PROGRAM [ARGUMENTS...]
 # Exits 77 (skipped) where Xvfb or openbox is missing.
 set -euo pipefail
+# shellcheck source=tests/gui/xvfb.sh
+. "$(dirname "$0")/xvfb.sh"
 size=$1 scale=$2
 shift 2
 for tool in Xvfb openbox xprop; do
@@ -20,18 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server picks a display number nobody uses and says which: tests run side by side.
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -dpi 96 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-for _ in $(seq 200); do
-  display=$(tr -dc '0-9' <"$work/display")
-  [ -n "$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.05
-done
-[ -n "$display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+start_xvfb "$size" "$work"
 
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"

@@ -1,0 +1,17 @@
+# Sourced by the scripts that run a test on a virtual X server.
+# start_xvfb WIDTHxHEIGHT FOLDER: starts Xvfb at that size on a display number nobody uses, which
+# the server picks itself and says (tests run side by side); sets xvfb_pid and display, its log
+# in FOLDER. Ends the script when the server does not start.
+start_xvfb() {
+  : >"$2/display"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -dpi 96 -nolisten tcp 3>"$2/display" >"$2/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  display=
+  for _ in $(seq 200); do
+    display=$(tr -dc '0-9' <"$2/display")
+    [ -n "$display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$display" ] || { cat "$2/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+}
