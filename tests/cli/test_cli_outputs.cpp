@@ -631,6 +631,24 @@ TEST(RecordsInTheReadme, ExitStatusesAreTheProgramsTable)
     EXPECT_EQ(rows, table);
 }
 
+// The README's lists of the keyword rows' fields and columns are the program's, as it makes them.
+TEST(RecordsInTheReadme, GeneratedListsAreCurrent)
+{
+    QFile f(QStringLiteral(MW_README));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(f.readAll());
+    for (const cli::ReadmeList &list : cli::readmeLists()) {
+        SCOPED_TRACE(list.name);
+        const QString start = QStringLiteral("<!-- generated: %1 -->").arg(QLatin1String(list.name));
+        const qsizetype from = readme.indexOf(start);
+        ASSERT_GE(from, 0);
+        EXPECT_EQ(readme.indexOf(start, from + 1), -1) << "one list of each name";
+        const qsizetype to = readme.indexOf(QLatin1String("<!-- end -->"), from);
+        ASSERT_GE(to, 0);
+        EXPECT_EQ(readme.mid(from + start.size(), to - from - start.size()).toStdString(), list.text.toStdString());
+    }
+}
+
 // --- Several files -------------------------------------------------------------------------------
 
 class SeveralFiles : public InFolder {};
