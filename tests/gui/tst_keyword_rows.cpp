@@ -7,10 +7,9 @@
 
 #include "GuiTest.h"
 
-#include "cli/CliFlow.h"
-#include "cli/Command.h"
 #include "cli/Documents.h"
 #include "object/Keywords.h"
+#include "support/InProcessCli.h"
 #include "ui/Controls.h"
 #include "ui/frmMeshwright.h"
 
@@ -56,41 +55,13 @@ const Values *valuesOf(const slt::PlainKeyword &row)
     return nullptr;
 }
 
-struct Ran {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-QByteArray readStream(std::FILE *f)
-{
-    std::fflush(f);
-    std::rewind(f);
-    QByteArray bytes;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.append(buf, qsizetype(n));
-    std::fclose(f);
-    return bytes;
-}
+using mwtest::Ran;
+using mwtest::runCli;
 
 } // namespace
 
 class TestKeywordRows : public QObject {
     Q_OBJECT
-
-    Ran runCli(const QStringList &args)
-    {
-        const QString outPath = m_files.path(QStringLiteral("stdout-%1").arg(++m_runs));
-        const QString errPath = m_files.path(QStringLiteral("stderr-%1").arg(m_runs));
-        std::FILE *out = std::fopen(QFile::encodeName(outPath).constData(), "w+b");
-        std::FILE *err = std::fopen(QFile::encodeName(errPath).constData(), "w+b");
-        if (!out || !err)
-            return {};
-        const int status = cli::run(QStringList{QStringLiteral("meshwright-cli")} + args, out, err);
-        return {status, readStream(out), readStream(err)};
-    }
 
 private slots:
     void rows_data()
@@ -216,7 +187,6 @@ private slots:
 
 private:
     Workspace m_files;
-    int m_runs = 0;
 };
 
 MW_GUI_TEST_MAIN(TestKeywordRows)
