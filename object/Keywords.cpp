@@ -68,7 +68,9 @@ const std::vector<PlainKeyword> &plainKeywords()
 ScopedExtraKeywords::ScopedExtraKeywords(const std::vector<PlainKeyword> &extra)
     : m_rows(plainKeywords()), m_before(extendedKeywords)
 {
-    m_rows.insert(m_rows.end(), extra.begin(), extra.end());
+    for (const PlainKeyword &row : extra)
+        if (!plainKeyword(row.name))
+            m_rows.push_back(row);
     extendedKeywords = &m_rows;
 }
 

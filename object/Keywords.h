@@ -80,7 +80,8 @@ const std::vector<PlainKeyword> &plainKeywords();
 const PlainKeyword *plainKeyword(QByteArrayView name);
 
 // The program's rows followed by more, while it lives: a way to try rows the program does not
-// have. Models and manifests made while it lives see them; none of them may be used after it.
+// have. A row of a name the program has is left out, the program's own standing for it. Models
+// and manifests made while it lives see them; none of them may be used after it.
 class ScopedExtraKeywords {
 public:
     explicit ScopedExtraKeywords(const std::vector<PlainKeyword> &extra);

@@ -4,6 +4,7 @@
 #include "checks/Checks.h"
 #include "cli/Documents.h"
 #include "core/TestSupport.h"
+#include "object/Keywords.h"
 
 #include <QJsonArray>
 #include <QMap>
@@ -311,12 +312,18 @@ struct RecordFields {
     QStringList always;
     QStringList besides;
 };
+// The fields of info's records: one for each plain keyword among them.
+QStringList infoFields()
+{
+    QStringList out{"file", "notes"};
+    for (const slt::PlainKeyword &k : slt::plainKeywords())
+        out << QLatin1String(k.jsonField);
+    return out + QStringList{"colorKey", "colorKeyError", "numberOfLOD", "autoLOD", "lines", "bytes"};
+}
 const QMap<QString, RecordFields> &documentedFields()
 {
     static const QMap<QString, RecordFields> fields{
-        {"info", {{"schema", "command", "status", "error"},
-                  {"file", "notes", "textureMap", "colorKey", "colorKeyError", "numberOfLOD", "autoLOD", "lines",
-                   "bytes"}}},
+        {"info", {{"schema", "command", "status", "error"}, infoFields()}},
         {"check", {{"schema", "command", "status", "error"},
                    {"file", "notes", "warnings", "skippedChecks", "clean"}}},
         {"build", {{"schema", "command", "status", "error"},

@@ -32,17 +32,10 @@ const slt::PlainKeyword Shininess = {
     {"txtShininess", 1560, 2940, 1095, 360, 12, 0, "The shininess of your object", "Shininess",
      "The shininess written into the object's material", "lblShininess", "Shininess:", 360, 1740, 975, 255}};
 
-// Shininess, unless the program has a row of that name itself: then that is the one walked.
-std::vector<slt::PlainKeyword> scratchRows()
-{
-    if (slt::plainKeyword(Shininess.name))
-        return {};
-    return {Shininess};
-}
-
 // Made before anything reads the rows, the command descriptions included, and kept as long as
-// they are: the commands describe themselves once.
-const slt::ScopedExtraKeywords WithShininess(scratchRows());
+// they are: the commands describe themselves once. Where the program has a Shininess row of its
+// own, that is the one walked.
+const slt::ScopedExtraKeywords WithShininess({Shininess});
 
 // What the fixture holds for each row and what is given instead.
 struct Values {
