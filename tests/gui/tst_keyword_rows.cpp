@@ -64,16 +64,17 @@ using mwtest::runCli;
 class TestKeywordRows : public QObject {
     Q_OBJECT
 
-private slots:
-    void rows_data()
+    // A test's data: one row a keyword.
+    static void everyRow()
     {
         QTest::addColumn<QByteArray>("name");
         for (const slt::PlainKeyword &row : slt::plainKeywords())
             QTest::newRow(row.name) << QByteArray(row.name);
     }
 
+private slots:
     // The window: made from the row, enabled with LOD 0, bound both ways.
-    void window_data() { rows_data(); }
+    void window_data() { everyRow(); }
     void window()
     {
         QFETCH(QByteArray, name);
@@ -129,7 +130,7 @@ private slots:
 
     // The command line: the option in the help of the commands that take it, and given, in the
     // output; the manifest's column likewise; the info field as text and JSON.
-    void commandLine_data() { rows_data(); }
+    void commandLine_data() { everyRow(); }
     void commandLine()
     {
         QFETCH(QByteArray, name);
@@ -155,7 +156,7 @@ private slots:
         QVERIFY2(batchHelp.contains(' ' + column.toLatin1() + ','), batchHelp.constData());
         const QString manifest = m_files.path(file + QStringLiteral(".csv"));
         const QString rowOut = m_files.path(file + QStringLiteral("-row.slt"));
-        QVERIFY(writeBytes(manifest, QStringLiteral("lod0,%1,output\n%2,%3,%4\n")
+        QVERIFY(writeBytes(manifest, QStringLiteral("lod0,%1,output\n\"%2\",%3,\"%4\"\n")
                                          .arg(column, lod0, values->given, rowOut)
                                          .toUtf8()));
         r = runCli({QStringLiteral("batch"), manifest, QStringLiteral("-q")});
@@ -173,7 +174,7 @@ private slots:
     }
 
     // The documents made from the descriptions: the help page and the manual page.
-    void documents_data() { rows_data(); }
+    void documents_data() { everyRow(); }
     void documents()
     {
         QFETCH(QByteArray, name);
