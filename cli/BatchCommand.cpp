@@ -208,18 +208,23 @@ int batch(const Context &c)
     return s.heldBack > 0 ? StatusWarnings : 0;
 }
 
-} // namespace
-
-const Command &batchCommand()
+// "lod0, lod1, texture, colorkey (R,G,B, ...), autolod (A0,A1) and output", from the manifest's table.
+QByteArray columnList()
 {
-    static const Command command{
-        "batch", "build many objects at once from a CSV or JSON lines manifest",
-        "batch MANIFEST [-j N] [--check] [--dry-run] [--strict] [--mkdir] [--sync-each] [--json] [-q] "
-        "[--progress WHEN]",
-        "manifest",
+    QStringList named;
+    for (const slt::ManifestColumn &c : slt::manifestColumns())
+        named << (c.form.isEmpty() ? c.name : QStringLiteral("%1 (%2)").arg(c.name, c.form));
+    const QString last = named.takeLast();
+    return (named.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last).toLatin1();
+}
+
+// The help, with the manifest's columns.
+QByteArray description()
+{
+    return QByteArray(
         "Builds one object a row of MANIFEST, rows at the same time. MANIFEST is CSV with a header row, or JSON\n"
-        "lines (one object a line: .jsonl or .ndjson, or a first character {). Columns or keys: lod0, lod1,\n"
-        "texture, colorkey (R,G,B, or none for no colour key), autolod (A0,A1) and output; an empty value is a\n"
+        "lines (one object a line: .jsonl or .ndjson, or a first character {). Columns or keys: ")
+        + columnList() + "; an empty value is a\n"
         "value not given. Paths are relative to the manifest's folder. CSV fields may be quoted, \"\" for a quote.\n"
         "\n"
         "--mkdir makes a row's missing output folders once the row went through everything else, just before\n"
@@ -245,7 +250,20 @@ const Command &batchCommand()
         "line): schema 1, command \"batch\", manifest, row, line (of the manifest), file (lod0) and output\n"
         "(the row's paths from the manifest's folder), status (\"written\", \"would-be-written\", \"held-back\",\n"
         "\"stopped\" or \"failed\"), error, warnings and notes as build gives them. A manifest that cannot be\n"
-        "read is one record without a row. The summary stays on standard error.\n",
+        "read is one record without a row. The summary stays on standard error.\n";
+}
+
+} // namespace
+
+const Command &batchCommand()
+{
+    static const QByteArray text = description();
+    static const Command command{
+        "batch", "build many objects at once from a CSV or JSON lines manifest",
+        "batch MANIFEST [-j N] [--check] [--dry-run] [--strict] [--mkdir] [--sync-each] [--json] [-q] "
+        "[--progress WHEN]",
+        "manifest",
+        text.constData(),
         {&sharedOptions().mkdir, &sharedOptions().dryRun, &sharedOptions().check, &sharedOptions().strict,
          &sharedOptions().json, &own().jobs, &own().syncEach, &own().progress, &own().quiet, &sharedOptions().help},
         {{"batch objects.csv --strict",

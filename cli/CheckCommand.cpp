@@ -5,6 +5,7 @@
 #include "jobs/ObjectBuild.h"
 
 #include "cli/Records.h"
+#include "checks/Checks.h"
 
 #include <QJsonArray>
 
@@ -80,22 +81,17 @@ int check(const Context &c)
     return status;
 }
 
-} // namespace
-
-const Command &checkCommand()
+// The help, with the codes from the checks' table.
+QByteArray description()
 {
-    static const Command command{
-        "check", "run the pre-save checks for a build with these values",
-        "check LOD0.slt... [--lod1 LOD1.slt] [values] [-o OUT.slt] [--json]", "SLT file",
+    return QByteArray(
         "Opens the sources and takes the values as build does, then prints the findings of the pre-save\n"
         "checks on standard output, one line each as compilers give theirs: FILE:LINE: warning: CODE: text\n"
         "(FILE: warning: CODE: text without a line). Refusals and notes go to standard error. With LOD0.slt\n"
         "given as -, the texture checks are not made (standard input has no folder to find the texture in),\n"
-        "and a note says so. Warnings never stop a build (see build --strict).\n"
-        "Codes: LOD1_NOT_LIGHTER, TEXTURE_NAME_DIFFERS, AUTOLOD_ORDER, AUTOLOD_RANGE, OUTPUT_IS_SOURCE,\n"
-        "TEXTURE_NOT_FOUND, TEXTURE_UNREADABLE, COLORKEY_NO_TEXEL, COLORKEY_NEAR_MISSES, LOD_KEY_DUPLICATED,\n"
-        "COLORKEY_CLAMPED, TEXTURE_FOLDER_NOT_FOUND.\n"
-        "\n"
+        "and a note says so. Warnings never stop a build (see build --strict).\n")
+        + "Codes: " + slt::warningCodes().join(QStringLiteral(", ")).toLatin1() + ".\n"
+        + "\n"
         "Several LOD0.slt are checked one after the other with the same values (-o only with one).\n"
         "\n"
         "--json prints one record a LOD 0 source, each a JSON object on a line:\n"
@@ -108,7 +104,18 @@ const Command &checkCommand()
         "  notes\t[{\"file\", \"line\", \"message\"}]\n"
         "  clean\ttrue when checked without warnings\n"
         "\n"
-        "Of several sources the exit status is the worst, a refusal before warnings.\n",
+        "Of several sources the exit status is the worst, a refusal before warnings.\n";
+}
+
+} // namespace
+
+const Command &checkCommand()
+{
+    static const QByteArray text = description();
+    static const Command command{
+        "check", "run the pre-save checks for a build with these values",
+        "check LOD0.slt... [--lod1 LOD1.slt] [values] [-o OUT.slt] [--json]", "SLT file",
+        text.constData(),
         optionList({sharedOptions().values(), {&sharedOptions().json, &sharedOptions().help}}),
         {{"check crate.slt --lod1 crate_low.slt --texture crate.tga",
           "The warnings of a build of crate.slt with crate_low.slt as LOD 1 and the texture map "

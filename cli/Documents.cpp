@@ -1,6 +1,8 @@
 // What the help, the manual page and the completions share besides the commands.
 #include "cli/Documents.h"
 
+#include "object/Keywords.h"
+
 #include "cli/Command.h"
 
 #include <algorithm>
@@ -205,6 +207,16 @@ QStringList shellLines(const QString &commandLine, int width)
     for (qsizetype i = 0; i + 1 < lines.size(); ++i)
         lines[i] += QStringLiteral(" \\");
     return lines;
+}
+
+std::vector<ReadmeList> readmeLists()
+{
+    QString fields, columns;
+    for (const slt::PlainKeyword &k : slt::plainKeywords()) {
+        fields += QStringLiteral("`%1`, ").arg(QLatin1String(k.jsonField));
+        columns += QStringLiteral("`%1`, ").arg(QLatin1String(k.option));
+    }
+    return {{"info fields", fields}, {"manifest columns", columns}};
 }
 
 } // namespace cli

@@ -96,4 +96,12 @@ QString helpPageSection();
 // replaced by that section; nullopt when the page has no such marker, or more than one.
 std::optional<QString> helpPage(const QString &page);
 
+// The README's lists that the program's tables make, each between "<!-- generated: NAME -->" and
+// the next "<!-- end -->": the records' fields and the manifest's columns of the plain keywords.
+struct ReadmeList {
+    const char *name;
+    QString text;
+};
+std::vector<ReadmeList> readmeLists();
+
 } // namespace cli

@@ -93,12 +93,13 @@ int info(const Context &c)
     return status;
 }
 
-} // namespace
-
-const Command &infoCommand()
+// The help, with a field a plain keyword.
+QByteArray description()
 {
-    static const Command command{
-        "info", "show the values of high-detail (LOD 0) sources", "info FILE.slt... [--json]", "SLT file",
+    QByteArray fields;
+    for (const slt::PlainKeyword &k : slt::plainKeywords())
+        fields += QByteArray("  ") + k.jsonField + "\tthe " + k.name + " of [" + k.section + "]\n";
+    return QByteArray(
         "Checks each FILE.slt as a high-detail (LOD 0) source, as the window does when it opens one, and shows\n"
         "its values, one character a byte (Latin-1) as the window shows them, one report a file in the order\n"
         "given; with several files every line starts with the file's name (FILE: TextureMap: ...). - reads a\n"
@@ -109,9 +110,9 @@ const Command &infoCommand()
         "  file\tthe file as given\n"
         "  status\t\"shown\", or \"failed\" when the file was refused\n"
         "  error\tnull, or {\"kind\": \"refused\", \"failed\" or \"usage\", \"file\", \"line\", \"reason\"}\n"
-        "  notes\t[{\"file\", \"line\", \"message\"}]\n"
-        "  textureMap\tthe TextureMap of [Material - 0]\n"
-        "  colorKey\t[r, g, b] as the colour key fields take it, or null when the file has none "
+        "  notes\t[{\"file\", \"line\", \"message\"}]\n")
+        + fields
+        + "  colorKey\t[r, g, b] as the colour key fields take it, or null when the file has none "
         "(colorKeyError says why when the fields refuse it)\n"
         "  numberOfLOD\tthe NumberOfLOD of [LOD Information]\n"
         "  autoLOD\t[AutoLOD#0, AutoLOD#1] of a two-LOD file, or null\n"
@@ -119,7 +120,17 @@ const Command &infoCommand()
         "The values are left out of a record whose file was refused. Texts are the file's own bytes, one\n"
         "character a byte (Latin-1).\n"
         "\n"
-        "Of several files the exit status is the worst.\n",
+        "Of several files the exit status is the worst.\n";
+}
+
+} // namespace
+
+const Command &infoCommand()
+{
+    static const QByteArray text = description();
+    static const Command command{
+        "info", "show the values of high-detail (LOD 0) sources", "info FILE.slt... [--json]", "SLT file",
+        text.constData(),
         {&sharedOptions().json, &sharedOptions().help},
         {{"info crate.slt --json", "The values of crate.slt as a JSON record"},
          {"info crate.slt barrel.slt", "The values of both files, each line after the file's name"}},

@@ -24,13 +24,12 @@ namespace {
 // points, the output.
 enum Column { Lod0, Lod1, FirstPlain };
 
-// Made from the rows as they are now, so that rows tried out beside the program's have columns.
 QStringList columnNames()
 {
-    QStringList out{QStringLiteral("lod0"), QStringLiteral("lod1")};
-    for (const PlainKeyword &k : plainKeywords())
-        out << QLatin1String(k.option);
-    return out << QStringLiteral("colorkey") << QStringLiteral("autolod") << QStringLiteral("output");
+    QStringList out;
+    for (const ManifestColumn &c : manifestColumns())
+        out << c.name;
+    return out;
 }
 
 int ColorKey() { return int(FirstPlain + plainKeywords().size()); }
@@ -69,6 +68,22 @@ QString resolved(const QString &folder, const QString &path)
         return path;
     return QDir(folder).filePath(path);
 }
+
+} // namespace
+
+// Made from the rows as they are now, so that rows tried out beside the program's have columns.
+std::vector<ManifestColumn> manifestColumns()
+{
+    std::vector<ManifestColumn> out{{QStringLiteral("lod0"), QString()}, {QStringLiteral("lod1"), QString()}};
+    for (const PlainKeyword &k : plainKeywords())
+        out.push_back({QLatin1String(k.option), QString()});
+    out.push_back({QStringLiteral("colorkey"), QStringLiteral("R,G,B, or none for no colour key")});
+    out.push_back({QStringLiteral("autolod"), QStringLiteral("A0,A1")});
+    out.push_back({QStringLiteral("output"), QString()});
+    return out;
+}
+
+namespace {
 
 ManifestRow rowFrom(const Cells &cells, const QString &folder, int number, qsizetype line)
 {

@@ -27,6 +27,15 @@ struct Manifest {
     std::vector<ManifestRow> rows;
 };
 
+// A column, or key, of a manifest, and how its value is written where it is more than a name or
+// a text ("A0,A1"; "" otherwise).
+struct ManifestColumn {
+    QString name;
+    QString form;
+};
+// Every column in the order the help lists them, one for each plain keyword among them.
+std::vector<ManifestColumn> manifestColumns();
+
 // .jsonl and .ndjson, or a first non-blank character "{": JSON lines; otherwise CSV.
 Manifest::Format manifestFormat(const QString &path, QByteArrayView text);
 

@@ -27,7 +27,13 @@ const std::vector<PlainKeyword> &programKeywords()
     static const std::vector<PlainKeyword> rows = {
         {TextureMapKeyword, MaterialSection, KeyRule::FirstAnywhere, KeywordType::Text, "texture", "textureMap",
          "NAME", "the texture map file name to write.", "UpdateTextureMapLOD0", "ReadTextureMap",
-         msg::TextureMapKeywordNotFound, nullptr, msg::EnterTextureMap, fileNameBytes},
+         msg::TextureMapKeywordNotFound, nullptr, msg::EnterTextureMap, fileNameBytes,
+         // Over the data group, in the row of its caption.
+         {"txtTextureMap", 1560, 1440, 3855, 360, 12, 9.75,
+          QT_TRANSLATE_NOOP("mwui::frmMeshwright", "The Texture Map file name for your object"),
+          QT_TRANSLATE_NOOP("mwui::frmMeshwright", "Texture map name"),
+          QT_TRANSLATE_NOOP("mwui::frmMeshwright", "The texture map file name written into the object's material"),
+          "lblTextureMap", QT_TRANSLATE_NOOP("mwui::frmMeshwright", "TextureMap:"), 360, 360, 975, 255}},
     };
     return rows;
 }
@@ -62,7 +68,9 @@ const std::vector<PlainKeyword> &plainKeywords()
 ScopedExtraKeywords::ScopedExtraKeywords(const std::vector<PlainKeyword> &extra)
     : m_rows(plainKeywords()), m_before(extendedKeywords)
 {
-    m_rows.insert(m_rows.end(), extra.begin(), extra.end());
+    for (const PlainKeyword &row : extra)
+        if (!plainKeyword(row.name))
+            m_rows.push_back(row);
     extendedKeywords = &m_rows;
 }
 

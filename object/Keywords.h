@@ -21,6 +21,25 @@ enum class KeywordType {
     Colour, // three channels of one to three digits: "255,0,128"
 };
 
+// Where the main window shows a keyword's value: a field of its own in the window, once a LOD 0
+// source is open, with a caption beside it in the data group where it has one. Positions in
+// twips; tab is its place in the window's tab order, among the numbers the other controls have.
+// The texts are the window's own, translated in its context (WindowTextContext).
+struct KeywordField {
+    const char *objectName; // "txtTextureMap"
+    int left, top, width, height;
+    int tab;
+    double points; // the field's Arial size; 0 for the window's font
+    const char *tooltip;
+    const char *accessibleName;
+    const char *accessibleDescription;
+    const char *captionName; // the caption's object name; nullptr: no caption
+    const char *caption;
+    int captionLeft, captionTop, captionWidth, captionHeight;
+};
+
+inline const char WindowTextContext[] = "mwui::frmMeshwright";
+
 struct PlainKeyword {
     const char *name;        // as the file spells the key, and how messages name it: "TextureMap"
     const char *section;     // where the value is read: "Material - 0"
@@ -40,6 +59,7 @@ struct PlainKeyword {
     const char *requiredMessage;
     // The value as typed or given turns into the file's bytes (nullptr: one byte a character).
     QByteArray (*bytesOf)(const QString &typed);
+    KeywordField field;
 };
 
 // The bytes a typed or given value is written as.
@@ -60,7 +80,8 @@ const std::vector<PlainKeyword> &plainKeywords();
 const PlainKeyword *plainKeyword(QByteArrayView name);
 
 // The program's rows followed by more, while it lives: a way to try rows the program does not
-// have. Models and manifests made while it lives see them; none of them may be used after it.
+// have. A row of a name the program has is left out, the program's own standing for it. Models
+// and manifests made while it lives see them; none of them may be used after it.
 class ScopedExtraKeywords {
 public:
     explicit ScopedExtraKeywords(const std::vector<PlainKeyword> &extra);

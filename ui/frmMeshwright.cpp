@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -182,11 +183,7 @@ void frmMeshwright::buildControls()
                    4215, 255);
     Label1->setFont(arial(9));
 
-    txtTextureMap = named(new QLineEdit(this), "txtTextureMap");
-    txtTextureMap->setToolTip(tr("The Texture Map file name for your object"));
-    txtTextureMap->setFont(arial(9.75));
-    placeTwips(txtTextureMap, 1560, 1440, 3855, 360);
-    txtTextureMap->setEnabled(false);
+    buildPlainFields();
 
     Frame1 = frame(this, "Frame1", tr("Source SLT File:  LOD 0"), 120, 120, 7095, 855);
     txtFilePathLOD0 = pathField(Frame1, "txtFilePathLOD0", tr("Path and File Name of your SLT file  (LOD 0)"));
@@ -245,8 +242,7 @@ void frmMeshwright::buildControls()
         caption->setAlignment(Qt::AlignCenter);
         caption->setEnabled(false);
     }
-    lblTextureMap = label(Frame2, "lblTextureMap", tr("TextureMap:"), 360, 360, 975, 255);
-    lblTextureMap->setEnabled(false);
+    buildPlainCaptions();
 
     lblSaveStatus = named(new StatusLine(Frame3), "lblSaveStatus");
     lblSaveStatus->setFont(arial(9));
@@ -256,8 +252,6 @@ void frmMeshwright::buildControls()
          tr("Opens the high-detail SLT file, the object's level of detail 0")},
         {"txtFilePathLOD0", tr("LOD 0 source path"),
          tr("The path and file name of the high-detail SLT file")},
-        {"txtTextureMap", tr("Texture map name"),
-         tr("The texture map file name written into the object's material")},
         {"btnBrowseTextureMap", tr("Browse for the texture map"),
          tr("Takes the file name of a TGA file as the texture map name")},
         {"chkAddColorKey", tr("Add colour key"),
@@ -288,18 +282,23 @@ void frmMeshwright::buildControls()
         {"Frame3", tr("Version and copyright"), QString()},
     });
     // Each caption names what it stands beside, for a screen reader that asks what labels a field.
-    lblTextureMap->setBuddy(txtTextureMap);
     lblColorKey->setBuddy(mskColorKey[0]);
     lblR->setBuddy(mskColorKey[0]);
     lblG->setBuddy(mskColorKey[1]);
     lblB->setBuddy(mskColorKey[2]);
     lblNumberOfLOD->setBuddy(lblLODnum);
 
-    // The texture map field belongs to the window but lies over the data group.
-    txtTextureMap->raise();
-    for (QWidget *caption : std::initializer_list<QWidget *>{
-             chkAddColorKey, chkAddLOD1, lblColorKey, lblTextureMap, Label1, Label2})
+    for (const PlainField &f : m_plainFields) {
+        if (f.caption)
+            f.caption->setBuddy(f.field);
+        // The field belongs to the window but lies over the data group.
+        f.field->raise();
+    }
+    for (QWidget *caption : std::initializer_list<QWidget *>{chkAddColorKey, chkAddLOD1, lblColorKey, Label1, Label2})
         fitCaption(caption);
+    for (const PlainField &f : m_plainFields)
+        if (f.caption)
+            fitCaption(f.caption);
     // Its value box stands right beside it.
     lblNumberOfLOD->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fitCaption(lblNumberOfLOD, CaptionGrowth::Leftwards);
@@ -332,18 +331,65 @@ void frmMeshwright::buildControls()
     // Check boxes, fields and spin bars answer every change of value, the program's too.
     on(chkAddLOD1, &QCheckBox::stateChanged, "chkAddLOD1_Click", &frmMeshwright::chkAddLOD1_Click);
     on(chkAddColorKey, &QCheckBox::stateChanged, "chkAddColorKey_Click", &frmMeshwright::chkAddColorKey_Click);
-    bindPlainField(txtTextureMap, slt::TextureMapKeyword);
+    bindPlainFields();
     bindColorKeyChannels();
 }
 
-void frmMeshwright::bindPlainField(QLineEdit *field, const char *keyword)
+namespace {
+
+QString windowText(const char *text)
 {
-    const slt::PlainKeyword *row = slt::plainKeyword(keyword);
-    m_plainFields.push_back({field, row});
-    // What is typed is the model's at once: its checks and its save see it. The field's own
-    // text, not the signal's, as for every field.
-    connect(field, &QLineEdit::textChanged, this,
-            [this, field, row] { m_model.setPlainValue(*row, slt::keywordBytes(*row, field->text())); });
+    return text ? QCoreApplication::translate(slt::WindowTextContext, text) : QString();
+}
+
+} // namespace
+
+void frmMeshwright::buildPlainFields()
+{
+    for (const slt::PlainKeyword &row : slt::plainKeywords()) {
+        const slt::KeywordField &f = row.field;
+        auto *field = named(new QLineEdit(this), f.objectName);
+        field->setToolTip(windowText(f.tooltip));
+        if (f.points > 0)
+            field->setFont(arial(f.points));
+        placeTwips(field, f.left, f.top, f.width, f.height);
+        field->setEnabled(false);
+        field->setAccessibleName(windowText(f.accessibleName));
+        field->setAccessibleDescription(windowText(f.accessibleDescription));
+        m_plainFields.push_back({&row, field, nullptr});
+    }
+}
+
+void frmMeshwright::buildPlainCaptions()
+{
+    for (PlainField &p : m_plainFields) {
+        const slt::KeywordField &f = p.row->field;
+        if (!f.captionName)
+            continue;
+        p.caption = label(Frame2, f.captionName, windowText(f.caption), f.captionLeft, f.captionTop, f.captionWidth,
+                          f.captionHeight);
+        p.caption->setEnabled(false);
+    }
+}
+
+void frmMeshwright::bindPlainFields()
+{
+    for (const PlainField &p : m_plainFields) {
+        const slt::PlainKeyword *row = p.row;
+        QLineEdit *field = p.field;
+        // What is typed is the model's at once: its checks and its save see it. The field's own
+        // text, not the signal's, as for every field.
+        connect(field, &QLineEdit::textChanged, this,
+                [this, field, row] { m_model.setPlainValue(*row, slt::keywordBytes(*row, field->text())); });
+    }
+}
+
+QLineEdit *frmMeshwright::plainField(const char *keyword) const
+{
+    for (const PlainField &p : m_plainFields)
+        if (QByteArrayView(p.row->name) == QByteArrayView(keyword))
+            return p.field;
+    return nullptr;
 }
 
 void frmMeshwright::bindModel()
@@ -362,9 +408,9 @@ const char *frmMeshwright::procedureShowing(slt::ObjectModel::Change what) const
     switch (what) {
     case slt::ObjectModel::Change::PlainValue:
         // The model tells of one value at a time: the field that does not show it yet.
-        for (const auto &[field, row] : m_plainFields)
-            if (field->text() != mw::textFromBytes(m_model.plainValue(*row)))
-                return row->readProcedure;
+        for (const PlainField &p : m_plainFields)
+            if (p.field->text() != mw::textFromBytes(m_model.plainValue(*p.row)))
+                return p.row->readProcedure;
         return slt::plainKeywords().front().readProcedure;
     case slt::ObjectModel::Change::ColorKey:
         return "ReadColorKeyINI";
@@ -386,9 +432,15 @@ void frmMeshwright::showModel(slt::ObjectModel::Change what)
     case slt::ObjectModel::Change::Source:
         setCheckValue(chkAddLOD1, 0); // drops a LOD 1 source through its handler
         chkAddLOD1->setEnabled(false);
-        for (QWidget *control : std::initializer_list<QWidget *>{
-                 txtFilePathLOD0, Frame2, lblTextureMap, txtTextureMap, btnBrowseTextureMap, lblNumberOfLOD,
-                 lblLODnum, btnSaveAs, chkAddColorKey})
+        for (QWidget *control : std::initializer_list<QWidget *>{txtFilePathLOD0, Frame2})
+            control->setEnabled(true);
+        for (const PlainField &p : m_plainFields) {
+            if (p.caption)
+                p.caption->setEnabled(true);
+            p.field->setEnabled(true);
+        }
+        for (QWidget *control : std::initializer_list<QWidget *>{btnBrowseTextureMap, lblNumberOfLOD, lblLODnum,
+                                                                 btnSaveAs, chkAddColorKey})
             control->setEnabled(true);
         // The row takes input only while the box says a colour key is written, also where the
         // file's own key is refused below and leaves the box as it was.
@@ -396,10 +448,10 @@ void frmMeshwright::showModel(slt::ObjectModel::Change what)
         txtFilePathLOD0->setText(m_model.lod0Source().path);
         return;
     case slt::ObjectModel::Change::PlainValue:
-        for (const auto &[field, row] : m_plainFields) {
-            const QString text = mw::textFromBytes(m_model.plainValue(*row));
-            if (field->text() != text)
-                field->setText(text);
+        for (const PlainField &p : m_plainFields) {
+            const QString text = mw::textFromBytes(m_model.plainValue(*p.row));
+            if (p.field->text() != text)
+                p.field->setText(text);
         }
         return;
     case slt::ObjectModel::Change::ColorKey:
@@ -587,13 +639,21 @@ void frmMeshwright::openRecentFile(const QString &path)
 
 void frmMeshwright::setTabOrder()
 {
-    const std::vector<QWidget *> order = {
-        btnBrowseLOD0,   txtFilePathLOD0,  txtTextureMap,    btnBrowseTextureMap, btnSaveAs,
-        btnViewHelp,     btnExit,          mskColorKey[0],   mskColorKey[1],      mskColorKey[2],
-        btnBrowseLOD1,   txtFilePathLOD1,  btnAdvancedSettings,
-        vscrlColorKey[0], vscrlColorKey[1], vscrlColorKey[2], chkAddLOD1,         chkAddColorKey,
-        sldColorKey[0],  sldColorKey[1],   sldColorKey[2],
+    // By the controls' tab numbers; the keyword fields bring their own.
+    std::vector<std::pair<int, QWidget *>> places = {
+        {10, btnBrowseLOD0},    {11, txtFilePathLOD0},  {13, btnBrowseTextureMap}, {14, btnSaveAs},
+        {15, btnViewHelp},      {16, btnExit},          {17, mskColorKey[0]},      {18, mskColorKey[1]},
+        {19, mskColorKey[2]},   {20, btnBrowseLOD1},    {21, txtFilePathLOD1},     {22, btnAdvancedSettings},
+        {28, vscrlColorKey[0]}, {29, vscrlColorKey[1]}, {30, vscrlColorKey[2]},    {31, chkAddLOD1},
+        {32, chkAddColorKey},   {34, sldColorKey[0]},   {35, sldColorKey[1]},      {36, sldColorKey[2]},
     };
+    for (const PlainField &p : m_plainFields)
+        places.push_back({p.row->field.tab, p.field});
+    std::stable_sort(places.begin(), places.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<QWidget *> order;
+    for (const auto &place : places)
+        order.push_back(place.second);
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     order.front()->setFocus(); // taken when the window first becomes active
@@ -702,7 +762,10 @@ void frmMeshwright::btnSaveAs_Click()
     if (const mw::Report problem = m_model.checkSaveInputs(); problem.failed()) {
         const mw::Outcome &o = problem.outcomes().constFirst();
         MessageBox::show(this, o.text);
-        QWidget *target = txtTextureMap;
+        QWidget *target = plainField(slt::TextureMapKeyword);
+        for (const PlainField &p : m_plainFields)
+            if (o.field == QLatin1String(p.row->name))
+                target = p.field;
         for (int n = 0; n < 3; ++n)
             if (o.field == QStringLiteral("ColorKey%1").arg(n))
                 target = mskColorKey[n];
@@ -736,7 +799,7 @@ void frmMeshwright::useTextureFile(const QString &path)
 {
     m_browsedTextureFolder = QFileInfo(path).absolutePath();
     // The name as the file system spells it, so the saved line names the file byte for byte.
-    txtTextureMap->setText(mw::textFromBytes(QFile::encodeName(mw::GetFileName(path))));
+    plainField(slt::TextureMapKeyword)->setText(mw::textFromBytes(QFile::encodeName(mw::GetFileName(path))));
     emit textureFolderChanged(m_browsedTextureFolder);
 }
 
@@ -766,7 +829,7 @@ bool frmMeshwright::canTakeLOD1() const { return chkAddLOD1->isEnabled() && chec
 void frmMeshwright::dragEnterEvent(QDragEnterEvent *event)
 {
     const DropKind kind = dropKind(event->mimeData(), nullptr);
-    if (kind == DropKind::Slt || (kind == DropKind::Tga && txtTextureMap->isEnabled()))
+    if (kind == DropKind::Slt || (kind == DropKind::Tga && plainField(slt::TextureMapKeyword)->isEnabled()))
         event->acceptProposedAction();
 }
 
@@ -792,7 +855,7 @@ void frmMeshwright::openDropped(bool texture, const QString &path, bool onLOD1)
     m_droppedFile = file;
     guarded("dropEvent", [&] {
         if (texture) {
-            if (txtTextureMap->isEnabled())
+            if (plainField(slt::TextureMapKeyword)->isEnabled())
                 useTextureFile(path);
             return;
         }

@@ -129,8 +129,13 @@ private:
     void showModel(slt::ObjectModel::Change what);
     // The procedure an error while showing a step is reported for.
     const char *procedureShowing(slt::ObjectModel::Change what) const;
-    // A field that shows and sets a plain keyword's value.
-    void bindPlainField(QLineEdit *field, const char *keyword);
+    // The fields of the plain keywords, each made, placed and described from its row.
+    void buildPlainFields();
+    void buildPlainCaptions();
+    // Shows the model's value of the field's keyword, and sets it from what is typed.
+    void bindPlainFields();
+    // The field that shows the keyword's value.
+    QLineEdit *plainField(const char *keyword) const;
     void openLOD0Source(const QString &path);
     // The context menu's recent LOD 0 sources, with a way to clear them, and the About box.
     void addRecentFilesAndAbout(QMenu &menu);
@@ -163,7 +168,6 @@ private:
     QGroupBox *Frame3 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Label1 = nullptr;
-    QLineEdit *txtTextureMap = nullptr;
     QGroupBox *Frame1 = nullptr;
     QLineEdit *txtFilePathLOD0 = nullptr;
     QPushButton *btnBrowseLOD0 = nullptr;
@@ -180,7 +184,6 @@ private:
     QLabel *lblR = nullptr;
     QLabel *lblG = nullptr;
     QLabel *lblB = nullptr;
-    QLabel *lblTextureMap = nullptr;
     // Beside the credit line: what the last save did, for a few seconds.
     StatusLine *lblSaveStatus = nullptr;
 
@@ -193,7 +196,12 @@ private:
     ChecksWindow *m_checks = nullptr;
     frmAdvancedSettings *m_advancedSettings = nullptr;
     QString m_browsedTextureFolder;
-    std::vector<std::pair<QLineEdit *, const slt::PlainKeyword *>> m_plainFields;
+    struct PlainField {
+        const slt::PlainKeyword *row;
+        QLineEdit *field;
+        QLabel *caption; // nullptr where the row has none
+    };
+    std::vector<PlainField> m_plainFields;
 };
 
 

@@ -2,8 +2,7 @@
 // Shared by the command-line tests of the outputs: the front end run in-process, other programs
 // run for real, files in a temporary folder that is the current one while a test runs.
 
-#include "cli/CliFlow.h"
-#include "support/TestFiles.h"
+#include "support/InProcessCli.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,45 +23,8 @@ namespace clitest {
 
 using mwtest::dataPath;
 using mwtest::readBytes;
-
-inline QByteArray drain(std::FILE *f)
-{
-    std::fflush(f);
-    std::rewind(f);
-    QByteArray out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, qsizetype(n));
-    std::fclose(f);
-    return out;
-}
-
-struct Ran {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// A stream to catch what the front end prints. Not std::tmpfile(): on Windows it makes its files
-// in the root of the drive and fails when several test programs run at once.
-inline std::FILE *scratchStream()
-{
-    static QTemporaryDir folder;
-    static int count = 0;
-    const QString path = folder.filePath(QStringLiteral("stream-%1").arg(++count));
-    std::FILE *f = std::fopen(QFile::encodeName(path).constData(), "w+b");
-    EXPECT_NE(f, nullptr) << path.toStdString();
-    return f;
-}
-
-inline Ran runCli(const QStringList &args)
-{
-    std::FILE *out = scratchStream();
-    std::FILE *err = scratchStream();
-    const int status = cli::run(QStringList{QStringLiteral("meshwright-cli")} + args, out, err);
-    return {status, drain(out), drain(err)};
-}
+using mwtest::Ran;
+using mwtest::runCli;
 
 inline void needApplication()
 {

@@ -4,6 +4,7 @@
 #include "checks/Checks.h"
 #include "cli/Documents.h"
 #include "core/TestSupport.h"
+#include "object/Keywords.h"
 
 #include <QJsonArray>
 #include <QMap>
@@ -311,12 +312,18 @@ struct RecordFields {
     QStringList always;
     QStringList besides;
 };
+// The fields of info's records: one for each plain keyword among them.
+QStringList infoFields()
+{
+    QStringList out{"file", "notes"};
+    for (const slt::PlainKeyword &k : slt::plainKeywords())
+        out << QLatin1String(k.jsonField);
+    return out + QStringList{"colorKey", "colorKeyError", "numberOfLOD", "autoLOD", "lines", "bytes"};
+}
 const QMap<QString, RecordFields> &documentedFields()
 {
     static const QMap<QString, RecordFields> fields{
-        {"info", {{"schema", "command", "status", "error"},
-                  {"file", "notes", "textureMap", "colorKey", "colorKeyError", "numberOfLOD", "autoLOD", "lines",
-                   "bytes"}}},
+        {"info", {{"schema", "command", "status", "error"}, infoFields()}},
         {"check", {{"schema", "command", "status", "error"},
                    {"file", "notes", "warnings", "skippedChecks", "clean"}}},
         {"build", {{"schema", "command", "status", "error"},
@@ -629,6 +636,24 @@ TEST(RecordsInTheReadme, ExitStatusesAreTheProgramsTable)
     for (const cli::ExitStatus &s : cli::program().statuses)
         table << QStringLiteral("| %1 | %2 |").arg(s.status).arg(s.text());
     EXPECT_EQ(rows, table);
+}
+
+// The README's lists of the keyword rows' fields and columns are the program's, as it makes them.
+TEST(RecordsInTheReadme, GeneratedListsAreCurrent)
+{
+    QFile f(QStringLiteral(MW_README));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(f.readAll());
+    for (const cli::ReadmeList &list : cli::readmeLists()) {
+        SCOPED_TRACE(list.name);
+        const QString start = QStringLiteral("<!-- generated: %1 -->").arg(QLatin1String(list.name));
+        const qsizetype from = readme.indexOf(start);
+        ASSERT_GE(from, 0);
+        EXPECT_EQ(readme.indexOf(start, from + 1), -1) << "one list of each name";
+        const qsizetype to = readme.indexOf(QLatin1String("<!-- end -->"), from);
+        ASSERT_GE(to, 0);
+        EXPECT_EQ(readme.mid(from + start.size(), to - from - start.size()).toStdString(), list.text.toStdString());
+    }
 }
 
 // --- Several files -------------------------------------------------------------------------------

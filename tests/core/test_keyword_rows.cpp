@@ -16,7 +16,7 @@ using slt::Manifest;
 slt::PlainKeyword row(const char *name, KeyRule rule, KeywordType type, const char *option, const char *insertAfter)
 {
     return {name,    slt::MaterialSection, rule,    type,    option,      option,  "VALUE", "a value to write.",
-            "Update", "Read",              nullptr, insertAfter, nullptr, nullptr};
+            "Update", "Read",              nullptr, insertAfter, nullptr, nullptr, {}};
 }
 
 // Shininess and Tint stand only in their section under their own key; Label is found as the
