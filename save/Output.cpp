@@ -154,8 +154,8 @@ mw::Report writeListsTo(int descriptor, std::initializer_list<const LineList *> 
     });
 }
 
-mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(std::initializer_list<const LineList *> lists,
-                                                        const QString &path, const char *procedure)
+mw::Result<std::unique_ptr<mw::DurableFile>> stageWith(const QString &path, const char *procedure,
+                                                       const std::function<bool(mw::DurableFile &)> &write)
 {
     mw::Result<std::unique_ptr<mw::DurableFile>> out;
     out.report = mw::trapErrors(
@@ -164,12 +164,22 @@ mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(std::initializer_list<co
             checkTargetFolder(path);
             auto file = std::make_unique<mw::DurableFile>(path);
             file->open();
-            writeAll(*file, lists);
+            if (!write(*file))
+                return;
             file->finishUnflushed();
             out.value = std::move(file);
         },
         path);
     return out;
+}
+
+mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(std::initializer_list<const LineList *> lists,
+                                                        const QString &path, const char *procedure)
+{
+    return stageWith(path, procedure, [&](mw::DurableFile &file) {
+        writeAll(file, lists);
+        return true;
+    });
 }
 
 mw::Report probeOutputTarget(const QString &path, const char *procedure)

@@ -8,6 +8,7 @@
 #include "format/LineList.h"
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -35,6 +36,11 @@ mw::Report writeListsTo(int descriptor, std::initializer_list<const LineList *> 
 // then no temporary is left behind.
 mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(std::initializer_list<const LineList *> lists,
                                                         const QString &path, const char *procedure);
+
+// The same for any writer: write fills the open temporary and says whether it finished; when it
+// did not, no file is given and the temporary goes.
+mw::Result<std::unique_ptr<mw::DurableFile>> stageWith(const QString &path, const char *procedure,
+                                                       const std::function<bool(mw::DurableFile &)> &write);
 
 // Whether a save to path would get as far as writing: the folder is there and writable, and an
 // existing target is a regular file that may be written. Otherwise reported as the save would

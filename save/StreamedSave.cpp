@@ -368,21 +368,10 @@ mw::Result<std::unique_ptr<mw::DurableFile>> stageStreamed(const std::vector<Str
                                                            const QString &path, const char *procedure,
                                                            StreamOutcome &outcome)
 {
-    mw::Result<std::unique_ptr<mw::DurableFile>> out;
-    out.report = mw::trapErrors(
-        procedure,
-        [&](mw::Report &) {
-            checkTargetFolder(path);
-            auto file = std::make_unique<mw::DurableFile>(path);
-            file->open();
-            outcome = streamAll(*file, parts);
-            if (outcome.kind != StreamOutcome::Written)
-                return;
-            file->finishUnflushed();
-            out.value = std::move(file);
-        },
-        path);
-    return out;
+    return stageWith(path, procedure, [&](mw::DurableFile &file) {
+        outcome = streamAll(file, parts);
+        return outcome.kind == StreamOutcome::Written;
+    });
 }
 
 } // namespace slt
