@@ -5,10 +5,12 @@
 
 #include "format/LineList.h"
 #include "base/Outcome.h"
+#include "platform/FileIO.h"
 #include "support/TestFiles.h"
 #include "support/TestPlatform.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -18,11 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <initializer_list>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 // Printed as C-style escaped text, so CR, LF and NUL stay visible in a failure.
 inline void PrintTo(const QByteArray &bytes, std::ostream *os)
@@ -146,6 +150,21 @@ inline std::string caseName(const char *name)
     for (const char *p = name; *p; ++p)
         out += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
     return out;
+}
+
+// Gives the file times of yesterday and waits until a read of it counts as settled: its times
+// are older than the read, so that a change during a read or a save must show in them.
+inline void makeSettled(const QString &path)
+{
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    // The status time is now; the file clock moves past it within a tick.
+    for (int i = 0; i < 400 && !mw::readSourceFile(path).settled; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(mw::readSourceFile(path).settled);
 }
 
 } // namespace mwtest

@@ -65,21 +65,6 @@ void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
 
 class ChangedOnceTable : public ::testing::TestWithParam<ChangeCase> {};
 
-// Gives the file times of yesterday and waits until a read of it counts as settled: its times
-// are older than the read, so that a change during the read must show in them.
-void makeSettled(const QString &path)
-{
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
-    }
-    // The status time is now; the file clock moves past it within a tick.
-    for (int i = 0; i < 400 && !mw::readSourceFile(path).settled; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(mw::readSourceFile(path).settled);
-}
-
 // A change in the middle of the read is noticed, and the file is read again whole: the bytes
 // are the file as it is afterwards, never its head before and its tail after. So for a file
 // written just now, which is read twice anyway, and for one whose times are old, whose single
@@ -96,7 +81,7 @@ TEST_P(ChangedOnceTable, TheBytesAreOneVersion)
         ASSERT_TRUE(QDir().mkpath(dir.path(QStringLiteral("in"))));
         const QString path = dir.write(QStringLiteral("in/s.slt"), kA);
         if (settled) {
-            makeSettled(path);
+            mwtest::makeSettled(path);
             if (HasFatalFailure())
                 return;
         }

@@ -71,20 +71,6 @@ Built build(const slt::Request &request, bool staged = false)
     return out;
 }
 
-// Gives the file times of yesterday and waits until a read of it counts as settled, so that a
-// change during the save must show in its times.
-void makeSettled(const QString &path)
-{
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
-    }
-    for (int i = 0; i < 400 && !mw::readSourceFile(path).settled; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(mw::readSourceFile(path).settled);
-}
-
 class Probe {
 public:
     Probe(qsizetype maxChunk, std::function<void(const QString &, qint64)> afterRead)
@@ -277,7 +263,7 @@ TEST_P(StreamedChangeTable, TheOutputIsOneVersion)
         request.lod0 = asLOD1 ? dir.write(QStringLiteral("lod0.slt"), source(Block + 9)) : changing;
         if (asLOD1)
             request.lod1 = changing;
-        makeSettled(changing);
+        mwtest::makeSettled(changing);
         if (HasFatalFailure())
             return;
         request.output = dir.path(QStringLiteral("out.slt"));
@@ -332,7 +318,7 @@ TEST(StreamedSave, SourceChangedAfterItsHeadWasRead)
     mwtest::TempFolder dir;
     slt::Request request;
     request.lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
-    makeSettled(request.lod0);
+    mwtest::makeSettled(request.lod0);
     if (HasFatalFailure())
         return;
     request.output = dir.path(QStringLiteral("out.slt"));
@@ -375,7 +361,7 @@ TEST(StreamedSave, KeepsChangingIsRefused)
     mwtest::TempFolder dir;
     slt::Request request;
     request.lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
-    makeSettled(request.lod0);
+    mwtest::makeSettled(request.lod0);
     if (HasFatalFailure())
         return;
     request.output = dir.write(QStringLiteral("out.slt"), "old file\r\n");
