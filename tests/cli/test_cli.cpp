@@ -48,6 +48,33 @@ struct OutputCase {
     const char *expected;
 };
 
+// Starts meshwright-cli batch ARGUMENTS under strace, which holds the batch's flush back for that
+// many microseconds, and waits until the batch sits in it; the traced program's process, or 0 when
+// it never got there.
+qint64 startBatchHeldInItsFlush(QProcess &cli, int microseconds, const QStringList &arguments)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    // LeakSanitizer cannot look at a traced process and fails its exit status.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               asan.isEmpty() ? QStringLiteral("detect_leaks=0") : asan + QStringLiteral(":detect_leaks=0"));
+    cli.setProcessEnvironment(env);
+    cli.start(strace, QStringList{QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                  QStringLiteral("-e"), QStringLiteral("trace=syncfs"), QStringLiteral("-e"),
+                                  QStringLiteral("inject=syncfs:delay_enter=%1").arg(microseconds),
+                                  QStringLiteral(MW_CLI_PATH), QStringLiteral("batch")}
+                          + arguments);
+    if (!cli.waitForStarted())
+        return 0;
+    for (int i = 0; i < 2000 && cli.state() == QProcess::Running; ++i) {
+        if (const qint64 pid = mwtest::tracedChildIn(cli.processId(), "syncfs"); pid > 0)
+            return pid;
+        cli.waitForFinished(5);
+    }
+    return 0;
+}
+
 TEST_F(CliTest, BuildWritesTheThreeKindsOfOutputByteForByte)
 {
     const OutputCase cases[] = {
@@ -730,29 +757,11 @@ TEST_F(CliTest, StoppedBatchLeavesNothingBehind)
     // long enough for the signal to arrive during it, and no row may be put in place after. The
     // status says it was stopped, though a row failed too.
     MW_SKIP_WITHOUT(Strace);
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     QByteArray more = "lod0,output\nmissing.slt,out/missing.slt\n";
     for (int i = 0; i < 50; ++i)
         more += dataPath("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
     QProcess cli;
-    // LeakSanitizer cannot look at a traced process and fails its exit status.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty() ? QStringLiteral("detect_leaks=0") : asan + QStringLiteral(":detect_leaks=0"));
-    cli.setProcessEnvironment(env);
-    cli.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
-                       QStringLiteral("trace=syncfs"), QStringLiteral("-e"),
-                       QStringLiteral("inject=syncfs:delay_enter=3000000"), QStringLiteral(MW_CLI_PATH),
-                       QStringLiteral("batch"), write("more.csv", more)});
-    ASSERT_TRUE(cli.waitForStarted());
-    // The traced program, once it sits in its flush.
-    qint64 pid = 0;
-    for (int i = 0; i < 2000 && cli.state() == QProcess::Running; ++i) {
-        pid = mwtest::tracedChildIn(cli.processId(), "syncfs");
-        if (pid > 0)
-            break;
-        cli.waitForFinished(5);
-    }
+    const qint64 pid = startBatchHeldInItsFlush(cli, 3000000, {write("more.csv", more)});
     ASSERT_GT(pid, 0) << "the batch never reached its flush";
     ASSERT_TRUE(mwtest::requestTermination(pid));
     ASSERT_TRUE(cli.waitForFinished(30000));
@@ -775,25 +784,10 @@ TEST_F(CliTest, BatchOutputFolderReplacedWhileItRuns)
     QByteArray rows = "lod0,output\n";
     for (int i = 0; i < 3; ++i)
         rows += dataPath("crate_lod0.slt").toUtf8() + ",out/" + QByteArray::number(i) + ".slt\n";
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty() ? QStringLiteral("detect_leaks=0") : asan + QStringLiteral(":detect_leaks=0"));
-    cli.setProcessEnvironment(env);
     cli.setWorkingDirectory(dir.path());
-    cli.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
-                       QStringLiteral("trace=syncfs"), QStringLiteral("-e"),
-                       QStringLiteral("inject=syncfs:delay_enter=2000000"), QStringLiteral(MW_CLI_PATH),
-                       QStringLiteral("batch"), write("rows.csv", rows), QStringLiteral("--jobs"), QStringLiteral("1")});
-    ASSERT_TRUE(cli.waitForStarted());
-    qint64 pid = 0;
-    for (int i = 0; i < 2000 && cli.state() == QProcess::Running; ++i) {
-        pid = mwtest::tracedChildIn(cli.processId(), "syncfs");
-        if (pid > 0)
-            break;
-        cli.waitForFinished(5);
-    }
+    const qint64 pid =
+        startBatchHeldInItsFlush(cli, 2000000, {write("rows.csv", rows), QStringLiteral("--jobs"), QStringLiteral("1")});
     ASSERT_GT(pid, 0) << "the batch never reached its flush";
     ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("out"), QStringLiteral("moved")));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
