@@ -444,3 +444,23 @@ mw::Report readManifest(const QString &path, Manifest &manifest)
 }
 
 } // namespace slt
+
+namespace slt {
+
+QByteArray manifestText(const std::vector<Request> &rows, Manifest::Format format, const QString &folder)
+{
+    Q_UNUSED(rows);
+    Q_UNUSED(format);
+    Q_UNUSED(folder);
+    return QByteArray();
+}
+
+Manifest manifestOf(const std::vector<Request> &rows, const QString &folder)
+{
+    Manifest manifest;
+    const QByteArray text = manifestText(rows, Manifest::Format::Csv, folder);
+    parseManifest(text, folder, Manifest::Format::Csv, manifest);
+    return manifest;
+}
+
+} // namespace slt
