@@ -19,7 +19,8 @@ inline const char DefaultOutputPattern[] = "NAME_final.slt";
 // Why a pattern cannot be used (no NAME, a folder part, not ending ".slt"), or nullopt.
 std::optional<QString> namePatternProblem(const QString &pattern);
 
-// The pattern with NAME replaced by the LOD 0 source's base name, in outputFolder ("" beside the source).
+// The pattern with NAME replaced by the LOD 0 source's base name (its file name without ".slt"), in
+// outputFolder ("" beside the source; a relative folder is taken from the source's).
 QString outputPathFor(const QString &lod0, const QString &outputFolder, const QString &pattern);
 
 struct FolderScanOptions {
@@ -35,8 +36,10 @@ struct FoundObject {
 
 // Every ".slt" file (any letter case) below folder, in path order, as a LOD 0 source unless the names
 // pair it as another file's LOD 1 source or name it another file's output. Ends early when *stop.
+// Sub-folders reached through a link are not entered. A folder that cannot be listed is left out;
+// problems, when given, gets a sentence for each ("/a/b cannot be listed: Permission denied").
 std::vector<FoundObject> scanFolder(const QString &folder, const FolderScanOptions &options,
-                                    const std::atomic<bool> *stop = nullptr);
+                                    const std::atomic<bool> *stop = nullptr, QStringList *problems = nullptr);
 
 // The LOD 1 source the patterns suggest for lod0 among existing files; "" none.
 QString suggestedLOD1(const QString &lod0, const QStringList &patterns);
