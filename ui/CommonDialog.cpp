@@ -168,12 +168,56 @@ bool CommonDialog::show(bool save)
     // holds for whatever name comes back.
     if (save && !QFileInfo(chosen).isDir())
         chosen = withFilterSuffix(chosen, Filter, chosenFilter);
+    return choose(chosen);
+}
+
+bool CommonDialog::choose(const QString &chosen)
+{
     if (chosen.isEmpty()) {
         FileName.clear();
         return false;
     }
     FileName = QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath());
     return true;
+}
+
+bool CommonDialog::ShowFolder()
+{
+    QString chosen;
+    if (handler()) {
+        FileDialogRequest request{DialogTitle, InitDir, QString(), 1, false, FileName};
+        request.folder = true;
+        chosen = handler()(request);
+    } else {
+        QPointer<QFileDialog> dialog = new QFileDialog(m_owner, DialogTitle, InitDir);
+        dialog->setObjectName(QStringLiteral("FileDialog"));
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
+            chosen = dialog->selectedFiles().constFirst();
+        delete dialog;
+    }
+    return choose(chosen);
+}
+
+QString ShowFolderDialog(QWidget *owner, const QString &title, const QString &initialFolder)
+{
+    try {
+        auto *dialog = owner ? owner->findChild<CommonDialog *>(QStringLiteral("CommonDialog1")) : nullptr;
+        if (!dialog)
+            return {};
+        dialog->DialogTitle = title;
+        dialog->InitDir = initialFolder;
+        dialog->Filter.clear();
+        dialog->FileName.clear();
+        if (!dialog->ShowFolder())
+            return {};
+        const QString result = dialog->FileName;
+        dialog->defaultFolder().remember(result);
+        return result;
+    } catch (...) {
+        return {};
+    }
 }
 
 QString ShowFileDialog(QWidget *owner, const QString &title, const QString &initialFolder,
