@@ -10,7 +10,7 @@
 #             at a time (xargs -P): timed beside it and judged too.
 #   first     the time from opening until the first rows are painted.
 #   build     the window's Build of every row until its summary, against `meshwright-cli batch
-#             -j JOBS` of the exported manifest (with --check when the window's build checks),
+#             --check -j JOBS` of the exported manifest (the window's build checks too),
 #             and the peak memory of each whole process (the window's listing included).
 #
 # It also scrolls the listed view page by page and counts the model's data() calls by row (the
@@ -23,9 +23,8 @@
 #   meshwright-cli.
 # Environment:
 #   OBJECTS=10000  objects in the folder (each with NAME_low.slt)
+# The command line runs with as many jobs as processor threads, as the window checks and builds.
 #   RUNS=3         interleaved runs of each
-#   JOBS           jobs of the command line and the window's thread pool (default: the
-#                  processor threads, as the window builds with)
 #   MW_CLI=PATH    use this program instead of BUILD_DIR's meshwright-cli
 #   TMPDIR         where the files go (the disk being measured)
 #
@@ -38,7 +37,7 @@ export LC_ALL=C
 BUILD_DIR=${1:-./build}
 OBJECTS=${OBJECTS:-10000}
 RUNS=${RUNS:-3}
-JOBS=${JOBS:-$(nproc)}
+JOBS=$(nproc)
 LIST_GOAL=1.5   # x check
 FIRST_GOAL=0.2  # s
 BUILD_GOAL=1.1  # x batch
@@ -49,7 +48,6 @@ die() { echo "run_objects_benchmark: $*" >&2; exit 1; }
 [[ -d $BUILD_DIR ]] || die "no build folder $BUILD_DIR (configure and build first, then pass it as argument)"
 [[ $OBJECTS =~ ^[1-9][0-9]*$ ]] || die "OBJECTS must be a positive whole number"
 [[ $RUNS =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive whole number"
-[[ $JOBS =~ ^[1-9][0-9]*$ ]] || die "JOBS must be a positive whole number"
 
 # shellcheck source=bench/common.sh
 . "$(dirname "$0")/common.sh"
@@ -76,7 +74,7 @@ figure() { awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; found = 1; ex
 window() { # what, output file, arguments...
     local what=$1 out=$2
     shift 2
-    "$WINDOW" "$what" --jobs "$JOBS" "$@" "$MOD" > "$out" 2> "$WORK/window.err" \
+    "$WINDOW" "$what" "$@" "$MOD" > "$out" 2> "$WORK/window.err" \
         || { cat "$WORK/window.err" >&2; die "mw-bench-objects $what failed"; }
 }
 clear_outputs() { find "$MOD" -maxdepth 1 -name '*_final.slt' -delete; sync -f "$MOD" 2>/dev/null || sync; }
@@ -94,15 +92,14 @@ window list "$WORK/scroll.out" --scroll --export "$MANIFEST"
 [[ -s $MANIFEST ]] || die "the window exported no manifest"
 rows=$(figure rows "$WORK/scroll.out")
 [[ $rows == "$OBJECTS" ]] || die "the window listed $rows rows for $OBJECTS objects"
-build_check=$(figure build_check "$WORK/scroll.out")
-BATCH_ARGS=(-j "$JOBS")
-[[ $build_check == 1 ]] && BATCH_ARGS+=(--check)
+# The window builds with the checks on.
+BATCH_ARGS=(--check -j "$JOBS")
 
 # The LOD 0 and LOD 1 files of every row of the manifest, for check: the columns lod0 and lod1.
 awk -F, 'NR > 1 { gsub(/"/, ""); print $1; print $2 }' "$MANIFEST" > "$WORK/pairs"
 check_each() {
     (cd "$MOD" && xargs -a "$WORK/pairs" -d '\n' -n 2 -P "$JOBS" \
-        sh -c 'exec "$0" check "$1" --lod1 "$2" > /dev/null 2>&1 || [ $? -eq 3 ]' "$CLI") \
+        sh -c '"$0" check "$1" --lod1 "$2" > /dev/null 2>&1 || [ $? -eq 3 ]' "$CLI") \
         || die "check failed on a row (a status other than 0 or 3, warnings)"
 }
 dry_run() {
@@ -126,7 +123,7 @@ done
 opens="not counted (no strace)"
 if command -v strace > /dev/null; then
     echo "Listing under strace, counting the opens of every texture ..."
-    strace -f -qq -e trace=open,openat -o "$WORK/opens" "$WINDOW" list --jobs "$JOBS" "$MOD" > /dev/null 2>&1 \
+    strace -f -qq -e trace=open,openat -o "$WORK/opens" "$WINDOW" list "$MOD" > /dev/null 2>&1 \
         || die "mw-bench-objects list failed under strace"
     opens=$(grep -v ENOENT "$WORK/opens" | grep -o '"[^"]*\.tga"' | sort | uniq -c \
         | awk -v all="$textures" '{ n++; if ($1 > max) max = $1; total += $1 }
@@ -137,7 +134,7 @@ declare -a build_t=() window_peak=() batch_t=() batch_peak=()
 for ((run = 1; run <= RUNS; run++)); do
     echo "Building, run $run of $RUNS ..."
     clear_outputs
-    peak=$(peak_kib_into "$WORK/build.out" "$WINDOW" build --jobs "$JOBS" "$MOD" 2> "$WORK/window.err") \
+    peak=$(peak_kib_into "$WORK/build.out" "$WINDOW" build "$MOD" 2> "$WORK/window.err") \
         || { cat "$WORK/window.err" >&2; die "mw-bench-objects build failed"; }
     window_peak+=("$peak")
     build_t+=("$(figure build "$WORK/build.out")")
