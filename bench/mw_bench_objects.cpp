@@ -32,6 +32,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +92,28 @@ private:
     const QAbstractItemModel &m_shown;
     bool m_seen = false;
 };
+
+// The processor seconds of every thread so far, user and system.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto s = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
+// The resident set now, in KiB; -1 where /proc does not say.
+long residentKib()
+{
+    std::FILE *f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr)
+        return -1;
+    long size = 0, resident = -1;
+    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
+        resident = -1;
+    std::fclose(f);
+    return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 double median(std::vector<double> v)
 {
@@ -206,6 +229,7 @@ int main(int argc, char **argv)
         }
     });
 
+    const double cpuBefore = cpuSeconds();
     clock.start();
     window.openFolder(folder);
     const double limit = 3600;
@@ -225,6 +249,8 @@ int main(int argc, char **argv)
     std::printf("scanned %.4f\n", listedAt);
     std::printf("all_checked %.4f\n", inspectedAt);
     std::printf("checked %d\n", checked);
+    std::printf("listing_cpu %.3f\n", cpuSeconds() - cpuBefore);
+    std::printf("resident_listed_kib %ld\n", residentKib());
     std::printf("with_problems %d\n", problems);
     if (checked != model.count()) {
         std::fprintf(stderr, "mw-bench-objects: %d of %d rows have no checks\n", model.count() - checked,
@@ -243,6 +269,7 @@ int main(int argc, char **argv)
         // Every row, as Build builds them with none selected or ticked.
         view.clearSelection();
         model.setTicked(model.tickedRows(), false);
+        const double cpuBuild = cpuSeconds();
         clock.restart();
         if (!window.build()) {
             std::fputs("mw-bench-objects: the window started no build\n", stderr);
@@ -258,6 +285,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < model.count(); ++i)
             ++counts[int(model.row(i).state)];
         std::printf("build %.4f\n", built);
+        std::printf("build_cpu %.3f\n", cpuSeconds() - cpuBuild);
         std::printf("summary %d written, %d refused, %d failed, %d stopped\n", counts[int(State::Written)],
                     counts[int(State::Refused)], counts[int(State::Failed)], counts[int(State::Stopped)]);
     }
