@@ -42,7 +42,7 @@ namespace mwui {
 namespace {
 
 inline const char ManifestFilter[] =
-    QT_TRANSLATE_NOOP("mwui::ObjectsWindow", "Manifest (*.csv)|*.csv|JSON lines (*.jsonl)|*.jsonl|All Files (*.*) |*.*");
+    QT_TRANSLATE_NOOP("mwui::ObjectsWindow", "Manifest (*.csv *.jsonl)|*.csv;*.jsonl|All Files (*.*) |*.*");
 // The patterns as one line: "; " between them.
 const QString PatternSeparator = QStringLiteral("; ");
 
