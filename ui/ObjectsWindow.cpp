@@ -158,6 +158,8 @@ ObjectsWindow::ObjectsWindow(QWidget *owner) : QWidget(owner, Qt::Window)
 
 ObjectsWindow::~ObjectsWindow()
 {
+    if (isVisible())
+        storeSettings();
     if (m_scanStop)
         m_scanStop->store(true);
     m_scan->waitForFinished();

@@ -9,6 +9,7 @@
 #include "platform/FileIO.h"
 #include "ui/ObjectTableModel.h"
 #include "ui/ObjectsWindow.h"
+#include "ui/TextureView.h"
 #include "TgaWriter.h"
 
 #include <QAbstractButton>
@@ -126,6 +127,18 @@ private slots:
         QVERIFY(open());
         const int crate = rowOf("crate.slt"), barrel = rowOf("barrel.slt"), rock = rowOf("rock.slt");
         select({crate, barrel});
+        // The eyedropper: a texel of the current row's texture is the selected rows' colour key.
+        control<QAbstractButton>(m_window.get(), "btnEyedropper")->click();
+        auto *view = m_window->findChild<mwui::TextureView *>();
+        QVERIFY(view && view->isVisible());
+        QTRY_VERIFY(view->hasTexture());
+        QTest::mouseClick(view->canvasViewport(), Qt::LeftButton, {}, view->viewportPointOfTexel(3, 3));
+        QTRY_COMPARE(model()->pending(), 0);
+        QCOMPARE(cell(crate, ObjectTableModel::ColorKey), QStringLiteral("10,200,30"));
+        QCOMPARE(cell(barrel, ObjectTableModel::ColorKey), QStringLiteral("10,200,30"));
+        QCOMPARE(cell(rock, ObjectTableModel::ColorKey), QStringLiteral("255,0,255"));
+        view->hide();
+
         control<QLineEdit>(m_window.get(), "txtSetTexture")->setText(QStringLiteral("shared.tga"));
         control<QAbstractButton>(m_window.get(), "btnSetTexture")->click();
         QTRY_COMPARE(model()->pending(), 0);
@@ -137,7 +150,7 @@ private slots:
         control<QAbstractButton>(m_window.get(), "btnSetColorKey")->click();
         QCOMPARE(m_script->takeMessages(),
                  QStringList({"the colorkey column takes three channels of one to three digits, as R,G,B (not \"1,2\")"}));
-        QCOMPARE(cell(crate, ObjectTableModel::ColorKey), QStringLiteral("255,0,255"));
+        QCOMPARE(cell(crate, ObjectTableModel::ColorKey), QStringLiteral("10,200,30"));
         control<QCheckBox>(m_window.get(), "chkSetColorKey")->setChecked(false);
         control<QAbstractButton>(m_window.get(), "btnSetColorKey")->click();
         QTRY_COMPARE(model()->pending(), 0);
