@@ -75,6 +75,13 @@ public:
     }
 };
 
+// Tells whether a cell is being edited: its editor's keys are its own.
+class ObjectTable : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool editing() const { return state() == EditingState; }
+};
+
 } // namespace
 
 // Sorts by what the cells show and keeps the rows whose path holds the filter text, and with
@@ -212,7 +219,7 @@ void ObjectsWindow::buildControls()
     pairing->addWidget(label("lblLOD1Patterns", tr("LOD &1 names:"), txtLOD1Patterns));
     pairing->addWidget(txtLOD1Patterns, 1);
 
-    m_table = new QTableView(this);
+    m_table = new ObjectTable(this);
     m_table->setObjectName(QStringLiteral("tblObjects"));
     m_table->setModel(m_filter);
     m_table->setSortingEnabled(true);
@@ -691,8 +698,7 @@ void ObjectsWindow::openRow(const QModelIndex &viewIndex)
 
 bool ObjectsWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // Keys an open editor passes on are its own.
-    if (watched == m_table && event->type() == QEvent::KeyPress && m_table->hasFocus()) {
+    if (watched == m_table && event->type() == QEvent::KeyPress && !static_cast<ObjectTable *>(m_table)->editing()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QModelIndex current = m_table->currentIndex();
         switch (key->key()) {

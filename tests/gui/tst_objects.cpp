@@ -160,19 +160,23 @@ private slots:
         // F2 edits the current cell; Delete gives the selected rows their own value again.
         select({crate}, ObjectTableModel::AutoLOD);
         QTest::keyClick(table(), Qt::Key_F2);
-        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        auto *editor = table()->viewport()->findChild<QLineEdit *>();
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("0.5,x"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(m_script->takeMessages().value(0).left(27), QStringLiteral("the autolod column takes tw"));
+        // The editor commits once the key has been handled.
+        QTRY_COMPARE(m_script->messages.size(), 1);
+        QVERIFY(m_script->takeMessages().constFirst().startsWith(QLatin1String("the autolod column takes two")));
         QCOMPARE(model()->row(crate).given.autoLOD, std::nullopt);
+        QTRY_VERIFY(!table()->viewport()->findChild<QLineEdit *>());
         QTest::keyClick(table(), Qt::Key_F2);
-        editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        editor = table()->viewport()->findChild<QLineEdit *>();
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("0.5,0.25"));
         QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(model()->row(crate).given.autoLOD, QStringLiteral("0.5,0.25"));
         QTRY_COMPARE(model()->pending(), 0);
         QCOMPARE(cell(crate, ObjectTableModel::AutoLOD), QStringLiteral("0.500,0.250"));
         QTest::keyClick(table(), Qt::Key_Delete);
