@@ -71,15 +71,20 @@ QString withFilterSuffix(const QString &path, const QString &filter, int filterI
     const int at = (filterIndex - 1) * 2 + 1;
     if (path.isEmpty() || at < 1 || at >= parts.size())
         return path;
-    const QString pattern = parts.at(at).split(QLatin1Char(';')).constFirst().trimmed();
+    const QStringList patterns = parts.at(at).split(QLatin1Char(';'));
+    const QString pattern = patterns.constFirst().trimmed();
     // "*.slt" has an extension to give; "*.*" and "*" have none.
     if (!pattern.startsWith(QLatin1String("*.")) || pattern.size() < 3 || pattern.mid(2).contains(QLatin1Char('*')))
         return path;
     const QString suffix = pattern.mid(1);
     const QString name = QFileInfo(path).fileName();
-    // Any other ending would be hidden by the filter: "two.dots.name" too.
-    if (name.isEmpty() || name.endsWith(suffix, Qt::CaseInsensitive))
+    if (name.isEmpty())
         return path;
+    // Any other ending would be hidden by the filter: "two.dots.name" too. A filter of several
+    // extensions takes a name with any of them.
+    for (const QString &p : patterns)
+        if (p.trimmed().startsWith(QLatin1String("*.")) && name.endsWith(p.trimmed().mid(1), Qt::CaseInsensitive))
+            return path;
     return path + suffix;
 }
 

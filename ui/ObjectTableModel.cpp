@@ -57,20 +57,19 @@ QString textOfBytes(const QByteArray &bytes)
 
 QString buildStateText(ObjectTableModel::BuildState state, const QString &reason)
 {
-    const auto tr = [](const char *text) { return QCoreApplication::translate("mwui::ObjectTableModel", text); };
     switch (state) {
     case ObjectTableModel::BuildState::None:
         return QString();
     case ObjectTableModel::BuildState::Waiting:
-        return tr("waiting");
+        return ObjectTableModel::tr("waiting");
     case ObjectTableModel::BuildState::Written:
-        return tr("written");
+        return ObjectTableModel::tr("written");
     case ObjectTableModel::BuildState::Refused:
-        return tr("refused: %1").arg(translatedMessage(reason));
+        return ObjectTableModel::tr("refused: %1").arg(translatedMessage(reason));
     case ObjectTableModel::BuildState::Failed:
-        return tr("failed: %1").arg(translatedMessage(reason));
+        return ObjectTableModel::tr("failed: %1").arg(translatedMessage(reason));
     case ObjectTableModel::BuildState::Stopped:
-        return tr("stopped");
+        return ObjectTableModel::tr("stopped");
     }
     return QString();
 }

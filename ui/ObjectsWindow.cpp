@@ -42,7 +42,7 @@ namespace mwui {
 namespace {
 
 inline const char ManifestFilter[] =
-    QT_TRANSLATE_NOOP("mwui::ObjectsWindow", "Manifest (*.csv)|*.csv|JSON lines (*.jsonl)|*.jsonl|All Files (*.*) |*.*");
+    QT_TRANSLATE_NOOP("mwui::ObjectsWindow", "Manifest (*.csv *.jsonl)|*.csv;*.jsonl|All Files (*.*) |*.*");
 // The patterns as one line: "; " between them.
 const QString PatternSeparator = QStringLiteral("; ");
 
@@ -73,6 +73,13 @@ public:
                               target);
         painter->restore();
     }
+};
+
+// Tells whether a cell is being edited: its editor's keys are its own.
+class ObjectTable : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool editing() const { return state() == EditingState; }
 };
 
 } // namespace
@@ -158,6 +165,8 @@ ObjectsWindow::ObjectsWindow(QWidget *owner) : QWidget(owner, Qt::Window)
 
 ObjectsWindow::~ObjectsWindow()
 {
+    if (isVisible())
+        storeSettings();
     if (m_scanStop)
         m_scanStop->store(true);
     m_scan->waitForFinished();
@@ -210,7 +219,7 @@ void ObjectsWindow::buildControls()
     pairing->addWidget(label("lblLOD1Patterns", tr("LOD &1 names:"), txtLOD1Patterns));
     pairing->addWidget(txtLOD1Patterns, 1);
 
-    m_table = new QTableView(this);
+    m_table = new ObjectTable(this);
     m_table->setObjectName(QStringLiteral("tblObjects"));
     m_table->setModel(m_filter);
     m_table->setSortingEnabled(true);
@@ -689,8 +698,7 @@ void ObjectsWindow::openRow(const QModelIndex &viewIndex)
 
 bool ObjectsWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // Keys an open editor passes on are its own.
-    if (watched == m_table && event->type() == QEvent::KeyPress && m_table->hasFocus()) {
+    if (watched == m_table && event->type() == QEvent::KeyPress && !static_cast<ObjectTable *>(m_table)->editing()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QModelIndex current = m_table->currentIndex();
         switch (key->key()) {
