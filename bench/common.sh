@@ -22,15 +22,17 @@ elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", b - a }'; }
 
 # Peak memory: peak_kib CMD... prints the peak resident set of the command in KiB, its output
 # dropped; peak_kib_into FILE CMD... keeps its standard output in FILE. Both need WORK, a folder
-# of the script's own.
+# of the script's own. last_cpu then prints the processor seconds the command took (user and
+# system), or - where they are not known.
 if [[ -x /usr/bin/time ]]; then
     MEMORY_METHOD="/usr/bin/time -f %M"
     peak_kib_into() {
         local into=$1 report=$WORK/time.out
         shift
-        /usr/bin/time -f %M -o "$report" "$@" > "$into" || return $?
-        tail -n 1 "$report"
+        /usr/bin/time -f '%M %U %S' -o "$report" "$@" > "$into" || return $?
+        tail -n 1 "$report" | cut -d' ' -f1
     }
+    last_cpu() { tail -n 1 "$WORK/time.out" | awk '{ printf "%.2f", $2 + $3 }'; }
 else
     # Samples VmHWM (the kernel's own high-water mark) while the command runs; the last
     # sample can miss growth in the final few milliseconds.
@@ -50,5 +52,6 @@ else
         (( status == 0 )) || return "$status"
         echo "$peak"
     }
+    last_cpu() { echo -; }
 fi
 peak_kib() { peak_kib_into /dev/null "$@"; }

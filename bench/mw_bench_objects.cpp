@@ -271,6 +271,9 @@ int main(int argc, char **argv)
         model.setTicked(model.tickedRows(), false);
         const double cpuBuild = cpuSeconds();
         clock.restart();
+        // On the monotonic clock, for a profile of the build alone (perf record -k CLOCK_MONOTONIC,
+        // then perf report --time START,).
+        std::printf("build_start_monotonic %.6f\n", double(clock.msecsSinceReference()) / 1000);
         if (!window.build()) {
             std::fputs("mw-bench-objects: the window started no build\n", stderr);
             return 1;

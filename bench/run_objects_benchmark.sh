@@ -130,7 +130,7 @@ if command -v strace > /dev/null; then
             END { printf "%d of %d texture files opened, %d opens, at most %d of one file", n, all, total, max }')
 fi
 
-declare -a build_t=() window_peak=() batch_t=() batch_peak=()
+declare -a build_t=() window_peak=() batch_t=() batch_peak=() build_cpu=() batch_cpu=()
 for ((run = 1; run <= RUNS; run++)); do
     echo "Building, run $run of $RUNS ..."
     clear_outputs
@@ -138,6 +138,7 @@ for ((run = 1; run <= RUNS; run++)); do
         || { cat "$WORK/window.err" >&2; die "mw-bench-objects build failed"; }
     window_peak+=("$peak")
     build_t+=("$(figure build "$WORK/build.out")")
+    build_cpu+=("$(figure build_cpu "$WORK/build.out")")
     window_summary=$(figure summary "$WORK/build.out")
     rm -rf "$WORK/window-out" && mkdir "$WORK/window-out"
     find "$MOD" -maxdepth 1 -name '*_final.slt' -exec mv -t "$WORK/window-out" {} +
@@ -147,6 +148,7 @@ for ((run = 1; run <= RUNS; run++)); do
         || { cat "$WORK/batch.err" >&2; die "batch failed"; }
     t1=$(now)
     batch_peak+=("$peak")
+    batch_cpu+=("$(last_cpu)")
     batch_t+=("$(elapsed "$t0" "$t1")")
     rm -rf "$WORK/batch-out" && mkdir "$WORK/batch-out"
     find "$MOD" -maxdepth 1 -name '*_final.slt' -exec mv -t "$WORK/batch-out" {} +
@@ -161,6 +163,7 @@ awk -v objects="$OBJECTS" -v textures="$textures" -v sb="$source_bytes" -v jobs=
     -v dry="$(s "${dry_t[@]}")" -v each="$(s "${each_t[@]}")" -v build="$(s "${build_t[@]}")" \
     -v batch="$(s "${batch_t[@]}")" -v wpeak="$(median "${window_peak[@]}")" -v bpeak="$(median "${batch_peak[@]}")" \
     -v lgoal="$LIST_GOAL" -v fgoal="$FIRST_GOAL" -v bgoal="$BUILD_GOAL" -v mgoal="$MEMORY_GOAL" \
+    -v wcpu="$(median "${build_cpu[@]}")" -v bcpu="$(median "${batch_cpu[@]}")" \
     -v batchargs="${BATCH_ARGS[*]}" -v written="$written" -v method="$MEMORY_METHOD" -v opens="$opens" \
     -v scroll="$(figure scroll "$WORK/scroll.out")" -v wsum="$window_summary" -v bsum="$batch_summary" '
     function mark(ok) { return ok ? "met" : "NOT met" }
@@ -177,6 +180,8 @@ awk -v objects="$OBJECTS" -v textures="$textures" -v sb="$source_bytes" -v jobs=
         c = row("batch " batchargs, batch)
         printf "\npeak memory (median, %s): window (listing and build) %.1f MiB, batch %.1f MiB\n",
                method, wpeak / 1024, bpeak / 1024
+        printf "processor seconds (median, user and system): the window'\''s Build %s, batch %s (the whole process)\n",
+               wcpu, bcpu
         printf "window said: %s\nbatch said:  %s\n", wsum, bsum
         printf "outputs: %d files, the window'\''s the same bytes as the batch'\''s in every run\n", written
         printf "scrolling: %s\n", scroll
