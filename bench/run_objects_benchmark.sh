@@ -164,14 +164,23 @@ awk -v objects="$OBJECTS" -v textures="$textures" -v sb="$source_bytes" -v jobs=
     -v batch="$(s "${batch_t[@]}")" -v wpeak="$(median "${window_peak[@]}")" -v bpeak="$(median "${batch_peak[@]}")" \
     -v lgoal="$LIST_GOAL" -v fgoal="$FIRST_GOAL" -v bgoal="$BUILD_GOAL" -v mgoal="$MEMORY_GOAL" \
     -v wcpu="$(median "${build_cpu[@]}")" -v bcpu="$(median "${batch_cpu[@]}")" \
+    -v listruns="${list_t[*]}" -v dryruns="${dry_t[*]}" -v eachruns="${each_t[*]}" \
+    -v buildruns="${build_t[*]}" -v batchruns="${batch_t[*]}" \
     -v batchargs="${BATCH_ARGS[*]}" -v written="$written" -v method="$MEMORY_METHOD" -v opens="$opens" \
     -v scroll="$(figure scroll "$WORK/scroll.out")" -v wsum="$window_summary" -v bsum="$batch_summary" '
     function mark(ok) { return ok ? "met" : "NOT met" }
-    function row(name, v,   x) { split(v, x, " "); printf "%-44s %7.3f %7.3f %7.3f\n", name, x[1], x[2], x[3]; return x[2] }
+    function row(name, v,   x) { split(v, x, " "); printf "%-48s %7.3f %7.3f %7.3f\n", name, x[1], x[2], x[3]; return x[2] }
+    # The median of the ratios of run i of a to run i of b: runs that were taken side by side.
+    function paired(a, b,   x, y, n, i, j, t, r) {
+        n = split(a, x, " "); split(b, y, " ")
+        for (i = 1; i <= n; i++) r[i] = x[i] / y[i]
+        for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (r[j] < r[i]) { t = r[i]; r[i] = r[j]; r[j] = t }
+        return (n % 2) ? r[(n + 1) / 2] : (r[n / 2] + r[n / 2 + 1]) / 2
+    }
     BEGIN {
         printf "\n%d objects, each with its LOD 1 file, %d textures, %.1f MiB; %d jobs, %d processor threads; %d runs, interleaved\n\n",
                objects, textures, sb / 1048576, jobs, threads, runs
-        printf "%-44s %7s %7s %7s\n", "s", "min", "median", "max"
+        printf "%-48s %7s %7s %7s\n", "s", "min", "median", "max"
         f = row("window: first rows painted", first)
         l = row("window: every row with its checks", list)
         d = row("batch --check --dry-run -j " jobs " (one process)", dry)
@@ -180,15 +189,17 @@ awk -v objects="$OBJECTS" -v textures="$textures" -v sb="$source_bytes" -v jobs=
         c = row("batch " batchargs, batch)
         printf "\npeak memory (median, %s): window (listing and build) %.1f MiB, batch %.1f MiB\n",
                method, wpeak / 1024, bpeak / 1024
-        printf "processor seconds (median, user and system): the window'\''s Build %s, batch %s (the whole process)\n",
+        printf "processor seconds (median, user and system): the window'\''s Build %.2f, batch %.2f (the whole process)\n",
                wcpu, bcpu
         printf "window said: %s\nbatch said:  %s\n", wsum, bsum
         printf "outputs: %d files, the window'\''s the same bytes as the batch'\''s in every run\n", written
         printf "scrolling: %s\n", scroll
         printf "textures while listing: %s\n\n", opens
-        printf "listing / batch --check --dry-run  %6.2f x   goal: under %.1f x   %s\n", l / d, lgoal, mark(l / d < lgoal)
-        printf "listing / check processes          %6.2f x   goal: under %.1f x   %s\n", l / e, lgoal, mark(l / e < lgoal)
+        ld = paired(listruns, dryruns); le = paired(listruns, eachruns); bc = paired(buildruns, batchruns)
+        printf "(x: the median of the ratios of runs taken side by side)\n"
+        printf "listing / batch --check --dry-run  %6.2f x   goal: under %.1f x   %s\n", ld, lgoal, mark(ld < lgoal)
+        printf "listing / check processes          %6.2f x   goal: under %.1f x   %s\n", le, lgoal, mark(le < lgoal)
         printf "first rows                         %6.3f s   goal: under %.1f s   %s\n", f, fgoal, mark(f < fgoal)
-        printf "build / batch                      %6.2f x   goal: under %.1f x   %s\n", b / c, bgoal, mark(b / c < bgoal)
+        printf "build / batch                      %6.2f x   goal: under %.1f x   %s\n", bc, bgoal, mark(bc < bgoal)
         printf "memory / batch                     %6.2f x   goal: under %.1f x   %s\n", wpeak / bpeak, mgoal, mark(wpeak / bpeak < mgoal)
     }'
