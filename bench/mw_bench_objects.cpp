@@ -31,6 +31,7 @@
 #include <set>
 #include <vector>
 
+#include <ctime>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -40,17 +41,27 @@ const char kUsage[] = "Usage: mw-bench-objects list|build [--scroll] [--export M
 
 double seconds(const QElapsedTimer &clock) { return double(clock.nsecsElapsed()) / 1e9; }
 
-// Runs the event loop until done() holds, or for at most limit seconds; false on time-out.
+// Runs the event loop until done() holds, or for at most limit seconds; false on time-out. The
+// loop sleeps between events (a spinning loop would take a processor from the jobs); done() is
+// looked at every few milliseconds, while the times measured are taken when things happen.
 bool waitFor(const std::function<bool()> &done, double limit)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (seconds(clock) > limit)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    tick.start(10);
+    bool timedOut = false;
+    QTimer::singleShot(int(limit * 1000), &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    loop.exec();
+    return !timedOut;
 }
 
 // Between the view and the model it shows: counts the data() calls and the rows they ask for.
@@ -100,6 +111,14 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     const auto s = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
+// The processor seconds of the calling thread so far: the window's own.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // The resident set now, in KiB; -1 where /proc does not say.
@@ -270,6 +289,7 @@ int main(int argc, char **argv)
         view.clearSelection();
         model.setTicked(model.tickedRows(), false);
         const double cpuBuild = cpuSeconds();
+        const double ownBuild = threadCpuSeconds();
         clock.restart();
         // On the monotonic clock, for a profile of the build alone (perf record -k CLOCK_MONOTONIC,
         // then perf report --time START,).
@@ -278,6 +298,7 @@ int main(int argc, char **argv)
             std::fputs("mw-bench-objects: the window started no build\n", stderr);
             return 1;
         }
+        const double started = seconds(clock);
         if (!waitFor([&] { return finished; }, limit)) {
             std::fprintf(stderr, "mw-bench-objects: the build did not end within %.0f s\n", limit);
             return 1;
@@ -289,6 +310,9 @@ int main(int argc, char **argv)
             ++counts[int(model.row(i).state)];
         std::printf("build %.4f\n", built);
         std::printf("build_cpu %.3f\n", cpuSeconds() - cpuBuild);
+        // What the window's thread did meanwhile: starting the build, then every row's outcome.
+        std::printf("build_started_after %.4f\n", started);
+        std::printf("build_window_thread_cpu %.3f\n", threadCpuSeconds() - ownBuild);
         std::printf("summary %d written, %d refused, %d failed, %d stopped\n", counts[int(State::Written)],
                     counts[int(State::Refused)], counts[int(State::Failed)], counts[int(State::Stopped)]);
     }
