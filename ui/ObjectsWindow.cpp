@@ -588,24 +588,28 @@ QList<int> ObjectsWindow::targetRows() const
 
 void ObjectsWindow::refuse(const QString &message) { MessageBox::show(this, translatedMessage(message)); }
 
-void ObjectsWindow::setForTargets(ObjectTableModel::Value which, const std::optional<QString> &value)
+QList<int> ObjectsWindow::rowsToSet()
 {
     const QList<int> rows = targetRows();
-    if (rows.isEmpty()) {
+    if (rows.isEmpty())
         refuse(tr("Select or tick the rows to set the value for."));
+    return rows;
+}
+
+void ObjectsWindow::setForTargets(ObjectTableModel::Value which, const std::optional<QString> &value)
+{
+    const QList<int> rows = rowsToSet();
+    if (rows.isEmpty())
         return;
-    }
     if (const std::optional<QString> problem = m_model->setValue(rows, which, value))
         refuse(*problem);
 }
 
 void ObjectsWindow::setOutputForTargets(bool own)
 {
-    const QList<int> rows = targetRows();
-    if (rows.isEmpty()) {
-        refuse(tr("Select or tick the rows to set the value for."));
+    const QList<int> rows = rowsToSet();
+    if (rows.isEmpty())
         return;
-    }
     if (own) {
         m_model->setValue(rows, ObjectTableModel::Value::Output, std::nullopt);
         return;

@@ -86,6 +86,8 @@ private:
     void rescan();
     void scanFinished();
     void patternsEdited();
+    // The target rows; none (said in a message) when nothing is selected or ticked.
+    QList<int> rowsToSet();
     void setForTargets(ObjectTableModel::Value which, const std::optional<QString> &value);
     void setOutputForTargets(bool own);
     void browseTexture();
