@@ -246,7 +246,9 @@ QString ShowFileDialog(QWidget *owner, const QString &title, const QString &init
                        const QString &initialFileName)
 {
     return runDialog(owner, title, initialFolder, filter, filterIndex, initialFileName, false,
-                     [saveFlag](CommonDialog &dialog) { return saveFlag != 0 ? dialog.ShowSave() : dialog.ShowOpen(); });
+                     [saveFlag](CommonDialog &dialog) {
+                         return saveFlag != 0 ? dialog.ShowSave() : dialog.ShowOpen();
+                     });
 }
 
 } // namespace mwui

@@ -13,6 +13,7 @@
 #include "ui/TextureView.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -195,7 +196,7 @@ void ObjectsWindow::buildControls()
     btnOpenFolder = button("btnOpenFolder", tr("Open &Folder..."));
     btnOpenManifest = button("btnOpenManifest", tr("Open &Manifest..."));
     btnSaveManifest = button("btnSaveManifest", tr("Sa&ve as Manifest..."));
-    chkSubFolders = new QCheckBox(tr("Include s&ub-folders"), this);
+    chkSubFolders = new QCheckBox(tr("Include sub-fol&ders"), this);
     chkSubFolders->setObjectName(QStringLiteral("chkSubFolders"));
     txtFilter = field("txtFilter");
     txtFilter->setPlaceholderText(tr("Name contains"));
@@ -369,7 +370,8 @@ void ObjectsWindow::buildControls()
             [this] { setForTargets(ObjectTableModel::Value::AutoLOD, std::nullopt); });
     connect(browseLOD1, &QPushButton::clicked, this, &ObjectsWindow::browseLOD1);
     connect(noLOD1, &QPushButton::clicked, this, [this] { setForTargets(ObjectTableModel::Value::LOD1, QString()); });
-    connect(ownLOD1, &QPushButton::clicked, this, [this] { setForTargets(ObjectTableModel::Value::LOD1, std::nullopt); });
+    connect(ownLOD1, &QPushButton::clicked, this,
+            [this] { setForTargets(ObjectTableModel::Value::LOD1, std::nullopt); });
     connect(browseOutput, &QPushButton::clicked, this, &ObjectsWindow::browseOutputFolder);
     connect(setOutput, &QPushButton::clicked, this, [this] { setOutputForTargets(false); });
     connect(txtOutputPattern, &QLineEdit::returnPressed, setOutput, &QPushButton::click);
@@ -495,7 +497,8 @@ void ObjectsWindow::rescan()
     const std::shared_ptr<std::atomic<bool>> stop = m_scanStop;
     setWindowTitle(tr("Objects - %1").arg(QDir::toNativeSeparators(folder)));
     lblListing->setText(tr("Listing %1...").arg(QDir::toNativeSeparators(folder)));
-    m_scan->setFuture(QtConcurrent::run([folder, options, stop] { return slt::scanFolder(folder, options, stop.get()); }));
+    m_scan->setFuture(
+        QtConcurrent::run([folder, options, stop] { return slt::scanFolder(folder, options, stop.get()); }));
 }
 
 void ObjectsWindow::scanFinished()
@@ -630,7 +633,8 @@ void ObjectsWindow::setOutputForTargets(bool own)
 void ObjectsWindow::browseTexture()
 {
     const QString path =
-        ShowFileDialog(this, tr("Texture Map"), mw::DefaultFolder::forProcess().path(), tr(TgaFilter), 1, 0, QString());
+        ShowFileDialog(this, tr("Texture Map"), mw::DefaultFolder::forProcess().path(),
+                       QCoreApplication::translate("mwui::frmMeshwright", TgaFilter), 1, 0, QString());
     if (path.isEmpty())
         return;
     txtSetTexture->setText(QFileInfo(path).fileName());
@@ -646,7 +650,8 @@ void ObjectsWindow::browseLOD1()
     }
     const int row = m_filter->mapToSource(current).row();
     const QString start = QFileInfo(m_model->row(row).given.lod0).absolutePath();
-    const QString path = ShowFileDialog(this, tr("LOD 1 Source"), start, tr(SltFilter), 1, 0, QString());
+    const QString path = ShowFileDialog(this, tr("LOD 1 Source"), start,
+                                        QCoreApplication::translate("mwui::frmMeshwright", SltFilter), 1, 0, QString());
     if (path.isEmpty())
         return;
     if (const std::optional<QString> problem = m_model->setValue({row}, ObjectTableModel::Value::LOD1, path))

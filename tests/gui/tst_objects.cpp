@@ -113,8 +113,8 @@ private slots:
                      .value<QImage>()
                      .isNull());
         QCOMPARE(cell(rock, ObjectTableModel::TextureMap), QStringLiteral("missing.tga (not found)"));
-        QVERIFY2(cell(rock, ObjectTableModel::Findings)
-                     .contains(QString::fromLatin1(slt::warningMeaning(QString::fromLatin1(slt::warn::TextureNotFound)))),
+        const QString notFound = QString::fromLatin1(slt::warningMeaning(QString::fromLatin1(slt::warn::TextureNotFound)));
+        QVERIFY2(cell(rock, ObjectTableModel::Findings).contains(notFound),
                  qPrintable(cell(rock, ObjectTableModel::Findings)));
 
         control<QLineEdit>(m_window.get(), "txtFilter")->setText(QStringLiteral("CRA"));
@@ -159,7 +159,8 @@ private slots:
         control<QLineEdit>(m_window.get(), "txtSetColorKey")->setText(QStringLiteral("1,2"));
         control<QAbstractButton>(m_window.get(), "btnSetColorKey")->click();
         QCOMPARE(m_script->takeMessages(),
-                 QStringList({"the colorkey column takes three channels of one to three digits, as R,G,B (not \"1,2\")"}));
+                 QStringList({"the colorkey column takes three channels of one to three digits, as R,G,B "
+                              "(not \"1,2\")"}));
         QCOMPARE(cell(crate, ObjectTableModel::ColorKey), QStringLiteral("10,200,30"));
         control<QCheckBox>(m_window.get(), "chkSetColorKey")->setChecked(false);
         control<QAbstractButton>(m_window.get(), "btnSetColorKey")->click();
@@ -294,7 +295,8 @@ private slots:
         m_window.reset();
 
         m_window = std::make_unique<ObjectsWindow>();
-        QCOMPARE(control<QLineEdit>(m_window.get(), "txtLOD1Patterns")->text(), QStringLiteral("NAME-lo.slt; NAME_low.slt"));
+        QCOMPARE(control<QLineEdit>(m_window.get(), "txtLOD1Patterns")->text(),
+                 QStringLiteral("NAME-lo.slt; NAME_low.slt"));
         QVERIFY(control<QCheckBox>(m_window.get(), "chkSubFolders")->isChecked());
         QCOMPARE(control<QLineEdit>(m_window.get(), "txtOutputPattern")->text(), QStringLiteral("NAME.done.slt"));
         QCOMPARE(QDir::fromNativeSeparators(control<QLineEdit>(m_window.get(), "txtOutputFolder")->text()),
@@ -372,7 +374,9 @@ private slots:
         }
         QVERIFY(model()->row(rowOf("obj12.slt")).state == State::Stopped);
         QCOMPARE(control<QLabel>(m_window.get(), "lblSummary")->text(),
-                 QStringLiteral("%1 written, 0 refused, 0 failed, %2 stopped").arg(model()->count() - stopped).arg(stopped));
+                 QStringLiteral("%1 written, 0 refused, 0 failed, %2 stopped")
+                     .arg(model()->count() - stopped)
+                     .arg(stopped));
 
         QVERIFY(buildAll());
         for (const auto &[output, bytes] : written)
@@ -393,8 +397,8 @@ private:
             return false;
         m_script->choose(m_dir->path());
         control<QAbstractButton>(m_window.get(), "btnOpenFolder")->click();
-        return QTest::qWaitFor([this] { return !m_window->scanning() && model()->count() > 0 && model()->pending() == 0; },
-                               BuildTimeout);
+        return QTest::qWaitFor(
+            [this] { return !m_window->scanning() && model()->count() > 0 && model()->pending() == 0; }, BuildTimeout);
     }
     bool buildAll()
     {
