@@ -923,6 +923,15 @@ void ObjectsWindow::showEvent(QShowEvent *event)
     keepVisibleRowsFirst();
 }
 
+void ObjectsWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void ObjectsWindow::hideEvent(QHideEvent *event)
 {
     storeSettings();
