@@ -205,31 +205,15 @@ bool CommonDialog::ShowFolder()
     return choose(chosen);
 }
 
-QString ShowFolderDialog(QWidget *owner, const QString &title, const QString &initialFolder)
-{
-    try {
-        auto *dialog = owner ? owner->findChild<CommonDialog *>(QStringLiteral("CommonDialog1")) : nullptr;
-        if (!dialog)
-            return {};
-        dialog->DialogTitle = title;
-        dialog->InitDir = initialFolder;
-        dialog->Filter.clear();
-        dialog->FileName.clear();
-        if (!dialog->ShowFolder())
-            return {};
-        const QString result = dialog->FileName;
-        dialog->defaultFolder().remember(result);
-        return result;
-    } catch (...) {
-        return {};
-    }
-}
+namespace {
 
-QString ShowFileDialog(QWidget *owner, const QString &title, const QString &initialFolder,
-                       const QString &filter, qint16 filterIndex, qint16 saveFlag,
-                       const QString &initialFileName)
+// Sets the window's dialog up and shows it; a confirmed choice makes its folder the default
+// folder. Cancel gives "", and so does every failure, even after a confirmed choice; nothing
+// changes then.
+template <class Show>
+QString runDialog(QWidget *owner, const QString &title, const QString &initialFolder, const QString &filter,
+                  int filterIndex, const QString &initialFileName, bool folder, Show show)
 {
-    // Cancel gives "", and so does every failure, even after a confirmed choice; nothing changes.
     try {
         auto *dialog = owner ? owner->findChild<CommonDialog *>(QStringLiteral("CommonDialog1")) : nullptr;
         if (!dialog)
@@ -239,15 +223,32 @@ QString ShowFileDialog(QWidget *owner, const QString &title, const QString &init
         dialog->Filter = filter;
         dialog->FilterIndex = filterIndex;
         dialog->FileName = initialFileName;
-        const bool chosen = saveFlag != 0 ? dialog->ShowSave() : dialog->ShowOpen();
-        if (!chosen)
+        if (!show(*dialog))
             return {};
         const QString result = dialog->FileName;
-        dialog->defaultFolder().remember(folderOfFile(result));
+        dialog->defaultFolder().remember(folder ? result : folderOfFile(result));
         return result;
     } catch (...) {
         return {};
     }
+}
+
+} // namespace
+
+QString ShowFolderDialog(QWidget *owner, const QString &title, const QString &initialFolder)
+{
+    return runDialog(owner, title, initialFolder, QString(), 1, QString(), true,
+                     [](CommonDialog &dialog) { return dialog.ShowFolder(); });
+}
+
+QString ShowFileDialog(QWidget *owner, const QString &title, const QString &initialFolder,
+                       const QString &filter, qint16 filterIndex, qint16 saveFlag,
+                       const QString &initialFileName)
+{
+    return runDialog(owner, title, initialFolder, filter, filterIndex, initialFileName, false,
+                     [saveFlag](CommonDialog &dialog) {
+                         return saveFlag != 0 ? dialog.ShowSave() : dialog.ShowOpen();
+                     });
 }
 
 } // namespace mwui

@@ -6,6 +6,8 @@
 #include "GuiTest.h"
 
 #include "checks/Checks.h"
+#include "desktop/ObjectsSettings.h"
+#include "jobs/ObjectFolder.h"
 #include "platform/FileIO.h"
 #include "ui/ObjectTableModel.h"
 #include "ui/ObjectsWindow.h"
@@ -65,6 +67,10 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         m_script = std::make_unique<Script>();
+        // Every test starts from the window's defaults.
+        mw::ObjectsSettings fresh;
+        fresh.lod1Patterns = slt::defaultLOD1Patterns();
+        fresh.store();
         // crate and barrel are paired with their LOD 1 files by name; rock names a missing texture.
         QVERIFY(write("crate.slt", lod0Text("Crate", "crate.tga")));
         QVERIFY(write("crate_low.slt", lod0Text("Crate low", "crate.tga", 1)));
@@ -75,7 +81,11 @@ private slots:
     }
     void cleanup()
     {
+        // A read held by a test that failed goes on.
         mw::setSourceReadProbeForTesting({});
+        m_armed = false;
+        if (m_held.tryAcquire())
+            m_release.release();
         m_window.reset();
         const QStringList unexpected = m_script ? m_script->unexpected : QStringList();
         m_script.reset();
@@ -103,8 +113,8 @@ private slots:
                      .value<QImage>()
                      .isNull());
         QCOMPARE(cell(rock, ObjectTableModel::TextureMap), QStringLiteral("missing.tga (not found)"));
-        QVERIFY2(cell(rock, ObjectTableModel::Findings)
-                     .contains(QString::fromLatin1(slt::warningMeaning(QString::fromLatin1(slt::warn::TextureNotFound)))),
+        const QString notFound = QString::fromLatin1(slt::warningMeaning(QString::fromLatin1(slt::warn::TextureNotFound)));
+        QVERIFY2(cell(rock, ObjectTableModel::Findings).contains(notFound),
                  qPrintable(cell(rock, ObjectTableModel::Findings)));
 
         control<QLineEdit>(m_window.get(), "txtFilter")->setText(QStringLiteral("CRA"));
@@ -149,7 +159,8 @@ private slots:
         control<QLineEdit>(m_window.get(), "txtSetColorKey")->setText(QStringLiteral("1,2"));
         control<QAbstractButton>(m_window.get(), "btnSetColorKey")->click();
         QCOMPARE(m_script->takeMessages(),
-                 QStringList({"the colorkey column takes three channels of one to three digits, as R,G,B (not \"1,2\")"}));
+                 QStringList({"the colorkey column takes three channels of one to three digits, as R,G,B "
+                              "(not \"1,2\")"}));
         QCOMPARE(cell(crate, ObjectTableModel::ColorKey), QStringLiteral("10,200,30"));
         control<QCheckBox>(m_window.get(), "chkSetColorKey")->setChecked(false);
         control<QAbstractButton>(m_window.get(), "btnSetColorKey")->click();
@@ -241,6 +252,61 @@ private slots:
             QCOMPARE(readBytes(path("crate.slt")), crateSource);
         }
         QCOMPARE(m_script->takeMessages(), QStringList());
+
+        // Opened again, the manifest shows the same rows with the same values.
+        std::vector<slt::Request> saved;
+        for (int i = 0; i < model()->count(); ++i)
+            saved.push_back(model()->request(i));
+        m_window->openManifest(path("objects.jsonl"));
+        QCOMPARE(model()->count(), int(saved.size()));
+        for (int i = 0; i < model()->count(); ++i) {
+            QCOMPARE(model()->request(i).lod0, saved[std::size_t(i)].lod0);
+            QCOMPARE(model()->request(i).lod1, saved[std::size_t(i)].lod1);
+            QCOMPARE(model()->request(i).output, saved[std::size_t(i)].output);
+        }
+    }
+
+    // The pairing patterns, sub-folders and the output folder and name are kept for the next
+    // window; a pattern that cannot name a file is refused with its reason.
+    void keepsItsSettings()
+    {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(write("sub/tree.slt", lod0Text("Tree", "crate.tga")));
+        QVERIFY(write("sub/tree-lo.slt", lod0Text("Tree low", "crate.tga", 1)));
+        QVERIFY(open());
+        auto *patterns = control<QLineEdit>(m_window.get(), "txtLOD1Patterns");
+        patterns->setText(QStringLiteral("low.slt"));
+        emit patterns->editingFinished();
+        QCOMPARE(m_script->takeMessages().size(), 1);
+        patterns->setText(QStringLiteral("NAME-lo.slt; NAME_low.slt"));
+        emit patterns->editingFinished();
+        control<QCheckBox>(m_window.get(), "chkSubFolders")->setChecked(true);
+        QVERIFY(QTest::qWaitFor([this] { return !m_window->scanning() && rowOf("tree.slt") >= 0; }, BuildTimeout));
+        QCOMPARE(cell(rowOf("tree.slt"), ObjectTableModel::LOD1), QDir::toNativeSeparators("sub/tree-lo.slt"));
+        QCOMPARE(rowOf("barrel_lod1.slt") >= 0, true); // no longer a pattern's name
+
+        select({rowOf("crate.slt")});
+        control<QLineEdit>(m_window.get(), "txtOutputFolder")->setText(QStringLiteral("out"));
+        control<QLineEdit>(m_window.get(), "txtOutputPattern")->setText(QStringLiteral("NAME.done.slt"));
+        control<QAbstractButton>(m_window.get(), "btnSetOutput")->click();
+        QCOMPARE(cell(rowOf("crate.slt"), ObjectTableModel::Output), QDir::toNativeSeparators("out/crate.done.slt"));
+        QCOMPARE(cell(rowOf("rock.slt"), ObjectTableModel::Output), QStringLiteral("rock_final.slt"));
+        table()->setColumnWidth(ObjectTableModel::Findings, 333);
+        m_window.reset();
+
+        m_window = std::make_unique<ObjectsWindow>();
+        QCOMPARE(control<QLineEdit>(m_window.get(), "txtLOD1Patterns")->text(),
+                 QStringLiteral("NAME-lo.slt; NAME_low.slt"));
+        QVERIFY(control<QCheckBox>(m_window.get(), "chkSubFolders")->isChecked());
+        QCOMPARE(control<QLineEdit>(m_window.get(), "txtOutputPattern")->text(), QStringLiteral("NAME.done.slt"));
+        QCOMPARE(QDir::fromNativeSeparators(control<QLineEdit>(m_window.get(), "txtOutputFolder")->text()),
+                 QDir::cleanPath(path("out")));
+        QCOMPARE(table()->columnWidth(ObjectTableModel::Findings), 333);
+        m_script->choose(m_dir->path());
+        control<QAbstractButton>(m_window.get(), "btnOpenFolder")->click();
+        QCOMPARE(m_script->requests.back().initDir, m_dir->path());
+        QVERIFY(QTest::qWaitFor([this] { return !m_window->scanning() && model()->count() > 0; }, BuildTimeout));
+        QCOMPARE(cell(rowOf("rock.slt"), ObjectTableModel::Output), QDir::toNativeSeparators("out/rock.done.slt"));
     }
 
     // Cancelled while a row is being read: no row is left half published, the rows not done say
@@ -258,18 +324,16 @@ private slots:
         const QStringList before = QDir(m_dir->path()).entryList(QDir::Files);
 
         // The batch's read of obj12.slt waits until the build was cancelled.
-        static std::atomic<bool> armed{false};
-        static QSemaphore held, release;
-        armed = true;
-        mw::setSourceReadProbeForTesting({0, [](const QString &p, qint64) {
-                                              if (p.endsWith(QLatin1String("obj12.slt")) && armed.exchange(false)) {
-                                                  held.release();
-                                                  release.tryAcquire(1, BuildTimeout);
+        m_armed = true;
+        mw::setSourceReadProbeForTesting({0, [this](const QString &p, qint64) {
+                                              if (p.endsWith(QLatin1String("obj12.slt")) && m_armed.exchange(false)) {
+                                                  m_held.release();
+                                                  m_release.tryAcquire(1, BuildTimeout);
                                               }
                                           }});
         table()->clearSelection();
         QVERIFY(m_window->build());
-        QVERIFY(held.tryAcquire(1, BuildTimeout));
+        QVERIFY(m_held.tryAcquire(1, BuildTimeout));
         // With more than one worker, the others publish rows meanwhile.
         const auto someWritten = [&] {
             for (int i = 0; i < 24; ++i)
@@ -281,7 +345,7 @@ private slots:
             QVERIFY(QTest::qWaitFor(someWritten, BuildTimeout));
         QSignalSpy finished(m_window.get(), &ObjectsWindow::buildFinished);
         control<QAbstractButton>(m_window.get(), "btnCancel")->click();
-        release.release();
+        m_release.release();
         QVERIFY(finished.wait(BuildTimeout));
         mw::setSourceReadProbeForTesting({});
 
@@ -310,7 +374,9 @@ private slots:
         }
         QVERIFY(model()->row(rowOf("obj12.slt")).state == State::Stopped);
         QCOMPARE(control<QLabel>(m_window.get(), "lblSummary")->text(),
-                 QStringLiteral("%1 written, 0 refused, 0 failed, %2 stopped").arg(model()->count() - stopped).arg(stopped));
+                 QStringLiteral("%1 written, 0 refused, 0 failed, %2 stopped")
+                     .arg(model()->count() - stopped)
+                     .arg(stopped));
 
         QVERIFY(buildAll());
         for (const auto &[output, bytes] : written)
@@ -331,8 +397,8 @@ private:
             return false;
         m_script->choose(m_dir->path());
         control<QAbstractButton>(m_window.get(), "btnOpenFolder")->click();
-        return QTest::qWaitFor([this] { return !m_window->scanning() && model()->count() > 0 && model()->pending() == 0; },
-                               BuildTimeout);
+        return QTest::qWaitFor(
+            [this] { return !m_window->scanning() && model()->count() > 0 && model()->pending() == 0; }, BuildTimeout);
     }
     bool buildAll()
     {
@@ -376,6 +442,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Script> m_script;
     std::unique_ptr<ObjectsWindow> m_window;
+    std::atomic<bool> m_armed{false};
+    QSemaphore m_held, m_release;
 };
 
 MW_GUI_TEST_MAIN(TestObjects)
