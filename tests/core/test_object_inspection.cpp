@@ -12,6 +12,10 @@
 
 #include <filesystem>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 using slt::ObjectFacts;
@@ -57,12 +61,31 @@ QByteArray keyedTexture()
     return tgatest::writeTga(t);
 }
 
+// A folder's modification time of yesterday.
 void makeOld(const QString &folder)
 {
+#ifdef Q_OS_WIN
+    // The C library's times are for files only; a folder takes them through its handle.
+    const HANDLE h = ::CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(folder).utf16()),
+                                   FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t;
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= 24ULL * 3600 * 10000000; // in 100 ns
+    FILETIME old{t.LowPart, t.HighPart};
+    const bool set = ::SetFileTime(h, nullptr, nullptr, &old);
+    ::CloseHandle(h);
+    ASSERT_TRUE(set);
+#else
     std::error_code error;
-    const std::filesystem::path path(folder.toStdWString());
+    const std::filesystem::path path(folder.toStdString());
     std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(24), error);
     ASSERT_FALSE(error) << error.message();
+#endif
 }
 
 class Inspection : public ::testing::Test {
