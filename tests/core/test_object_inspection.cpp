@@ -155,7 +155,9 @@ TEST_F(Inspection, WarningsAreTheCheckCommands)
         const ObjectFacts facts = slt::inspectObject(r, cache);
         ASSERT_FALSE(facts.refused) << facts.problem.toStdString();
         slt::ObjectBuild job(r);
-        ASSERT_TRUE(job.prepare().ok());
+        const mw::Report prepared = job.prepare();
+        ASSERT_TRUE(prepared.ok());
+        EXPECT_EQ(facts.report.texts(), prepared.texts());
         EXPECT_EQ(shown(facts.warnings), shown(job.warnings()));
         for (const slt::Warning &w : facts.warnings)
             codes << w.code;
