@@ -270,7 +270,7 @@ mw::Result<bool> ObjectBuild::differsFromTarget() const
         out.value = true;
         return out;
     }
-    const std::vector<const LineList *> lists = writtenLists(m_model);
+    const std::vector<const LineList *> lists = m_model.outputLists();
     qint64 size = 0;
     for (const LineList *l : lists)
         l->forEachWrittenPiece([&size](QByteArrayView piece) { size += piece.size(); });

@@ -227,9 +227,19 @@ void ObjectModel::useDefaultAutoLOD()
         emit changed(Change::AutoLOD);
 }
 
+std::vector<const LineList *> ObjectModel::outputLists() const
+{
+    if (m_lod1State > 0)
+        return {&m_lod0Lines.lines(), &m_lod1Lines.lines()};
+    return {&m_lod0Lines.lines()};
+}
+
 qsizetype ObjectModel::outputLines() const
 {
-    return m_lod0Lines.count() + (m_lod1State > 0 ? m_lod1Lines.count() : 0);
+    qsizetype lines = 0;
+    for (const LineList *list : outputLists())
+        lines += list->count();
+    return lines;
 }
 
 // --- A script's request ----------------------------------------------------------------------------
@@ -423,16 +433,16 @@ std::vector<ObjectModel::WrittenValue> ObjectModel::writtenValues() const
 {
     // The output's lines in order, the LOD 1 block after the LOD 0 lines; a lookup stops at the
     // end of the first section it looks in, so this reads little of a large file.
-    const auto held = [this](const char *section, const char *key) {
-        const LineList *lists[] = {&m_lod0Lines.lines(), m_lod1State > 0 ? &m_lod1Lines.lines() : nullptr};
+    const std::vector<const LineList *> lists = outputLists();
+    const auto held = [&lists](const char *section, const char *key) {
         size_t list = 0;
         qsizetype index = 0;
         return mw::GetINIStringFromLines(section, key, [&](QByteArray &line) {
-            while (list < 2 && (!lists[list] || index >= lists[list]->count())) {
+            while (list < lists.size() && index >= lists[list]->count()) {
                 ++list;
                 index = 0;
             }
-            if (list >= 2)
+            if (list >= lists.size())
                 return false;
             line = lists[list]->at(index++);
             return true;
@@ -531,16 +541,12 @@ mw::Report ObjectModel::writeOutput(const QString &path) const
 
 mw::Report ObjectModel::writeOutputTo(int descriptor) const
 {
-    if (m_lod1State > 0)
-        return writeListsTo(descriptor, {&m_lod0Lines.lines(), &m_lod1Lines.lines()}, saveProcedure());
-    return writeListsTo(descriptor, {&m_lod0Lines.lines()}, saveProcedure());
+    return writeListsTo(descriptor, outputLists(), saveProcedure());
 }
 
 mw::Result<std::unique_ptr<mw::DurableFile>> ObjectModel::stageOutput(const QString &path) const
 {
-    if (m_lod1State > 0)
-        return stageLists({&m_lod0Lines.lines(), &m_lod1Lines.lines()}, path, saveProcedure());
-    return stageLists({&m_lod0Lines.lines()}, path, saveProcedure());
+    return stageLists(outputLists(), path, saveProcedure());
 }
 
 mw::Report ObjectModel::probeOutput(const QString &path) const { return probeOutputTarget(path, saveProcedure()); }
