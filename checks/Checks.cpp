@@ -162,11 +162,12 @@ void duplicatedLODKeys(const ObjectModel &model, QList<Warning> &out)
 
 // Every code with its few words and what it finds in full; a code that is not here is none of
 // warn::. The full text is the README's (English, in Markdown).
-const struct {
+struct WarningKind {
     const char *code;
     const char *meaning;
     const char *detail;
-} WarningTable[] = {
+};
+const WarningKind WarningTable[] = {
     {warn::Lod1NotLighter, QT_TRANSLATE_NOOP("Checks", "LOD 1 not lighter than LOD 0"),
      "the LOD 1 source is not lighter than the LOD 0 source: more surfaces (the `NumberOfSurfaces` of `[LOD 0]`), "
      "or not fewer data lines or bytes in its level-of-detail block (from the `[LOD 0]` line to the end); equal "
@@ -200,22 +201,26 @@ const struct {
      "matched ignoring case); the texture is looked for by its file name alone, beside the LOD 0 source"},
 };
 
+const WarningKind *warningRow(const QString &code)
+{
+    for (const WarningKind &row : WarningTable)
+        if (code == QLatin1String(row.code))
+            return &row;
+    return nullptr;
+}
+
 } // namespace
 
 const char *warningMeaning(const QString &code)
 {
-    for (const auto &row : WarningTable)
-        if (code == QLatin1String(row.code))
-            return row.meaning;
-    return nullptr;
+    const WarningKind *row = warningRow(code);
+    return row ? row->meaning : nullptr;
 }
 
 const char *warningDetail(const QString &code)
 {
-    for (const auto &row : WarningTable)
-        if (code == QLatin1String(row.code))
-            return row.detail;
-    return nullptr;
+    const WarningKind *row = warningRow(code);
+    return row ? row->detail : nullptr;
 }
 
 QStringList warningCodes()

@@ -643,9 +643,7 @@ TEST(RecordsInTheReadme, GeneratedListsAreCurrent)
 {
     for (const cli::SourceDocument &d : cli::sourceDocuments()) {
         SCOPED_TRACE(d.path);
-        QFile f(QStringLiteral(MW_SOURCE_DIR "/") + QLatin1String(d.path));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(f.readAll());
+        const QString text = QString::fromUtf8(readBytes(QStringLiteral(MW_SOURCE_DIR "/") + QLatin1String(d.path)));
         const cli::WithLists made = cli::withGeneratedLists(text, d.lists);
         ASSERT_EQ(made.problem.toStdString(), "");
         EXPECT_TRUE(made.text == text) << d.path << " is stale: " << cli::UpdateDocumentsCommand

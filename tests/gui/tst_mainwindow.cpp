@@ -219,9 +219,9 @@ private slots:
             for (const auto &d : described) {
                 const qsizetype other = chain.indexOf(QLatin1String(d.name));
                 if (d.tab < row.field.tab)
-                    QVERIFY2(other < at, qPrintable(name + QStringLiteral(" comes before ") + d.name));
+                    QVERIFY2(other < at, qPrintable(name + QStringLiteral(" is not after ") + d.name));
                 else if (d.tab > row.field.tab)
-                    QVERIFY2(other > at, qPrintable(name + QStringLiteral(" comes after ") + d.name));
+                    QVERIFY2(other > at, qPrintable(name + QStringLiteral(" is not before ") + d.name));
             }
             rowFields += expected.contains(name) ? 0 : 1;
         }
