@@ -45,6 +45,8 @@ inline const char TextureFolderNotFound[] = "TEXTURE_FOLDER_NOT_FOUND";
 // ("Colour key on no texel" for COLORKEY_NO_TEXEL). English, marked for translation under the
 // context "Checks"; nullptr for a code that is none of warn::.
 const char *warningMeaning(const QString &code);
+// What the finding is in full, as the README lists it (English, Markdown); nullptr as above.
+const char *warningDetail(const QString &code);
 // Every code of warn::, each once.
 QStringList warningCodes();
 

@@ -638,21 +638,42 @@ TEST(RecordsInTheReadme, ExitStatusesAreTheProgramsTable)
     EXPECT_EQ(rows, table);
 }
 
-// The README's lists of the keyword rows' fields and columns are the program's, as it makes them.
+// The README's and the help page's generated lists are the program's, as it makes them.
 TEST(RecordsInTheReadme, GeneratedListsAreCurrent)
 {
-    QFile f(QStringLiteral(MW_README));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString readme = QString::fromUtf8(f.readAll());
-    for (const cli::ReadmeList &list : cli::readmeLists()) {
-        SCOPED_TRACE(list.name);
-        const QString start = QStringLiteral("<!-- generated: %1 -->").arg(QLatin1String(list.name));
-        const qsizetype from = readme.indexOf(start);
-        ASSERT_GE(from, 0);
-        EXPECT_EQ(readme.indexOf(start, from + 1), -1) << "one list of each name";
-        const qsizetype to = readme.indexOf(QLatin1String("<!-- end -->"), from);
-        ASSERT_GE(to, 0);
-        EXPECT_EQ(readme.mid(from + start.size(), to - from - start.size()).toStdString(), list.text.toStdString());
+    for (const cli::SourceDocument &d : cli::sourceDocuments()) {
+        SCOPED_TRACE(d.path);
+        const QString text = QString::fromUtf8(readBytes(QStringLiteral(MW_SOURCE_DIR "/") + QLatin1String(d.path)));
+        const cli::WithLists made = cli::withGeneratedLists(text, d.lists);
+        ASSERT_EQ(made.problem.toStdString(), "");
+        EXPECT_TRUE(made.text == text) << d.path << " is stale: " << cli::UpdateDocumentsCommand
+                                       << " writes its lists anew";
+    }
+}
+
+// A list is put where its markers are, the text around it kept; markers that do not make one
+// place for each list are refused.
+TEST(RecordsInTheReadme, ListsGoBetweenTheirMarkers)
+{
+    const std::vector<cli::GeneratedList> lists = {{"a", QStringLiteral("A")}, {"b", QStringLiteral("\nB\n")}};
+    const QString text = QStringLiteral("x<!-- generated: a -->old<!-- end -->y<!-- generated: b --><!-- end -->");
+    const QString made = cli::withGeneratedLists(text, lists).text;
+    EXPECT_EQ(made, QStringLiteral("x<!-- generated: a -->A<!-- end -->y<!-- generated: b -->\nB\n<!-- end -->"));
+    const struct {
+        const char *text;
+        const char *problem;
+    } refused[] = {
+        {"<!-- generated: a --><!-- end -->", "no list \"b\""},
+        {"<!-- generated: a --><!-- end --><!-- generated: b --><!-- end --><!-- generated: a --><!-- end -->",
+         "the list \"a\" twice"},
+        {"<!-- generated: a --><!-- generated: b --><!-- end -->", "the list \"a\" has no end"},
+        {"<!-- generated: a --><!-- end --><!-- generated: b -->", "the list \"b\" has no end"},
+        {"<!-- generated: a --><!-- end --><!-- generated: b --><!-- end --><!-- generated: c --><!-- end -->",
+         "a list the program does not make: \"c\""},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.text);
+        EXPECT_TRUE(cli::withGeneratedLists(QLatin1String(r.text), lists).problem.startsWith(QLatin1String(r.problem)));
     }
 }
 
@@ -669,9 +690,13 @@ TEST_F(SeveralFiles, InfoAndCheckReportOnEachInTurn)
     write(QStringLiteral("bad.slt"), "[Material - 0]\r\nShininess=1\r\n");
     Ran r = runCli({"info", "crate.slt", "barrel.slt"});
     EXPECT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_EQ(r.out, "crate.slt: TextureMap: old_crate.tga\ncrate.slt: ColorKey: 255,0,255\ncrate.slt: NumberOfLOD: 1\n"
-                     "barrel.slt: TextureMap: barrel.tga\nbarrel.slt: ColorKey: none\nbarrel.slt: NumberOfLOD: 2\n"
-                     "barrel.slt: AutoLOD#0: 0.300\nbarrel.slt: AutoLOD#1: 0.062\n");
+    EXPECT_EQ(r.out, mwtest::infoKeywordLines(readBytes(dataPath("crate_lod0.slt")), {{"TextureMap", "old_crate.tga"}},
+                                              "crate.slt: ")
+                         + "crate.slt: ColorKey: 255,0,255\ncrate.slt: NumberOfLOD: 1\n"
+                         + mwtest::infoKeywordLines(readBytes(dataPath("barrel_two_lod.slt")),
+                                                    {{"TextureMap", "barrel.tga"}}, "barrel.slt: ")
+                         + "barrel.slt: ColorKey: none\nbarrel.slt: NumberOfLOD: 2\n"
+                           "barrel.slt: AutoLOD#0: 0.300\nbarrel.slt: AutoLOD#1: 0.062\n");
     r = runCli({"info", "bad.slt", "crate.slt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.startsWith("crate.slt: TextureMap: ")) << "a refused file stops no other";
