@@ -258,11 +258,13 @@ StreamOutcome::Kind streamRest(const StreamPart &part, BlockOut &out, StreamOutc
         return in.failure().failure != mw::SourceRead::None ? failed(in.failure()) : changed();
     if (!scan.finish())
         return StreamOutcome::Unsuited;
-    outcome.lines += scan.lineEnds();
+    qint64 lines = scan.lineEnds();
     if (at > part.from && scan.lastByte() != '\n') {
         out.put(QByteArrayView("\r\n", 2)); // the last line had no line end
-        ++outcome.lines;
+        ++lines;
     }
+    outcome.lines += lines;
+    outcome.restLines.back() = lines;
     return StreamOutcome::Written;
 }
 
@@ -273,6 +275,7 @@ StreamOutcome streamAll(mw::DurableFile &file, const std::vector<StreamPart> &pa
     for (const StreamPart &part : parts) {
         part.lines->forEachWrittenPiece([&out](QByteArrayView piece) { out.put(piece); });
         outcome.lines += part.lines->count();
+        outcome.restLines.push_back(0);
         if (part.stream) {
             outcome.kind = streamRest(part, out, outcome);
             if (outcome.kind != StreamOutcome::Written)
@@ -346,7 +349,7 @@ std::optional<SourceHead> readSourceHead(const QString &path, const QList<QByteA
 }
 
 mw::Report writeStreamed(const std::vector<StreamPart> &parts, const QString &path, const char *procedure,
-                         StreamOutcome &outcome)
+                         StreamOutcome &outcome, const std::function<bool(const StreamOutcome &)> &beforePublish)
 {
     return mw::trapErrors(
         procedure,
@@ -355,7 +358,7 @@ mw::Report writeStreamed(const std::vector<StreamPart> &parts, const QString &pa
             mw::DurableFile file(path);
             file.open();
             outcome = streamAll(file, parts);
-            if (outcome.kind != StreamOutcome::Written)
+            if (outcome.kind != StreamOutcome::Written || (beforePublish && !beforePublish(outcome)))
                 return; // never named: nothing is left
             file.commit();
             if (const auto &unflushed = file.folderSyncError())
