@@ -232,6 +232,9 @@ StreamOutcome::Kind streamRest(const StreamPart &part, BlockOut &out, StreamOutc
         return StreamOutcome::Changed;
     };
     mw::SourceStream &in = *part.stream;
+    const auto notAsOpened = [&] {
+        return in.failure().failure != mw::SourceRead::None ? failed(in.failure()) : changed();
+    };
     if (!in.seek(part.from))
         return failed(in.failure());
     RestScan scan(part);
@@ -247,15 +250,16 @@ StreamOutcome::Kind streamRest(const StreamPart &part, BlockOut &out, StreamOutc
         at += n;
         if (at > part.size)
             return changed(); // grew
+        // Bytes that do not fit may be of a version written since, read in the middle of a line.
         if (!scan.chunk(into, qsizetype(n)))
-            return StreamOutcome::Unsuited;
+            return in.asOpened() ? StreamOutcome::Unsuited : notAsOpened();
         out.took(qsizetype(n));
     }
     // Short, or no longer the file whose head was read, as it was then.
     if (at != part.size)
         return changed();
     if (!in.asOpened())
-        return in.failure().failure != mw::SourceRead::None ? failed(in.failure()) : changed();
+        return notAsOpened();
     if (!scan.finish())
         return StreamOutcome::Unsuited;
     qint64 lines = scan.lineEnds();
