@@ -205,7 +205,8 @@ QList<Warning> ObjectBuild::warnings() const
     // After a streamed pass the heads and what it counted of the rests are enough.
     if (!m_measured)
         wholeSources();
-    return checkObject(m_model, m_request.output, inspectTexture(m_model), m_rests) + slt::requestWarnings(m_request, m_model);
+    return checkObject(m_model, m_request.output, inspectTexture(m_model), m_rests)
+           + slt::requestWarnings(m_request, m_model);
 }
 
 QList<Warning> ObjectBuild::changedValueWarnings() const { return slt::changedValueWarnings(m_request, m_model); }

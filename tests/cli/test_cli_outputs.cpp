@@ -11,9 +11,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <mutex>
-#include <utility>
-
 namespace {
 
 using namespace clitest;
@@ -318,33 +315,6 @@ QByteArray largeSource(qint64 bytes, const QByteArray &surfaces, const QByteArra
     return out;
 }
 
-// Counts each source's reads that began at its start (a rest read after the head never does).
-class ReadsFromTheStart {
-public:
-    ReadsFromTheStart()
-    {
-        mw::setSourceReadProbeForTesting({Chunk, [this](const QString &path, qint64 got) {
-                                              const std::lock_guard<std::mutex> lock(m_lock);
-                                              if (got <= Chunk)
-                                                  ++m_count[QFileInfo(path).fileName()];
-                                          }});
-    }
-    ~ReadsFromTheStart() { mw::setSourceReadProbeForTesting({}); }
-    ReadsFromTheStart(const ReadsFromTheStart &) = delete;
-    ReadsFromTheStart &operator=(const ReadsFromTheStart &) = delete;
-    // Since the last take.
-    QMap<QString, int> take()
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        return std::exchange(m_count, {});
-    }
-
-private:
-    static constexpr qsizetype Chunk = 4096;
-    std::mutex m_lock;
-    QMap<QString, int> m_count;
-};
-
 // A build or a batch row that checks while its save streams says what a dry run, which reads
 // the sources whole first, says, byte for byte. Held back by --strict once the whole output was
 // written, it leaves the old file as it was and nothing beside it.
@@ -367,7 +337,7 @@ TEST_F(Findings, StreamedSavesSayWhatTheWholeSourcesSay)
     const auto said = [](const Ran &r, bool batch) {
         return batch ? r.err.left(r.err.lastIndexOf("\nmeshwright-cli: m.csv: 1 row: ")) : r.err;
     };
-    ReadsFromTheStart reads;
+    mwtest::ReadsFromTheStart reads;
     const struct {
         QStringList args;
         bool batch;
@@ -386,7 +356,7 @@ TEST_F(Findings, StreamedSavesSayWhatTheWholeSourcesSay)
         reads.take();
         const Ran streamed = runCli(run.args);
         // Once each: where the save streams, its pass gave the checks what they count.
-        const QMap<QString, int> read = reads.take();
+        const QHash<QString, int> read = reads.take();
         EXPECT_EQ(read.value(QStringLiteral("lod0.slt")), 1);
         EXPECT_EQ(read.value(QStringLiteral("lod1.slt")), 1);
         EXPECT_EQ(streamed.status, whole.status) << streamed.err.constData();

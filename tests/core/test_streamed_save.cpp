@@ -479,24 +479,15 @@ QByteArray weighed(const Weight &w)
     return out;
 }
 
-// Counts the reads of each source that began at its start: one where it was read once, its
-// head and then its rest; two where it was read whole besides.
-class ReadsFromTheStart {
-public:
-    ReadsFromTheStart()
-        : m_probe(Chunk, [this](const QString &path, qint64 got) {
-              if (got <= Chunk)
-                  ++m_count[path];
-          })
-    {
+// Both sources of the request made settled (mwtest::makeSettled).
+void settle(const slt::Request &request)
+{
+    for (const QString &source : {request.lod0, request.lod1}) {
+        mwtest::makeSettled(source);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
-    int of(const QString &path) const { return m_count.value(path); }
-
-private:
-    static constexpr qsizetype Chunk = 4096;
-    QHash<QString, int> m_count;
-    Probe m_probe;
-};
+}
 
 // Each finding as messages show it, with its file and line.
 QStringList shown(const QList<slt::Warning> &warnings)
@@ -546,11 +537,9 @@ TEST_P(StreamedChecksTable, SameFindingsAsTheWholeSources)
     slt::Request request;
     request.lod0 = dir.write(QStringLiteral("lod0.slt"), weighed(c.lod0));
     request.lod1 = dir.write(QStringLiteral("lod1.slt"), weighed(c.lod1) + c.lod1Tail);
-    for (const QString &source : {request.lod0, request.lod1}) {
-        mwtest::makeSettled(source);
-        if (HasFatalFailure())
-            return;
-    }
+    settle(request);
+    if (HasFatalFailure())
+        return;
     // A finding that takes its line from the head.
     request.plain.insert("TextureMap", QStringLiteral("other_name.tga"));
     request.output = dir.path(QStringLiteral("out.slt"));
@@ -559,7 +548,7 @@ TEST_P(StreamedChecksTable, SameFindingsAsTheWholeSources)
     EXPECT_TRUE(hasCode(expected, slt::warn::TextureNameDiffers));
     for (const bool staged : {false, true}) {
         SCOPED_TRACE(staged ? "staged for a batch" : "written");
-        const ReadsFromTheStart reads;
+        mwtest::ReadsFromTheStart reads;
         slt::ObjectBuild job(request);
         ASSERT_TRUE(job.prepare().ok());
         QList<slt::Warning> found;
@@ -579,10 +568,10 @@ TEST_P(StreamedChecksTable, SameFindingsAsTheWholeSources)
         }
         EXPECT_EQ(job.streamed(), c.streams);
         EXPECT_EQ(shown(found), shown(expected));
-        // A read from the start is told by its first chunk, which a source's rest never is.
+        const QHash<QString, int> read = reads.take();
         if (c.streams && c.lod0.bytes > 65536 && c.lod1.bytes > 65536) {
-            EXPECT_EQ(reads.of(request.lod0), 1);
-            EXPECT_EQ(reads.of(request.lod1), 1);
+            EXPECT_EQ(read.value(request.lod0), 1);
+            EXPECT_EQ(read.value(request.lod1), 1);
         }
     }
 }
@@ -643,11 +632,9 @@ TEST(StreamedChecks, FindingsOfTheVersionWritten)
         request.lod0 = dir.write(QStringLiteral("lod0.slt"), weighed(c.lod1Changes ? steady : c.before));
         request.lod1 = dir.write(QStringLiteral("lod1.slt"), weighed(c.lod1Changes ? c.before : steady));
         const QString changing = c.lod1Changes ? request.lod1 : request.lod0;
-        for (const QString &source : {request.lod0, request.lod1}) {
-            mwtest::makeSettled(source);
-            if (HasFatalFailure())
-                return;
-        }
+        settle(request);
+        if (HasFatalFailure())
+            return;
         request.output = dir.path(QStringLiteral("out.slt"));
         EXPECT_FALSE(hasCode(wholeFindings(request), slt::warn::Lod1NotLighter));
         const QByteArray after = weighed(c.after);
@@ -692,13 +679,11 @@ TEST(StreamedChecks, HeldBackBeforeThePublishLeavesNothing)
     slt::Request request;
     request.lod0 = dir.write(QStringLiteral("lod0.slt"), weighed({30000, B}));
     request.lod1 = dir.write(QStringLiteral("lod1.slt"), weighed({60000, 2 * B}));
-    for (const QString &source : {request.lod0, request.lod1}) {
-        mwtest::makeSettled(source);
-        if (HasFatalFailure())
-            return;
-    }
+    settle(request);
+    if (HasFatalFailure())
+        return;
     request.output = dir.write(QStringLiteral("out.slt"), "old file\r\n");
-    const ReadsFromTheStart reads;
+    mwtest::ReadsFromTheStart reads;
     slt::ObjectBuild job(request);
     ASSERT_TRUE(job.prepare().ok());
     QList<slt::Warning> found;
@@ -709,8 +694,9 @@ TEST(StreamedChecks, HeldBackBeforeThePublishLeavesNothing)
     EXPECT_TRUE(written.isEmpty()) << mwtest::joined(written);
     EXPECT_TRUE(job.streamed());
     EXPECT_TRUE(hasCode(found, slt::warn::Lod1NotLighter));
-    EXPECT_EQ(reads.of(request.lod0), 1);
-    EXPECT_EQ(reads.of(request.lod1), 1);
+    const QHash<QString, int> read = reads.take();
+    EXPECT_EQ(read.value(request.lod0), 1);
+    EXPECT_EQ(read.value(request.lod1), 1);
     EXPECT_EQ(mwtest::readBytes(request.output), QByteArray("old file\r\n"));
     EXPECT_EQ(mwtest::entriesOf(dir.path(QString())),
               (QStringList{QStringLiteral("lod0.slt"), QStringLiteral("lod1.slt"), QStringLiteral("out.slt")}));
