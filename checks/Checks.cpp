@@ -241,15 +241,17 @@ qsizetype keyLine(const SourceFile &source, const char *section, const char *key
     return mw::INIKeyLine(section, key, source.text());
 }
 
-LODWeight lodWeight(const SourceFile &source, qint64 blockLines)
+LODWeight lodWeight(const SourceFile &source, qint64 blockLines, const std::optional<SourceRest> &rest)
 {
     LODWeight w;
     const qsizetype start = lodBlockStart(source.text());
     if (start < 0)
         return w;
     w.surfaces = plainCount(source.value("LOD 0", "NumberOfSurfaces"));
-    w.bytes = source.text().size() - start;
-    w.lines = blockLines >= 0 ? blockLines : LineList::fromBytes(source.read.bytes, start).count();
+    // A head ends with a line end, so the lines after it add to its own.
+    w.bytes = (rest ? rest->size : source.text().size()) - start;
+    w.lines = (blockLines >= 0 ? blockLines : LineList::fromBytes(source.read.bytes, start).count())
+              + (rest ? rest->lines : 0);
     return w;
 }
 
@@ -306,7 +308,7 @@ QList<Warning> textureWarnings(const TextureFindings &t, const QString &lod0File
 }
 
 QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
-                           const std::optional<TextureFindings> &texture)
+                           const std::optional<TextureFindings> &texture, const SourceRests &rests)
 {
     QList<Warning> out;
     if (!model.hasLOD0())
@@ -323,7 +325,8 @@ QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
         if (start0 >= 0 && !model.lod0Lines().loaded().isEmpty())
             lod0Lines = model.lod0Lines().loaded().count() - mw::countLineEnds(lod0.text(), 0, start0);
         const qint64 lod1Lines = model.lod1Lines().loaded().isEmpty() ? -1 : model.lod1Lines().loaded().count();
-        const QStringList heavier = notLighter(lodWeight(lod0, lod0Lines), lodWeight(lod1, lod1Lines));
+        const QStringList heavier =
+            notLighter(lodWeight(lod0, lod0Lines, rests.lod0), lodWeight(lod1, lod1Lines, rests.lod1));
         if (!heavier.isEmpty())
             out << make(warn::Lod1NotLighter, lod1.path, 0,
                         QCoreApplication::translate("Checks", "%1, the LOD 1 source, is not lighter than %2 in %3")

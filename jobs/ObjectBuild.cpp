@@ -56,6 +56,8 @@ mw::Report ObjectBuild::prepareFrom(bool heads) const
 {
     m_heads.clear();
     m_streamedLines = -1;
+    m_rests = {};
+    m_measured = false;
     if (heads)
         m_model.setSourceLoader([this](const QString &path) { return loadHead(path); });
     else
@@ -124,6 +126,16 @@ std::vector<StreamPart> ObjectBuild::streamParts() const
     return parts;
 }
 
+void ObjectBuild::keepRests(const std::vector<StreamPart> &parts, const StreamOutcome &outcome) const
+{
+    m_rests = {};
+    std::optional<SourceRest> *rests[] = {&m_rests.lod0, &m_rests.lod1};
+    for (size_t i = 0; i < parts.size() && i < std::size(rests); ++i)
+        if (parts[i].stream)
+            *rests[i] = SourceRest{parts[i].size, outcome.restLines[i]};
+    m_measured = true;
+}
+
 std::optional<mw::Report> ObjectBuild::streamed(
     const std::function<mw::Report(const std::vector<StreamPart> &, StreamOutcome &)> &save) const
 {
@@ -145,12 +157,14 @@ std::optional<mw::Report> ObjectBuild::streamed(
         if (m_heads.empty())
             return std::nullopt;
         StreamOutcome outcome;
-        mw::Report report = save(streamParts(), outcome);
+        const std::vector<StreamPart> parts = streamParts();
+        mw::Report report = save(parts, outcome);
         if (report.failed())
             return report;
         switch (outcome.kind) {
         case StreamOutcome::Written:
             m_streamedLines = outcome.lines;
+            keepRests(parts, outcome);
             // The sources' descriptors go; another save reads the heads again.
             for (auto &h : m_heads)
                 h.second.head.stream.reset();
@@ -188,8 +202,11 @@ qint64 ObjectBuild::outputLines() const
 
 QList<Warning> ObjectBuild::warnings() const
 {
-    wholeSources();
-    return checkObject(m_model, m_request.output, inspectTexture(m_model)) + slt::requestWarnings(m_request, m_model);
+    // After a streamed pass the heads and what it counted of the rests are enough.
+    if (!m_measured)
+        wholeSources();
+    return checkObject(m_model, m_request.output, inspectTexture(m_model), m_rests)
+           + slt::requestWarnings(m_request, m_model);
 }
 
 QList<Warning> ObjectBuild::changedValueWarnings() const { return slt::changedValueWarnings(m_request, m_model); }
@@ -253,12 +270,18 @@ mw::Report ObjectBuild::makeOutputFolder() const
     const QString &output = m_request.output;
     if (output.isEmpty() || isStandardStream(output))
         return {};
-    const QFileInfo target(output);
-    if (QFileInfo(target.absolutePath()).isDir())
+    if (outputFolderExists())
         return {};
+    const QFileInfo target(output);
     if (const std::optional<QString> why = mw::makeFolders(target.absolutePath()))
         return folderNotMade(output, target.path(), *why);
     return {};
+}
+
+bool ObjectBuild::outputFolderExists() const
+{
+    const QString &output = m_request.output;
+    return output.isEmpty() || isStandardStream(output) || QFileInfo(QFileInfo(output).absolutePath()).isDir();
 }
 
 mw::Result<bool> ObjectBuild::differsFromTarget() const
@@ -300,19 +323,36 @@ mw::Result<bool> ObjectBuild::differsFromTarget() const
     return out;
 }
 
-mw::Report ObjectBuild::write(int standardOutput) const
+mw::Report ObjectBuild::write(int standardOutput, const std::function<bool()> &beforePublish) const
 {
+    bool asked = false;
+    bool publish = true;
+    const auto decide = [&] {
+        if (!asked) {
+            asked = true;
+            publish = !beforePublish || beforePublish();
+        }
+        return publish;
+    };
+    const auto ended = [&](const mw::Report &report) {
+        return report.failed() && !decide() ? mw::Report() : report;
+    };
     if (isStandardStream(m_request.output)) {
+        if (!decide())
+            return {};
         mw::Report report = m_model.writeOutputTo(standardOutput);
         return report.about(outputDisplayName(m_request.output));
     }
     const QString &output = m_request.output;
     const char *procedure = m_model.saveProcedure();
     if (std::optional<mw::Report> done = streamed([&](const std::vector<StreamPart> &parts, StreamOutcome &outcome) {
-            return writeStreamed(parts, output, procedure, outcome);
+            return writeStreamed(parts, output, procedure, outcome, [&](const StreamOutcome &complete) {
+                keepRests(parts, complete);
+                return decide();
+            });
         }))
-        return *done;
-    return wholeThen([&] { return m_model.writeOutput(output); });
+        return ended(*done);
+    return ended(wholeThen([&] { return decide() ? m_model.writeOutput(output) : mw::Report(); }));
 }
 
 mw::Result<std::unique_ptr<mw::DurableFile>> ObjectBuild::stage() const

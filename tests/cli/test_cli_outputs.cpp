@@ -304,6 +304,71 @@ TEST_F(Findings, CheckOfStandardInputSaysWhichChecksItSkips)
     EXPECT_TRUE(runCli({"check", "crate.slt"}).out.contains(": warning: TEXTURE_NOT_FOUND: "));
 }
 
+// A source of `bytes` bytes whose [LOD 0] block, with this NumberOfSurfaces, holds lines of `line`.
+QByteArray largeSource(qint64 bytes, const QByteArray &surfaces, const QByteArray &line)
+{
+    QByteArray out = "[Material - 0]\r\nTextureMap=crate.tga\r\n[LOD Information]\r\nNumberOfLOD=1\r\n"
+                     "[LOD 0]\r\nNumberOfSurfaces=" + surfaces + "\r\n[LOD 0 Surface 0]\r\n";
+    out.reserve(bytes);
+    while (out.size() + line.size() <= bytes)
+        out += line;
+    return out;
+}
+
+// A build or a batch row that checks while its save streams says what a dry run, which reads
+// the sources whole first, says, byte for byte. Held back by --strict once the whole output was
+// written, it leaves the old file as it was and nothing beside it.
+TEST_F(Findings, StreamedSavesSayWhatTheWholeSourcesSay)
+{
+    // LOD 1: fewer surfaces and bytes, more lines.
+    write(QStringLiteral("lod0.slt"), largeSource(2 << 20, "2", "Vertex=1.000000,2.000000,3.000000\r\n"));
+    write(QStringLiteral("lod1.slt"), largeSource(3 << 19, "1", "V=1,2,3\r\n"));
+    for (const char *source : {"lod0.slt", "lod1.slt"}) {
+        mwtest::makeSettled(path(QLatin1String(source)));
+        if (HasFatalFailure())
+            return;
+    }
+    const QByteArray old = "old file\r\n";
+    write(QStringLiteral("old.slt"), old);
+    write(QStringLiteral("m.csv"), "lod0,lod1,output\nlod0.slt,lod1.slt,old.slt\n");
+    const QStringList build{"build", "lod0.slt", "--lod1", "lod1.slt", "-o", "old.slt"};
+    const QStringList entries = mwtest::entriesOf(dir.path());
+    // A batch's summary, its last line, says what a dry run would have written.
+    const auto said = [](const Ran &r, bool batch) {
+        return batch ? r.err.left(r.err.lastIndexOf("\nmeshwright-cli: m.csv: 1 row: ")) : r.err;
+    };
+    mwtest::ReadsFromTheStart reads;
+    const struct {
+        QStringList args;
+        bool batch;
+    } runs[] = {
+        {build + QStringList{"--strict"}, false},
+        {{"batch", "m.csv", "--strict"}, true},
+        {{"batch", "m.csv", "--strict", "--sync-each"}, true},
+        {build + QStringList{"--check"}, false},
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.args.join(QLatin1Char(' ')).toStdString());
+        const Ran whole = runCli(run.args + QStringList{"--dry-run"});
+        EXPECT_TRUE(whole.err.contains(": warning: LOD1_NOT_LIGHTER: lod1.slt, the LOD 1 source, is not lighter "
+                                       "than lod0.slt in data lines ("))
+            << whole.err.constData();
+        reads.take();
+        const Ran streamed = runCli(run.args);
+        // Once each: where the save streams, its pass gave the checks what they count.
+        const QHash<QString, int> read = reads.take();
+        EXPECT_EQ(read.value(QStringLiteral("lod0.slt")), 1);
+        EXPECT_EQ(read.value(QStringLiteral("lod1.slt")), 1);
+        EXPECT_EQ(streamed.status, whole.status) << streamed.err.constData();
+        EXPECT_EQ(said(streamed, run.batch), said(whole, run.batch));
+        if (!run.args.contains(QStringLiteral("--check"))) {
+            EXPECT_EQ(readBytes(path(QStringLiteral("old.slt"))), old);
+            EXPECT_EQ(mwtest::entriesOf(dir.path()), entries);
+        }
+    }
+    EXPECT_NE(readBytes(path(QStringLiteral("old.slt"))), old) << "--check writes";
+}
+
 // --- JSON records -----------------------------------------------------------------------------------
 
 // The fields of each command's records as the README and the help list them: those every record
