@@ -29,24 +29,16 @@ QStringList shown(const QList<slt::Warning> &warnings)
     return out;
 }
 
-// Reads of one file through the source reader while it lives.
-class ReadCounter {
-public:
-    explicit ReadCounter(const QString &fileName)
-    {
-        mw::setSourceReadProbeForTesting({0, [this, fileName](const QString &path, qint64 got) {
-                                              if (path.endsWith(fileName) && got > 0)
-                                                  ++m_reads;
-                                          }});
-    }
-    ~ReadCounter() { mw::setSourceReadProbeForTesting({}); }
-    ReadCounter(const ReadCounter &) = delete;
-    ReadCounter &operator=(const ReadCounter &) = delete;
-    int reads() const { return m_reads; }
-
-private:
-    std::atomic<int> m_reads{0};
-};
+// The reads of a file that began at its start, among those counted.
+int readsOf(mwtest::ReadsFromTheStart &reads, const QString &fileName)
+{
+    int n = 0;
+    const QHash<QString, int> counted = reads.take();
+    for (auto it = counted.begin(); it != counted.end(); ++it)
+        if (QFileInfo(it.key()).fileName() == fileName)
+            n += it.value();
+    return n;
+}
 
 // 100 x 50 texels: magenta on the left half, near magenta in the first column of the right half,
 // grey elsewhere.
@@ -221,22 +213,19 @@ TEST_F(Inspection, RefusedRows)
 TEST_F(Inspection, ATextureIsDecodedOnceForEveryRow)
 {
     slt::TextureCache cache;
-    {
-        const ReadCounter texture(QStringLiteral("old_crate.tga"));
-        for (int i = 0; i < 5; ++i) {
-            Request r = request();
-            r.colorKey = QStringLiteral("%1,0,255").arg(250 + i); // a count each, one decode
-            EXPECT_FALSE(slt::inspectObject(r, cache).refused);
-        }
-        EXPECT_EQ(texture.reads(), 1);
-    }
-    {
-        const ReadCounter source(QStringLiteral("crate.slt"));
+    mwtest::ReadsFromTheStart reads;
+    for (int i = 0; i < 5; ++i) {
         Request r = request();
-        r.lod1 = lod1;
+        r.colorKey = QStringLiteral("%1,0,255").arg(250 + i); // a count each, one decode
         EXPECT_FALSE(slt::inspectObject(r, cache).refused);
-        EXPECT_EQ(source.reads(), 1);
     }
+    EXPECT_EQ(readsOf(reads, QStringLiteral("old_crate.tga")), 1);
+    Request r = request();
+    r.lod1 = lod1;
+    EXPECT_FALSE(slt::inspectObject(r, cache).refused);
+    const QHash<QString, int> counted = reads.take();
+    EXPECT_EQ(counted.value(lod0), 1);
+    EXPECT_EQ(counted.value(lod1), 1);
 }
 
 // Looked up as findTexture looks, and again once the folder changed.
@@ -273,7 +262,7 @@ TEST(TextureCache, ThumbnailsAtTheirSideDecodedOncePerChange)
     slt::TextureCache cache(16);
     std::shared_ptr<const slt::TextureCache::Entry> first;
     {
-        const ReadCounter reads(QStringLiteral("t.tga"));
+        mwtest::ReadsFromTheStart reads;
         // Rows inspected at once wait for one decode.
         std::vector<std::shared_ptr<const slt::TextureCache::Entry>> got(8);
         std::vector<std::unique_ptr<QThread>> threads;
@@ -286,12 +275,12 @@ TEST(TextureCache, ThumbnailsAtTheirSideDecodedOncePerChange)
         first = got[0];
         for (const auto &e : got)
             EXPECT_EQ(e, first);
-        EXPECT_EQ(reads.reads(), 1);
+        EXPECT_EQ(readsOf(reads, QStringLiteral("t.tga")), 1);
         const std::optional<slt::ColorKeyCounts> counts = cache.counts(path, 255, 0, 255, 8);
         ASSERT_TRUE(counts);
         EXPECT_EQ(counts->exact, 50 * 50);
         EXPECT_EQ(counts->nearMisses, 50);
-        EXPECT_EQ(reads.reads(), 1);
+        EXPECT_EQ(readsOf(reads, QStringLiteral("t.tga")), 0);
     }
     ASSERT_TRUE(first->load.ok());
     EXPECT_EQ(first->width, 100);
