@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -23,10 +24,12 @@
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 // Printed as C-style escaped text, so CR, LF and NUL stay visible in a failure.
 inline void PrintTo(const QByteArray &bytes, std::ostream *os)
@@ -166,5 +169,34 @@ inline void makeSettled(const QString &path)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(mw::readSourceFile(path).settled);
 }
+
+// Counts each source's reads that began at its start, by the path as the reader names it: one
+// where a source was read once, its head and then its rest (which never begins there), two where
+// it was read whole besides. For sources larger than a read.
+class ReadsFromTheStart {
+public:
+    static constexpr qsizetype Chunk = 4096;
+    ReadsFromTheStart()
+    {
+        mw::setSourceReadProbeForTesting({Chunk, [this](const QString &path, qint64 got) {
+                                              const std::lock_guard<std::mutex> lock(m_lock);
+                                              if (got <= Chunk)
+                                                  ++m_count[path];
+                                          }});
+    }
+    ~ReadsFromTheStart() { mw::setSourceReadProbeForTesting({}); }
+    ReadsFromTheStart(const ReadsFromTheStart &) = delete;
+    ReadsFromTheStart &operator=(const ReadsFromTheStart &) = delete;
+    // Since the last take.
+    QHash<QString, int> take()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return std::exchange(m_count, {});
+    }
+
+private:
+    std::mutex m_lock;
+    QHash<QString, int> m_count;
+};
 
 } // namespace mwtest
