@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace clitest {
 
@@ -71,6 +72,20 @@ inline QList<QJsonObject> jsonLines(const QByteArray &text)
         EXPECT_EQ(error.error, QJsonParseError::NoError) << line.constData();
         EXPECT_TRUE(doc.isObject()) << line.constData();
         out << doc.object();
+    }
+    return out;
+}
+
+// The paths of the machine's programs a test runs, found on PATH in the order named; none when
+// one of them is missing, and the test skips.
+inline QStringList installed(std::initializer_list<const char *> programs)
+{
+    QStringList out;
+    for (const char *name : programs) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (path.isEmpty())
+            return {};
+        out << path;
     }
     return out;
 }
