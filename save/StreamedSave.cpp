@@ -348,20 +348,10 @@ std::optional<SourceHead> readSourceHead(const QString &path, const QList<QByteA
 mw::Report writeStreamed(const std::vector<StreamPart> &parts, const QString &path, const char *procedure,
                          StreamOutcome &outcome)
 {
-    return mw::trapErrors(
-        procedure,
-        [&](mw::Report &report) {
-            checkTargetFolder(path);
-            mw::DurableFile file(path);
-            file.open();
-            outcome = streamAll(file, parts);
-            if (outcome.kind != StreamOutcome::Written)
-                return; // never named: nothing is left
-            file.commit();
-            if (const auto &unflushed = file.folderSyncError())
-                report.add(folderNotFlushed(path, *unflushed));
-        },
-        path);
+    return saveWith(path, procedure, [&](mw::DurableFile &file) {
+        outcome = streamAll(file, parts);
+        return outcome.kind == StreamOutcome::Written;
+    });
 }
 
 mw::Result<std::unique_ptr<mw::DurableFile>> stageStreamed(const std::vector<StreamPart> &parts,

@@ -296,14 +296,24 @@ protected:
         if (spawn({strace, "-f", "-o", "/dev/null", Program, "--version"}).status != 0)
             GTEST_SKIP() << "strace cannot trace here (is ptrace permitted?)";
     }
-    // The program under strace with these strace options before it.
-    Outcome traced(std::vector<QByteArray> options, const std::vector<QByteArray> &arguments) const
+    // The program under strace with these strace options before it, its log written to log.
+    Outcome traced(std::vector<QByteArray> options, const std::vector<QByteArray> &arguments,
+                   const QByteArray &log = "/dev/null") const
     {
-        std::vector<QByteArray> argv{strace, "-f", "-o", "/dev/null"};
+        std::vector<QByteArray> argv{strace, "-f", "-o", log};
         argv.insert(argv.end(), options.begin(), options.end());
         argv.push_back(Program);
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return spawn(argv);
+    }
+    // The same for options that inject a fault: the case fails unless strace's log shows one.
+    Outcome injected(std::vector<QByteArray> options, const std::vector<QByteArray> &arguments) const
+    {
+        QTemporaryDir logDir;
+        const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+        const Outcome r = traced(std::move(options), arguments, log);
+        EXPECT_TRUE(readAll(log).contains("(INJECTED)")) << readAll(log).constData();
+        return r;
     }
     QByteArray manifest(int rows)
     {
@@ -718,11 +728,7 @@ TEST_F(BatchUnderStrace, FailedFlushPublishesNoRowOfTheWave)
 {
     const QByteArray kept = write("out/old.slt", kOld);
     const QByteArray m = manifest({"out/old.slt", "out/new.slt", "out/third.slt"});
-    QTemporaryDir logDir;
-    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
-    const Outcome r = spawn({strace, "-f", "-o", log, "-e", "trace=syncfs", "-e", "inject=syncfs:error=EIO", Program,
-                             "batch", m});
-    EXPECT_TRUE(readAll(log).contains("(INJECTED)")) << readAll(log).constData();
+    const Outcome r = injected({"-e", "trace=syncfs", "-e", "inject=syncfs:error=EIO"}, {"batch", m});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(readAll(kept), kOld);
     EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("old.slt")});
@@ -745,11 +751,8 @@ TEST_F(BatchUnderStrace, FailedFolderFlushAfterPublishingGivesItsRowsNotes)
     write("out/old.slt", kOld);
     const QList<QByteArray> outputs{"out/old.slt", "other/a.slt", "out/new.slt", "other/b.slt"};
     const QByteArray m = manifest(outputs);
-    QTemporaryDir logDir;
-    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
-    const Outcome r = spawn({strace, "-f", "-o", log, "-P", path("out"), "-e", "trace=fsync", "-e",
-                             "inject=fsync:error=EIO", Program, "batch", m, "--jobs", "1", "--json"});
-    EXPECT_TRUE(readAll(log).contains("(INJECTED)")) << readAll(log).constData();
+    const Outcome r = injected({"-P", path("out"), "-e", "trace=fsync", "-e", "inject=fsync:error=EIO"},
+                               {"batch", m, "--jobs", "1", "--json"});
     EXPECT_EQ(r.status, 0) << r.err.constData();
     const QByteArray note = "saved, but its folder could not be flushed to disk (Input/output error): after a crash "
                             "the file could still show its old content";
@@ -787,11 +790,8 @@ TEST_F(BatchUnderStrace, FolderThatCannotBeMadeFailsItsRow)
 {
     const QList<QByteArray> outputs{"new/a/1.slt", "new/b/2.slt", "new/a/3.slt"};
     const QByteArray m = manifest(outputs);
-    QTemporaryDir logDir;
-    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
-    const Outcome r = spawn({strace, "-f", "-o", log, "-P", path("new/b"), "-e", "trace=mkdir,mkdirat", "-e",
-                             "inject=mkdir,mkdirat:error=ENOSPC", Program, "batch", m, "--mkdir", "--jobs", "2"});
-    EXPECT_TRUE(readAll(log).contains("(INJECTED)")) << readAll(log).constData();
+    const Outcome r = injected({"-P", path("new/b"), "-e", "trace=mkdir,mkdirat", "-e", "inject=mkdir,mkdirat:error=ENOSPC"},
+                               {"batch", m, "--mkdir", "--jobs", "2"});
     EXPECT_EQ(r.status, 1);
     const QByteArray said = "meshwright-cli: " + m + ":3: row 2: " + path("new/b/2.slt") + ": the folder "
                             + path("new/b") + " could not be made: No space left on device\n";
