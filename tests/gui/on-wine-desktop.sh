@@ -16,9 +16,7 @@ work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
   WINEPREFIX="$work/prefix" "$MW_WINESERVER" -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
+  stop_xvfb "$work"
 }
 trap cleanup EXIT
 

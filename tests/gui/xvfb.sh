@@ -1,4 +1,6 @@
-# Sourced by the scripts that run a test on a virtual X server.
+# shellcheck shell=bash
+# Sourced by the scripts that run a program on a virtual X server: the tests, and the pictures
+# of the windows (tools/screenshots.sh, tools/windows/screenshots.sh).
 # start_xvfb WIDTHxHEIGHT FOLDER: starts Xvfb at that size on a display number nobody uses, which
 # the server picks itself and says (tests run side by side); sets xvfb_pid and display, its log
 # in FOLDER. Ends the script when the server does not start.
@@ -14,4 +16,16 @@ start_xvfb() {
     sleep 0.05
   done
   [ -n "$display" ] || { cat "$2/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+}
+
+# stop_xvfb FOLDER [PID...]: for the trap on EXIT: ends the given processes (a window manager)
+# and then the server start_xvfb started, waits for them and removes FOLDER.
+stop_xvfb() {
+  local folder=$1 pid
+  shift
+  for pid in "$@" "${xvfb_pid:-}"; do
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  done
+  wait 2>/dev/null || true
+  rm -rf "$folder"
 }
