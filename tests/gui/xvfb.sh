@@ -29,3 +29,18 @@ stop_xvfb() {
   wait 2>/dev/null || true
   rm -rf "$folder"
 }
+
+# A wine desktop on the server, for the Windows programs, with a copy of the test prefix in
+# FOLDER/prefix (the tests' own prefix draws nothing: it has wine's null driver).
+# wine_on_xvfb FOLDER: the copy is the prefix from now on, and draws on the server.
+wine_on_xvfb() {
+  export WINEPREFIX=$1/prefix DISPLAY=":$display" WINEQT_FORCE_STDERR_LOGGING=1
+  "$MW_WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
+}
+# stop_wine_xvfb FOLDER: for the trap on EXIT: ends the wine server of the copy, then as stop_xvfb.
+stop_wine_xvfb() {
+  WINEPREFIX="$1/prefix" "$MW_WINESERVER" -k 2>/dev/null || true
+  stop_xvfb "$1"
+}
+# winpath PATH: the path as a Windows program under wine names it.
+winpath() { echo "Z:${1//\//\\}"; }

@@ -28,19 +28,14 @@ cmake --build "$build" --parallel "$(nproc)" --target meshwright-screenshot
 
 work=$(mktemp -d)
 xvfb_pid=
-cleanup() {
-  WINEPREFIX="$work/prefix" "$MW_WINESERVER" -k 2>/dev/null || true
-  stop_xvfb "$work"
-}
-trap cleanup EXIT
+trap 'stop_wine_xvfb "$work"' EXIT
 
 start_xvfb 1280x800 "$work"
 
 # A copy of the test prefix that draws on the X server (the tests' own uses wine's null
 # driver), with wine's fonts where Windows keeps its own.
 cp -a "$WINEPREFIX" "$work/prefix"
-export WINEPREFIX=$work/prefix DISPLAY=":$display" WINEQT_FORCE_STDERR_LOGGING=1
-"$MW_WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
+wine_on_xvfb "$work"
 "$MW_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 "$MW_WINESERVER" -k 2>/dev/null || true
@@ -48,7 +43,6 @@ cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # The object where a Windows user would keep it.
 mkdir -p "$WINEPREFIX/drive_c/Objects" "$docs"
 cp "$here/tools/screenshot/crate.slt" "$WINEPREFIX/drive_c/Objects/crate.slt"
-winpath() { echo "Z:${1//\//\\}"; }
 shot() {
   "$MW_WINE" explorer /desktop=Meshwright,1280x800 "$(winpath "$build/tools/meshwright-screenshot.exe")" "$@" \
     </dev/null 2> >(grep -v -e DpiAwareness -e NonClientDpiScaling >&2)
