@@ -176,14 +176,6 @@ TEST_F(CliBinaryTest, EmptyNameIsNamedInItsReport)
 
 // --- Faults injected into the save ------------------------------------------------------------
 
-std::string mwtest_name(const char *name)
-{
-    std::string out;
-    for (const char *p = name; *p; ++p)
-        out += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return out;
-}
-
 QByteArray stracePath()
 {
     return QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("strace")));
@@ -261,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Operation not permitted"},
         FaultCase{"rename_fails", "rename,renameat,renameat2", "rename,renameat,renameat2:error=EXDEV", 1000,
                   "Invalid cross-device link"}),
-    [](const auto &info) { return mwtest_name(info.param.name); });
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // Once the new file has its name, a failed sync of the folder is still reported: the name may
 // not have reached the disk. The target is then the whole new file, never a part of it.
@@ -365,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"lod0_read_error", "read", "EIO", false, "Input/output error"},
                       UnreadableCase{"lod1_no_permission", "openat", "EACCES", true, "Permission denied"},
                       UnreadableCase{"lod1_read_error", "read", "EIO", true, "Input/output error"}),
-    [](const auto &info) { return mwtest_name(info.param.name); });
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // The open source cannot be looked at after its read (its file system failed): the read fails
 // with the system's reason and nothing is written, rather than taking bytes that nothing showed
@@ -461,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
     Strace, LinkedTargetFaultTable,
     ::testing::Values(LinkFaultCase{"looking_at_the_link_fails", "newfstatat", "AT_SYMLINK_NOFOLLOW"},
                       LinkFaultCase{"reading_the_link_fails", "readlink", "readlink("}),
-    [](const auto &info) { return mwtest_name(info.param.name); });
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // An interrupted call that may be made again is made again: the save goes through. Each call
 // of the kind is interrupted once (the first, third, fifth...: the calls made again between).
@@ -529,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"write", "write", false, Aim::Temporary},
                       InterruptCase{"source_open", "openat,open", false, Aim::Source},
                       InterruptCase{"source_read", "read", false, Aim::Source}),
-    [](const auto &info) { return mwtest_name(info.param.name); });
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // Where the file cannot be written back by range, the flush at the end does all of it: the save
 // goes through, and it is tried no more for that file.
@@ -596,7 +588,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShareFaultCase{"disk_full", "ENOSPC", 1, "No space left on device"},
                       ShareFaultCase{"not_supported", "EOPNOTSUPP", 0, nullptr},
                       ShareFaultCase{"other_file_system", "EXDEV", 0, nullptr}),
-    [](const auto &info) { return mwtest_name(info.param.name); });
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // A folder that cannot be opened for its flush gets the same notice as one whose flush fails:
 // the file is saved, its name may not be on disk yet.
@@ -653,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
     Strace, KilledSaveTable,
     ::testing::Values(KillCase{"while_writing", "write", false}, KillCase{"at_the_flush", "fdatasync", false},
                       KillCase{"batch_at_its_flush", "syncfs", true}),
-    [](const auto &info) { return mwtest_name(info.param.name); });
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // A large source is made ready and counted beside threads of its own where the system starts
 // them; where it starts none, the same work is done without them.
