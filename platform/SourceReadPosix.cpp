@@ -225,9 +225,11 @@ qint64 fileClockNow()
 
 // Opens a source as every read of one does: its kind first, as opening a device can have effects
 // of its own; non-blocking, so that a FIFO put there since cannot hold up the open; then what was
-// opened, whose status st holds. The descriptor, or -1 with out saying why.
-int openSource(const QString &path, const QByteArray &name, qint64 maxSize, struct stat &st, SourceRead &out)
+// opened, whose status st holds and whose identity out notes. The descriptor, or -1 with out
+// saying why.
+int openSource(const QString &path, qint64 maxSize, struct stat &st, SourceRead &out)
 {
+    const QByteArray name = nativePath(path);
     if (unlessInterrupted([&] { return ::stat(name.constData(), &st); }) != 0) {
         const int errnum = errno;
         failWith(out, SourceRead::CannotOpen, errnum);
@@ -251,6 +253,7 @@ int openSource(const QString &path, const QByteArray &name, qint64 maxSize, stru
         ::close(fd);
         return -1;
     }
+    noteIdentity(out, st);
     return fd;
 }
 
@@ -264,14 +267,12 @@ ReadAttempt readSourceOnce(const QString &path, qint64 maxSize)
 {
     ReadAttempt attempt;
     SourceRead &out = attempt.read;
-    const QByteArray name = nativePath(path);
     const qint64 startedAt = fileClockNow();
     struct stat st;
-    const int fd = openSource(path, name, maxSize, st, out);
+    const int fd = openSource(path, maxSize, st, out);
     if (fd < 0)
         return attempt;
     const Descriptor open{fd};
-    noteIdentity(out, st);
     const SourceRead atOpen = out;
     // One buffer of the file's size; a file that grew meanwhile is read on to its end.
     QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
@@ -286,7 +287,7 @@ ReadAttempt readSourceOnce(const QString &path, qint64 maxSize)
         failWith(out, SourceRead::ReadFailed, errno);
         return attempt;
     }
-    if (::stat(name.constData(), &named) != 0) {
+    if (::stat(nativePath(path).constData(), &named) != 0) {
         attempt.changed = true;
         return attempt;
     }
@@ -339,13 +340,11 @@ SourceStream::~SourceStream()
 SourceRead SourceStream::open(qint64 maxSize)
 {
     SourceRead out;
-    const QByteArray name = nativePath(m_path);
     const qint64 startedAt = fileClockNow();
     struct stat st;
-    const int fd = openSource(m_path, name, maxSize, st, out);
+    const int fd = openSource(m_path, maxSize, st, out);
     if (fd < 0)
         return out;
-    noteIdentity(out, st);
     out.settled = out.modifiedNs < startedAt && out.changedNs < startedAt;
     m_fd = fd;
     m_opened = out;
