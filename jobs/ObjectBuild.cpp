@@ -39,8 +39,6 @@ QList<QByteArray> headSections()
     return out;
 }
 
-QByteArray keywordOf(const char *key) { return (QByteArray(key) + '=').toUpper(); }
-
 } // namespace
 
 SourceFile ObjectBuild::loadHead(const QString &path) const
@@ -93,17 +91,23 @@ std::vector<StreamPart> ObjectBuild::streamParts() const
     // into the rest.
     const LineList &loaded = m_model.lod0Lines().loaded();
     QList<QByteArray> searched;
-    for (const PlainKeyword &k : plainKeywords()) {
-        searched << keywordOf(k.name);
-        if (k.insertAfter)
-            searched << keywordOf(k.insertAfter);
-    }
-    searched << QByteArrayLiteral("COLORKEY=");
+    // A key's line and the line a missing one goes after, as each rewrite looks for them.
+    const auto rewrites = [&searched](const KeyRewrite &rewrite) {
+        searched << searchedKeyword(rewrite.place.key);
+        if (rewrite.insertAfter)
+            searched << searchedKeyword(rewrite.insertAfter);
+    };
+    for (const PlainKeyword &k : plainKeywords())
+        rewrites(keyRewrite(k));
+    rewrites(rewrite::ColorKey);
     if (m_model.lod1State() > 0)
-        searched << QByteArrayLiteral("NUMBEROFLOD=");
-    if (m_model.lod1State() == 2
-        && (loaded.findKeyword("AUTOLOD#0=") < 0 || loaded.findKeyword("AUTOLOD#1=") < 0))
-        lod0.absentKeywords << QByteArrayLiteral("AUTOLOD#0=") << QByteArrayLiteral("AUTOLOD#1=");
+        rewrites(rewrite::NumberOfLOD);
+    // Every line holding either AutoLOD key is rewritten until both were met: with one missing
+    // from the head, the rest may hold either.
+    const QByteArray autoLOD[] = {searchedKeyword(rewrite::AutoLOD0.place.key),
+                                  searchedKeyword(rewrite::AutoLOD1.place.key)};
+    if (m_model.lod1State() == 2 && (loaded.findKeyword(autoLOD[0]) < 0 || loaded.findKeyword(autoLOD[1]) < 0))
+        lod0.absentKeywords << autoLOD[0] << autoLOD[1];
     for (const QByteArray &k : searched)
         if (!lod0.absentKeywords.contains(k) && loaded.findKeyword(k) < 0)
             lod0.absentKeywords << k;
@@ -266,7 +270,7 @@ mw::Result<bool> ObjectBuild::differsFromTarget() const
         out.value = true;
         return out;
     }
-    const std::vector<const LineList *> lists = writtenLists(m_model);
+    const std::vector<const LineList *> lists = m_model.outputLists();
     qint64 size = 0;
     for (const LineList *l : lists)
         l->forEachWrittenPiece([&size](QByteArrayView piece) { size += piece.size(); });

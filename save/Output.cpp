@@ -28,7 +28,7 @@ void checkTargetFolder(const QString &path)
 
 namespace {
 
-void writeAll(mw::DurableFile &file, std::initializer_list<const LineList *> lists)
+void writeAll(mw::DurableFile &file, const std::vector<const LineList *> &lists)
 {
     BlockWriter writer(file);
     for (const LineList *lines : lists)
@@ -136,7 +136,7 @@ mw::Report saveWith(const QString &path, const char *procedure, const std::funct
         path);
 }
 
-mw::Report writeLists(std::initializer_list<const LineList *> lists, const QString &path, const char *procedure)
+mw::Report writeLists(const std::vector<const LineList *> &lists, const QString &path, const char *procedure)
 {
     return saveWith(path, procedure, [&](mw::DurableFile &file) {
         writeAll(file, lists);
@@ -154,7 +154,7 @@ mw::Report SaveFileCombined(const LineList &lstDataLOD0, const LineList &lstData
     return writeLists({&lstDataLOD0, &lstDataLOD1}, path, "SaveFileCombined");
 }
 
-mw::Report writeListsTo(int descriptor, std::initializer_list<const LineList *> lists, const char *procedure)
+mw::Report writeListsTo(int descriptor, const std::vector<const LineList *> &lists, const char *procedure)
 {
     return mw::trapErrors(procedure, [&](mw::Report &) {
         mw::DurableFile file(descriptor);
@@ -182,7 +182,7 @@ mw::Result<std::unique_ptr<mw::DurableFile>> stageWith(const QString &path, cons
     return out;
 }
 
-mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(std::initializer_list<const LineList *> lists,
+mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(const std::vector<const LineList *> &lists,
                                                         const QString &path, const char *procedure)
 {
     return stageWith(path, procedure, [&](mw::DurableFile &file) {

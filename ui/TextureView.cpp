@@ -994,6 +994,4 @@ void TextureView::zoomControlsChanged()
 
 QPoint TextureView::viewportPointOfTexel(int x, int y) const { return m_canvas->viewportPointOfTexel(x, y); }
 
-QWidget *TextureView::canvasViewport() const { return m_canvas->viewport(); }
-
 } // namespace mwui

@@ -114,9 +114,8 @@ public:
     void zoomIn();
     void zoomOut();
 
-    // Where texel (x, y)'s centre is in the canvas's viewport, and the viewport itself.
+    // Where texel (x, y)'s centre is in the viewport of the canvas ("texCanvas").
     QPoint viewportPointOfTexel(int x, int y) const;
-    QWidget *canvasViewport() const;
 
 signals:
     // A texel was clicked: its colour, for the colour key.

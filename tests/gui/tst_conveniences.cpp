@@ -12,6 +12,7 @@
 #include "app/modMain.h"
 #include "object/ObjectModel.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -276,7 +277,8 @@ private slots:
         mwui::TextureView *view = m_window->textureView();
         QVERIFY(view->isVisible());
         QTRY_VERIFY(view->hasTexture());
-        QTest::mouseClick(view->canvasViewport(), Qt::LeftButton, {}, view->viewportPointOfTexel(1, 0));
+        QTest::mouseClick(control<QAbstractScrollArea>(view, "texCanvas")->viewport(), Qt::LeftButton, {},
+                          view->viewportPointOfTexel(1, 0));
 
         QCOMPARE(mwui::checkValue(control<QCheckBox>(m_window, "chkAddColorKey")), 1);
         const int expected[3] = {200, 100, 50};

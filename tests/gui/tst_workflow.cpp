@@ -56,7 +56,7 @@ bool allOwnEnabled(const QList<QWidget *> &controls, bool enabled)
 QString autoLOD(frmMeshwright &window, int which)
 {
     frmAdvancedSettings &dialog = window.advancedSettings();
-    return (which == 0 ? dialog.mskAutoLOD0 : dialog.mskAutoLOD1)->text();
+    return control<mwui::AutoLODField>(&dialog, "mskAutoLOD", which)->text();
 }
 
 // What a later step must not disturb.
@@ -178,7 +178,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, message);
         openWithLOD1();
-        m_window->advancedSettings().mskAutoLOD0->setText(QStringLiteral("0.700"));
+        control<mwui::AutoLODField>(&m_window->advancedSettings(), "mskAutoLOD0")->setText(QStringLiteral("0.700"));
         const Snapshot before = snapshot(*m_window);
         const QString folderBefore = defaultFolder();
 
@@ -262,7 +262,7 @@ private slots:
 
         // "Browse" of the LOD 1 group: a refused file keeps what is loaded, a good one replaces
         // it and leaves the AutoLOD values as they are.
-        m_window->advancedSettings().mskAutoLOD0->setText(QStringLiteral("0.700"));
+        control<mwui::AutoLODField>(&m_window->advancedSettings(), "mskAutoLOD0")->setText(QStringLiteral("0.700"));
         m_script->choose(m_files->copy(QStringLiteral("two_lod.slt")));
         control<QPushButton>(m_window, "btnBrowseLOD1")->click();
         QCOMPARE(m_script->takeMessages(), QStringList{slt::msg::InvalidNumberOfLODForLOD1});
@@ -495,10 +495,11 @@ private:
         frmAdvancedSettings::setModalRunnerForTesting([&](frmAdvancedSettings &dialog) {
             ran = true;
             QTRY_COMPARE(QApplication::activeWindow(), &dialog);
-            dialog.mskAutoLOD0->setFocus();
-            dialog.mskAutoLOD0->selectAll();
-            QTest::keyClicks(dialog.mskAutoLOD0, typed);
-            QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+            auto *field = control<mwui::AutoLODField>(&dialog, "mskAutoLOD0");
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, typed);
+            QTest::mouseClick(control<QPushButton>(&dialog, "OKButton"), Qt::LeftButton);
             QVERIFY(!dialog.isVisible());
         });
         QTest::mouseClick(control<QPushButton>(m_window, "btnAdvancedSettings"), Qt::LeftButton);
