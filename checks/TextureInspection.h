@@ -11,14 +11,21 @@
 namespace slt {
 
 class ObjectModel;
+class TextureCache;
 
 // Where the model's texture is looked for; nullopt when there is none to look for (no LOD 0
 // source, standard input, no name).
 std::optional<TextureLookup> lookUpTexture(const ObjectModel &model);
+// The same through a cache that many objects share (TextureCache::find).
+std::optional<TextureLookup> lookUpTexture(const ObjectModel &model, TextureCache &cache);
 
 // What the lookup found and, once the file was read, what load gives; load may be null for a
 // file not found or not read yet.
 TextureFindings textureFindings(const ObjectModel &model, const TextureLookup &lookup, const TextureLoad *load);
+// The same with the colour key's counts made by the caller (from a cache that keeps thumbnails,
+// not texels): load says whether the file was decoded, counts what its texels hold (null: none
+// counted, no colour key written).
+TextureFindings textureFindings(const TextureLookup &lookup, const TextureLoad *load, const ColorKeyCounts *counts);
 
 // Both, reading the file now.
 std::optional<TextureFindings> inspectTexture(const ObjectModel &model);

@@ -444,3 +444,139 @@ mw::Report readManifest(const QString &path, Manifest &manifest)
 }
 
 } // namespace slt
+
+namespace slt {
+
+namespace {
+
+// Where a row's path goes in a manifest in folder: relative below it, absolute otherwise, and never
+// a text the manifest reads as something else ("-" is standard input).
+QString manifestPath(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || isStandardStream(path))
+        return path;
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (folder.isEmpty() || folder == QLatin1String("."))
+        return absolute;
+    const QString relative = QDir(QFileInfo(folder).absoluteFilePath()).relativeFilePath(absolute);
+    if (relative.isEmpty() || relative == QLatin1String(".") || relative.startsWith(QLatin1String("../"))
+        || relative == QLatin1String("..") || QDir::isAbsolutePath(relative) || isStandardStream(relative))
+        return absolute;
+    return relative;
+}
+
+// The cells of a request, by column, "" for a value not given.
+QStringList cellsOf(const Request &r, const QString &folder)
+{
+    QStringList cells(columnNames().size(), QString());
+    cells[Lod0] = manifestPath(r.lod0, folder);
+    cells[Lod1] = manifestPath(r.lod1, folder);
+    cells[Output()] = manifestPath(r.output, folder);
+    for (size_t k = 0; k < plainKeywords().size(); ++k)
+        cells[int(FirstPlain + k)] = r.plain.value(plainKeywords()[k].name);
+    if (r.colorKey)
+        cells[ColorKey()] = *r.colorKey;
+    else if (r.noColorKey)
+        cells[ColorKey()] = QStringLiteral("none");
+    if (r.autoLOD)
+        cells[AutoLOD()] = *r.autoLOD;
+    return cells;
+}
+
+// A CSV field that reads back as the same text: quoted where a comma, a quote, a line end or
+// blanks at either end would change it.
+QString csvField(const QString &value)
+{
+    const bool quoted = value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"'))
+                        || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
+                        || value != value.trimmed();
+    if (!quoted)
+        return value;
+    QString out = value;
+    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+QByteArray jsonValueText(const QJsonValue &value)
+{
+    QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+// The value as its column's type takes it (a number, an array of channels or points, false for no
+// colour key) where the manifest reads that back as the same text; the text itself otherwise.
+QJsonValue typedValue(const QString &text, int column)
+{
+    QJsonValue typed;
+    const PlainKeyword *plain = plainOf(column);
+    const KeywordType type = plain ? plain->type : KeywordType::Text;
+    bool ok = true;
+    if (column == ColorKey() && text == QLatin1String("none")) {
+        typed = false;
+    } else if (type == KeywordType::Number) {
+        typed = text.toDouble(&ok);
+    } else if (column == ColorKey() || column == AutoLOD() || type == KeywordType::Colour) {
+        const QStringList parts = text.split(QLatin1Char(','));
+        QJsonArray items;
+        for (const QString &part : parts) {
+            const double d = part.toDouble(&ok);
+            if (!ok)
+                break;
+            items.append(d);
+        }
+        typed = items;
+    } else {
+        return text;
+    }
+    if (!ok)
+        return text;
+    // As a reader of the manifest will take it: from the written text, through the same rules.
+    QJsonParseError error;
+    const QJsonDocument back = QJsonDocument::fromJson('[' + jsonValueText(typed) + ']', &error);
+    QString problem;
+    if (error.error != QJsonParseError::NoError || jsonText(back.array().at(0), column, problem) != text
+        || !problem.isEmpty())
+        return text;
+    return typed;
+}
+
+} // namespace
+
+QByteArray manifestText(const std::vector<Request> &rows, Manifest::Format format, const QString &folder)
+{
+    const QStringList names = columnNames();
+    QByteArray out;
+    if (format == Manifest::Format::Csv) {
+        out += names.join(QLatin1Char(',')).toUtf8() + '\n';
+        for (const Request &r : rows) {
+            QStringList fields;
+            for (const QString &cell : cellsOf(r, folder))
+                fields << csvField(cell);
+            out += fields.join(QLatin1Char(',')).toUtf8() + '\n';
+        }
+        return out;
+    }
+    for (const Request &r : rows) {
+        const QStringList cells = cellsOf(r, folder);
+        QByteArray line = "{";
+        for (int c = 0; c < cells.size(); ++c) {
+            if (cells[c].isEmpty())
+                continue;
+            if (line.size() > 1)
+                line += ',';
+            line += jsonValueText(names[c]) + ':' + jsonValueText(typedValue(cells[c], c));
+        }
+        out += line + "}\n";
+    }
+    return out;
+}
+
+Manifest manifestOf(const std::vector<Request> &rows, const QString &folder)
+{
+    Manifest manifest;
+    const QString absolute = folder.isEmpty() ? folder : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    parseManifest(manifestText(rows, Manifest::Format::Csv, absolute), absolute, Manifest::Format::Csv, manifest);
+    return manifest;
+}
+
+} // namespace slt

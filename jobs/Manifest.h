@@ -7,6 +7,7 @@
 #include "base/Outcome.h"
 #include "object/Request.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <vector>
@@ -45,5 +46,13 @@ Manifest::Format manifestFormat(const QString &path, QByteArrayView text);
 mw::Report readManifest(const QString &path, Manifest &manifest);
 // The same for text already read; folder is where relative paths start.
 mw::Report parseManifest(QByteArrayView text, const QString &folder, Manifest::Format format, Manifest &manifest);
+
+// The requests as a manifest that readManifest reads back to the same requests: the columns of
+// manifestColumns(), paths relative to folder where they lie below it, absolute otherwise; values
+// not given are empty (CSV) or left out (JSON lines, typed values as the manifest takes them).
+QByteArray manifestText(const std::vector<Request> &rows, Manifest::Format format, const QString &folder);
+// Exactly what `meshwright-cli batch` would run for that text saved in folder:
+// parseManifest(manifestText(...)).
+Manifest manifestOf(const std::vector<Request> &rows, const QString &folder);
 
 } // namespace slt

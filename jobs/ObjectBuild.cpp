@@ -68,6 +68,8 @@ mw::Report ObjectBuild::prepareFrom(bool heads) const
 
 mw::Report ObjectBuild::prepare() { return prepareFrom(streams(m_request)); }
 
+mw::Report ObjectBuild::prepareWhole() { return prepareFrom(false); }
+
 void ObjectBuild::wholeSources() const
 {
     if (!m_heads.empty())
@@ -205,8 +207,14 @@ QList<Warning> ObjectBuild::warnings() const
     // After a streamed pass the heads and what it counted of the rests are enough.
     if (!m_measured)
         wholeSources();
-    return checkObject(m_model, m_request.output, inspectTexture(m_model), m_rests)
-           + slt::requestWarnings(m_request, m_model);
+    return warnings(inspectTexture(m_model));
+}
+
+QList<Warning> ObjectBuild::warnings(const std::optional<TextureFindings> &texture) const
+{
+    if (!m_measured)
+        wholeSources();
+    return checkObject(m_model, m_request.output, texture, m_rests) + slt::requestWarnings(m_request, m_model);
 }
 
 QList<Warning> ObjectBuild::changedValueWarnings() const { return slt::changedValueWarnings(m_request, m_model); }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mw {
 
@@ -35,6 +36,16 @@ QString shownPath(const QString &path);
 // The names in a folder as pathFromNative spells them, without "." and ".."; empty when the
 // folder cannot be listed.
 QStringList folderEntries(const QString &folder);
+// An entry of a folder as one listing gives it: what it is comes with the listing where the file
+// system says (a link is asked about once, and counts as what it names).
+struct FolderEntry {
+    enum Kind { File, Folder, Other };
+    QString name; // as pathFromNative spells it
+    Kind kind = Other;
+    bool link = false; // a symbolic link (or, on Windows, a reparse point)
+};
+// The entries of a folder, without "." and ".."; the system's reason when it cannot be listed.
+std::optional<QString> listFolder(const QString &folder, std::vector<FolderEntry> &entries);
 // Makes the folder and those above it that are missing; the system's reason when it cannot.
 std::optional<QString> makeFolders(const QString &folder);
 

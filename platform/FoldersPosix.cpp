@@ -38,6 +38,47 @@ QStringList folderEntries(const QString &folder)
     return out;
 }
 
+std::optional<QString> listFolder(const QString &folder, std::vector<FolderEntry> &entries)
+{
+    entries.clear();
+    DIR *dir = ::opendir(nativePath(folder).constData());
+    if (!dir)
+        return errorFromErrno(errno).description;
+    const int fd = ::dirfd(dir);
+    for (;;) {
+        errno = 0;
+        const struct dirent *entry = ::readdir(dir);
+        if (!entry) {
+            const int failed = errno;
+            ::closedir(dir);
+            if (failed != 0)
+                return errorFromErrno(failed).description;
+            return std::nullopt;
+        }
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        FolderEntry out;
+        out.name = pathFromNative(name);
+        unsigned char type = entry->d_type;
+        out.link = type == DT_LNK;
+        // Only where the listing does not say what the entry is, or it is a link, is it asked.
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            struct stat st{};
+            if (::fstatat(fd, entry->d_name, &st, 0) == 0)
+                type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+            else
+                type = DT_UNKNOWN;
+            if (!out.link) {
+                struct stat own{};
+                out.link = ::fstatat(fd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+            }
+        }
+        out.kind = type == DT_REG ? FolderEntry::File : type == DT_DIR ? FolderEntry::Folder : FolderEntry::Other;
+        entries.push_back(std::move(out));
+    }
+}
+
 // --- Folders many files are saved into -------------------------------------------------------------
 
 Folder::Folder() : d(new Private) {}

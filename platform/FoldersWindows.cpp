@@ -26,6 +26,42 @@ QStringList folderEntries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+std::optional<QString> listFolder(const QString &folder, std::vector<FolderEntry> &entries)
+{
+    entries.clear();
+    const std::wstring pattern = systemPath(folder) + L"\\*";
+    WIN32_FIND_DATAW data;
+    const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND) // a folder with no entries at all, not even "."
+            return std::nullopt;
+        return errorFromCode(code).description;
+    }
+    DWORD failed = 0;
+    for (;;) {
+        const QString name = QString::fromWCharArray(data.cFileName);
+        if (name != QLatin1String(".") && name != QLatin1String("..")) {
+            FolderEntry out;
+            out.name = name;
+            out.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+            out.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FolderEntry::Folder
+                       : (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)  ? FolderEntry::Other
+                                                                          : FolderEntry::File;
+            entries.push_back(std::move(out));
+        }
+        if (!::FindNextFileW(find, &data)) {
+            failed = ::GetLastError();
+            break;
+        }
+    }
+    ::FindClose(find);
+    if (failed != 0 && failed != ERROR_NO_MORE_FILES)
+        return errorFromCode(failed).description;
+    return std::nullopt;
+}
+
 // --- Folders many files are saved into -------------------------------------------------------------
 
 // Nothing is held open or listed here: a save into the folder works by path, and each name is

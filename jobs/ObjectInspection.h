@@ -1,0 +1,32 @@
+#pragma once
+// What the Objects window shows of a row: the object as `meshwright-cli check` sees it for that
+// request (same model, same checks, same messages), with the texture taken from a cache shared by
+// every row, so that a texture many objects name is decoded once.
+
+#include "base/Outcome.h"
+#include "checks/Checks.h"
+#include "object/Request.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace slt {
+
+class TextureCache;
+
+struct ObjectFacts {
+    mw::Report report;       // what preparing said; failed when refused
+    bool refused = false;
+    QString problem;         // the refusal as one sentence; "" when none
+    int levels = 0;          // levels of detail of the output: 1 or 2 (0 refused)
+    QByteArray textureMap;   // as it would be written
+    QString colorKey;        // "R,G,B" as it would be written; "" none
+    QString autoLOD;         // "A0,A1" when two levels; ""
+    QString texturePath;     // the texture file found; "" when not found
+    QList<Warning> warnings; // as check lists them
+};
+
+ObjectFacts inspectObject(const Request &request, TextureCache &cache);
+
+} // namespace slt
