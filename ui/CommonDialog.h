@@ -29,6 +29,7 @@ struct FileDialogRequest {
     int filterIndex = 1;
     bool save = false;
     QString fileName;
+    bool folder = false; // a folder is chosen, not a file
 };
 
 // The dialog control of the main window, found by its name "CommonDialog1". Its properties are
@@ -54,6 +55,8 @@ public:
     // False for Cancel: FileName is then "".
     bool ShowOpen();
     bool ShowSave();
+    // A folder instead of a file: FileName is then the folder.
+    bool ShowFolder();
 
     // Answers the next dialogs without showing them: the path, or "" for Cancel.
     // An empty function shows the real dialog again.
@@ -62,6 +65,7 @@ public:
 
 private:
     bool show(bool save);
+    bool choose(const QString &chosen);
     QWidget *m_owner;
     mw::DefaultFolder &m_defaultFolder;
 };
@@ -72,8 +76,12 @@ QString ShowFileDialog(QWidget *owner, const QString &title, const QString &init
                        const QString &filter, qint16 filterIndex, qint16 saveFlag,
                        const QString &initialFileName);
 
+// The same for a folder: the folder confirmed, which becomes the default folder; "" for Cancel.
+QString ShowFolderDialog(QWidget *owner, const QString &title, const QString &initialFolder);
+
 // A save name with the extension of filter number filterIndex ("*.slt" gives ".slt") unless it
-// ends in it already, in any case: "two.dots.name" gets it too, as the filter would hide it.
+// ends in it, or in another extension of that filter, already, in any case: "two.dots.name"
+// gets it too, as the filter would hide it.
 // Unchanged for a filter that matches every file.
 QString withFilterSuffix(const QString &path, const QString &filter, int filterIndex);
 
