@@ -119,7 +119,7 @@ void BlockWriter::flush()
     m_block = m_storage.get() + (m_written & (CacheLine - 1));
 }
 
-mw::Report writeLists(const std::vector<const LineList *> &lists, const QString &path, const char *procedure)
+mw::Report saveWith(const QString &path, const char *procedure, const std::function<bool(mw::DurableFile &)> &write)
 {
     return mw::trapErrors(
         procedure,
@@ -127,12 +127,21 @@ mw::Report writeLists(const std::vector<const LineList *> &lists, const QString 
             checkTargetFolder(path);
             mw::DurableFile file(path);
             file.open();
-            writeAll(file, lists);
+            if (!write(file))
+                return; // never named: nothing is left
             file.commit();
             if (const auto &unflushed = file.folderSyncError())
                 report.add(folderNotFlushed(path, *unflushed));
         },
         path);
+}
+
+mw::Report writeLists(const std::vector<const LineList *> &lists, const QString &path, const char *procedure)
+{
+    return saveWith(path, procedure, [&](mw::DurableFile &file) {
+        writeAll(file, lists);
+        return true;
+    });
 }
 
 mw::Report SaveFileLOD0(const LineList &lstDataLOD0, const QString &path)

@@ -23,6 +23,10 @@ namespace slt {
 mw::Report SaveFileLOD0(const LineList &lstDataLOD0, const QString &path);
 mw::Report SaveFileCombined(const LineList &lstDataLOD0, const LineList &lstDataLOD1, const QString &path);
 
+// Any writer's save to path: write fills the open temporary and says whether it finished; only
+// then does the file take the target's place. Reported for `procedure`.
+mw::Report saveWith(const QString &path, const char *procedure, const std::function<bool(mw::DurableFile &)> &write);
+
 // Both writers: the lists one after the other, reported for `procedure`.
 mw::Report writeLists(const std::vector<const LineList *> &lists, const QString &path, const char *procedure);
 

@@ -355,20 +355,11 @@ std::optional<SourceHead> readSourceHead(const QString &path, const QList<QByteA
 mw::Report writeStreamed(const std::vector<StreamPart> &parts, const QString &path, const char *procedure,
                          StreamOutcome &outcome, const std::function<bool(const StreamOutcome &)> &beforePublish)
 {
-    return mw::trapErrors(
-        procedure,
-        [&](mw::Report &report) {
-            checkTargetFolder(path);
-            mw::DurableFile file(path);
-            file.open();
-            outcome = streamAll(file, parts);
-            if (outcome.kind != StreamOutcome::Written || (beforePublish && !beforePublish(outcome)))
-                return; // never named: nothing is left
-            file.commit();
-            if (const auto &unflushed = file.folderSyncError())
-                report.add(folderNotFlushed(path, *unflushed));
-        },
-        path);
+    return saveWith(path, procedure, [&](mw::DurableFile &file) {
+        outcome = streamAll(file, parts);
+        // Refused before its name is given: nothing is left.
+        return outcome.kind == StreamOutcome::Written && (!beforePublish || beforePublish(outcome));
+    });
 }
 
 mw::Result<std::unique_ptr<mw::DurableFile>> stageStreamed(const std::vector<StreamPart> &parts,

@@ -43,10 +43,8 @@ class DryRunDiff : public InFolder {};
 // patches the file on the --- line, git apply -p0 the one on the +++ line.
 TEST_F(DryRunDiff, RebuildsTheOutputThroughPatchAndGitApply)
 {
-    const QString patch = QStandardPaths::findExecutable(QStringLiteral("patch"));
-    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
-    if (patch.isEmpty() || git.isEmpty())
-        GTEST_SKIP() << "patch or git is not installed (tools/dev.sh installs them)";
+    MW_FIND_PROGRAMS_OR_SKIP(programs, "tools/dev.sh installs it", "patch", "git");
+    const QString patch = programs[0], git = programs[1];
     // git looks no further up than the test's folder for a repository.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GIT_CEILING_DIRECTORIES"), dir.path());
@@ -846,10 +844,8 @@ class ReadmeExamples : public InFolder {};
 // Run one after the other in a folder holding the files they name, as a user would run them.
 TEST_F(ReadmeExamples, RunAsWritten)
 {
-    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
-    const QString patch = QStandardPaths::findExecutable(QStringLiteral("patch"));
-    if (bash.isEmpty() || patch.isEmpty())
-        GTEST_SKIP() << "bash or patch is not installed (tools/dev.sh installs patch)";
+    MW_FIND_PROGRAMS_OR_SKIP(programs, "bash comes with the system; tools/dev.sh installs patch", "bash", "patch");
+    const QString bash = programs[0], patch = programs[1];
     const QByteArray tga = readBytes(dataPath("old_crate.tga"));
     const struct {
         const char *name;

@@ -4,6 +4,7 @@
 // and file bytes: support/TestFiles.h.
 
 #include "format/LineList.h"
+#include "object/ObjectModel.h"
 #include "base/Outcome.h"
 #include "platform/FileIO.h"
 #include "support/TestFiles.h"
@@ -118,6 +119,16 @@ inline bool passed(mw::Report &all, const mw::Report &step)
 {
     all += step;
     return step.ok();
+}
+
+// The window's steps for an object of two LODs: lod0 opened, lod1 checked and added, every step's
+// outcomes added to all. Fails the test at the first step that failed.
+inline void openWithLOD1(slt::ObjectModel &model, mw::Report &all, const QString &lod0, const QString &lod1)
+{
+    ASSERT_TRUE(passed(all, model.openLOD0(lod0))) << joined(all);
+    ASSERT_TRUE(passed(all, model.checkLOD1(lod1))) << joined(all);
+    ASSERT_TRUE(passed(all, model.addLOD1())) << joined(all);
+    EXPECT_EQ(model.lod1State(), 1);
 }
 
 // Everything in a folder, hidden files included: a save must leave no temporary file behind.

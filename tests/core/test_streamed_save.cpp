@@ -94,6 +94,18 @@ void overwrite(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(f.resize(bytes.size()));
 }
 
+// Every case here streams: where the platform cannot, saves read their sources whole.
+template <class Base>
+class Streams : public Base {
+protected:
+    void SetUp() override
+    {
+        if (!mw::SourceStream::supported())
+            GTEST_SKIP() << "saves read their sources whole here";
+    }
+};
+using StreamedSave = Streams<::testing::Test>;
+
 // --- The same bytes --------------------------------------------------------------------------
 
 struct ShapeCase {
@@ -106,12 +118,10 @@ struct ShapeCase {
 
 void PrintTo(const ShapeCase &c, std::ostream *os) { *os << c.name; }
 
-class StreamedShapeTable : public ::testing::TestWithParam<ShapeCase> {};
+class StreamedShapeTable : public Streams<::testing::TestWithParam<ShapeCase>> {};
 
 TEST_P(StreamedShapeTable, SameBytesAsTheWholeSave)
 {
-    if (!mw::SourceStream::supported())
-        GTEST_SKIP() << "saves read their sources whole here";
     const ShapeCase &c = GetParam();
     mwtest::TempFolder dir;
     slt::Request request;
@@ -244,7 +254,7 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
 
-class StreamedChangeTable : public ::testing::TestWithParam<ChangeCase> {};
+class StreamedChangeTable : public Streams<::testing::TestWithParam<ChangeCase>> {};
 
 // Changed while a block of the output is being written, in reads of odd sizes: the output is
 // the file as it is afterwards, never its start before and its end after. A change of the same
@@ -252,8 +262,6 @@ class StreamedChangeTable : public ::testing::TestWithParam<ChangeCase> {};
 // last read.
 TEST_P(StreamedChangeTable, TheOutputIsOneVersion)
 {
-    if (!mw::SourceStream::supported())
-        GTEST_SKIP() << "saves read their sources whole here";
     const ChangeCase &c = GetParam();
     if (c.replacesTheFile) {
         MW_SKIP_WITHOUT(ReplacingOpenFiles);
@@ -266,9 +274,7 @@ TEST_P(StreamedChangeTable, TheOutputIsOneVersion)
         request.lod0 = asLOD1 ? dir.write(QStringLiteral("lod0.slt"), source(Block + 9)) : changing;
         if (asLOD1)
             request.lod1 = changing;
-        mwtest::makeSettled(changing);
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(mwtest::makeSettled(changing));
         request.output = dir.path(QStringLiteral("out.slt"));
         const QByteArray old = "old file\r\n";
         mwtest::writeBytes(request.output, old);
@@ -314,16 +320,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Changed between the read of its head and the save: the head is of a version no longer there,
 // so the source is read again.
-TEST(StreamedSave, SourceChangedAfterItsHeadWasRead)
+TEST_F(StreamedSave, SourceChangedAfterItsHeadWasRead)
 {
-    if (!mw::SourceStream::supported())
-        GTEST_SKIP() << "saves read their sources whole here";
     mwtest::TempFolder dir;
     slt::Request request;
     request.lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
-    mwtest::makeSettled(request.lod0);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(mwtest::makeSettled(request.lod0));
     request.output = dir.path(QStringLiteral("out.slt"));
     slt::ObjectBuild job(request);
     ASSERT_TRUE(job.prepare().ok());
@@ -337,10 +339,8 @@ TEST(StreamedSave, SourceChangedAfterItsHeadWasRead)
 
 // Read whole for the checks after its head was read, and refused then: nothing is written from the
 // head the build still holds, and the old output stays.
-TEST(StreamedSave, SourceRefusedWhenReadAgainWritesNothing)
+TEST_F(StreamedSave, SourceRefusedWhenReadAgainWritesNothing)
 {
-    if (!mw::SourceStream::supported())
-        GTEST_SKIP() << "saves read their sources whole here";
     mwtest::TempFolder dir;
     slt::Request request;
     request.lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
@@ -357,16 +357,12 @@ TEST(StreamedSave, SourceRefusedWhenReadAgainWritesNothing)
 
 // A source that changes at every read is refused with its name, as a whole read refuses it; the
 // old output stays as it was and nothing is left beside it.
-TEST(StreamedSave, KeepsChangingIsRefused)
+TEST_F(StreamedSave, KeepsChangingIsRefused)
 {
-    if (!mw::SourceStream::supported())
-        GTEST_SKIP() << "saves read their sources whole here";
     mwtest::TempFolder dir;
     slt::Request request;
     request.lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
-    mwtest::makeSettled(request.lod0);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(mwtest::makeSettled(request.lod0));
     request.output = dir.write(QStringLiteral("out.slt"), "old file\r\n");
     int reads = 0;
     mw::Report report;
@@ -401,14 +397,12 @@ struct LimitCase {
 
 void PrintTo(const LimitCase &c, std::ostream *os) { *os << c.name; }
 
-class StreamedSizeLimitTable : public ::testing::TestWithParam<LimitCase> {};
+class StreamedSizeLimitTable : public Streams<::testing::TestWithParam<LimitCase>> {};
 
 // A limit met in the middle of a block or at its last, short write fails the save with the
 // system's reason, keeps the old file byte for byte and leaves nothing beside it.
 TEST_P(StreamedSizeLimitTable, StopsTheSave)
 {
-    if (!mw::SourceStream::supported())
-        GTEST_SKIP() << "saves read their sources whole here";
     MW_SKIP_WITHOUT(FileSizeLimit);
     const LimitCase &c = GetParam();
     mwtest::TempFolder dir;

@@ -2,6 +2,7 @@
 // start, the standard keys, and a save name that gets its extension.
 
 #include "GuiTest.h"
+#include "WindowCases.h"
 
 #include "ui/ChecksWindow.h"
 #include "ui/Controls.h"
@@ -31,17 +32,10 @@
 using namespace guitest;
 using mwui::frmMeshwright;
 
-class TestConveniences : public QObject {
+class TestConveniences : public OpenWindowCases {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(openWindow(m_files, m_script, m_window)); }
-    void cleanup()
-    {
-        const QString problems = closeWindow(m_files, m_script, m_window);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
-
     // Dropped where it lands: an SLT file on the window opens as LOD 0, on the LOD 1 frame it is
     // added as LOD 1, both through the checks and messages of Browse.
     void droppedFiles()
@@ -511,10 +505,6 @@ private:
             QCoreApplication::sendPostedEvents();
         return dropped.isAccepted();
     }
-
-    std::unique_ptr<Workspace> m_files;
-    std::unique_ptr<Script> m_script;
-    std::unique_ptr<frmMeshwright> m_window;
 };
 
 MW_GUI_TEST_MAIN(TestConveniences)

@@ -2,6 +2,7 @@
 // Save As with its refusals, and the three kinds of output compared byte for byte.
 
 #include "GuiTest.h"
+#include "WindowCases.h"
 
 #include "ui/Controls.h"
 #include "object/Keywords.h"
@@ -86,17 +87,10 @@ Snapshot snapshot(frmMeshwright &w)
 
 } // namespace
 
-class TestWorkflow : public QObject {
+class TestWorkflow : public OpenWindowCases {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(openWindow(m_files, m_script, m_window)); }
-    void cleanup()
-    {
-        const QString problems = closeWindow(m_files, m_script, m_window);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
-
     void openOneLODFile()
     {
         const QString path = m_files->copy(QStringLiteral("one_lod.slt"));
@@ -512,10 +506,6 @@ private:
         frmAdvancedSettings::setModalRunnerForTesting({});
         QVERIFY(ran);
     }
-
-    std::unique_ptr<Workspace> m_files;
-    std::unique_ptr<Script> m_script;
-    std::unique_ptr<frmMeshwright> m_window;
 };
 
 MW_GUI_TEST_MAIN(TestWorkflow)

@@ -9,6 +9,7 @@
 #include "ui/frmMeshwright.h"
 #include "app/modMain.h"
 #include "desktop/Translations.h"
+#include "tools/screenshot/Framed.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -20,37 +21,14 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
 
 namespace {
 
-void settle(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-// Waits until the window is on screen and the window manager has put its frame around it.
-bool waitFramed(QWidget *window, int milliseconds = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()
-            && window->frameGeometry() != window->geometry())
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
+using framed::settle;
+using framed::waitFramed;
 
 bool save(const QPixmap &picture, const QString &path)
 {
@@ -135,36 +113,31 @@ int main(int argc, char *argv[])
     options.addHelpOption();
     options.addPositionalArgument(QStringLiteral("out"), QStringLiteral("The PNG file to write."));
     options.addPositionalArgument(QStringLiteral("lod0"), QStringLiteral("The SLT file to open as LOD 0."));
-    const QCommandLineOption windowOption(QStringLiteral("window"),
-                                          QStringLiteral("main (default), advanced, help, texture or message."), QStringLiteral("name"),
-                                          QStringLiteral("main"));
-    const QCommandLineOption focusOption(QStringLiteral("focus"),
-                                         QStringLiteral("The objectName of the control to give the focus."),
-                                         QStringLiteral("name"));
-    const QCommandLineOption desktopOption(QStringLiteral("desktop"),
-                                           QStringLiteral("Also write the whole screen to this PNG file."),
-                                           QStringLiteral("png"));
-    const QCommandLineOption helpOption(QStringLiteral("help-folder"),
-                                        QStringLiteral("For --window help: the folder that holds the help page."),
-                                        QStringLiteral("folder"));
-    const QCommandLineOption textureOption(QStringLiteral("write-texture"),
-                                           QStringLiteral("First write a small crate texture (TGA) to this file."),
-                                           QStringLiteral("tga"));
-    const QCommandLineOption languageOption(QStringLiteral("language"),
-                                            QStringLiteral("The window's language (de, en); English by default."),
-                                            QStringLiteral("code"), QStringLiteral("en"));
-    options.addOptions({windowOption, focusOption, desktopOption, helpOption, textureOption, languageOption});
+    // Each option: its name, what it is for, the name of its value and its value when not given.
+    const struct {
+        const char *name, *description, *valueName, *byDefault;
+    } optionRows[] = {
+        {"window", "main (default), advanced, help, texture or message.", "name", "main"},
+        {"focus", "The objectName of the control to give the focus.", "name", ""},
+        {"desktop", "Also write the whole screen to this PNG file.", "png", ""},
+        {"help-folder", "For --window help: the folder that holds the help page.", "folder", ""},
+        {"write-texture", "First write a small crate texture (TGA) to this file.", "tga", ""},
+        {"language", "The window's language (de, en); English by default.", "code", "en"},
+    };
+    for (const auto &o : optionRows)
+        options.addOption(QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.description),
+                                             QString::fromLatin1(o.valueName), QString::fromLatin1(o.byDefault)));
     options.process(app);
-    if (!mw::installTranslations(options.value(languageOption),
+    if (!mw::installTranslations(options.value(QStringLiteral("language")),
                                  mw::translationFolders(QApplication::applicationDirPath()))) {
-        std::fprintf(stderr, "meshwright-screenshot: no catalogue for %s\n", qPrintable(options.value(languageOption)));
+        std::fprintf(stderr, "meshwright-screenshot: no catalogue for %s\n", qPrintable(options.value(QStringLiteral("language"))));
         return 1;
     }
     const QStringList arguments = options.positionalArguments();
     if (arguments.size() != 2)
         options.showHelp(2);
     const QString out = arguments.at(0), lod0 = arguments.at(1);
-    if (options.isSet(textureOption) && !writeCrateTexture(options.value(textureOption)))
+    if (options.isSet(QStringLiteral("write-texture")) && !writeCrateTexture(options.value(QStringLiteral("write-texture"))))
         return 1;
 
     // The Browse button's file dialog, answered once with the file.
@@ -185,10 +158,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     window->activateWindow();
-    if (options.isSet(focusOption)) {
-        auto *control = window->findChild<QWidget *>(options.value(focusOption));
+    if (options.isSet(QStringLiteral("focus"))) {
+        auto *control = window->findChild<QWidget *>(options.value(QStringLiteral("focus")));
         if (!control) {
-            std::fprintf(stderr, "meshwright-screenshot: no control %s\n", qPrintable(options.value(focusOption)));
+            std::fprintf(stderr, "meshwright-screenshot: no control %s\n", qPrintable(options.value(QStringLiteral("focus"))));
             return 1;
         }
         control->setFocus(Qt::TabFocusReason);
@@ -200,10 +173,10 @@ int main(int argc, char *argv[])
     bool written = false;
     auto pictures = [&](QWidget *shown) {
         written = grabFramed(shown, out);
-        if (options.isSet(desktopOption))
-            written = save(shown->screen()->grabWindow(0), options.value(desktopOption)) && written;
+        if (options.isSet(QStringLiteral("desktop")))
+            written = save(shown->screen()->grabWindow(0), options.value(QStringLiteral("desktop"))) && written;
     };
-    const QString which = options.value(windowOption);
+    const QString which = options.value(QStringLiteral("window"));
     if (which == QLatin1String("main")) {
         pictures(window);
     } else if (which == QLatin1String("advanced")) {
@@ -211,7 +184,7 @@ int main(int argc, char *argv[])
         window->advancedSettings().showModal();
     } else if (which == QLatin1String("help")) {
         // The program's own help window, as on a desktop without a program for the page.
-        mwui::frmMeshwright::setHelpForTesting(options.value(helpOption), [](const QString &) { return false; });
+        mwui::frmMeshwright::setHelpForTesting(options.value(QStringLiteral("help-folder")), [](const QString &) { return false; });
         if (!press(window, "btnViewHelp"))
             return 1;
         auto *help = window->findChild<QWidget *>(QStringLiteral("frmHelp"));
