@@ -24,6 +24,7 @@ elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", b - a }'; }
 # dropped; peak_kib_into FILE CMD... keeps its standard output in FILE. Both need WORK, a folder
 # of the script's own. last_cpu then prints the processor seconds the command took (user and
 # system), or - where they are not known.
+# shellcheck disable=SC2034 # MEMORY_METHOD is for the scripts that source this
 if [[ -x /usr/bin/time ]]; then
     MEMORY_METHOD="/usr/bin/time -f %M"
     peak_kib_into() {

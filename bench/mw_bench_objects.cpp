@@ -26,12 +26,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <ctime>
 #include <functional>
 #include <set>
 #include <vector>
 
-#include <ctime>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -284,7 +283,11 @@ int main(int argc, char **argv)
 
     if (mode == QLatin1String("build")) {
         bool finished = false;
-        QObject::connect(&window, &mwui::ObjectsWindow::buildFinished, [&] { finished = true; });
+        double built = -1;
+        QObject::connect(&window, &mwui::ObjectsWindow::buildFinished, [&] {
+            finished = true;
+            built = seconds(clock);
+        });
         // Every row, as Build builds them with none selected or ticked.
         view.clearSelection();
         model.setTicked(model.tickedRows(), false);
@@ -303,7 +306,6 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "mw-bench-objects: the build did not end within %.0f s\n", limit);
             return 1;
         }
-        const double built = seconds(clock);
         using State = mwui::ObjectTableModel::BuildState;
         int counts[6] = {};
         for (int i = 0; i < model.count(); ++i)

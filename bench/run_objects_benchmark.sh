@@ -98,6 +98,7 @@ BATCH_ARGS=(--check -j "$JOBS")
 # The LOD 0 and LOD 1 files of every row of the manifest, for check: the columns lod0 and lod1.
 awk -F, 'NR > 1 { gsub(/"/, ""); print $1; print $2 }' "$MANIFEST" > "$WORK/pairs"
 check_each() {
+    # shellcheck disable=SC2016 # the inner shell expands them
     (cd "$MOD" && xargs -a "$WORK/pairs" -d '\n' -n 2 -P "$JOBS" \
         sh -c '"$0" check "$1" --lod1 "$2" > /dev/null 2>&1 || [ $? -eq 3 ]' "$CLI") \
         || die "check failed on a row (a status other than 0 or 3, warnings)"
@@ -157,11 +158,10 @@ done
 written=$(find "$WORK/batch-out" -type f | wc -l)
 batch_summary=$(tail -n 1 "$WORK/batch.err")
 
-s() { spread "$@"; }
 awk -v objects="$OBJECTS" -v textures="$textures" -v sb="$source_bytes" -v jobs="$JOBS" -v runs="$RUNS" \
-    -v threads="$(nproc)" -v first="$(s "${first_t[@]}")" -v list="$(s "${list_t[@]}")" \
-    -v dry="$(s "${dry_t[@]}")" -v each="$(s "${each_t[@]}")" -v build="$(s "${build_t[@]}")" \
-    -v batch="$(s "${batch_t[@]}")" -v wpeak="$(median "${window_peak[@]}")" -v bpeak="$(median "${batch_peak[@]}")" \
+    -v threads="$(nproc)" -v first="$(spread "${first_t[@]}")" -v list="$(spread "${list_t[@]}")" \
+    -v dry="$(spread "${dry_t[@]}")" -v each="$(spread "${each_t[@]}")" -v build="$(spread "${build_t[@]}")" \
+    -v batch="$(spread "${batch_t[@]}")" -v wpeak="$(median "${window_peak[@]}")" -v bpeak="$(median "${batch_peak[@]}")" \
     -v lgoal="$LIST_GOAL" -v fgoal="$FIRST_GOAL" -v bgoal="$BUILD_GOAL" -v mgoal="$MEMORY_GOAL" \
     -v wcpu="$(median "${build_cpu[@]}")" -v bcpu="$(median "${batch_cpu[@]}")" \
     -v listruns="${list_t[*]}" -v dryruns="${dry_t[*]}" -v eachruns="${each_t[*]}" \
