@@ -35,7 +35,7 @@ QString textureLookupPath(const ObjectModel &model)
     return lookup ? lookedIn(*lookup) : QString();
 }
 
-TextureFindings textureFindings(const ObjectModel &model, const TextureLookup &lookup, const TextureLoad *load)
+TextureFindings textureFindings(const TextureLookup &lookup, const TextureLoad *load, const ColorKeyCounts *counts)
 {
     TextureFindings t;
     t.looked = true;
@@ -48,11 +48,20 @@ TextureFindings textureFindings(const ObjectModel &model, const TextureLookup &l
         t.decodeError = load->reason;
         return t;
     }
-    const ColorKeyCounts counts = countColorKey(*load->image, model.channel(0).value(), model.channel(1).value(),
-                                                model.channel(2).value(), t.tolerance);
-    t.exact = counts.exact;
-    t.nearMisses = counts.nearMisses;
+    if (counts) {
+        t.exact = counts->exact;
+        t.nearMisses = counts->nearMisses;
+    }
     return t;
+}
+
+TextureFindings textureFindings(const ObjectModel &model, const TextureLookup &lookup, const TextureLoad *load)
+{
+    if (!lookup.found() || !load || !load->ok())
+        return textureFindings(lookup, load, nullptr);
+    const ColorKeyCounts counts = countColorKey(*load->image, model.channel(0).value(), model.channel(1).value(),
+                                                model.channel(2).value(), TextureFindings().tolerance);
+    return textureFindings(lookup, load, &counts);
 }
 
 std::optional<TextureFindings> inspectTexture(const ObjectModel &model)

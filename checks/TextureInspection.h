@@ -19,6 +19,10 @@ std::optional<TextureLookup> lookUpTexture(const ObjectModel &model);
 // What the lookup found and, once the file was read, what load gives; load may be null for a
 // file not found or not read yet.
 TextureFindings textureFindings(const ObjectModel &model, const TextureLookup &lookup, const TextureLoad *load);
+// The same with the colour key's counts made by the caller (from a cache that keeps thumbnails,
+// not texels): load says whether the file was decoded, counts what its texels hold (null: none
+// counted, no colour key written).
+TextureFindings textureFindings(const TextureLookup &lookup, const TextureLoad *load, const ColorKeyCounts *counts);
 
 // Both, reading the file now.
 std::optional<TextureFindings> inspectTexture(const ObjectModel &model);

@@ -1,10 +1,32 @@
 #include "jobs/BatchRun.h"
 
+#include <QPointer>
 #include <QThread>
 
 namespace slt {
 
-BatchRun::BatchRun(QObject *parent) : QObject(parent) {}
+namespace {
+
+// In the batch's thread: each call becomes a signal, which Qt queues to the owner's thread.
+class Relay : public BatchObserver {
+public:
+    explicit Relay(BatchRun *run) : m_run(run) {}
+    void rowFinished(const RowOutcome &outcome) override { emit m_run->rowFinished(outcome); }
+    void progress(const BatchProgress &progress) override { emit m_run->progress(progress); }
+    void notice(const QString &text) override { emit m_run->notice(text); }
+
+private:
+    BatchRun *m_run;
+};
+
+} // namespace
+
+BatchRun::BatchRun(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<slt::RowOutcome>();
+    qRegisterMetaType<slt::BatchProgress>();
+    qRegisterMetaType<slt::BatchSummary>();
+}
 
 BatchRun::~BatchRun()
 {
@@ -17,13 +39,36 @@ BatchRun::~BatchRun()
 
 bool BatchRun::start(Manifest manifest, BatchOptions options)
 {
-    Q_UNUSED(manifest);
-    Q_UNUSED(options);
-    return false;
+    if (m_running)
+        return false;
+    m_running = true;
+    m_stop.store(false);
+    options.stop = &m_stop;
+    m_thread = QThread::create([this, manifest = std::move(manifest), options] {
+        Relay relay(this);
+        const BatchSummary summary = runBatch(manifest, options, relay);
+        // Once the thread is done, in the owner's thread, so that running() is false there and a
+        // new batch may start from the slot. Dropped with this object when it goes first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, summary] {
+                if (m_thread) {
+                    m_thread->wait();
+                    delete m_thread;
+                    m_thread = nullptr;
+                }
+                m_running = false;
+                emit finished(summary);
+            },
+            Qt::QueuedConnection);
+    });
+    m_thread->setObjectName(QStringLiteral("batch"));
+    m_thread->start();
+    return true;
 }
 
 void BatchRun::stop() { m_stop.store(true); }
 
-bool BatchRun::running() const { return m_thread && m_thread->isRunning(); }
+bool BatchRun::running() const { return m_running; }
 
 } // namespace slt

@@ -19,8 +19,12 @@ public:
     explicit BatchRun(QObject *parent = nullptr);
     ~BatchRun() override; // stops and waits
 
+    // options.stop is this run's own, which stop() sets. finished() comes once the thread is done;
+    // until then running() is true and start() refuses another.
     bool start(Manifest manifest, BatchOptions options); // false while one runs
-    void stop();                                         // as Ctrl+C stops a batch
+    // As Ctrl+C stops a batch: no further row starts, rows not in their targets' places are dropped
+    // with their temporaries and reported as Stopped. From any thread.
+    void stop();
     bool running() const;
 
 signals:
@@ -31,6 +35,7 @@ signals:
 
 private:
     QThread *m_thread = nullptr;
+    bool m_running = false;
     std::atomic<bool> m_stop{false};
 };
 

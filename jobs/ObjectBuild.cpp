@@ -68,6 +68,8 @@ mw::Report ObjectBuild::prepareFrom(bool heads) const
 
 mw::Report ObjectBuild::prepare() { return prepareFrom(streams(m_request)); }
 
+mw::Report ObjectBuild::prepareWhole() { return prepareFrom(false); }
+
 void ObjectBuild::wholeSources() const
 {
     if (!m_heads.empty())
@@ -185,7 +187,13 @@ qint64 ObjectBuild::outputLines() const
 QList<Warning> ObjectBuild::warnings() const
 {
     wholeSources();
-    return checkObject(m_model, m_request.output, inspectTexture(m_model)) + slt::requestWarnings(m_request, m_model);
+    return warnings(inspectTexture(m_model));
+}
+
+QList<Warning> ObjectBuild::warnings(const std::optional<TextureFindings> &texture) const
+{
+    wholeSources();
+    return checkObject(m_model, m_request.output, texture) + slt::requestWarnings(m_request, m_model);
 }
 
 QList<Warning> ObjectBuild::changedValueWarnings() const { return slt::changedValueWarnings(m_request, m_model); }

@@ -39,9 +39,15 @@ public:
     // what needs them whole (the checks, the diff, the comparison with the target) reads them
     // whole first.
     mw::Report prepare();
+    // The same reading the sources whole at once, for a caller that wants the checks and writes
+    // nothing (the Objects window's rows): each source is read once.
+    mw::Report prepareWhole();
 
     // The pre-save checks for the request's output, with the texture's findings.
     QList<Warning> warnings() const;
+    // The same with the texture's findings made by the caller (from textures shared by many
+    // objects) instead of read here.
+    QList<Warning> warnings(const std::optional<TextureFindings> &texture) const;
     // Of those, the ones about a value written otherwise than given, said without the checks too.
     QList<Warning> changedValueWarnings() const;
     // The checks warnings() cannot make: those of the texture when the LOD 0 source is standard

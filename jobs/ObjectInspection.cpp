@@ -1,19 +1,64 @@
 #include "jobs/ObjectInspection.h"
 
+#include "checks/TextureInspection.h"
 #include "jobs/ObjectBuild.h"
 #include "texture/TextureCache.h"
 
 namespace slt {
 
+namespace {
+
+ObjectFacts refused(mw::Report report)
+{
+    ObjectFacts facts;
+    facts.refused = true;
+    for (const mw::Outcome &o : report)
+        if (o.failed()) {
+            facts.problem = o.text;
+            break;
+        }
+    facts.report = std::move(report);
+    return facts;
+}
+
+} // namespace
+
 ObjectFacts inspectObject(const Request &request, TextureCache &cache)
 {
-    Q_UNUSED(cache);
-    ObjectFacts facts;
+    // As the command line refuses them, before anything is read.
+    if (const std::optional<QString> problem = requestProblem(request))
+        return refused(mw::Outcome::refusal(QString(), *problem));
     ObjectBuild job(request);
-    facts.report = job.prepare();
-    facts.refused = facts.report.failed();
-    if (!facts.refused)
-        facts.warnings = job.warnings();
+    mw::Report report = job.prepareWhole();
+    if (report.failed())
+        return refused(std::move(report));
+    ObjectFacts facts;
+    facts.report = std::move(report);
+    const ObjectModel &model = job.model();
+    facts.levels = model.lod1State() > 0 ? 2 : 1;
+    facts.textureMap = model.textureMap();
+    if (model.colorKeyState() > 0)
+        facts.colorKey = QString::fromLatin1(model.colorKeyText());
+    if (facts.levels == 2)
+        facts.autoLOD = QString::fromLatin1(model.autoLOD(0) + ',' + model.autoLOD(1));
+
+    // The texture as the checks would read it, from the cache: one decode for every row that
+    // names the file, counts only where a colour key is written.
+    std::optional<TextureFindings> texture;
+    if (const std::optional<TextureLookup> lookup = lookUpTexture(model)) {
+        if (lookup->found()) {
+            facts.texturePath = lookup->path;
+            const std::shared_ptr<const TextureCache::Entry> entry = cache.get(lookup->path);
+            std::optional<ColorKeyCounts> counts;
+            if (entry->load.ok() && model.colorKeyState() > 0)
+                counts = cache.counts(lookup->path, model.channel(0).value(), model.channel(1).value(),
+                                      model.channel(2).value(), TextureFindings().tolerance);
+            texture = textureFindings(*lookup, &entry->load, counts ? &*counts : nullptr);
+        } else {
+            texture = textureFindings(model, *lookup, nullptr);
+        }
+    }
+    facts.warnings = job.warnings(texture);
     return facts;
 }
 

@@ -1,0 +1,262 @@
+// The Objects window's rows: each inspected as `meshwright-cli check` sees the same request, with
+// textures decoded once for every row that names them, and kept as thumbnails.
+
+#include "jobs/ObjectBuild.h"
+#include "jobs/ObjectInspection.h"
+#include "object/Keywords.h"
+#include "texture/TextureCache.h"
+#include "TestSupport.h"
+#include "TgaWriter.h"
+
+#include <QThread>
+
+namespace {
+
+using slt::ObjectFacts;
+using slt::Request;
+
+QStringList shown(const QList<slt::Warning> &warnings)
+{
+    QStringList out;
+    for (const slt::Warning &w : warnings)
+        out << QStringLiteral("%1|%2|%3|%4").arg(w.code, w.file).arg(w.line).arg(w.text);
+    return out;
+}
+
+// Reads of one file through the source reader while it lives.
+class ReadCounter {
+public:
+    explicit ReadCounter(const QString &fileName)
+    {
+        mw::setSourceReadProbeForTesting({0, [this, fileName](const QString &path, qint64 got) {
+                                              if (path.endsWith(fileName) && got > 0)
+                                                  ++m_reads;
+                                          }});
+    }
+    ~ReadCounter() { mw::setSourceReadProbeForTesting({}); }
+    ReadCounter(const ReadCounter &) = delete;
+    ReadCounter &operator=(const ReadCounter &) = delete;
+    int reads() const { return m_reads; }
+
+private:
+    std::atomic<int> m_reads{0};
+};
+
+// 100 x 50 texels: magenta on the left half, near magenta in the first column of the right half,
+// grey elsewhere.
+QByteArray keyedTexture()
+{
+    tgatest::Texels t(100, 50, {128, 128, 128, 255});
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 50; ++x)
+            t.at(x, y) = {255, 0, 255, 255};
+        t.at(50, y) = {250, 3, 255, 255};
+    }
+    return tgatest::writeTga(t);
+}
+
+class Inspection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lod0 = dir.write(QStringLiteral("crate.slt"), mwtest::readBytes(mwtest::dataPath(QStringLiteral("crate_lod0.slt"))));
+        lod1 = dir.write(QStringLiteral("crate_low.slt"), mwtest::readBytes(mwtest::dataPath(QStringLiteral("crate_lod1.slt"))));
+        dir.write(QStringLiteral("old_crate.tga"), keyedTexture());
+        dir.write(QStringLiteral("crate_low.tga"), mwtest::readBytes(mwtest::dataPath(QStringLiteral("crate_low.tga"))));
+        dir.write(QStringLiteral("bad.tga"), "not a texture at all");
+        // So that one read of each counts as one version of it (a file just written is read twice).
+        for (const char *name : {"crate.slt", "crate_low.slt", "old_crate.tga"})
+            mwtest::makeSettled(dir.path(QLatin1String(name)));
+    }
+    Request request(const QString &output = QString()) const
+    {
+        Request r;
+        r.lod0 = lod0;
+        r.output = output.isEmpty() ? dir.path(QStringLiteral("crate_final.slt")) : output;
+        return r;
+    }
+
+    mwtest::TempFolder dir;
+    QString lod0, lod1;
+};
+
+// Row by row, the warnings are those the check command makes for the same request.
+TEST_F(Inspection, WarningsAreTheCheckCommands)
+{
+    std::vector<std::pair<const char *, Request>> rows;
+    rows.emplace_back("the file's own values", request());
+    Request withLOD1 = request();
+    withLOD1.lod1 = lod1;
+    withLOD1.autoLOD = QStringLiteral("0.5,0.1");
+    withLOD1.colorKey = QStringLiteral("250,3,255");
+    rows.emplace_back("with a LOD 1 source", withLOD1);
+    Request lighter = request();
+    lighter.lod1 = lod0;
+    rows.emplace_back("a LOD 1 source no lighter", lighter);
+    const auto texture = [&](const char *name, const QString &value) {
+        Request r = request();
+        r.plain.insert(slt::TextureMapKeyword, value);
+        rows.emplace_back(name, r);
+    };
+    texture("a texture not found", QStringLiteral("missing.tga"));
+    texture("a texture that cannot be decoded", QStringLiteral("bad.tga"));
+    texture("a texture without the key", QStringLiteral("crate_low.tga"));
+    texture("a folder part naming no folder", QStringLiteral("nowhere\\old_crate.tga"));
+    Request clamped = request();
+    clamped.colorKey = QStringLiteral("300,0,255");
+    rows.emplace_back("a channel above 255", clamped);
+    Request other = request();
+    other.colorKey = QStringLiteral("0,255,0");
+    rows.emplace_back("a key on no texel", other);
+    Request none = request();
+    none.noColorKey = true;
+    rows.emplace_back("no colour key", none);
+    rows.emplace_back("the output is the source", request(lod0));
+
+    slt::TextureCache cache;
+    QStringList codes;
+    for (const auto &[name, r] : rows) {
+        SCOPED_TRACE(name);
+        const ObjectFacts facts = slt::inspectObject(r, cache);
+        ASSERT_FALSE(facts.refused) << facts.problem.toStdString();
+        slt::ObjectBuild job(r);
+        ASSERT_TRUE(job.prepare().ok());
+        EXPECT_EQ(shown(facts.warnings), shown(job.warnings()));
+        for (const slt::Warning &w : facts.warnings)
+            codes << w.code;
+    }
+    // Every texture finding was made along the way.
+    for (const char *code : {slt::warn::Lod1NotLighter, slt::warn::TextureNotFound, slt::warn::TextureUnreadable,
+                             slt::warn::ColorKeyNoTexel, slt::warn::ColorKeyNearMisses, slt::warn::ColorKeyClamped,
+                             slt::warn::TextureFolderNotFound, slt::warn::OutputIsSource})
+        EXPECT_TRUE(codes.contains(QLatin1String(code))) << code;
+}
+
+TEST_F(Inspection, WhatTheRowShows)
+{
+    slt::TextureCache cache;
+    Request r = request();
+    r.lod1 = lod1;
+    r.autoLOD = QStringLiteral("0.5,0.1");
+    const ObjectFacts two = slt::inspectObject(r, cache);
+    EXPECT_FALSE(two.refused);
+    EXPECT_EQ(two.levels, 2);
+    EXPECT_EQ(two.textureMap, QByteArray("old_crate.tga"));
+    EXPECT_EQ(two.colorKey, QStringLiteral("255,0,255"));
+    EXPECT_EQ(two.autoLOD, QStringLiteral("0.500,0.100")); // as the fields hold them
+    EXPECT_EQ(QFileInfo(two.texturePath).fileName(), QStringLiteral("old_crate.tga"));
+
+    Request one = request();
+    one.noColorKey = true;
+    one.plain.insert(slt::TextureMapKeyword, QStringLiteral("missing.tga"));
+    const ObjectFacts single = slt::inspectObject(one, cache);
+    EXPECT_EQ(single.levels, 1);
+    EXPECT_EQ(single.textureMap, QByteArray("missing.tga"));
+    EXPECT_TRUE(single.colorKey.isEmpty());
+    EXPECT_TRUE(single.autoLOD.isEmpty());
+    EXPECT_TRUE(single.texturePath.isEmpty());
+}
+
+// Refused as the command line refuses them: a value before anything is read, a source when read.
+TEST_F(Inspection, RefusedRows)
+{
+    slt::TextureCache cache;
+    Request badKey = request();
+    badKey.colorKey = QStringLiteral("1,2");
+    const ObjectFacts key = slt::inspectObject(badKey, cache);
+    EXPECT_TRUE(key.refused);
+    EXPECT_EQ(key.levels, 0);
+    EXPECT_EQ(key.problem, slt::requestProblem(badKey).value_or(QString()));
+    EXPECT_TRUE(key.report.failed());
+
+    Request missing = request();
+    missing.lod0 = dir.path(QStringLiteral("missing.slt"));
+    const ObjectFacts source = slt::inspectObject(missing, cache);
+    EXPECT_TRUE(source.refused);
+    slt::ObjectBuild job(missing);
+    const mw::Report cli = job.prepare();
+    EXPECT_EQ(source.report.texts(), cli.texts());
+    ASSERT_FALSE(source.problem.isEmpty());
+    EXPECT_TRUE(cli.texts().contains(source.problem));
+}
+
+// Every row naming a texture shares one decode of it, and each source is read once.
+TEST_F(Inspection, ATextureIsDecodedOnceForEveryRow)
+{
+    slt::TextureCache cache;
+    {
+        const ReadCounter texture(QStringLiteral("old_crate.tga"));
+        for (int i = 0; i < 5; ++i) {
+            Request r = request();
+            r.colorKey = QStringLiteral("%1,0,255").arg(250 + i); // a count each, one decode
+            EXPECT_FALSE(slt::inspectObject(r, cache).refused);
+        }
+        EXPECT_EQ(texture.reads(), 1);
+    }
+    {
+        const ReadCounter source(QStringLiteral("crate.slt"));
+        Request r = request();
+        r.lod1 = lod1;
+        EXPECT_FALSE(slt::inspectObject(r, cache).refused);
+        EXPECT_EQ(source.reads(), 1);
+    }
+}
+
+TEST(TextureCache, ThumbnailsAtTheirSideDecodedOncePerChange)
+{
+    const mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("t.tga"), keyedTexture());
+    mwtest::makeSettled(path);
+    slt::TextureCache cache(16);
+    std::shared_ptr<const slt::TextureCache::Entry> first;
+    {
+        const ReadCounter reads(QStringLiteral("t.tga"));
+        // Rows inspected at once wait for one decode.
+        std::vector<std::shared_ptr<const slt::TextureCache::Entry>> got(8);
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (size_t i = 0; i < got.size(); ++i)
+            threads.emplace_back(QThread::create([&, i] { got[i] = cache.get(path); }));
+        for (auto &t : threads)
+            t->start();
+        for (auto &t : threads)
+            t->wait();
+        first = got[0];
+        for (const auto &e : got)
+            EXPECT_EQ(e, first);
+        EXPECT_EQ(reads.reads(), 1);
+        const std::optional<slt::ColorKeyCounts> counts = cache.counts(path, 255, 0, 255, 8);
+        ASSERT_TRUE(counts);
+        EXPECT_EQ(counts->exact, 50 * 50);
+        EXPECT_EQ(counts->nearMisses, 50);
+        EXPECT_EQ(reads.reads(), 1);
+    }
+    ASSERT_TRUE(first->load.ok());
+    EXPECT_EQ(first->width, 100);
+    EXPECT_EQ(first->height, 50);
+    EXPECT_EQ(first->size, QFileInfo(path).size());
+    const slt::TextureImage &thumb = *first->load.image;
+    EXPECT_EQ(thumb.width, 16);
+    EXPECT_EQ(thumb.height, 8);
+    // Texels of the texture, never blends: the key finds the left half.
+    const slt::ColorKeyCounts inThumb = slt::countColorKey(thumb, 255, 0, 255, 0);
+    EXPECT_EQ(inThumb.exact, 8 * 8);
+    EXPECT_EQ(slt::countColorKey(thumb, 128, 128, 128, 0).exact + inThumb.exact, 16 * 8);
+
+    // A changed file is decoded again.
+    tgatest::Texels small(4, 2, {1, 2, 3, 255});
+    mwtest::writeBytes(path, tgatest::writeTga(small));
+    const auto second = cache.get(path);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->width, 4);
+    EXPECT_EQ(second->load.image->width, 4); // smaller than the side: as it is
+    EXPECT_EQ(cache.counts(path, 1, 2, 3, 0)->exact, 8);
+
+    // Gone: not found, and no counts.
+    QFile::remove(path);
+    const auto gone = cache.get(path);
+    EXPECT_FALSE(gone->load.ok());
+    EXPECT_EQ(gone->load.failure, slt::TextureFailure::Unreadable);
+    EXPECT_FALSE(cache.counts(path, 1, 2, 3, 0));
+}
+
+} // namespace
