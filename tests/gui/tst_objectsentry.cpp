@@ -130,7 +130,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, rows);
-        QVERIFY(writeBytes(m_files->path(QStringLiteral("mod/rows.csv")), "lod0\ncrate.slt\n"));
+        QVERIFY(writeBytes(m_files->path(QStringLiteral("mod/rows.csv")), "lod0,output\ncrate.slt,crate_out.slt\n"));
         m_window.reset();
         std::unique_ptr<frmMeshwright> window(Main({m_files->path(name)}));
         ObjectsWindow *objects = window->findChild<ObjectsWindow *>();
@@ -244,7 +244,10 @@ private slots:
         }
         QVERIFY(crate.isValid());
         table->scrollTo(crate);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(crate).center());
+        // The first click of the two presses the row: a double-click counts only on the row pressed.
+        const QPoint at = table->visualRect(crate).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 
         QVERIFY2(m_script->messages.isEmpty(), qPrintable(m_script->messages.join(QLatin1Char('\n'))));
         QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), m_crate);
@@ -262,7 +265,7 @@ private slots:
         QVERIFY(objects->build());
         int quits = 0;
         connect(m_window.get(), &frmMeshwright::quitRequested, this, [&] { ++quits; });
-        QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
+        control<QPushButton>(m_window, "btnExit")->click();
         QCOMPARE(quits, 1);
         QVERIFY(objects.isNull());
         QStringList files;
