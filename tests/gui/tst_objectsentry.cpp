@@ -17,11 +17,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
-#include <QUrl>
 #include <memory>
 
 using namespace guitest;
@@ -102,11 +100,11 @@ private slots:
         if (!manifest.isEmpty())
             QVERIFY(writeBytes(path, manifest));
         const QString lod0 = m_files->copy(QStringLiteral("one_lod.slt"));
-        QVERIFY(drop(lod0, QPoint(10, 10)));
+        QVERIFY(dropFile(m_window.get(), lod0, QPoint(10, 10)));
         QCOMPARE(control<QLineEdit>(m_window, "txtFilePathLOD0")->text(), lod0);
 
         const QPoint at = onLOD1 ? control<QGroupBox>(m_window, "Frame4")->geometry().center() : QPoint(10, 10);
-        QVERIFY(drop(path, at));
+        QVERIFY(dropFile(m_window.get(), path, at));
         ObjectsWindow *objects = m_window->findChild<ObjectsWindow *>();
         QVERIFY(objects && objects->isVisible());
         QVERIFY(listed(*objects, rows));
@@ -280,20 +278,6 @@ private:
     static bool listed(const ObjectsWindow &objects, int rows)
     {
         return QTest::qWaitFor([&] { return !objects.scanning() && objects.objects()->count() == rows; }, 10000);
-    }
-
-    bool drop(const QString &path, QPoint pos)
-    {
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDropEvent dropped(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &dropped);
-        QCoreApplication::sendPostedEvents();
-        return dropped.isAccepted();
     }
 
     // Chooses the named entry of the window's context menu, as a click on it does.
