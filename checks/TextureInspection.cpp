@@ -2,8 +2,11 @@
 
 #include "object/ObjectModel.h"
 #include "platform/FileIO.h"
+#include "texture/TextureCache.h"
 
 #include <QDir>
+
+#include <functional>
 
 namespace slt {
 
@@ -21,12 +24,27 @@ QString lookedIn(const TextureLookup &lookup)
 
 } // namespace
 
-std::optional<TextureLookup> lookUpTexture(const ObjectModel &model)
+namespace {
+
+std::optional<TextureLookup> lookUp(const ObjectModel &model,
+                                    const std::function<TextureLookup(const QByteArray &, const QString &)> &find)
 {
     const QString lod0 = model.lod0Source().path;
     if (lod0.isEmpty() || isStandardStream(lod0) || model.textureMap().isEmpty())
         return std::nullopt;
-    return findTexture(model.textureMap(), lod0);
+    return find(model.textureMap(), lod0);
+}
+
+} // namespace
+
+std::optional<TextureLookup> lookUpTexture(const ObjectModel &model)
+{
+    return lookUp(model, [](const QByteArray &name, const QString &lod0) { return findTexture(name, lod0); });
+}
+
+std::optional<TextureLookup> lookUpTexture(const ObjectModel &model, TextureCache &cache)
+{
+    return lookUp(model, [&](const QByteArray &name, const QString &lod0) { return cache.find(name, lod0); });
 }
 
 QString textureLookupPath(const ObjectModel &model)

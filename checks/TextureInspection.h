@@ -11,10 +11,13 @@
 namespace slt {
 
 class ObjectModel;
+class TextureCache;
 
 // Where the model's texture is looked for; nullopt when there is none to look for (no LOD 0
 // source, standard input, no name).
 std::optional<TextureLookup> lookUpTexture(const ObjectModel &model);
+// The same through a cache that many objects share (TextureCache::find).
+std::optional<TextureLookup> lookUpTexture(const ObjectModel &model, TextureCache &cache);
 
 // What the lookup found and, once the file was read, what load gives; load may be null for a
 // file not found or not read yet.

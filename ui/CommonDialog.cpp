@@ -71,15 +71,20 @@ QString withFilterSuffix(const QString &path, const QString &filter, int filterI
     const int at = (filterIndex - 1) * 2 + 1;
     if (path.isEmpty() || at < 1 || at >= parts.size())
         return path;
-    const QString pattern = parts.at(at).split(QLatin1Char(';')).constFirst().trimmed();
+    const QStringList patterns = parts.at(at).split(QLatin1Char(';'));
+    const QString pattern = patterns.constFirst().trimmed();
     // "*.slt" has an extension to give; "*.*" and "*" have none.
     if (!pattern.startsWith(QLatin1String("*.")) || pattern.size() < 3 || pattern.mid(2).contains(QLatin1Char('*')))
         return path;
     const QString suffix = pattern.mid(1);
     const QString name = QFileInfo(path).fileName();
-    // Any other ending would be hidden by the filter: "two.dots.name" too.
-    if (name.isEmpty() || name.endsWith(suffix, Qt::CaseInsensitive))
+    if (name.isEmpty())
         return path;
+    // Any other ending would be hidden by the filter: "two.dots.name" too. A filter of several
+    // extensions takes a name with any of them.
+    for (const QString &p : patterns)
+        if (p.trimmed().startsWith(QLatin1String("*.")) && name.endsWith(p.trimmed().mid(1), Qt::CaseInsensitive))
+            return path;
     return path + suffix;
 }
 
@@ -200,31 +205,15 @@ bool CommonDialog::ShowFolder()
     return choose(chosen);
 }
 
-QString ShowFolderDialog(QWidget *owner, const QString &title, const QString &initialFolder)
-{
-    try {
-        auto *dialog = owner ? owner->findChild<CommonDialog *>(QStringLiteral("CommonDialog1")) : nullptr;
-        if (!dialog)
-            return {};
-        dialog->DialogTitle = title;
-        dialog->InitDir = initialFolder;
-        dialog->Filter.clear();
-        dialog->FileName.clear();
-        if (!dialog->ShowFolder())
-            return {};
-        const QString result = dialog->FileName;
-        dialog->defaultFolder().remember(result);
-        return result;
-    } catch (...) {
-        return {};
-    }
-}
+namespace {
 
-QString ShowFileDialog(QWidget *owner, const QString &title, const QString &initialFolder,
-                       const QString &filter, qint16 filterIndex, qint16 saveFlag,
-                       const QString &initialFileName)
+// Sets the window's dialog up and shows it; a confirmed choice makes its folder the default
+// folder. Cancel gives "", and so does every failure, even after a confirmed choice; nothing
+// changes then.
+template <class Show>
+QString runDialog(QWidget *owner, const QString &title, const QString &initialFolder, const QString &filter,
+                  int filterIndex, const QString &initialFileName, bool folder, Show show)
 {
-    // Cancel gives "", and so does every failure, even after a confirmed choice; nothing changes.
     try {
         auto *dialog = owner ? owner->findChild<CommonDialog *>(QStringLiteral("CommonDialog1")) : nullptr;
         if (!dialog)
@@ -234,15 +223,32 @@ QString ShowFileDialog(QWidget *owner, const QString &title, const QString &init
         dialog->Filter = filter;
         dialog->FilterIndex = filterIndex;
         dialog->FileName = initialFileName;
-        const bool chosen = saveFlag != 0 ? dialog->ShowSave() : dialog->ShowOpen();
-        if (!chosen)
+        if (!show(*dialog))
             return {};
         const QString result = dialog->FileName;
-        dialog->defaultFolder().remember(folderOfFile(result));
+        dialog->defaultFolder().remember(folder ? result : folderOfFile(result));
         return result;
     } catch (...) {
         return {};
     }
+}
+
+} // namespace
+
+QString ShowFolderDialog(QWidget *owner, const QString &title, const QString &initialFolder)
+{
+    return runDialog(owner, title, initialFolder, QString(), 1, QString(), true,
+                     [](CommonDialog &dialog) { return dialog.ShowFolder(); });
+}
+
+QString ShowFileDialog(QWidget *owner, const QString &title, const QString &initialFolder,
+                       const QString &filter, qint16 filterIndex, qint16 saveFlag,
+                       const QString &initialFileName)
+{
+    return runDialog(owner, title, initialFolder, filter, filterIndex, initialFileName, false,
+                     [saveFlag](CommonDialog &dialog) {
+                         return saveFlag != 0 ? dialog.ShowSave() : dialog.ShowOpen();
+                     });
 }
 
 } // namespace mwui

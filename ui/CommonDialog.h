@@ -80,7 +80,8 @@ QString ShowFileDialog(QWidget *owner, const QString &title, const QString &init
 QString ShowFolderDialog(QWidget *owner, const QString &title, const QString &initialFolder);
 
 // A save name with the extension of filter number filterIndex ("*.slt" gives ".slt") unless it
-// ends in it already, in any case: "two.dots.name" gets it too, as the filter would hide it.
+// ends in it, or in another extension of that filter, already, in any case: "two.dots.name"
+// gets it too, as the filter would hide it.
 // Unchanged for a filter that matches every file.
 QString withFilterSuffix(const QString &path, const QString &filter, int filterIndex);
 

@@ -57,20 +57,19 @@ QString textOfBytes(const QByteArray &bytes)
 
 QString buildStateText(ObjectTableModel::BuildState state, const QString &reason)
 {
-    const auto tr = [](const char *text) { return QCoreApplication::translate("mwui::ObjectTableModel", text); };
     switch (state) {
     case ObjectTableModel::BuildState::None:
         return QString();
     case ObjectTableModel::BuildState::Waiting:
-        return tr("waiting");
+        return ObjectTableModel::tr("waiting");
     case ObjectTableModel::BuildState::Written:
-        return tr("written");
+        return ObjectTableModel::tr("written");
     case ObjectTableModel::BuildState::Refused:
-        return tr("refused: %1").arg(translatedMessage(reason));
+        return ObjectTableModel::tr("refused: %1").arg(translatedMessage(reason));
     case ObjectTableModel::BuildState::Failed:
-        return tr("failed: %1").arg(translatedMessage(reason));
+        return ObjectTableModel::tr("failed: %1").arg(translatedMessage(reason));
     case ObjectTableModel::BuildState::Stopped:
-        return tr("stopped");
+        return ObjectTableModel::tr("stopped");
     }
     return QString();
 }
@@ -161,7 +160,8 @@ QString ObjectTableModel::absolutePath(const QString &typed) const
     if (typed.isEmpty())
         return QString();
     const QString path = QDir::fromNativeSeparators(typed);
-    return QDir::cleanPath(m_folder.isEmpty() ? QFileInfo(path).absoluteFilePath() : QDir(m_folder).absoluteFilePath(path));
+    return QDir::cleanPath(m_folder.isEmpty() ? QFileInfo(path).absoluteFilePath()
+                                              : QDir(m_folder).absoluteFilePath(path));
 }
 
 ObjectTableModel::Value ObjectTableModel::valueOf(int column, bool *ok)
@@ -461,8 +461,9 @@ QVariant ObjectTableModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         switch (column) {
         case TextureMap:
-            return r.given.plain.contains(TextureKey) ? r.given.plain.value(TextureKey)
-                                                      : displayText(r, column).section(QLatin1String(" ("), 0, 0);
+            if (r.given.plain.contains(TextureKey) || !r.facts)
+                return r.given.plain.value(TextureKey);
+            return textOfBytes(r.facts->textureMap);
         case ColorKey:
             return r.given.noColorKey ? QString()
                    : r.given.colorKey ? *r.given.colorKey
@@ -536,7 +537,8 @@ QVariant ObjectTableModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case Tick: return role == Qt::DisplayRole ? tr("Build") : tr("Ticked rows are built (Space ticks the selected rows)");
+    case Tick:
+        return role == Qt::DisplayRole ? tr("Build") : tr("Ticked rows are built (Space ticks the selected rows)");
     case Path: return tr("LOD 0 source");
     case Levels: return role == Qt::DisplayRole ? tr("LODs") : tr("Levels of detail of the output");
     case AutoLOD: return tr("AutoLOD");

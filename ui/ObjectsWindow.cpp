@@ -13,6 +13,7 @@
 #include "ui/TextureView.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -42,7 +43,7 @@ namespace mwui {
 namespace {
 
 inline const char ManifestFilter[] =
-    QT_TRANSLATE_NOOP("mwui::ObjectsWindow", "Manifest (*.csv)|*.csv|JSON lines (*.jsonl)|*.jsonl|All Files (*.*) |*.*");
+    QT_TRANSLATE_NOOP("mwui::ObjectsWindow", "Manifest (*.csv *.jsonl)|*.csv;*.jsonl|All Files (*.*) |*.*");
 // The patterns as one line: "; " between them.
 const QString PatternSeparator = QStringLiteral("; ");
 
@@ -73,6 +74,13 @@ public:
                               target);
         painter->restore();
     }
+};
+
+// Tells whether a cell is being edited: its editor's keys are its own.
+class ObjectTable : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool editing() const { return state() == EditingState; }
 };
 
 } // namespace
@@ -158,6 +166,8 @@ ObjectsWindow::ObjectsWindow(QWidget *owner) : QWidget(owner, Qt::Window)
 
 ObjectsWindow::~ObjectsWindow()
 {
+    if (isVisible())
+        storeSettings();
     if (m_scanStop)
         m_scanStop->store(true);
     m_scan->waitForFinished();
@@ -186,7 +196,7 @@ void ObjectsWindow::buildControls()
     btnOpenFolder = button("btnOpenFolder", tr("Open &Folder..."));
     btnOpenManifest = button("btnOpenManifest", tr("Open &Manifest..."));
     btnSaveManifest = button("btnSaveManifest", tr("Sa&ve as Manifest..."));
-    chkSubFolders = new QCheckBox(tr("Include s&ub-folders"), this);
+    chkSubFolders = new QCheckBox(tr("Include sub-fol&ders"), this);
     chkSubFolders->setObjectName(QStringLiteral("chkSubFolders"));
     txtFilter = field("txtFilter");
     txtFilter->setPlaceholderText(tr("Name contains"));
@@ -210,7 +220,7 @@ void ObjectsWindow::buildControls()
     pairing->addWidget(label("lblLOD1Patterns", tr("LOD &1 names:"), txtLOD1Patterns));
     pairing->addWidget(txtLOD1Patterns, 1);
 
-    m_table = new QTableView(this);
+    m_table = new ObjectTable(this);
     m_table->setObjectName(QStringLiteral("tblObjects"));
     m_table->setModel(m_filter);
     m_table->setSortingEnabled(true);
@@ -360,7 +370,8 @@ void ObjectsWindow::buildControls()
             [this] { setForTargets(ObjectTableModel::Value::AutoLOD, std::nullopt); });
     connect(browseLOD1, &QPushButton::clicked, this, &ObjectsWindow::browseLOD1);
     connect(noLOD1, &QPushButton::clicked, this, [this] { setForTargets(ObjectTableModel::Value::LOD1, QString()); });
-    connect(ownLOD1, &QPushButton::clicked, this, [this] { setForTargets(ObjectTableModel::Value::LOD1, std::nullopt); });
+    connect(ownLOD1, &QPushButton::clicked, this,
+            [this] { setForTargets(ObjectTableModel::Value::LOD1, std::nullopt); });
     connect(browseOutput, &QPushButton::clicked, this, &ObjectsWindow::browseOutputFolder);
     connect(setOutput, &QPushButton::clicked, this, [this] { setOutputForTargets(false); });
     connect(txtOutputPattern, &QLineEdit::returnPressed, setOutput, &QPushButton::click);
@@ -486,7 +497,8 @@ void ObjectsWindow::rescan()
     const std::shared_ptr<std::atomic<bool>> stop = m_scanStop;
     setWindowTitle(tr("Objects - %1").arg(QDir::toNativeSeparators(folder)));
     lblListing->setText(tr("Listing %1...").arg(QDir::toNativeSeparators(folder)));
-    m_scan->setFuture(QtConcurrent::run([folder, options, stop] { return slt::scanFolder(folder, options, stop.get()); }));
+    m_scan->setFuture(
+        QtConcurrent::run([folder, options, stop] { return slt::scanFolder(folder, options, stop.get()); }));
 }
 
 void ObjectsWindow::scanFinished()
@@ -579,24 +591,28 @@ QList<int> ObjectsWindow::targetRows() const
 
 void ObjectsWindow::refuse(const QString &message) { MessageBox::show(this, translatedMessage(message)); }
 
-void ObjectsWindow::setForTargets(ObjectTableModel::Value which, const std::optional<QString> &value)
+QList<int> ObjectsWindow::rowsToSet()
 {
     const QList<int> rows = targetRows();
-    if (rows.isEmpty()) {
+    if (rows.isEmpty())
         refuse(tr("Select or tick the rows to set the value for."));
+    return rows;
+}
+
+void ObjectsWindow::setForTargets(ObjectTableModel::Value which, const std::optional<QString> &value)
+{
+    const QList<int> rows = rowsToSet();
+    if (rows.isEmpty())
         return;
-    }
     if (const std::optional<QString> problem = m_model->setValue(rows, which, value))
         refuse(*problem);
 }
 
 void ObjectsWindow::setOutputForTargets(bool own)
 {
-    const QList<int> rows = targetRows();
-    if (rows.isEmpty()) {
-        refuse(tr("Select or tick the rows to set the value for."));
+    const QList<int> rows = rowsToSet();
+    if (rows.isEmpty())
         return;
-    }
     if (own) {
         m_model->setValue(rows, ObjectTableModel::Value::Output, std::nullopt);
         return;
@@ -617,7 +633,8 @@ void ObjectsWindow::setOutputForTargets(bool own)
 void ObjectsWindow::browseTexture()
 {
     const QString path =
-        ShowFileDialog(this, tr("Texture Map"), mw::DefaultFolder::forProcess().path(), tr(TgaFilter), 1, 0, QString());
+        ShowFileDialog(this, tr("Texture Map"), mw::DefaultFolder::forProcess().path(),
+                       QCoreApplication::translate("mwui::frmMeshwright", TgaFilter), 1, 0, QString());
     if (path.isEmpty())
         return;
     txtSetTexture->setText(QFileInfo(path).fileName());
@@ -633,7 +650,8 @@ void ObjectsWindow::browseLOD1()
     }
     const int row = m_filter->mapToSource(current).row();
     const QString start = QFileInfo(m_model->row(row).given.lod0).absolutePath();
-    const QString path = ShowFileDialog(this, tr("LOD 1 Source"), start, tr(SltFilter), 1, 0, QString());
+    const QString path = ShowFileDialog(this, tr("LOD 1 Source"), start,
+                                        QCoreApplication::translate("mwui::frmMeshwright", SltFilter), 1, 0, QString());
     if (path.isEmpty())
         return;
     if (const std::optional<QString> problem = m_model->setValue({row}, ObjectTableModel::Value::LOD1, path))
@@ -689,8 +707,7 @@ void ObjectsWindow::openRow(const QModelIndex &viewIndex)
 
 bool ObjectsWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // Keys an open editor passes on are its own.
-    if (watched == m_table && event->type() == QEvent::KeyPress && m_table->hasFocus()) {
+    if (watched == m_table && event->type() == QEvent::KeyPress && !static_cast<ObjectTable *>(m_table)->editing()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QModelIndex current = m_table->currentIndex();
         switch (key->key()) {
@@ -904,6 +921,15 @@ void ObjectsWindow::showEvent(QShowEvent *event)
     if (parentWidget() && parentWidget()->isVisible())
         m_placement.place(*this, *parentWidget(), QSize(640, 420));
     keepVisibleRowsFirst();
+}
+
+void ObjectsWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ObjectsWindow::hideEvent(QHideEvent *event)

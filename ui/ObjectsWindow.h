@@ -75,6 +75,8 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Escape closes the window, as the checks window's does; a build goes on.
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -86,6 +88,8 @@ private:
     void rescan();
     void scanFinished();
     void patternsEdited();
+    // The target rows; none (said in a message) when nothing is selected or ticked.
+    QList<int> rowsToSet();
     void setForTargets(ObjectTableModel::Value which, const std::optional<QString> &value);
     void setOutputForTargets(bool own);
     void browseTexture();

@@ -10,6 +10,8 @@
 
 #include <QThread>
 
+#include <filesystem>
+
 namespace {
 
 using slt::ObjectFacts;
@@ -55,6 +57,14 @@ QByteArray keyedTexture()
     return tgatest::writeTga(t);
 }
 
+void makeOld(const QString &folder)
+{
+    std::error_code error;
+    const std::filesystem::path path(folder.toStdWString());
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(24), error);
+    ASSERT_FALSE(error) << error.message();
+}
+
 class Inspection : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,6 +77,8 @@ protected:
         // So that one read of each counts as one version of it (a file just written is read twice).
         for (const char *name : {"crate.slt", "crate_low.slt", "old_crate.tga"})
             mwtest::makeSettled(dir.path(QLatin1String(name)));
+        // A folder long unchanged, whose texture lookups the cache keeps.
+        makeOld(dir.path(QString()));
     }
     Request request(const QString &output = QString()) const
     {
@@ -200,6 +212,32 @@ TEST_F(Inspection, ATextureIsDecodedOnceForEveryRow)
         EXPECT_FALSE(slt::inspectObject(r, cache).refused);
         EXPECT_EQ(source.reads(), 1);
     }
+}
+
+// Looked up as findTexture looks, and again once the folder changed.
+TEST(TextureCache, LookupsFollowTheFolder)
+{
+    const mwtest::TempFolder dir;
+    const QString lod0 = dir.write(QStringLiteral("a.slt"), "[Object]\r\n");
+    dir.write(QStringLiteral("Old.TGA"), keyedTexture());
+    makeOld(dir.path(QString()));
+    slt::TextureCache cache;
+    const auto same = [&](const char *name) {
+        const slt::TextureLookup got = cache.find(name, lod0);
+        const slt::TextureLookup want = slt::findTexture(name, lod0);
+        EXPECT_EQ(got.path, want.path) << name;
+        EXPECT_EQ(got.fileName, want.fileName) << name;
+        EXPECT_EQ(got.searched, want.searched) << name;
+        return got.found();
+    };
+    EXPECT_TRUE(same("old.tga"));
+    EXPECT_TRUE(same("old.tga"));
+    EXPECT_FALSE(same("new.tga"));
+    EXPECT_FALSE(same("new.tga"));
+    dir.write(QStringLiteral("new.tga"), keyedTexture());
+    EXPECT_TRUE(same("new.tga"));
+    ASSERT_TRUE(QFile::remove(dir.path(QStringLiteral("Old.TGA"))));
+    EXPECT_FALSE(same("old.tga"));
 }
 
 TEST(TextureCache, ThumbnailsAtTheirSideDecodedOncePerChange)

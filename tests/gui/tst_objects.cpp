@@ -1,0 +1,450 @@
+// The Objects window on a folder made here: LOD 1 files paired by their names, the checks and
+// thumbnails arriving in the background, values set for a selection and in the cells, a build
+// with a refused and a failed row, a build cancelled midway, and a manifest saved from the window
+// that meshwright-cli batch builds to the same bytes.
+
+#include "GuiTest.h"
+
+#include "checks/Checks.h"
+#include "desktop/ObjectsSettings.h"
+#include "jobs/ObjectFolder.h"
+#include "platform/FileIO.h"
+#include "ui/ObjectTableModel.h"
+#include "ui/ObjectsWindow.h"
+#include "ui/TextureView.h"
+#include "TgaWriter.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+
+using namespace guitest;
+using mwui::ObjectsWindow;
+using mwui::ObjectTableModel;
+using State = ObjectTableModel::BuildState;
+
+namespace {
+
+constexpr int BuildTimeout = 30000;
+
+QByteArray lod0Text(const QByteArray &name, const QByteArray &texture, int surfaces = 3)
+{
+    QByteArray text = "[Object]\r\nName=" + name + "\r\n[Material - 0]\r\nTextureMap=" + texture
+                      + "\r\nColorKey=255,0,255\r\n[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces="
+                      + QByteArray::number(surfaces) + "\r\n";
+    for (int i = 0; i < surfaces; ++i)
+        text += "Surface" + QByteArray::number(i) + "=0,1,2\r\nVertex" + QByteArray::number(i) + "=0.0,0.0,0.0\r\n";
+    return text;
+}
+
+QByteArray tga()
+{
+    tgatest::Texels t(4, 4, {40, 80, 120, 255});
+    t.at(0, 0) = {255, 0, 255, 255};
+    t.at(3, 3) = {10, 200, 30, 255};
+    return tgatest::writeTga(t);
+}
+
+} // namespace
+
+class TestObjects : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_script = std::make_unique<Script>();
+        // Every test starts from the window's defaults.
+        mw::ObjectsSettings fresh;
+        fresh.lod1Patterns = slt::defaultLOD1Patterns();
+        fresh.store();
+        // crate and barrel are paired with their LOD 1 files by name; rock names a missing texture.
+        QVERIFY(write("crate.slt", lod0Text("Crate", "crate.tga")));
+        QVERIFY(write("crate_low.slt", lod0Text("Crate low", "crate.tga", 1)));
+        QVERIFY(write("barrel.slt", lod0Text("Barrel", "crate.tga")));
+        QVERIFY(write("barrel_lod1.slt", lod0Text("Barrel low", "crate.tga", 1)));
+        QVERIFY(write("rock.slt", lod0Text("Rock", "missing.tga")));
+        QVERIFY(write("crate.tga", tga()));
+    }
+    void cleanup()
+    {
+        // A read held by a test that failed goes on.
+        mw::setSourceReadProbeForTesting({});
+        m_armed = false;
+        if (m_held.tryAcquire())
+            m_release.release();
+        m_window.reset();
+        const QStringList unexpected = m_script ? m_script->unexpected : QStringList();
+        m_script.reset();
+        m_dir.reset();
+        closeLeftovers();
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1String(", "))));
+    }
+
+    // One row a LOD 0 source, its LOD 1 file in its row, the checks' findings in words, the
+    // thumbnail, "not found"; the filter; every control named for a screen reader.
+    void listsAFolderWithItsPairsAndChecks()
+    {
+        QVERIFY(open());
+        QCOMPARE(paths(), QStringList({"barrel.slt", "crate.slt", "rock.slt"}));
+        const int crate = rowOf("crate.slt");
+        const int rock = rowOf("rock.slt");
+        QCOMPARE(cell(crate, ObjectTableModel::LOD1), QStringLiteral("crate_low.slt"));
+        QCOMPARE(cell(rowOf("barrel.slt"), ObjectTableModel::LOD1), QStringLiteral("barrel_lod1.slt"));
+        QCOMPARE(cell(rock, ObjectTableModel::LOD1), QString());
+        QCOMPARE(cell(crate, ObjectTableModel::Levels), QStringLiteral("2"));
+        QCOMPARE(cell(rock, ObjectTableModel::Levels), QStringLiteral("1"));
+        QCOMPARE(cell(crate, ObjectTableModel::Output), QStringLiteral("crate_final.slt"));
+        QCOMPARE(cell(crate, ObjectTableModel::ColorKey), QStringLiteral("255,0,255"));
+        QVERIFY(!model()->data(model()->index(crate, ObjectTableModel::TextureMap), ObjectTableModel::ThumbnailRole)
+                     .value<QImage>()
+                     .isNull());
+        QCOMPARE(cell(rock, ObjectTableModel::TextureMap), QStringLiteral("missing.tga (not found)"));
+        const QString notFound = QString::fromLatin1(slt::warningMeaning(QString::fromLatin1(slt::warn::TextureNotFound)));
+        QVERIFY2(cell(rock, ObjectTableModel::Findings).contains(notFound),
+                 qPrintable(cell(rock, ObjectTableModel::Findings)));
+
+        control<QLineEdit>(m_window.get(), "txtFilter")->setText(QStringLiteral("CRA"));
+        QCOMPARE(table()->model()->rowCount(), 1);
+        control<QLineEdit>(m_window.get(), "txtFilter")->clear();
+        control<QCheckBox>(m_window.get(), "chkProblems")->setChecked(true);
+        QCOMPARE(table()->model()->rowCount(), 1);
+        QCOMPARE(table()->model()->index(0, ObjectTableModel::Path).data().toString(), QStringLiteral("rock.slt"));
+        control<QCheckBox>(m_window.get(), "chkProblems")->setChecked(false);
+
+        for (QWidget *w : m_window->findChildren<QWidget *>())
+            if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(m_window.get()) && w->parent() != table())
+                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+    }
+
+    // Values for the selected rows at once, refused ones with the command line's words and no
+    // change; F2 in a cell, Delete back to the row's own, Space ticks, a file dropped on a row.
+    void setsValuesForSelectedRows()
+    {
+        QVERIFY(open());
+        const int crate = rowOf("crate.slt"), barrel = rowOf("barrel.slt"), rock = rowOf("rock.slt");
+        select({crate, barrel});
+        // The eyedropper: a texel of the current row's texture is the selected rows' colour key.
+        control<QAbstractButton>(m_window.get(), "btnEyedropper")->click();
+        auto *view = m_window->findChild<mwui::TextureView *>();
+        QVERIFY(view && view->isVisible());
+        QTRY_VERIFY(view->hasTexture());
+        QTest::mouseClick(view->canvasViewport(), Qt::LeftButton, {}, view->viewportPointOfTexel(3, 3));
+        QTRY_COMPARE(model()->pending(), 0);
+        QCOMPARE(cell(crate, ObjectTableModel::ColorKey), QStringLiteral("10,200,30"));
+        QCOMPARE(cell(barrel, ObjectTableModel::ColorKey), QStringLiteral("10,200,30"));
+        QCOMPARE(cell(rock, ObjectTableModel::ColorKey), QStringLiteral("255,0,255"));
+        view->hide();
+
+        control<QLineEdit>(m_window.get(), "txtSetTexture")->setText(QStringLiteral("shared.tga"));
+        control<QAbstractButton>(m_window.get(), "btnSetTexture")->click();
+        QTRY_COMPARE(model()->pending(), 0);
+        QCOMPARE(cell(crate, ObjectTableModel::TextureMap), QStringLiteral("shared.tga (not found)"));
+        QCOMPARE(cell(barrel, ObjectTableModel::TextureMap), QStringLiteral("shared.tga (not found)"));
+        QCOMPARE(cell(rock, ObjectTableModel::TextureMap), QStringLiteral("missing.tga (not found)"));
+
+        control<QLineEdit>(m_window.get(), "txtSetColorKey")->setText(QStringLiteral("1,2"));
+        control<QAbstractButton>(m_window.get(), "btnSetColorKey")->click();
+        QCOMPARE(m_script->takeMessages(),
+                 QStringList({"the colorkey column takes three channels of one to three digits, as R,G,B "
+                              "(not \"1,2\")"}));
+        QCOMPARE(cell(crate, ObjectTableModel::ColorKey), QStringLiteral("10,200,30"));
+        control<QCheckBox>(m_window.get(), "chkSetColorKey")->setChecked(false);
+        control<QAbstractButton>(m_window.get(), "btnSetColorKey")->click();
+        QTRY_COMPARE(model()->pending(), 0);
+        QCOMPARE(cell(crate, ObjectTableModel::ColorKey), QStringLiteral("off"));
+        QCOMPARE(cell(rock, ObjectTableModel::ColorKey), QStringLiteral("255,0,255"));
+
+        // F2 edits the current cell; Delete gives the selected rows their own value again.
+        select({crate}, ObjectTableModel::AutoLOD);
+        QTest::keyClick(table(), Qt::Key_F2);
+        auto *editor = table()->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("0.5,x"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor commits once the key has been handled.
+        QTRY_COMPARE(m_script->messages.size(), 1);
+        QVERIFY(m_script->takeMessages().constFirst().startsWith(QLatin1String("the autolod column takes two")));
+        QCOMPARE(model()->row(crate).given.autoLOD, std::nullopt);
+        QTRY_VERIFY(!table()->viewport()->findChild<QLineEdit *>());
+        QTest::keyClick(table(), Qt::Key_F2);
+        editor = table()->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("0.5,0.25"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(model()->row(crate).given.autoLOD, QStringLiteral("0.5,0.25"));
+        QTRY_COMPARE(model()->pending(), 0);
+        QCOMPARE(cell(crate, ObjectTableModel::AutoLOD), QStringLiteral("0.500,0.250"));
+        QTest::keyClick(table(), Qt::Key_Delete);
+        QTRY_COMPARE(model()->pending(), 0);
+        QCOMPARE(model()->row(crate).given.autoLOD, std::nullopt);
+
+        QTest::keyClick(table(), Qt::Key_Space);
+        QCOMPARE(model()->tickedRows(), QList<int>({crate}));
+
+        // An SLT file dropped on the rock's row becomes its LOD 1 source.
+        QMimeData dropped;
+        dropped.setUrls({QUrl::fromLocalFile(path("barrel_lod1.slt"))});
+        const QModelIndex target = viewIndex(rock, ObjectTableModel::LOD1);
+        QVERIFY(table()->model()->dropMimeData(&dropped, Qt::CopyAction, -1, -1, target));
+        QTRY_COMPARE(model()->pending(), 0);
+        QCOMPARE(cell(rock, ObjectTableModel::LOD1), QStringLiteral("barrel_lod1.slt"));
+        QCOMPARE(cell(rock, ObjectTableModel::Levels), QStringLiteral("2"));
+
+        // Enter asks the main window to open the row.
+        QSignalSpy opened(m_window.get(), &ObjectsWindow::openRequested);
+        select({rock});
+        QTest::keyClick(table(), Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        const auto request = opened.at(0).at(0).value<slt::Request>();
+        QCOMPARE(QDir::cleanPath(request.lod1), QDir::cleanPath(path("barrel_lod1.slt")));
+    }
+
+    // A row whose output is another row's source is refused before anything runs; one whose
+    // output's folder is a file fails (for root too); the rest are written. The manifest the
+    // window saves builds to the same bytes through meshwright-cli batch.
+    void buildsRefusesFailsAndSavesTheSameManifest()
+    {
+        QVERIFY(open());
+        const int crate = rowOf("crate.slt"), barrel = rowOf("barrel.slt"), rock = rowOf("rock.slt");
+        QVERIFY(write("afile.txt", "not a folder\r\n"));
+        QVERIFY(!model()->setValue({rock}, ObjectTableModel::Value::Output, QStringLiteral("crate.slt")));
+        QVERIFY(!model()->setValue({barrel}, ObjectTableModel::Value::Output, QStringLiteral("afile.txt/barrel.slt")));
+        const QByteArray crateSource = readBytes(path("crate.slt"));
+
+        QVERIFY(buildAll());
+        QCOMPARE(model()->row(crate).state, State::Written);
+        QCOMPARE(model()->row(rock).state, State::Refused);
+        QCOMPARE(model()->row(barrel).state, State::Failed);
+        QVERIFY(cell(rock, ObjectTableModel::Status).startsWith(QLatin1String("refused: ")));
+        QVERIFY(cell(barrel, ObjectTableModel::Status).startsWith(QLatin1String("failed: ")));
+        QCOMPARE(control<QLabel>(m_window.get(), "lblSummary")->text(),
+                 QStringLiteral("1 written, 1 refused, 1 failed, 0 stopped"));
+        QCOMPARE(readBytes(path("crate.slt")), crateSource);
+        const QByteArray built = readBytes(path("crate_final.slt"));
+        QVERIFY(built.contains("[LOD 1]"));
+
+        for (const QString &name : {QStringLiteral("objects.csv"), QStringLiteral("objects.jsonl")}) {
+            m_script->choose(path(name));
+            control<QAbstractButton>(m_window.get(), "btnSaveManifest")->click();
+            QVERIFY(QFile::remove(path("crate_final.slt")));
+            QProcess cli;
+            cli.setWorkingDirectory(m_dir->path());
+            cli.start(QStringLiteral(MW_CLI_PATH), {QStringLiteral("batch"), name});
+            QVERIFY(cli.waitForFinished(BuildTimeout));
+            QCOMPARE(readBytes(path("crate_final.slt")), built);
+            QVERIFY(!QFileInfo::exists(path("barrel_final.slt")));
+            QCOMPARE(readBytes(path("crate.slt")), crateSource);
+        }
+        QCOMPARE(m_script->takeMessages(), QStringList());
+
+        // Opened again, the manifest shows the same rows with the same values.
+        std::vector<slt::Request> saved;
+        for (int i = 0; i < model()->count(); ++i)
+            saved.push_back(model()->request(i));
+        m_window->openManifest(path("objects.jsonl"));
+        QCOMPARE(model()->count(), int(saved.size()));
+        for (int i = 0; i < model()->count(); ++i) {
+            QCOMPARE(model()->request(i).lod0, saved[std::size_t(i)].lod0);
+            QCOMPARE(model()->request(i).lod1, saved[std::size_t(i)].lod1);
+            QCOMPARE(model()->request(i).output, saved[std::size_t(i)].output);
+        }
+    }
+
+    // The pairing patterns, sub-folders and the output folder and name are kept for the next
+    // window; a pattern that cannot name a file is refused with its reason.
+    void keepsItsSettings()
+    {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(write("sub/tree.slt", lod0Text("Tree", "crate.tga")));
+        QVERIFY(write("sub/tree-lo.slt", lod0Text("Tree low", "crate.tga", 1)));
+        QVERIFY(open());
+        auto *patterns = control<QLineEdit>(m_window.get(), "txtLOD1Patterns");
+        patterns->setText(QStringLiteral("low.slt"));
+        emit patterns->editingFinished();
+        QCOMPARE(m_script->takeMessages().size(), 1);
+        patterns->setText(QStringLiteral("NAME-lo.slt; NAME_low.slt"));
+        emit patterns->editingFinished();
+        control<QCheckBox>(m_window.get(), "chkSubFolders")->setChecked(true);
+        QVERIFY(QTest::qWaitFor([this] { return !m_window->scanning() && rowOf("tree.slt") >= 0; }, BuildTimeout));
+        QCOMPARE(cell(rowOf("tree.slt"), ObjectTableModel::LOD1), QDir::toNativeSeparators("sub/tree-lo.slt"));
+        QCOMPARE(rowOf("barrel_lod1.slt") >= 0, true); // no longer a pattern's name
+
+        select({rowOf("crate.slt")});
+        control<QLineEdit>(m_window.get(), "txtOutputFolder")->setText(QStringLiteral("out"));
+        control<QLineEdit>(m_window.get(), "txtOutputPattern")->setText(QStringLiteral("NAME.done.slt"));
+        control<QAbstractButton>(m_window.get(), "btnSetOutput")->click();
+        QCOMPARE(cell(rowOf("crate.slt"), ObjectTableModel::Output), QDir::toNativeSeparators("out/crate.done.slt"));
+        QCOMPARE(cell(rowOf("rock.slt"), ObjectTableModel::Output), QStringLiteral("rock_final.slt"));
+        table()->setColumnWidth(ObjectTableModel::Findings, 333);
+        m_window.reset();
+
+        m_window = std::make_unique<ObjectsWindow>();
+        QCOMPARE(control<QLineEdit>(m_window.get(), "txtLOD1Patterns")->text(),
+                 QStringLiteral("NAME-lo.slt; NAME_low.slt"));
+        QVERIFY(control<QCheckBox>(m_window.get(), "chkSubFolders")->isChecked());
+        QCOMPARE(control<QLineEdit>(m_window.get(), "txtOutputPattern")->text(), QStringLiteral("NAME.done.slt"));
+        QCOMPARE(QDir::fromNativeSeparators(control<QLineEdit>(m_window.get(), "txtOutputFolder")->text()),
+                 QDir::cleanPath(path("out")));
+        QCOMPARE(table()->columnWidth(ObjectTableModel::Findings), 333);
+        m_script->choose(m_dir->path());
+        control<QAbstractButton>(m_window.get(), "btnOpenFolder")->click();
+        QCOMPARE(m_script->requests.back().initDir, m_dir->path());
+        QVERIFY(QTest::qWaitFor([this] { return !m_window->scanning() && model()->count() > 0; }, BuildTimeout));
+        QCOMPARE(cell(rowOf("rock.slt"), ObjectTableModel::Output), QDir::toNativeSeparators("out/rock.done.slt"));
+    }
+
+    // Cancelled while a row is being read: no row is left half published, the rows not done say
+    // "stopped" and their old outputs stay as they were; those written are what a whole build
+    // writes.
+    void cancelMidwayPublishesNothingHalf()
+    {
+        const QByteArray old = "old output\r\n";
+        for (int i = 0; i < 24; ++i) {
+            const QString name = QStringLiteral("obj%1").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY(write(name + QStringLiteral(".slt"), lod0Text(name.toLatin1(), "crate.tga")));
+            QVERIFY(write(name + QStringLiteral("_final.slt"), old));
+        }
+        QVERIFY(open());
+        const QStringList before = QDir(m_dir->path()).entryList(QDir::Files);
+
+        // The batch's read of obj12.slt waits until the build was cancelled.
+        m_armed = true;
+        mw::setSourceReadProbeForTesting({0, [this](const QString &p, qint64) {
+                                              if (p.endsWith(QLatin1String("obj12.slt")) && m_armed.exchange(false)) {
+                                                  m_held.release();
+                                                  m_release.tryAcquire(1, BuildTimeout);
+                                              }
+                                          }});
+        table()->clearSelection();
+        QVERIFY(m_window->build());
+        QVERIFY(m_held.tryAcquire(1, BuildTimeout));
+        // With more than one worker, the others publish rows meanwhile.
+        const auto someWritten = [&] {
+            for (int i = 0; i < 24; ++i)
+                if (readBytes(path(QStringLiteral("obj%1_final.slt").arg(i, 2, 10, QLatin1Char('0')))) != old)
+                    return true;
+            return false;
+        };
+        if (QThread::idealThreadCount() > 1)
+            QVERIFY(QTest::qWaitFor(someWritten, BuildTimeout));
+        QSignalSpy finished(m_window.get(), &ObjectsWindow::buildFinished);
+        control<QAbstractButton>(m_window.get(), "btnCancel")->click();
+        m_release.release();
+        QVERIFY(finished.wait(BuildTimeout));
+        mw::setSourceReadProbeForTesting({});
+
+        // No temporary is left behind: every file is a source, an old output or a row's output.
+        QStringList known = before;
+        for (int i = 0; i < model()->count(); ++i)
+            known << QFileInfo(model()->request(i).output).fileName();
+        for (const QString &file : QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(known.contains(file), qPrintable(file));
+        std::map<QString, QByteArray> written;
+        int stopped = 0;
+        for (int i = 0; i < model()->count(); ++i) {
+            const slt::Request r = model()->request(i);
+            const State state = model()->row(i).state;
+            QVERIFY2(state == State::Written || state == State::Stopped, qPrintable(r.lod0));
+            if (state == State::Stopped) {
+                ++stopped;
+                if (QFileInfo(r.lod0).fileName().startsWith(QLatin1String("obj")))
+                    QCOMPARE(readBytes(r.output), old);
+                else
+                    QVERIFY(!QFileInfo::exists(r.output));
+                QCOMPARE(cell(i, ObjectTableModel::Status), QStringLiteral("stopped"));
+            } else {
+                written[r.output] = readBytes(r.output);
+            }
+        }
+        QVERIFY(model()->row(rowOf("obj12.slt")).state == State::Stopped);
+        QCOMPARE(control<QLabel>(m_window.get(), "lblSummary")->text(),
+                 QStringLiteral("%1 written, 0 refused, 0 failed, %2 stopped")
+                     .arg(model()->count() - stopped)
+                     .arg(stopped));
+
+        QVERIFY(buildAll());
+        for (const auto &[output, bytes] : written)
+            QCOMPARE(readBytes(output), bytes);
+        QVERIFY(readBytes(path("obj12_final.slt")) != old);
+    }
+
+private:
+    QString path(const QString &name) const { return QDir(m_dir->path()).filePath(name); }
+    bool write(const QString &name, const QByteArray &bytes) const { return writeBytes(path(name), bytes); }
+
+    // The window on the folder, every row checked.
+    bool open()
+    {
+        m_window = std::make_unique<ObjectsWindow>();
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return false;
+        m_script->choose(m_dir->path());
+        control<QAbstractButton>(m_window.get(), "btnOpenFolder")->click();
+        return QTest::qWaitFor(
+            [this] { return !m_window->scanning() && model()->count() > 0 && model()->pending() == 0; }, BuildTimeout);
+    }
+    bool buildAll()
+    {
+        QSignalSpy finished(m_window.get(), &ObjectsWindow::buildFinished);
+        table()->clearSelection();
+        control<QAbstractButton>(m_window.get(), "btnBuild")->click();
+        return finished.wait(BuildTimeout);
+    }
+    ObjectTableModel *model() const { return m_window->objects(); }
+    QTableView *table() const { return m_window->table(); }
+    QStringList paths() const
+    {
+        QStringList out;
+        for (int v = 0; v < table()->model()->rowCount(); ++v)
+            out << table()->model()->index(v, ObjectTableModel::Path).data().toString();
+        return out;
+    }
+    int rowOf(const QString &name) const
+    {
+        for (int i = 0; i < model()->count(); ++i)
+            if (QFileInfo(model()->row(i).given.lod0).fileName() == name)
+                return i;
+        return -1;
+    }
+    QString cell(int row, int column) const { return model()->index(row, column).data().toString(); }
+    QModelIndex viewIndex(int row, int column) const
+    {
+        auto *proxy = static_cast<QSortFilterProxyModel *>(table()->model());
+        return proxy->mapFromSource(model()->index(row, column));
+    }
+    void select(const QList<int> &rows, int column = ObjectTableModel::Path)
+    {
+        table()->clearSelection();
+        for (int row : rows)
+            table()->selectionModel()->select(viewIndex(row, column),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        table()->selectionModel()->setCurrentIndex(viewIndex(rows.first(), column), QItemSelectionModel::NoUpdate);
+        table()->setFocus();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Script> m_script;
+    std::unique_ptr<ObjectsWindow> m_window;
+    std::atomic<bool> m_armed{false};
+    QSemaphore m_held, m_release;
+};
+
+MW_GUI_TEST_MAIN(TestObjects)
+#include "tst_objects.moc"
