@@ -780,6 +780,9 @@ void frmMeshwright::btnExit_Click()
 
 void frmMeshwright::endObjectsWork()
 {
+    if (!m_objects)
+        return;
+    m_objects->hide(); // keeps its settings, as closing it does
     // Its build stops and waits for the rows in flight when it goes: no temporary is left behind.
     delete std::exchange(m_objects, nullptr);
 }
