@@ -33,6 +33,7 @@
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -201,6 +202,9 @@ void ObjectsWindow::buildControls()
     txtFilter = field("txtFilter");
     txtFilter->setPlaceholderText(tr("Name contains"));
     txtFilter->setClearButtonEnabled(true);
+    // Its clear button is a button of its own to a screen reader: it is named as the rest.
+    if (auto *clear = txtFilter->findChild<QToolButton *>())
+        clear->setObjectName(QStringLiteral("btnClearFilter"));
     chkProblems = new QCheckBox(tr("Has &problems"), this);
     chkProblems->setObjectName(QStringLiteral("chkProblems"));
     txtLOD1Patterns = field("txtLOD1Patterns");
@@ -391,6 +395,7 @@ void ObjectsWindow::describe()
          tr("Writes the rows as a manifest that meshwright-cli batch builds to the same files")},
         {"chkSubFolders", tr("Include sub-folders"), tr("Lists the objects of the folders below the folder too")},
         {"txtFilter", tr("Filter by name"), tr("Shows only the rows whose path holds this text")},
+        {"btnClearFilter", tr("Clear the filter"), tr("Shows every row again")},
         {"chkProblems", tr("Has problems"), tr("Shows only the rows that are refused or have findings")},
         {"txtLOD1Patterns", tr("LOD 1 names"),
          tr("The names a LOD 1 source may have beside NAME.slt, separated by semicolons")},
@@ -422,9 +427,11 @@ void ObjectsWindow::describe()
         {"btnBuild", tr("Build"), tr("Builds the ticked and selected rows, or every row shown when none is")},
         {"btnCancel", tr("Cancel the build"), tr("Stops the build: rows not done stay as they were")},
         {"prgBuild", tr("Build progress"), tr("Rows built so far")},
-        {"lblProgress", tr("Build rate"), tr("Rows done, rows a second and the time left")},
-        {"lblSummary", tr("Summary"), tr("How many rows were written, refused, failed and stopped")},
-        {"lblListing", tr("Listing"), tr("How many rows are listed and checked")},
+        // The status lines are named by their text, so that a screen reader reads what they say and
+        // hears when it changes; a name of their own would hide it.
+        {"lblProgress", QString(), tr("Rows done, rows a second and the time left")},
+        {"lblSummary", QString(), tr("How many rows were written, refused, failed and stopped")},
+        {"lblListing", QString(), tr("How many rows are listed and checked")},
     });
 }
 
