@@ -313,7 +313,7 @@ void ObjectsWindow::buildControls()
 
     // --- Build ---
     btnBuild = button("btnBuild", tr("B&uild"));
-    btnCancel = button("btnCancel", tr("Cancel"));
+    btnCancel = button("btnCancel", tr("Cance&l"));
     prgBuild = new QProgressBar(this);
     prgBuild->setObjectName(QStringLiteral("prgBuild"));
     prgBuild->setRange(0, 1);
@@ -719,12 +719,16 @@ bool ObjectsWindow::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex current = m_table->currentIndex();
         switch (key->key()) {
         case Qt::Key_Space: {
-            const QList<int> rows = [this] {
-                QList<int> r;
-                for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
-                    r << m_filter->mapToSource(index).row();
-                return r;
-            }();
+            // Ctrl+Space is the view's: it adds the current row to the selection or takes it out.
+            if (key->modifiers() & Qt::ControlModifier)
+                break;
+            // The selected rows, or the current one: the focus comes into the table on a row it
+            // does not select.
+            QList<int> rows;
+            for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
+                rows << m_filter->mapToSource(index).row();
+            if (rows.isEmpty() && current.isValid())
+                rows << m_filter->mapToSource(current).row();
             if (rows.isEmpty())
                 return true;
             const bool tick = !m_model->row(rows.first()).ticked;
@@ -902,6 +906,11 @@ void ObjectsWindow::updateSummary()
 void ObjectsWindow::updateEnabled()
 {
     const bool running = m_run->running();
+    // The focus goes from Build to Cancel and back, not on to whichever control comes next.
+    QPushButton *now = running ? btnCancel : btnBuild;
+    now->setEnabled(true);
+    if ((running ? btnBuild : btnCancel)->hasFocus())
+        now->setFocus(Qt::OtherFocusReason);
     for (QWidget *w : m_valueControls)
         w->setEnabled(!running);
     btnCancel->setEnabled(running);
