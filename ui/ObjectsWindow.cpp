@@ -738,7 +738,12 @@ bool ObjectsWindow::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Delete: {
             bool editable = false;
             const ObjectTableModel::Value which = ObjectTableModel::valueOf(current.column(), &editable);
-            if (current.isValid() && editable)
+            if (!current.isValid() || !editable)
+                return true;
+            // As Space: the current row when none is selected or ticked.
+            if (targetRows().isEmpty())
+                m_model->setValue({m_filter->mapToSource(current).row()}, which, std::nullopt);
+            else
                 setForTargets(which, std::nullopt);
             return true;
         }

@@ -485,6 +485,11 @@ private slots:
         QTRY_COMPARE(model()->row(crate).given.autoLOD, QStringLiteral("0.5,0.25"));
         QTRY_COMPARE(focused(), QStringLiteral("tblObjects"));
         QTRY_COMPARE(model()->pending(), 0);
+        // Ctrl+Space takes the row out of the selection; Delete and Space then go to the current row.
+        QVERIFY(table()->selectionModel()->isRowSelected(table()->currentIndex().row(), QModelIndex()));
+        press(Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(!table()->selectionModel()->hasSelection());
+        QCOMPARE(model()->tickedRows(), QList<int>());
         press(Qt::Key_Delete);
         QTRY_COMPARE(model()->pending(), 0);
         QCOMPARE(model()->row(crate).given.autoLOD, std::nullopt);
