@@ -326,13 +326,7 @@ private slots:
         const QStringList before = QDir(m_dir->path()).entryList(QDir::Files);
 
         // The batch's read of obj12.slt waits until the build was cancelled.
-        m_armed = true;
-        mw::setSourceReadProbeForTesting({0, [this](const QString &p, qint64) {
-                                              if (p.endsWith(QLatin1String("obj12.slt")) && m_armed.exchange(false)) {
-                                                  m_held.release();
-                                                  m_release.tryAcquire(1, BuildTimeout);
-                                              }
-                                          }});
+        holdRead("obj12.slt");
         table()->clearSelection();
         QVERIFY(m_window->build());
         QVERIFY(m_held.tryAcquire(1, BuildTimeout));
