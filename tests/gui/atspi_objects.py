@@ -97,7 +97,11 @@ def main():
             print("FAIL: the rows read %r" % (table and [cells(table, c) for c in (PATH, FINDINGS)]))
             return 1
 
-        found = [(node.name or "", node.getRoleName()) for node in walk(window, [], roles)]
+        nodes = walk(window, [], roles)
+        found = [(node.name or "", node.getRoleName()) for node in nodes]
+        for node in nodes:
+            if node.name and not (node.description or "").strip():
+                failures.append("%r says nothing of what it does" % node.name)
         for name, role in CONTROLS:
             if (name, role) not in found:
                 failures.append("no %s is named %r" % (role, name))
@@ -132,6 +136,8 @@ def main():
         clear = wait_for(lambda: node_named(window, "Clear the filter", roles))
         if clear is None:
             failures.append("no button named 'Clear the filter' beside the filter")
+        elif not clear.description:
+            failures.append("the filter's clear button says nothing of what it does")
         window_filter.queryEditableText().setTextContents("")
         wait_for(lambda: len(cells(table, PATH)) == 2)
 
