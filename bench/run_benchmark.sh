@@ -34,6 +34,7 @@
 #                      "NAME=PATH NAME=PATH ...", each timed in turn within every run, a row each
 #   MW_FLOOR=PATH      use this floor instead of BUILD_DIR's mw-floor
 #   MW_TEXTURE_BENCH=PATH  use this texture benchmark instead of BUILD_DIR's mw-bench-texture
+#   BUILD_OPTIONS="..."    options every build takes besides its case's ("--check": the checks too)
 #   TMPDIR             where the files go: the file system being measured
 #
 # Exits non-zero when a command fails or writes other bytes than expected; a goal that is
@@ -93,6 +94,7 @@ else
     PROGRAM[build]=${MW_CLI:-$(find_program meshwright-cli)}
 fi
 CLI=${PROGRAM[${PROGRAMS[0]}]}
+read -r -a BUILD_OPTS <<< "${BUILD_OPTIONS:-}"
 
 # min, median and max of the numbers given, as "min median max".
 spread() {
@@ -159,6 +161,7 @@ case_command() {
         combined) CMD=("$CLI" build "$LOD0" --lod1 "$LOD1" -o "${OUT[$1]}") ;;
         single) CMD=("$CLI" build "$LOD0" -o "${OUT[$1]}" --texture "$TEXTURE") ;;
     esac
+    CMD+=("${BUILD_OPTS[@]}")
 }
 run_build() {
     case_command "$1"
@@ -300,6 +303,7 @@ bench_size() { # label, LOD 0 size, cases...
 
 echo "meshwright-cli against the durable-save floor; $RUNS timed runs of each, interleaved, page cache warm"
 echo "LOD 0 sizes: ${sizes[*]} MiB (LOD 1 half as large)"
+(( ${#BUILD_OPTS[@]} == 0 )) || echo "every build with: ${BUILD_OPTS[*]}"
 set_folder "$WORK"
 FS_MAIN=$(describe_folder "$WORK")
 echo "file system: $FS_MAIN ($WORK)"

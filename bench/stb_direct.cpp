@@ -1,13 +1,7 @@
-// stb_image's TGA decoder compiled as any program would compile it, with nothing of ours
-// around it: what mw-bench-texture times loadTexture against.
+// stb_image's TGA decoder built as the program builds it, without its limit on the sides and
+// with nothing of ours around it: what mw-bench-texture times loadTexture against.
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_TGA
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#include "stb_image.h"
+#include "texture/StbTga.h"
 
 unsigned char *directDecode(const unsigned char *bytes, int size, int *width, int *height)
 {

@@ -160,33 +160,67 @@ void duplicatedLODKeys(const ObjectModel &model, QList<Warning> &out)
     }
 }
 
-// Every code with its few words; a code that is not here is none of warn::.
-const struct {
+// Every code with its few words and what it finds in full; a code that is not here is none of
+// warn::. The full text is the README's (English, in Markdown).
+struct WarningKind {
     const char *code;
     const char *meaning;
-} WarningTable[] = {
-    {warn::Lod1NotLighter, QT_TRANSLATE_NOOP("Checks", "LOD 1 not lighter than LOD 0")},
-    {warn::TextureNameDiffers, QT_TRANSLATE_NOOP("Checks", "LOD 1 names another texture")},
-    {warn::AutoLODOrder, QT_TRANSLATE_NOOP("Checks", "AutoLOD points in the wrong order")},
-    {warn::AutoLODRange, QT_TRANSLATE_NOOP("Checks", "AutoLOD point outside 0 to 1")},
-    {warn::OutputIsSource, QT_TRANSLATE_NOOP("Checks", "Saving over a source")},
-    {warn::TextureNotFound, QT_TRANSLATE_NOOP("Checks", "Texture file not found")},
-    {warn::TextureUnreadable, QT_TRANSLATE_NOOP("Checks", "Texture file cannot be read")},
-    {warn::ColorKeyNoTexel, QT_TRANSLATE_NOOP("Checks", "Colour key on no texel")},
-    {warn::ColorKeyNearMisses, QT_TRANSLATE_NOOP("Checks", "More texels near the colour key than on it")},
-    {warn::LODKeyDuplicated, QT_TRANSLATE_NOOP("Checks", "LOD line written twice")},
-    {warn::ColorKeyClamped, QT_TRANSLATE_NOOP("Checks", "Colour key channel above 255")},
-    {warn::TextureFolderNotFound, QT_TRANSLATE_NOOP("Checks", "Texture folder not found")},
+    const char *detail;
 };
+const WarningKind WarningTable[] = {
+    {warn::Lod1NotLighter, QT_TRANSLATE_NOOP("Checks", "LOD 1 not lighter than LOD 0"),
+     "the LOD 1 source is not lighter than the LOD 0 source: more surfaces (the `NumberOfSurfaces` of `[LOD 0]`), "
+     "or not fewer data lines or bytes in its level-of-detail block (from the `[LOD 0]` line to the end); equal "
+     "surface counts are normal for a thinned level"},
+    {warn::TextureNameDiffers, QT_TRANSLATE_NOOP("Checks", "LOD 1 names another texture"),
+     "the LOD 1 source names another texture map than the output (file names compared without case)"},
+    {warn::AutoLODOrder, QT_TRANSLATE_NOOP("Checks", "AutoLOD points in the wrong order"),
+     "with two levels: AutoLOD#0 not above AutoLOD#1"},
+    {warn::AutoLODRange, QT_TRANSLATE_NOOP("Checks", "AutoLOD point outside 0 to 1"),
+     "with two levels: an AutoLOD value outside 0 to 1"},
+    {warn::OutputIsSource, QT_TRANSLATE_NOOP("Checks", "Saving over a source"),
+     "the output is one of the sources (same file on disk); allowed, the save replaces it only when complete"},
+    {warn::TextureNotFound, QT_TRANSLATE_NOOP("Checks", "Texture file not found"),
+     "the texture file the output names is not beside the LOD 0 source (the message says where it was looked for)"},
+    {warn::TextureUnreadable, QT_TRANSLATE_NOOP("Checks", "Texture file cannot be read"),
+     "the texture file the output names cannot be decoded"},
+    {warn::ColorKeyNoTexel, QT_TRANSLATE_NOOP("Checks", "Colour key on no texel"),
+     "with a colour key: no texel of the texture is the key"},
+    {warn::ColorKeyNearMisses, QT_TRANSLATE_NOOP("Checks", "More texels near the colour key than on it"),
+     "with a colour key: more texels are within 8 of it than exactly on it (the texture view's tolerance)"},
+    {warn::LODKeyDuplicated, QT_TRANSLATE_NOOP("Checks", "LOD line written twice"),
+     "the LOD 0 source's `[LOD Information]` holds a line for a key that the save writes anew and leaves this one "
+     "beside it, so the output holds the key twice (a reader takes the first): a one-LOD source's `UseAutoLOD=F`, "
+     "`AutoLOD#0=` or a second `NumberOfLOD` line when a LOD 1 source is added, a two-LOD source's AutoLOD lines "
+     "after the first of each"},
+    {warn::ColorKeyClamped, QT_TRANSLATE_NOOP("Checks", "Colour key channel above 255"),
+     "`--colorkey` (or a manifest's `colorkey`) gave a channel above 255, which is written as 255, as the window's "
+     "field takes it"},
+    {warn::TextureFolderNotFound, QT_TRANSLATE_NOOP("Checks", "Texture folder not found"),
+     "`--texture` (or a manifest's `texture`) names a folder part that is no folder beside the LOD 0 source (parts "
+     "matched ignoring case); the texture is looked for by its file name alone, beside the LOD 0 source"},
+};
+
+const WarningKind *warningRow(const QString &code)
+{
+    for (const WarningKind &row : WarningTable)
+        if (code == QLatin1String(row.code))
+            return &row;
+    return nullptr;
+}
 
 } // namespace
 
 const char *warningMeaning(const QString &code)
 {
-    for (const auto &row : WarningTable)
-        if (code == QLatin1String(row.code))
-            return row.meaning;
-    return nullptr;
+    const WarningKind *row = warningRow(code);
+    return row ? row->meaning : nullptr;
+}
+
+const char *warningDetail(const QString &code)
+{
+    const WarningKind *row = warningRow(code);
+    return row ? row->detail : nullptr;
 }
 
 QStringList warningCodes()
@@ -207,15 +241,17 @@ qsizetype keyLine(const SourceFile &source, const char *section, const char *key
     return mw::INIKeyLine(section, key, source.text());
 }
 
-LODWeight lodWeight(const SourceFile &source, qint64 blockLines)
+LODWeight lodWeight(const SourceFile &source, qint64 blockLines, const std::optional<SourceRest> &rest)
 {
     LODWeight w;
     const qsizetype start = lodBlockStart(source.text());
     if (start < 0)
         return w;
     w.surfaces = plainCount(source.value("LOD 0", "NumberOfSurfaces"));
-    w.bytes = source.text().size() - start;
-    w.lines = blockLines >= 0 ? blockLines : LineList::fromBytes(source.read.bytes, start).count();
+    // A head ends with a line end, so the lines after it add to its own.
+    w.bytes = (rest ? rest->size : source.text().size()) - start;
+    w.lines = (blockLines >= 0 ? blockLines : LineList::fromBytes(source.read.bytes, start).count())
+              + (rest ? rest->lines : 0);
     return w;
 }
 
@@ -272,7 +308,7 @@ QList<Warning> textureWarnings(const TextureFindings &t, const QString &lod0File
 }
 
 QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
-                           const std::optional<TextureFindings> &texture)
+                           const std::optional<TextureFindings> &texture, const SourceRests &rests)
 {
     QList<Warning> out;
     if (!model.hasLOD0())
@@ -289,7 +325,8 @@ QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
         if (start0 >= 0 && !model.lod0Lines().loaded().isEmpty())
             lod0Lines = model.lod0Lines().loaded().count() - mw::countLineEnds(lod0.text(), 0, start0);
         const qint64 lod1Lines = model.lod1Lines().loaded().isEmpty() ? -1 : model.lod1Lines().loaded().count();
-        const QStringList heavier = notLighter(lodWeight(lod0, lod0Lines), lodWeight(lod1, lod1Lines));
+        const QStringList heavier =
+            notLighter(lodWeight(lod0, lod0Lines, rests.lod0), lodWeight(lod1, lod1Lines, rests.lod1));
         if (!heavier.isEmpty())
             out << make(warn::Lod1NotLighter, lod1.path, 0,
                         QCoreApplication::translate("Checks", "%1, the LOD 1 source, is not lighter than %2 in %3")

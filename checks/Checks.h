@@ -45,6 +45,8 @@ inline const char TextureFolderNotFound[] = "TEXTURE_FOLDER_NOT_FOUND";
 // ("Colour key on no texel" for COLORKEY_NO_TEXEL). English, marked for translation under the
 // context "Checks"; nullptr for a code that is none of warn::.
 const char *warningMeaning(const QString &code);
+// What the finding is in full, as the README lists it (English, Markdown); nullptr as above.
+const char *warningDetail(const QString &code);
 // Every code of warn::, each once.
 QStringList warningCodes();
 
@@ -61,10 +63,22 @@ struct TextureFindings {
     int tolerance = DefaultColorKeyTolerance; // the texture view's
 };
 
+// Of a source whose SourceFile holds only its head, as a streamed save reads it: the file's size
+// and the lines after the head, counted as the save read them.
+struct SourceRest {
+    qint64 size = 0;
+    qint64 lines = 0;
+};
+// The rests of the model's LOD 0 and LOD 1 sources; none for a source held whole.
+struct SourceRests {
+    std::optional<SourceRest> lod0, lod1;
+};
+
 // Every finding for the object as it would be saved to outputPath ("" or "-": no output file to
 // compare). Texture findings are optional; without them no texture warning is made.
 QList<Warning> checkObject(const ObjectModel &model, const QString &outputPath,
-                           const std::optional<TextureFindings> &texture = std::nullopt);
+                           const std::optional<TextureFindings> &texture = std::nullopt,
+                           const SourceRests &rests = {});
 
 // The findings about what a script gave that the object alone does not show: a colour key
 // channel above 255 (written as 255), a texture map name with a folder part that names no folder
@@ -86,7 +100,9 @@ struct LODWeight {
     qint64 bytes = -1;
 };
 // blockLines: the block's line count when already known (a loaded document); -1 counts them.
-LODWeight lodWeight(const SourceFile &source, qint64 blockLines = -1);
+// With a rest, source holds the head and the measures take in what followed it.
+LODWeight lodWeight(const SourceFile &source, qint64 blockLines = -1,
+                    const std::optional<SourceRest> &rest = std::nullopt);
 
 // The measures in which lod1 is not lighter than lod0: data lines or bytes not fewer, or more
 // surfaces (a simplified level keeps its surfaces and thins them). Unknown measures are skipped.

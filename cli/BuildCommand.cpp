@@ -75,7 +75,11 @@ int build(const Context &c)
     if (!step(job.prepare()))
         return finish(refused, "failed");
     const QString outName = slt::outputDisplayName(request.output);
-    if (strict || c.args.isSet(o.check)) {
+    const bool checking = strict || c.args.isSet(o.check);
+    const bool mkdir = c.args.isSet(o.mkdir);
+    bool heldBack = false;
+    // Says the findings; false when --strict holds the output back.
+    const auto checked = [&] {
         const QList<slt::Warning> warnings = job.warnings();
         const slt::SkippedChecks skipped = job.skippedChecks();
         if (!skipped.codes.isEmpty())
@@ -85,15 +89,23 @@ int build(const Context &c)
         doc.insert(QStringLiteral("skippedChecks"), QJsonArray::fromStringList(skipped.codes));
         if (strict && !warnings.isEmpty()) {
             c.sink.print(outName + QStringLiteral(": ") + slt::heldBackReason(warnings.size()));
-            return finish(StatusWarnings, "held-back");
+            heldBack = true;
         }
-    } else {
+        return !heldBack;
+    };
+    // A save that streams counts what the checks need in its own pass, so they come once it is
+    // done, before the output is put in place. A dry run has them first, and so has a build that
+    // would first make a folder, which an output held back must not leave.
+    const bool checksFirst = checking && (c.args.isSet(o.dryRun) || (mkdir && !job.outputFolderExists()));
+    if (checksFirst) {
+        if (!checked())
+            return finish(StatusWarnings, "held-back");
+    } else if (!checking) {
         // A value written otherwise than given is said in any case.
         const QList<slt::Warning> warnings = job.changedValueWarnings();
         c.sink.warnings(warnings);
         doc.insert(QStringLiteral("warnings"), warningRecords(warnings));
     }
-    const bool mkdir = c.args.isSet(o.mkdir);
     if (c.args.isSet(o.dryRun)) {
         if (!step(job.probe(mkdir)))
             return finish(refused, "failed");
@@ -116,7 +128,13 @@ int build(const Context &c)
         return finish(refused, "failed");
     // What went into the stream before stays before the output.
     flushOutput(c.out);
-    if (!step(job.write(::fileno(c.out))))
+    std::function<bool()> beforePublish;
+    if (checking && !checksFirst)
+        beforePublish = checked;
+    const mw::Report written = job.write(::fileno(c.out), beforePublish);
+    if (heldBack)
+        return finish(StatusWarnings, "held-back");
+    if (!step(written))
         return finish(refused, "failed");
     if (c.args.isSet(own().verbose)) {
         const slt::ObjectModel &model = job.model();

@@ -1,6 +1,7 @@
 // What the help, the manual page and the completions share besides the commands.
 #include "cli/Documents.h"
 
+#include "checks/Checks.h"
 #include "object/Keywords.h"
 
 #include "cli/Command.h"
@@ -60,11 +61,27 @@ bool ExitStatus::concerns(const Command &c) const
 
 namespace {
 
-// "check: no warnings", "build --strict: ...": a note as the general help gives it.
-QString noteFor(const ExitStatus::Note &n)
+using Quote = QString (*)(const QString &);
+QString plain(const QString &text) { return text; }
+QString asCode(const QString &text) { return QLatin1Char('`') + text + QLatin1Char('`'); }
+
+// "check: no warnings", "build --strict: ...": a note as the general help gives it, the command
+// and its options quoted.
+QString noteFor(const ExitStatus::Note &n, Quote quote)
 {
-    return QLatin1String(n.command) + (n.text[0] == '-' ? QStringLiteral(" ") : QStringLiteral(": "))
-           + QLatin1String(n.text);
+    const QString text = QLatin1String(n.text);
+    if (!text.startsWith(QLatin1Char('-')))
+        return quote(QLatin1String(n.command)) + QStringLiteral(": ") + text;
+    // The command with the options that start the note: "build --dry-run --exit-code".
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) == QLatin1Char('-')) {
+        end = text.indexOf(QLatin1Char(' '), end);
+        end = end < 0 ? text.size() : end + 1;
+    }
+    QString options = text.left(end).trimmed();
+    if (options.endsWith(QLatin1Char(':')))
+        options.chop(1);
+    return quote(QLatin1String(n.command) + QLatin1Char(' ') + options) + text.mid(options.size());
 }
 
 QString withNotes(const QString &meaning, const QStringList &notes)
@@ -74,21 +91,24 @@ QString withNotes(const QString &meaning, const QStringList &notes)
     return meaning + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + QLatin1Char(')');
 }
 
-} // namespace
-
-QString ExitStatus::text() const
+QString statusText(const ExitStatus &s, Quote quote)
 {
     QStringList all;
-    for (const Note &n : notes)
-        all << noteFor(n);
+    for (const ExitStatus::Note &n : s.notes)
+        all << noteFor(n, quote);
     // A status of some commands only says which, unless its notes do.
     QStringList names;
-    for (const char *c : commands)
-        names << QLatin1String(c);
+    for (const char *c : s.commands)
+        names << quote(QLatin1String(c));
     const QString head =
-        names.isEmpty() || !notes.empty() ? QString() : names.join(QStringLiteral(", ")) + QStringLiteral(": ");
-    return withNotes(head + QLatin1String(meaning), all);
+        names.isEmpty() || !s.notes.empty() ? QString() : names.join(QStringLiteral(", ")) + QStringLiteral(": ");
+    return withNotes(head + QLatin1String(s.meaning), all);
 }
+
+} // namespace
+
+QString ExitStatus::text() const { return statusText(*this, &plain); }
+QString ExitStatus::markdown() const { return statusText(*this, &asCode); }
 
 QString ExitStatus::text(const Command &c) const
 {
@@ -209,14 +229,61 @@ QStringList shellLines(const QString &commandLine, int width)
     return lines;
 }
 
-std::vector<ReadmeList> readmeLists()
+std::vector<SourceDocument> sourceDocuments()
 {
-    QString fields, columns;
+    QString fields, columns, reads, rewrites;
     for (const slt::PlainKeyword &k : slt::plainKeywords()) {
         fields += QStringLiteral("`%1`, ").arg(QLatin1String(k.jsonField));
         columns += QStringLiteral("`%1`, ").arg(QLatin1String(k.option));
+        reads += QLatin1String(k.readProcedure) + QStringLiteral(", ");
+        rewrites += QLatin1String(k.procedure) + QStringLiteral(", ");
     }
-    return {{"info fields", fields}, {"manifest columns", columns}};
+    // Tables stand apart from the markers, as Markdown wants a table's lines to itself.
+    QString codes = QStringLiteral("\n\n| Code | In the window | Finding |\n|---|---|---|\n");
+    for (const QString &code : slt::warningCodes())
+        codes += QStringLiteral("| `%1` | %2 | %3 |\n")
+                     .arg(code, QLatin1String(slt::warningMeaning(code)), QLatin1String(slt::warningDetail(code)));
+    QString statuses = QStringLiteral("\n\n| Status | Meaning |\n|---|---|\n");
+    for (const ExitStatus &s : program().statuses)
+        statuses += QStringLiteral("| %1 | %2 |\n").arg(s.status).arg(s.markdown());
+    return {{"README.md",
+             {{"info fields", fields},
+              {"manifest columns", columns},
+              {"check codes", codes + QLatin1Char('\n')},
+              {"exit statuses", statuses + QLatin1Char('\n')}}},
+            {"resources/Meshwright_Help.html", {{"read procedures", reads}, {"rewrite procedures", rewrites}}}};
+}
+
+WithLists withGeneratedLists(const QString &text, const std::vector<GeneratedList> &lists)
+{
+    const QString start = QStringLiteral("<!-- generated: "), close = QStringLiteral(" -->"),
+                  end = QStringLiteral("<!-- end -->");
+    WithLists out;
+    QStringList seen;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(start); at >= 0; at = text.indexOf(start, from)) {
+        const qsizetype nameAt = at + start.size();
+        const qsizetype closeAt = text.indexOf(close, nameAt);
+        const QString name = closeAt < 0 ? QString() : text.mid(nameAt, closeAt - nameAt);
+        const auto list = std::find_if(lists.begin(), lists.end(),
+                                       [&name](const GeneratedList &l) { return name == QLatin1String(l.name); });
+        if (list == lists.end())
+            return {{}, QStringLiteral("a list the program does not make: \"%1\"").arg(name)};
+        if (seen.contains(name))
+            return {{}, QStringLiteral("the list \"%1\" twice").arg(name)};
+        seen << name;
+        const qsizetype bodyAt = closeAt + close.size();
+        const qsizetype endAt = text.indexOf(end, bodyAt);
+        if (endAt < 0 || (text.indexOf(start, bodyAt) >= 0 && text.indexOf(start, bodyAt) < endAt))
+            return {{}, QStringLiteral("the list \"%1\" has no end (%2)").arg(name, end)};
+        out.text += text.mid(from, bodyAt - from) + list->text;
+        from = endAt;
+    }
+    for (const GeneratedList &l : lists)
+        if (!seen.contains(QLatin1String(l.name)))
+            return {{}, QStringLiteral("no list \"%1\" (%2%1%3 ... %4)").arg(QLatin1String(l.name), start, close, end)};
+    out.text += text.mid(from);
+    return out;
 }
 
 } // namespace cli

@@ -47,6 +47,8 @@ struct ExitStatus {
     QString text() const;
     // The same for the command c: "done (no warnings)".
     QString text(const Command &c) const;
+    // text() in Markdown, the commands and their options as code: "done (`check`: no warnings; ...)".
+    QString markdown() const;
 };
 
 // The program's own texts, around the commands'.
@@ -96,12 +98,30 @@ QString helpPageSection();
 // replaced by that section; nullopt when the page has no such marker, or more than one.
 std::optional<QString> helpPage(const QString &page);
 
-// The README's lists that the program's tables make, each between "<!-- generated: NAME -->" and
-// the next "<!-- end -->": the records' fields and the manifest's columns of the plain keywords.
-struct ReadmeList {
+// A list that the program's tables make in a document kept with the sources (the README, the help
+// page), between "<!-- generated: NAME -->" and the next "<!-- end -->".
+struct GeneratedList {
     const char *name;
     QString text;
 };
-std::vector<ReadmeList> readmeLists();
+// Such a document: its path from the top of the source tree, and its lists.
+struct SourceDocument {
+    const char *path;
+    std::vector<GeneratedList> lists;
+};
+// The README's lists (the plain keywords' info fields and manifest columns, the check codes, the
+// exit statuses) and the help page's (the plain keywords' procedures).
+std::vector<SourceDocument> sourceDocuments();
+// What writes every such list anew in the source tree.
+inline const char UpdateDocumentsCommand[] =
+    "tools/dev.sh documents (cmake --build BUILD --target mw_update_documents)";
+
+// The text with each of the lists made anew; the problem instead when the text has a list's start
+// twice or not at all, a start without its end, or a list the program does not make.
+struct WithLists {
+    QString text;
+    QString problem;
+};
+WithLists withGeneratedLists(const QString &text, const std::vector<GeneratedList> &lists);
 
 } // namespace cli

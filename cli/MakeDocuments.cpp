@@ -1,7 +1,9 @@
 // Writes what the build makes from the command descriptions, for installing beside the program:
 //   meshwright-cli-documents man|bash|zsh FILE
 //   meshwright-cli-documents help-page PAGE FILE   (PAGE: the help page with its marker)
-// The file is replaced only once it is written whole.
+//   meshwright-cli-documents lists SOURCE_DIR      (the README's and the help page's generated
+//                                                   lists, written anew in place)
+// A file is replaced only once it is written whole.
 #include "cli/Documents.h"
 
 #include <QFile>
@@ -18,6 +20,37 @@ int fail(const char *file, const QString &reason)
     return 1;
 }
 
+int write(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return fail(QFile::encodeName(path).constData(), file.errorString());
+    return 0;
+}
+
+// Every source document with its lists made anew; a document already current stays untouched.
+int writeLists(const QString &sourceDir)
+{
+    for (const cli::SourceDocument &d : cli::sourceDocuments()) {
+        const QString path = sourceDir + QLatin1Char('/') + QLatin1String(d.path);
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return fail(d.path, in.errorString());
+        const QString text = QString::fromUtf8(in.readAll());
+        in.close();
+        const cli::WithLists made = cli::withGeneratedLists(text, d.lists);
+        if (!made.problem.isEmpty())
+            return fail(d.path, made.problem);
+        if (made.text == text)
+            continue;
+        if (const int status = write(path, made.text))
+            return status;
+        std::printf("%s: its lists written anew\n", d.path);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -32,9 +65,12 @@ int main(int argc, char *argv[])
         if (argc == 3 && std::strcmp(argv[1], k.name) == 0)
             kind = &k;
     const bool page = argc == 4 && std::strcmp(argv[1], "help-page") == 0;
+    if (argc == 3 && std::strcmp(argv[1], "lists") == 0)
+        return writeLists(QString::fromLocal8Bit(argv[2]));
     if (!kind && !page) {
         std::fprintf(stderr, "usage: meshwright-cli-documents man|bash|zsh FILE\n"
-                             "       meshwright-cli-documents help-page PAGE FILE\n");
+                             "       meshwright-cli-documents help-page PAGE FILE\n"
+                             "       meshwright-cli-documents lists SOURCE_DIR\n");
         return 2;
     }
     QString text;
@@ -49,10 +85,5 @@ int main(int argc, char *argv[])
     } else {
         text = kind->make();
     }
-    const char *out = argv[argc - 1];
-    QSaveFile file(QString::fromLocal8Bit(out));
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return fail(out, file.errorString());
-    return 0;
+    return write(QString::fromLocal8Bit(argv[argc - 1]), text);
 }

@@ -16,15 +16,19 @@ QByteArray keywordLine(const char *prefix, const QByteArray &value)
     return line;
 }
 
+QByteArray keyLine(const KeyPlace &place, const QByteArray &value)
+{
+    return keywordLine((QByteArray(place.key) + '=').constData(), value);
+}
+
 qsizetype findKeyword(const LineList &lines, QByteArrayView keyword, qsizetype from)
 {
     return lines.findKeyword(keyword, from);
 }
 
-KeyLineFinder::KeyLineFinder(const KeyPlace &place)
-    : m_place(place), m_keyword((QByteArray(place.key) + '=').toUpper())
-{
-}
+QByteArray searchedKeyword(const char *key) { return (QByteArray(key) + '=').toUpper(); }
+
+KeyLineFinder::KeyLineFinder(const KeyPlace &place) : m_place(place), m_keyword(searchedKeyword(place.key)) {}
 
 bool KeyLineFinder::take(QByteArrayView line)
 {
@@ -51,7 +55,7 @@ qsizetype findKeyLine(const LineList &lines, const KeyPlace &place)
 {
     // The list searches its bytes for a keyword faster than line by line.
     if (place.rule == KeyRule::FirstAnywhere)
-        return findKeyword(lines, (QByteArray(place.key) + '=').toUpper());
+        return findKeyword(lines, searchedKeyword(place.key));
     KeyLineFinder finder(place);
     for (qsizetype i = 0; i < lines.count() && !finder.done(); ++i)
         if (finder.take(lines.at(i)))
@@ -59,12 +63,27 @@ qsizetype findKeyLine(const LineList &lines, const KeyPlace &place)
     return -1;
 }
 
+KeyPlace insertionPlace(const KeyRewrite &rewrite)
+{
+    return {rewrite.place.rule, rewrite.place.section, rewrite.insertAfter};
+}
+
+const KeyRewrite *keyRewrite(QByteArrayView key)
+{
+    static constexpr const KeyRewrite *rewrites[] = {&rewrite::ColorKey, &rewrite::NumberOfLOD, &rewrite::AutoLOD0,
+                                                     &rewrite::AutoLOD1};
+    for (const KeyRewrite *r : rewrites)
+        if (key == QByteArrayView(r->place.key))
+            return r;
+    return nullptr;
+}
+
 mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const KeyPlace &place, const QByteArray &value,
                              const char *procedure, const char *missingNotice, const char *insertAfter)
 {
     return mw::trapErrors(procedure, [&](mw::Report &report) {
         const QByteArray prefix = QByteArray(place.key) + '=';
-        const QByteArray line = keywordLine(prefix.constData(), value);
+        const QByteArray line = keyLine(place, value);
         const qsizetype i = findKeyLine(lstDataLOD0, place);
         if (i >= 0) {
             lstDataLOD0.replace(i, line);
@@ -72,7 +91,7 @@ mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const KeyPlace &place, const
         }
         // A key the source never had is written only with a value.
         if (insertAfter && !value.isEmpty()) {
-            const qsizetype after = findKeyLine(lstDataLOD0, {place.rule, place.section, insertAfter});
+            const qsizetype after = findKeyLine(lstDataLOD0, insertionPlace({place, insertAfter}));
             if (after >= 0) {
                 lstDataLOD0.insert(after + 1, line);
                 return;
@@ -95,8 +114,9 @@ mw::Report UpdateKeywordLOD0(LineList &lstDataLOD0, const KeyPlace &place, const
 mw::Report UpdateColorKeyLOD0(LineList &lstDataLOD0, int addColorKey, const QByteArray (&fields)[3])
 {
     return mw::trapErrors("UpdateColorKeyLOD0", [&](mw::Report &) {
-        const QByteArray line = keywordLine("ColorKey=", colorKeyValue(fields));
-        const qsizetype i = findKeyword(lstDataLOD0, "COLORKEY=");
+        const KeyRewrite &rule = rewrite::ColorKey;
+        const QByteArray line = keyLine(rule.place, colorKeyValue(fields));
+        const qsizetype i = findKeyLine(lstDataLOD0, rule.place);
         if (i >= 0) {
             if (addColorKey == 0)
                 lstDataLOD0.removeAt(i);
@@ -106,7 +126,7 @@ mw::Report UpdateColorKeyLOD0(LineList &lstDataLOD0, int addColorKey, const QByt
         }
         if (addColorKey == 0)
             return;
-        const qsizetype t = findKeyword(lstDataLOD0, "TEXTUREMAP=");
+        const qsizetype t = findKeyLine(lstDataLOD0, insertionPlace(rule));
         if (t >= 0)
             lstDataLOD0.insert(t + 1, line);
     });
@@ -116,13 +136,13 @@ mw::Report UpdateLODInformation(LineList &lstDataLOD0, int addLOD1, const QByteA
                                 const QByteArray &autoLOD1)
 {
     return mw::trapErrors("UpdateLODInformation", [&](mw::Report &) {
-        const QByteArray a0 = keywordLine("AutoLOD#0=", autoLOD0);
-        const QByteArray a1 = keywordLine("AutoLOD#1=", autoLOD1);
+        const QByteArray a0 = keyLine(rewrite::AutoLOD0.place, autoLOD0);
+        const QByteArray a1 = keyLine(rewrite::AutoLOD1.place, autoLOD1);
         if (addLOD1 != 2) {
-            const qsizetype i = findKeyword(lstDataLOD0, "NUMBEROFLOD=");
+            const qsizetype i = findKeyLine(lstDataLOD0, rewrite::NumberOfLOD.place);
             if (i < 0)
                 return;
-            lstDataLOD0.replace(i, QByteArrayLiteral("NumberOfLOD=2"));
+            lstDataLOD0.replace(i, keyLine(rewrite::NumberOfLOD.place, QByteArrayLiteral("2")));
             lstDataLOD0.insert(i + 1, QByteArrayLiteral("UseAutoLOD=T"));
             lstDataLOD0.insert(i + 2, a0);
             lstDataLOD0.insert(i + 3, a1);
@@ -130,9 +150,11 @@ mw::Report UpdateLODInformation(LineList &lstDataLOD0, int addLOD1, const QByteA
         }
         // Every line that holds either key is rewritten until both kinds were seen; the next
         // line of each kind is looked up once and kept until the scan passes it.
+        const QByteArray keyword0 = searchedKeyword(rewrite::AutoLOD0.place.key);
+        const QByteArray keyword1 = searchedKeyword(rewrite::AutoLOD1.place.key);
         bool seen0 = false, seen1 = false;
-        qsizetype next0 = findKeyword(lstDataLOD0, "AUTOLOD#0=");
-        qsizetype next1 = findKeyword(lstDataLOD0, "AUTOLOD#1=");
+        qsizetype next0 = findKeyword(lstDataLOD0, keyword0);
+        qsizetype next1 = findKeyword(lstDataLOD0, keyword1);
         while (!(seen0 && seen1) && (next0 >= 0 || next1 >= 0)) {
             const qsizetype i = next0 < 0 ? next1 : next1 < 0 ? next0 : qMin(next0, next1);
             // Both tests look at the line as it was read.
@@ -149,17 +171,17 @@ mw::Report UpdateLODInformation(LineList &lstDataLOD0, int addLOD1, const QByteA
             if (seen0 && seen1)
                 break;
             if (holds0)
-                next0 = findKeyword(lstDataLOD0, "AUTOLOD#0=", i + 1);
+                next0 = findKeyword(lstDataLOD0, keyword0, i + 1);
             if (holds1)
-                next1 = findKeyword(lstDataLOD0, "AUTOLOD#1=", i + 1);
+                next1 = findKeyword(lstDataLOD0, keyword1, i + 1);
         }
         if (!seen0) {
-            const qsizetype n = findKeyword(lstDataLOD0, "NUMBEROFLOD=");
+            const qsizetype n = findKeyLine(lstDataLOD0, insertionPlace(rewrite::AutoLOD0));
             if (n >= 0)
                 lstDataLOD0.insert(n + 1, a0);
         }
         if (!seen1) {
-            const qsizetype z = findKeyword(lstDataLOD0, "AUTOLOD#0=");
+            const qsizetype z = findKeyLine(lstDataLOD0, insertionPlace(rewrite::AutoLOD1));
             if (z >= 0)
                 lstDataLOD0.insert(z + 1, a1);
         }

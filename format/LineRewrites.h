@@ -2,6 +2,7 @@
 // Rewrites the lines of the documents before a save.
 
 #include "format/LineList.h"
+#include "format/SourceFiles.h"
 
 #include "base/Outcome.h"
 
@@ -59,6 +60,34 @@ private:
 
 // Index of the key's line; -1 when there is none.
 qsizetype findKeyLine(const LineList &lines, const KeyPlace &place);
+
+// The line a save writes for the key: "KEY=" + value.
+QByteArray keyLine(const KeyPlace &place, const QByteArray &value);
+
+// "KEY=" in capitals: what KeyRule::FirstAnywhere looks for in a line.
+QByteArray searchedKeyword(const char *key);
+
+// How a save writes a key's line: where it finds it, and the key after whose line, found by
+// the same rule, it puts one that the source lacks (nullptr: none is put). A save that leaves a
+// value out is explained from the same rule.
+struct KeyRewrite {
+    KeyPlace place;
+    const char *insertAfter;
+};
+
+// Where a line that the source lacks goes after: the line of the rewrite's insertAfter key.
+KeyPlace insertionPlace(const KeyRewrite &rewrite);
+
+// The keys the rewrites below write, each found as they have always been.
+namespace rewrite {
+inline constexpr KeyRewrite ColorKey{{KeyRule::FirstAnywhere, MaterialSection, "ColorKey"}, "TextureMap"};
+inline constexpr KeyRewrite NumberOfLOD{{KeyRule::FirstAnywhere, LODInfoSection, "NumberOfLOD"}, nullptr};
+inline constexpr KeyRewrite AutoLOD0{{KeyRule::FirstAnywhere, LODInfoSection, "AutoLOD#0"}, "NumberOfLOD"};
+inline constexpr KeyRewrite AutoLOD1{{KeyRule::FirstAnywhere, LODInfoSection, "AutoLOD#1"}, "AutoLOD#0"};
+} // namespace rewrite
+
+// The rewrite below of the key, or nullptr when none of them writes it.
+const KeyRewrite *keyRewrite(QByteArrayView key);
 
 // The key's line becomes "KEY=" + value. Without one: a new line after the line of the key
 // insertAfter, found by the same rule, when insertAfter is given and the value is not empty,

@@ -334,12 +334,23 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const RowTarge
     ObjectBuild job(row.request);
     if (!step(job.prepare()))
         return finish(RowOutcome::Failed);
-    // A value written otherwise than given is said in any case.
-    out.warnings = options.check || options.strict ? job.warnings() : job.changedValueWarnings();
-    if (options.strict && !out.warnings.isEmpty()) {
+    const bool checking = options.check || options.strict;
+    // The findings; true when --strict holds the row back.
+    const auto heldBack = [&] {
+        out.warnings = job.warnings();
+        if (!options.strict || out.warnings.isEmpty())
+            return false;
         report.add(mw::Outcome::refusal(out.output, heldBackReason(out.warnings.size())));
+        return true;
+    };
+    // A save that streams counts what the checks need in its own pass, so they come once the
+    // output is complete and not yet in place. A dry run has them first, and so has a row that
+    // would first make its folder, which a row held back must not leave.
+    const bool checksFirst = checking && (options.dryRun || (options.makeFolders && !target.folder));
+    if (!checking)
+        out.warnings = job.changedValueWarnings(); // said in any case
+    else if (checksFirst && heldBack())
         return finish(RowOutcome::HeldBack);
-    }
     if (options.dryRun)
         return finish(step(job.probe(options.makeFolders)) ? RowOutcome::WouldBeWritten : RowOutcome::Failed);
     if (options.makeFolders && !step(job.makeOutputFolder()))
@@ -352,9 +363,23 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const RowTarge
         target.folder->stale = true;
     if (target.folder && !target.folder->stale)
         known.emplace(row.request.output, target.folder->folder, target.name, target.kind);
-    if (options.sync == BatchOptions::Sync::Each)
-        return finish(step(job.write(-1)) ? RowOutcome::Written : RowOutcome::Failed);
+    if (options.sync == BatchOptions::Sync::Each) {
+        bool held = false;
+        std::function<bool()> beforePublish;
+        if (checking && !checksFirst)
+            beforePublish = [&] {
+                held = heldBack();
+                return !held;
+            };
+        const mw::Report written = job.write(-1, beforePublish);
+        if (held)
+            return finish(RowOutcome::HeldBack);
+        return finish(step(written) ? RowOutcome::Written : RowOutcome::Failed);
+    }
     mw::Result<std::unique_ptr<mw::DurableFile>> staged = job.stage();
+    // Not yet in its target's place: a row held back drops its temporary with it.
+    if (checking && !checksFirst && heldBack())
+        return finish(RowOutcome::HeldBack);
     report += staged.report;
     result.staged = std::move(staged.value).value_or(nullptr);
     if (result.staged && result.staged->folder())

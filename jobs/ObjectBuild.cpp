@@ -39,8 +39,6 @@ QList<QByteArray> headSections()
     return out;
 }
 
-QByteArray keywordOf(const char *key) { return (QByteArray(key) + '=').toUpper(); }
-
 } // namespace
 
 SourceFile ObjectBuild::loadHead(const QString &path) const
@@ -58,6 +56,8 @@ mw::Report ObjectBuild::prepareFrom(bool heads) const
 {
     m_heads.clear();
     m_streamedLines = -1;
+    m_rests = {};
+    m_measured = false;
     if (heads)
         m_model.setSourceLoader([this](const QString &path) { return loadHead(path); });
     else
@@ -95,17 +95,23 @@ std::vector<StreamPart> ObjectBuild::streamParts() const
     // into the rest.
     const LineList &loaded = m_model.lod0Lines().loaded();
     QList<QByteArray> searched;
-    for (const PlainKeyword &k : plainKeywords()) {
-        searched << keywordOf(k.name);
-        if (k.insertAfter)
-            searched << keywordOf(k.insertAfter);
-    }
-    searched << QByteArrayLiteral("COLORKEY=");
+    // A key's line and the line a missing one goes after, as each rewrite looks for them.
+    const auto rewrites = [&searched](const KeyRewrite &rewrite) {
+        searched << searchedKeyword(rewrite.place.key);
+        if (rewrite.insertAfter)
+            searched << searchedKeyword(rewrite.insertAfter);
+    };
+    for (const PlainKeyword &k : plainKeywords())
+        rewrites(keyRewrite(k));
+    rewrites(rewrite::ColorKey);
     if (m_model.lod1State() > 0)
-        searched << QByteArrayLiteral("NUMBEROFLOD=");
-    if (m_model.lod1State() == 2
-        && (loaded.findKeyword("AUTOLOD#0=") < 0 || loaded.findKeyword("AUTOLOD#1=") < 0))
-        lod0.absentKeywords << QByteArrayLiteral("AUTOLOD#0=") << QByteArrayLiteral("AUTOLOD#1=");
+        rewrites(rewrite::NumberOfLOD);
+    // Every line holding either AutoLOD key is rewritten until both were met: with one missing
+    // from the head, the rest may hold either.
+    const QByteArray autoLOD[] = {searchedKeyword(rewrite::AutoLOD0.place.key),
+                                  searchedKeyword(rewrite::AutoLOD1.place.key)};
+    if (m_model.lod1State() == 2 && (loaded.findKeyword(autoLOD[0]) < 0 || loaded.findKeyword(autoLOD[1]) < 0))
+        lod0.absentKeywords << autoLOD[0] << autoLOD[1];
     for (const QByteArray &k : searched)
         if (!lod0.absentKeywords.contains(k) && loaded.findKeyword(k) < 0)
             lod0.absentKeywords << k;
@@ -120,6 +126,16 @@ std::vector<StreamPart> ObjectBuild::streamParts() const
         parts.push_back(lod1);
     }
     return parts;
+}
+
+void ObjectBuild::keepRests(const std::vector<StreamPart> &parts, const StreamOutcome &outcome) const
+{
+    m_rests = {};
+    std::optional<SourceRest> *rests[] = {&m_rests.lod0, &m_rests.lod1};
+    for (size_t i = 0; i < parts.size() && i < std::size(rests); ++i)
+        if (parts[i].stream)
+            *rests[i] = SourceRest{parts[i].size, outcome.restLines[i]};
+    m_measured = true;
 }
 
 std::optional<mw::Report> ObjectBuild::streamed(
@@ -143,12 +159,14 @@ std::optional<mw::Report> ObjectBuild::streamed(
         if (m_heads.empty())
             return std::nullopt;
         StreamOutcome outcome;
-        mw::Report report = save(streamParts(), outcome);
+        const std::vector<StreamPart> parts = streamParts();
+        mw::Report report = save(parts, outcome);
         if (report.failed())
             return report;
         switch (outcome.kind) {
         case StreamOutcome::Written:
             m_streamedLines = outcome.lines;
+            keepRests(parts, outcome);
             // The sources' descriptors go; another save reads the heads again.
             for (auto &h : m_heads)
                 h.second.head.stream.reset();
@@ -186,14 +204,17 @@ qint64 ObjectBuild::outputLines() const
 
 QList<Warning> ObjectBuild::warnings() const
 {
-    wholeSources();
+    // After a streamed pass the heads and what it counted of the rests are enough.
+    if (!m_measured)
+        wholeSources();
     return warnings(inspectTexture(m_model));
 }
 
 QList<Warning> ObjectBuild::warnings(const std::optional<TextureFindings> &texture) const
 {
-    wholeSources();
-    return checkObject(m_model, m_request.output, texture) + slt::requestWarnings(m_request, m_model);
+    if (!m_measured)
+        wholeSources();
+    return checkObject(m_model, m_request.output, texture, m_rests) + slt::requestWarnings(m_request, m_model);
 }
 
 QList<Warning> ObjectBuild::changedValueWarnings() const { return slt::changedValueWarnings(m_request, m_model); }
@@ -257,12 +278,18 @@ mw::Report ObjectBuild::makeOutputFolder() const
     const QString &output = m_request.output;
     if (output.isEmpty() || isStandardStream(output))
         return {};
-    const QFileInfo target(output);
-    if (QFileInfo(target.absolutePath()).isDir())
+    if (outputFolderExists())
         return {};
+    const QFileInfo target(output);
     if (const std::optional<QString> why = mw::makeFolders(target.absolutePath()))
         return folderNotMade(output, target.path(), *why);
     return {};
+}
+
+bool ObjectBuild::outputFolderExists() const
+{
+    const QString &output = m_request.output;
+    return output.isEmpty() || isStandardStream(output) || QFileInfo(QFileInfo(output).absolutePath()).isDir();
 }
 
 mw::Result<bool> ObjectBuild::differsFromTarget() const
@@ -274,7 +301,7 @@ mw::Result<bool> ObjectBuild::differsFromTarget() const
         out.value = true;
         return out;
     }
-    const std::vector<const LineList *> lists = writtenLists(m_model);
+    const std::vector<const LineList *> lists = m_model.outputLists();
     qint64 size = 0;
     for (const LineList *l : lists)
         l->forEachWrittenPiece([&size](QByteArrayView piece) { size += piece.size(); });
@@ -304,19 +331,36 @@ mw::Result<bool> ObjectBuild::differsFromTarget() const
     return out;
 }
 
-mw::Report ObjectBuild::write(int standardOutput) const
+mw::Report ObjectBuild::write(int standardOutput, const std::function<bool()> &beforePublish) const
 {
+    bool asked = false;
+    bool publish = true;
+    const auto decide = [&] {
+        if (!asked) {
+            asked = true;
+            publish = !beforePublish || beforePublish();
+        }
+        return publish;
+    };
+    const auto ended = [&](const mw::Report &report) {
+        return report.failed() && !decide() ? mw::Report() : report;
+    };
     if (isStandardStream(m_request.output)) {
+        if (!decide())
+            return {};
         mw::Report report = m_model.writeOutputTo(standardOutput);
         return report.about(outputDisplayName(m_request.output));
     }
     const QString &output = m_request.output;
     const char *procedure = m_model.saveProcedure();
     if (std::optional<mw::Report> done = streamed([&](const std::vector<StreamPart> &parts, StreamOutcome &outcome) {
-            return writeStreamed(parts, output, procedure, outcome);
+            return writeStreamed(parts, output, procedure, outcome, [&](const StreamOutcome &complete) {
+                keepRests(parts, complete);
+                return decide();
+            });
         }))
-        return *done;
-    return wholeThen([&] { return m_model.writeOutput(output); });
+        return ended(*done);
+    return ended(wholeThen([&] { return decide() ? m_model.writeOutput(output) : mw::Report(); }));
 }
 
 mw::Result<std::unique_ptr<mw::DurableFile>> ObjectBuild::stage() const

@@ -36,14 +36,15 @@ public:
 
     // Carries the request out (ObjectModel::apply); failed when something was refused. Where
     // the save can stream (a file written from files), only the sources' heads are read here;
-    // what needs them whole (the checks, the diff, the comparison with the target) reads them
-    // whole first.
+    // what needs them whole (the diff, the comparison with the target, and the checks before a
+    // streamed save) reads them whole first.
     mw::Report prepare();
     // The same reading the sources whole at once, for a caller that wants the checks and writes
     // nothing (the Objects window's rows): each source is read once.
     mw::Report prepareWhole();
 
-    // The pre-save checks for the request's output, with the texture's findings.
+    // The pre-save checks for the request's output, with the texture's findings. After a
+    // streamed write or stage they take what its pass counted of the sources' rests.
     QList<Warning> warnings() const;
     // The same with the texture's findings made by the caller (from textures shared by many
     // objects) instead of read here.
@@ -60,11 +61,17 @@ public:
     mw::Report probe(bool makingFolders = false) const;
     // Makes the output's folders where they are missing (--mkdir).
     mw::Report makeOutputFolder() const;
+    // Whether the output's folder is there ("-" has none to make).
+    bool outputFolderExists() const;
     // Whether the output would differ from what its target holds now: true when there is no
     // target file yet (or the output is "-"); no value when the target could not be read.
     mw::Result<bool> differsFromTarget() const;
     // Writes the output: its file, durably; or the descriptor when the output is "-".
-    mw::Report write(int standardOutput) const;
+    // beforePublish, asked once, says whether the output goes to its target: when it streams,
+    // once the output is complete and not yet in place (warnings() can be asked then); otherwise
+    // first. When it says no nothing is left and the report is empty. A failure is reported
+    // only once it was asked, so that whatever it says comes first, as when it is asked first.
+    mw::Report write(int standardOutput, const std::function<bool()> &beforePublish = {}) const;
     // Writes the output into a temporary for a batch to publish (mw::DurableFile::publish).
     mw::Result<std::unique_ptr<mw::DurableFile>> stage() const;
 
@@ -87,6 +94,8 @@ private:
     // Reads the sources whole where only their heads were read.
     void wholeSources() const;
     std::vector<StreamPart> streamParts() const;
+    // What a pass that wrote parts counted of the sources' rests, for the checks.
+    void keepRests(const std::vector<StreamPart> &parts, const StreamOutcome &outcome) const;
     // The sources whole, then save.
     mw::Report wholeThen(const std::function<mw::Report()> &save) const;
     // Streams with save, reading the sources again while they change; nullopt when the stream
@@ -100,6 +109,9 @@ private:
     mutable std::map<QString, Head> m_heads;
     mutable mw::Report m_prepared;
     mutable qint64 m_streamedLines = -1;
+    // The rests of the heads the model holds, as the last streamed pass counted them.
+    mutable SourceRests m_rests;
+    mutable bool m_measured = false;
 };
 
 // Why a build with these findings was held back by --strict: "not written: 1 warning and --strict".

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -112,7 +113,7 @@ void scanOne(const QString &folder, const FolderScanOptions &options, std::vecto
             place[size_t(low)] = Lod1;
             lod1[size_t(i)] = low;
         }
-        if (outputUsable) {
+        if (outputUsable && options.outputFolder.isEmpty()) {
             const int output = names.find(named(options.outputPattern, baseName(names.names()[size_t(i)])));
             if (output >= 0 && place[size_t(output)] == Unsettled)
                 place[size_t(output)] = Output;
@@ -171,6 +172,16 @@ std::vector<FoundObject> scanFolder(const QString &folder, const FolderScanOptio
         QStringList folders;
         scanOne(pending.takeFirst(), options, out, folders, problems);
         pending = folders + pending;
+    }
+    // Outputs that go elsewhere are left out once every folder is listed: a folder of outputs
+    // among the sub-folders holds no objects of its own.
+    if (!options.outputFolder.isEmpty() && !namePatternProblem(options.outputPattern)) {
+        const auto key = [](const QString &path) { return mw::namesIgnoreCase() ? path.toCaseFolded() : path; };
+        QSet<QString> outputs;
+        for (const FoundObject &o : out)
+            outputs.insert(key(outputPathFor(o.lod0, options.outputFolder, options.outputPattern)));
+        out.erase(std::remove_if(out.begin(), out.end(), [&](const FoundObject &o) { return outputs.contains(key(o.lod0)); }),
+                  out.end());
     }
     std::sort(out.begin(), out.end(), [](const FoundObject &a, const FoundObject &b) { return a.lod0 < b.lod0; });
     return out;

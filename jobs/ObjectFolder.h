@@ -27,6 +27,7 @@ struct FolderScanOptions {
     bool subFolders = false;
     QStringList lod1Patterns = defaultLOD1Patterns();
     QString outputPattern = QString::fromLatin1(DefaultOutputPattern); // another file's output: not listed
+    QString outputFolder; // where the outputs go, as outputPathFor takes it ("" beside the source)
 };
 
 struct FoundObject {

@@ -259,20 +259,11 @@ std::vector<LineChange> byteChanges(const QByteArray &source, const std::vector<
 
 } // namespace
 
-std::vector<const LineList *> writtenLists(const ObjectModel &model)
-{
-    // As writeOutput writes them.
-    std::vector<const LineList *> lists{&model.lod0Lines().lines()};
-    if (model.lod1State() > 0)
-        lists.push_back(&model.lod1Lines().lines());
-    return lists;
-}
-
 QByteArray saveDiff(const ObjectModel &model, const QString &outputPath, int context)
 {
     const LineList &loaded = model.lod0Lines().loaded();
     const LineList &lines = model.lod0Lines().lines();
-    const DiffText after = DiffText::written(writtenLists(model));
+    const DiffText after = DiffText::written(model.outputLists());
 
     std::vector<LineChange> changes = lineChanges(loaded, lines);
     DiffText before;

@@ -65,9 +65,6 @@ QByteArray unifiedDiff(const DiffText &before, const DiffText &after, const std:
 // escapes when it holds blanks, quotes, backslashes or control characters.
 QByteArray diffHeaderName(const QByteArray &name);
 
-// The lists a save of the model writes, in order.
-std::vector<const LineList *> writtenLists(const ObjectModel &model);
-
 // What saving the model (after rewriteForSave) to outputPath would change in its LOD 0 source:
 // "--- LOD0" and "+++ OUT" as the paths were given, the hunks against the output's exact bytes
 // (CR LF line ends, an appended LOD 1 block as added lines). Empty when the output would be the

@@ -83,6 +83,8 @@ QByteArray keywordBytes(const PlainKeyword &keyword, const QString &typed)
 
 KeyPlace keyPlace(const PlainKeyword &keyword) { return {keyword.rule, keyword.section, keyword.name}; }
 
+KeyRewrite keyRewrite(const PlainKeyword &keyword) { return {keyPlace(keyword), keyword.insertAfter}; }
+
 std::optional<QString> keywordValueProblem(const PlainKeyword &keyword, const QString &given)
 {
     if (const QString wrong = typeProblem(keyword.type, given); !wrong.isEmpty())

@@ -73,6 +73,8 @@ std::optional<QString> keywordValueProblem(const PlainKeyword &keyword, const QS
 
 // Where the save finds the keyword's line.
 KeyPlace keyPlace(const PlainKeyword &keyword);
+// How the save writes the keyword's line: where it finds it, and after which it puts a new one.
+KeyRewrite keyRewrite(const PlainKeyword &keyword);
 
 // Every plain keyword, in the order they are read, written, listed and checked.
 const std::vector<PlainKeyword> &plainKeywords();

@@ -27,18 +27,15 @@ QByteArray valueOfLine(const char *section, const char *key, const QByteArray &l
     return mw::GetINIString(section, key, QByteArrayView(QByteArray("[") + section + "]\n" + line));
 }
 
-// The key after whose line a save puts a missing one; nullptr when it puts none.
-const char *insertedAfter(const char *key)
+// How a save writes the line of a key in section: by its keyword's row, else by the rewrite
+// of the key.
+KeyRewrite keyRewriteOf(const char *key, const char *section)
 {
-    if (qstrcmp(key, "ColorKey") == 0)
-        return "TextureMap";
-    if (qstrcmp(key, "AutoLOD#0") == 0)
-        return "NumberOfLOD";
-    if (qstrcmp(key, "AutoLOD#1") == 0)
-        return "AutoLOD#0";
     if (const PlainKeyword *k = plainKeyword(key))
-        return k->insertAfter;
-    return nullptr;
+        return keyRewrite(*k);
+    if (const KeyRewrite *r = keyRewrite(key))
+        return *r;
+    return {{KeyRule::FirstAnywhere, section, key}, nullptr};
 }
 
 } // namespace
@@ -230,9 +227,19 @@ void ObjectModel::useDefaultAutoLOD()
         emit changed(Change::AutoLOD);
 }
 
+std::vector<const LineList *> ObjectModel::outputLists() const
+{
+    if (m_lod1State > 0)
+        return {&m_lod0Lines.lines(), &m_lod1Lines.lines()};
+    return {&m_lod0Lines.lines()};
+}
+
 qsizetype ObjectModel::outputLines() const
 {
-    return m_lod0Lines.count() + (m_lod1State > 0 ? m_lod1Lines.count() : 0);
+    qsizetype lines = 0;
+    for (const LineList *list : outputLists())
+        lines += list->count();
+    return lines;
 }
 
 // --- A script's request ----------------------------------------------------------------------------
@@ -376,9 +383,11 @@ mw::Report ObjectModel::rewriteForSave()
     m_lod1Lines.restore();
     LineList &lod0 = m_lod0Lines.lines();
     mw::Report lod0Report;
-    for (const PlainKeyword &keyword : plainKeywords())
-        lod0Report += UpdateKeywordLOD0(lod0, keyPlace(keyword), plainValue(keyword), keyword.procedure,
-                                        keyword.missingNotice, keyword.insertAfter);
+    for (const PlainKeyword &keyword : plainKeywords()) {
+        const KeyRewrite rewrite = keyRewrite(keyword);
+        lod0Report += UpdateKeywordLOD0(lod0, rewrite.place, plainValue(keyword), keyword.procedure,
+                                        keyword.missingNotice, rewrite.insertAfter);
+    }
     const QByteArray fields[3] = {m_channels[0].fieldText(), m_channels[1].fieldText(), m_channels[2].fieldText()};
     lod0Report += UpdateColorKeyLOD0(lod0, m_colorKeyState, fields);
     mw::Report lod1Report;
@@ -424,34 +433,36 @@ std::vector<ObjectModel::WrittenValue> ObjectModel::writtenValues() const
 {
     // The output's lines in order, the LOD 1 block after the LOD 0 lines; a lookup stops at the
     // end of the first section it looks in, so this reads little of a large file.
-    const auto held = [this](const char *section, const char *key) {
-        const LineList *lists[] = {&m_lod0Lines.lines(), m_lod1State > 0 ? &m_lod1Lines.lines() : nullptr};
+    const std::vector<const LineList *> lists = outputLists();
+    const auto held = [&lists](const char *section, const char *key) {
         size_t list = 0;
         qsizetype index = 0;
         return mw::GetINIStringFromLines(section, key, [&](QByteArray &line) {
-            while (list < 2 && (!lists[list] || index >= lists[list]->count())) {
+            while (list < lists.size() && index >= lists[list]->count()) {
                 ++list;
                 index = 0;
             }
-            if (list >= 2)
+            if (list >= lists.size())
                 return false;
             line = lists[list]->at(index++);
             return true;
         });
     };
     std::vector<WrittenValue> out;
-    const auto add = [&](const char *key, const char *section, const QByteArray &line) {
-        out.push_back({key, section, valueOfLine(section, key, line), held(section, key)});
+    // Each key where its rewrite places it: a later open reads it in that section.
+    const auto add = [&](const KeyPlace &place, const QByteArray &line) {
+        out.push_back({place.key, place.section, valueOfLine(place.section, place.key, line),
+                       held(place.section, place.key)});
     };
     for (const PlainKeyword &keyword : plainKeywords())
-        add(keyword.name, keyword.section,
-            keywordLine((QByteArray(keyword.name) + '=').constData(), plainValue(keyword)));
-    add("ColorKey", MaterialSection, m_colorKeyState > 0 ? keywordLine("ColorKey=", colorKeyText()) : QByteArray());
+        add(keyPlace(keyword), keyLine(keyPlace(keyword), plainValue(keyword)));
+    add(rewrite::ColorKey.place,
+        m_colorKeyState > 0 ? keyLine(rewrite::ColorKey.place, colorKeyText()) : QByteArray());
     if (m_lod1State == 1)
-        add("NumberOfLOD", LODInfoSection, QByteArrayLiteral("NumberOfLOD=2"));
+        add(rewrite::NumberOfLOD.place, keyLine(rewrite::NumberOfLOD.place, QByteArrayLiteral("2")));
     if (m_lod1State > 0) {
-        add("AutoLOD#0", LODInfoSection, keywordLine("AutoLOD#0=", m_autoLOD[0]));
-        add("AutoLOD#1", LODInfoSection, keywordLine("AutoLOD#1=", m_autoLOD[1]));
+        add(rewrite::AutoLOD0.place, keyLine(rewrite::AutoLOD0.place, m_autoLOD[0]));
+        add(rewrite::AutoLOD1.place, keyLine(rewrite::AutoLOD1.place, m_autoLOD[1]));
     }
     return out;
 }
@@ -463,8 +474,9 @@ std::pair<QString, qsizetype> ObjectModel::notHeldReason(const WrittenValue &v) 
     const QString held = QString::fromLatin1(v.held);
     const LineList &loaded = m_lod0Lines.loaded();
     const qsizetype at = mw::INIKeyLine(v.section, v.key, m_lod0.text());
-    const PlainKeyword *plain = plainKeyword(v.key);
-    const KeyPlace place = plain ? keyPlace(*plain) : KeyPlace{KeyRule::FirstAnywhere, v.section, v.key};
+    // The same rule as the save's, so that what is said is what the save did.
+    const KeyRewrite rewrite = keyRewriteOf(v.key, v.section);
+    const KeyPlace &place = rewrite.place;
     // How a save finds a key's line, in words: "holds \"KEY=\"" or "is the KEY line of [SECTION]".
     const auto found = [&](const char *k) {
         return place.rule == KeyRule::FirstAnywhere
@@ -498,9 +510,9 @@ std::pair<QString, qsizetype> ObjectModel::notHeldReason(const WrittenValue &v) 
                     rewritten + 1};
         QString why = none + QStringLiteral(": no line %1 to be rewritten").arg(found(v.key));
         qsizetype line = 0;
-        if (const char *after = insertedAfter(v.key)) {
+        if (const char *after = rewrite.insertAfter) {
             line = mw::INIKeyLine(v.section, after, m_lod0.text());
-            if (findKeyLine(loaded, {place.rule, v.section, after}) < 0)
+            if (findKeyLine(loaded, insertionPlace(rewrite)) < 0)
                 why += QStringLiteral(", and none %1 to put one after").arg(found(after));
         }
         return {why, line};
@@ -529,16 +541,12 @@ mw::Report ObjectModel::writeOutput(const QString &path) const
 
 mw::Report ObjectModel::writeOutputTo(int descriptor) const
 {
-    if (m_lod1State > 0)
-        return writeListsTo(descriptor, {&m_lod0Lines.lines(), &m_lod1Lines.lines()}, saveProcedure());
-    return writeListsTo(descriptor, {&m_lod0Lines.lines()}, saveProcedure());
+    return writeListsTo(descriptor, outputLists(), saveProcedure());
 }
 
 mw::Result<std::unique_ptr<mw::DurableFile>> ObjectModel::stageOutput(const QString &path) const
 {
-    if (m_lod1State > 0)
-        return stageLists({&m_lod0Lines.lines(), &m_lod1Lines.lines()}, path, saveProcedure());
-    return stageLists({&m_lod0Lines.lines()}, path, saveProcedure());
+    return stageLists(outputLists(), path, saveProcedure());
 }
 
 mw::Report ObjectModel::probeOutput(const QString &path) const { return probeOutputTarget(path, saveProcedure()); }

@@ -89,6 +89,8 @@ public:
     // The documents: the LOD 0 source whole, the LOD 1 source from its "[LOD 0]" line on.
     const LineDocument &lod0Lines() const { return m_lod0Lines; }
     const LineDocument &lod1Lines() const { return m_lod1Lines; }
+    // The lists a save writes, in order: the LOD 0 lines, then the LOD 1 block where one is added.
+    std::vector<const LineList *> outputLists() const;
     qsizetype outputLines() const;
 
     // --- Changing it ---

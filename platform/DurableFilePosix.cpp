@@ -627,10 +627,7 @@ std::optional<quint64> DurableFile::fileSystemOf(const QString &folder)
 
 void DurableFile::syncFileSystem(const QString &folder)
 {
-    int fd;
-    do
-        fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    const int fd = openFolder(nativePath(folder));
     if (fd < 0)
         raiseErrno(errno);
     const Descriptor open{fd};
@@ -640,10 +637,7 @@ void DurableFile::syncFileSystem(const QString &folder)
 
 void DurableFile::syncFolder(const QString &folder)
 {
-    int dir;
-    do
-        dir = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (dir < 0 && errno == EINTR);
+    const int dir = openFolder(nativePath(folder));
     if (dir < 0)
         raiseErrno(errno);
     const int synced = unlessInterrupted([&] { return ::fsync(dir); });

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -30,6 +31,13 @@ int unlessInterrupted(Call &&call)
         result = call();
     while (result < 0 && errno == EINTR);
     return result;
+}
+
+// A folder opened for its descriptor, to sync it or to work in it; -1, errno saying why, when it
+// cannot be.
+inline int openFolder(const QByteArray &path)
+{
+    return unlessInterrupted([&] { return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
 }
 
 // Closes a descriptor however its reader leaves, an exception included.

@@ -98,15 +98,6 @@ Folder::Kind kindOfEntry(mode_t mode)
     return S_ISREG(mode) ? Folder::Kind::Regular : Folder::Kind::Other;
 }
 
-int openFolder(const QByteArray &path)
-{
-    int fd;
-    do
-        fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 } // namespace
 
 std::shared_ptr<Folder> Folder::open(const QString &path, bool list, bool keepOpen)

@@ -223,6 +223,40 @@ qint64 fileClockNow()
     return nanoseconds(now);
 }
 
+// Opens a source as every read of one does: its kind first, as opening a device can have effects
+// of its own; non-blocking, so that a FIFO put there since cannot hold up the open; then what was
+// opened, whose status st holds and whose identity out notes. The descriptor, or -1 with out
+// saying why.
+int openSource(const QString &path, qint64 maxSize, struct stat &st, SourceRead &out)
+{
+    const QByteArray name = nativePath(path);
+    if (unlessInterrupted([&] { return ::stat(name.constData(), &st); }) != 0) {
+        const int errnum = errno;
+        failWith(out, SourceRead::CannotOpen, errnum);
+        if (errnum == ENOENT && QFileInfo(path).dir().exists())
+            out.error = err::make(err::FileNotFound);
+        return -1;
+    }
+    if (!acceptable(st, maxSize, out))
+        return -1;
+    const int fd = unlessInterrupted([&] { return ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    if (fd < 0) {
+        failWith(out, SourceRead::CannotOpen, errno);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0) {
+        failWith(out, SourceRead::ReadFailed, errno);
+        ::close(fd);
+        return -1;
+    }
+    if (!acceptable(st, maxSize, out)) {
+        ::close(fd);
+        return -1;
+    }
+    noteIdentity(out, st);
+    return fd;
+}
+
 } // namespace
 
 namespace platform {
@@ -233,36 +267,12 @@ ReadAttempt readSourceOnce(const QString &path, qint64 maxSize)
 {
     ReadAttempt attempt;
     SourceRead &out = attempt.read;
-    const QByteArray name = nativePath(path);
     const qint64 startedAt = fileClockNow();
-    // The kind first: opening a device can have effects of its own.
     struct stat st;
-    if (unlessInterrupted([&] { return ::stat(name.constData(), &st); }) != 0) {
-        const int errnum = errno;
-        failWith(out, SourceRead::CannotOpen, errnum);
-        if (errnum == ENOENT && QFileInfo(path).dir().exists())
-            out.error = err::make(err::FileNotFound);
+    const int fd = openSource(path, maxSize, st, out);
+    if (fd < 0)
         return attempt;
-    }
-    if (!acceptable(st, maxSize, out))
-        return attempt;
-    // Non-blocking, so that a FIFO put there since cannot hold up the open.
-    int fd;
-    do
-        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        failWith(out, SourceRead::CannotOpen, errno);
-        return attempt;
-    }
     const Descriptor open{fd};
-    if (::fstat(fd, &st) != 0) {
-        failWith(out, SourceRead::ReadFailed, errno);
-        return attempt;
-    }
-    if (!acceptable(st, maxSize, out))
-        return attempt;
-    noteIdentity(out, st);
     const SourceRead atOpen = out;
     // One buffer of the file's size; a file that grew meanwhile is read on to its end.
     QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
@@ -277,7 +287,7 @@ ReadAttempt readSourceOnce(const QString &path, qint64 maxSize)
         failWith(out, SourceRead::ReadFailed, errno);
         return attempt;
     }
-    if (::stat(name.constData(), &named) != 0) {
+    if (::stat(nativePath(path).constData(), &named) != 0) {
         attempt.changed = true;
         return attempt;
     }
@@ -330,37 +340,11 @@ SourceStream::~SourceStream()
 SourceRead SourceStream::open(qint64 maxSize)
 {
     SourceRead out;
-    const QByteArray name = nativePath(m_path);
     const qint64 startedAt = fileClockNow();
-    // As readSourceOnce: the kind first, then a non-blocking open, then what was opened.
     struct stat st;
-    if (unlessInterrupted([&] { return ::stat(name.constData(), &st); }) != 0) {
-        const int errnum = errno;
-        failWith(out, SourceRead::CannotOpen, errnum);
-        if (errnum == ENOENT && QFileInfo(m_path).dir().exists())
-            out.error = err::make(err::FileNotFound);
+    const int fd = openSource(m_path, maxSize, st, out);
+    if (fd < 0)
         return out;
-    }
-    if (!acceptable(st, maxSize, out))
-        return out;
-    int fd;
-    do
-        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        failWith(out, SourceRead::CannotOpen, errno);
-        return out;
-    }
-    if (::fstat(fd, &st) != 0) {
-        failWith(out, SourceRead::ReadFailed, errno);
-        ::close(fd);
-        return out;
-    }
-    if (!acceptable(st, maxSize, out)) {
-        ::close(fd);
-        return out;
-    }
-    noteIdentity(out, st);
     out.settled = out.modifiedNs < startedAt && out.changedNs < startedAt;
     m_fd = fd;
     m_opened = out;

@@ -28,7 +28,7 @@ void checkTargetFolder(const QString &path)
 
 namespace {
 
-void writeAll(mw::DurableFile &file, std::initializer_list<const LineList *> lists)
+void writeAll(mw::DurableFile &file, const std::vector<const LineList *> &lists)
 {
     BlockWriter writer(file);
     for (const LineList *lines : lists)
@@ -119,7 +119,7 @@ void BlockWriter::flush()
     m_block = m_storage.get() + (m_written & (CacheLine - 1));
 }
 
-mw::Report writeLists(std::initializer_list<const LineList *> lists, const QString &path, const char *procedure)
+mw::Report saveWith(const QString &path, const char *procedure, const std::function<bool(mw::DurableFile &)> &write)
 {
     return mw::trapErrors(
         procedure,
@@ -127,12 +127,21 @@ mw::Report writeLists(std::initializer_list<const LineList *> lists, const QStri
             checkTargetFolder(path);
             mw::DurableFile file(path);
             file.open();
-            writeAll(file, lists);
+            if (!write(file))
+                return; // never named: nothing is left
             file.commit();
             if (const auto &unflushed = file.folderSyncError())
                 report.add(folderNotFlushed(path, *unflushed));
         },
         path);
+}
+
+mw::Report writeLists(const std::vector<const LineList *> &lists, const QString &path, const char *procedure)
+{
+    return saveWith(path, procedure, [&](mw::DurableFile &file) {
+        writeAll(file, lists);
+        return true;
+    });
 }
 
 mw::Report SaveFileLOD0(const LineList &lstDataLOD0, const QString &path)
@@ -145,7 +154,7 @@ mw::Report SaveFileCombined(const LineList &lstDataLOD0, const LineList &lstData
     return writeLists({&lstDataLOD0, &lstDataLOD1}, path, "SaveFileCombined");
 }
 
-mw::Report writeListsTo(int descriptor, std::initializer_list<const LineList *> lists, const char *procedure)
+mw::Report writeListsTo(int descriptor, const std::vector<const LineList *> &lists, const char *procedure)
 {
     return mw::trapErrors(procedure, [&](mw::Report &) {
         mw::DurableFile file(descriptor);
@@ -173,7 +182,7 @@ mw::Result<std::unique_ptr<mw::DurableFile>> stageWith(const QString &path, cons
     return out;
 }
 
-mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(std::initializer_list<const LineList *> lists,
+mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(const std::vector<const LineList *> &lists,
                                                         const QString &path, const char *procedure)
 {
     return stageWith(path, procedure, [&](mw::DurableFile &file) {

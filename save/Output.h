@@ -9,7 +9,6 @@
 
 #include <QString>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -24,17 +23,21 @@ namespace slt {
 mw::Report SaveFileLOD0(const LineList &lstDataLOD0, const QString &path);
 mw::Report SaveFileCombined(const LineList &lstDataLOD0, const LineList &lstDataLOD1, const QString &path);
 
+// Any writer's save to path: write fills the open temporary and says whether it finished; only
+// then does the file take the target's place. Reported for `procedure`.
+mw::Report saveWith(const QString &path, const char *procedure, const std::function<bool(mw::DurableFile &)> &write);
+
 // Both writers: the lists one after the other, reported for `procedure`.
-mw::Report writeLists(std::initializer_list<const LineList *> lists, const QString &path, const char *procedure);
+mw::Report writeLists(const std::vector<const LineList *> &lists, const QString &path, const char *procedure);
 
 // The lists to an open descriptor. Every write is checked; a failure is reported for
 // `procedure`, about no file.
-mw::Report writeListsTo(int descriptor, std::initializer_list<const LineList *> lists, const char *procedure);
+mw::Report writeListsTo(int descriptor, const std::vector<const LineList *> &lists, const char *procedure);
 
 // The lists into a temporary file beside path, written but not yet flushed to disk nor put in
 // the target's place (mw::DurableFile::publish). No file when that failed (the report says why);
 // then no temporary is left behind.
-mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(std::initializer_list<const LineList *> lists,
+mw::Result<std::unique_ptr<mw::DurableFile>> stageLists(const std::vector<const LineList *> &lists,
                                                         const QString &path, const char *procedure);
 
 // The same for any writer: write fills the open temporary and says whether it finished; when it

@@ -232,6 +232,9 @@ StreamOutcome::Kind streamRest(const StreamPart &part, BlockOut &out, StreamOutc
         return StreamOutcome::Changed;
     };
     mw::SourceStream &in = *part.stream;
+    const auto notAsOpened = [&] {
+        return in.failure().failure != mw::SourceRead::None ? failed(in.failure()) : changed();
+    };
     if (!in.seek(part.from))
         return failed(in.failure());
     RestScan scan(part);
@@ -247,22 +250,25 @@ StreamOutcome::Kind streamRest(const StreamPart &part, BlockOut &out, StreamOutc
         at += n;
         if (at > part.size)
             return changed(); // grew
+        // Bytes that do not fit may be of a version written since, read in the middle of a line.
         if (!scan.chunk(into, qsizetype(n)))
-            return StreamOutcome::Unsuited;
+            return in.asOpened() ? StreamOutcome::Unsuited : notAsOpened();
         out.took(qsizetype(n));
     }
     // Short, or no longer the file whose head was read, as it was then.
     if (at != part.size)
         return changed();
     if (!in.asOpened())
-        return in.failure().failure != mw::SourceRead::None ? failed(in.failure()) : changed();
+        return notAsOpened();
     if (!scan.finish())
         return StreamOutcome::Unsuited;
-    outcome.lines += scan.lineEnds();
+    qint64 lines = scan.lineEnds();
     if (at > part.from && scan.lastByte() != '\n') {
         out.put(QByteArrayView("\r\n", 2)); // the last line had no line end
-        ++outcome.lines;
+        ++lines;
     }
+    outcome.lines += lines;
+    outcome.restLines.back() = lines;
     return StreamOutcome::Written;
 }
 
@@ -273,6 +279,7 @@ StreamOutcome streamAll(mw::DurableFile &file, const std::vector<StreamPart> &pa
     for (const StreamPart &part : parts) {
         part.lines->forEachWrittenPiece([&out](QByteArrayView piece) { out.put(piece); });
         outcome.lines += part.lines->count();
+        outcome.restLines.push_back(0);
         if (part.stream) {
             outcome.kind = streamRest(part, out, outcome);
             if (outcome.kind != StreamOutcome::Written)
@@ -346,22 +353,13 @@ std::optional<SourceHead> readSourceHead(const QString &path, const QList<QByteA
 }
 
 mw::Report writeStreamed(const std::vector<StreamPart> &parts, const QString &path, const char *procedure,
-                         StreamOutcome &outcome)
+                         StreamOutcome &outcome, const std::function<bool(const StreamOutcome &)> &beforePublish)
 {
-    return mw::trapErrors(
-        procedure,
-        [&](mw::Report &report) {
-            checkTargetFolder(path);
-            mw::DurableFile file(path);
-            file.open();
-            outcome = streamAll(file, parts);
-            if (outcome.kind != StreamOutcome::Written)
-                return; // never named: nothing is left
-            file.commit();
-            if (const auto &unflushed = file.folderSyncError())
-                report.add(folderNotFlushed(path, *unflushed));
-        },
-        path);
+    return saveWith(path, procedure, [&](mw::DurableFile &file) {
+        outcome = streamAll(file, parts);
+        // Refused before its name is given: nothing is left.
+        return outcome.kind == StreamOutcome::Written && (!beforePublish || beforePublish(outcome));
+    });
 }
 
 mw::Result<std::unique_ptr<mw::DurableFile>> stageStreamed(const std::vector<StreamPart> &parts,

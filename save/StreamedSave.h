@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,15 +63,20 @@ struct StreamOutcome {
     QString path;        // the source, for Changed and ReadFailed
     mw::SourceRead read; // the failure, for ReadFailed
     qint64 lines = 0;    // lines written
+    // Of each part, the lines its source held after the head (0 for a part without a stream):
+    // what the checks count of a source they see the head of.
+    std::vector<qint64> restLines;
 };
 
 // The output block: the source's rest is read into it at its place in the output.
 inline constexpr qsizetype StreamBlock = qsizetype(1) << 20;
 
 // As writeLists and stageLists. When the outcome is not Written nothing is left behind and
-// the report is empty.
+// the report is empty. writeStreamed asks beforePublish, once the output is complete and before
+// it is put in the target's place, whether it goes there: when not, nothing is left either.
 mw::Report writeStreamed(const std::vector<StreamPart> &parts, const QString &path, const char *procedure,
-                         StreamOutcome &outcome);
+                         StreamOutcome &outcome,
+                         const std::function<bool(const StreamOutcome &)> &beforePublish = {});
 mw::Result<std::unique_ptr<mw::DurableFile>> stageStreamed(const std::vector<StreamPart> &parts,
                                                            const QString &path, const char *procedure,
                                                            StreamOutcome &outcome);

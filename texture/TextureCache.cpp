@@ -16,7 +16,7 @@ namespace {
 
 // Full texels kept for counting colour keys, in all; beyond this the least used go, and a count
 // for a new key decodes its file again.
-constexpr qint64 HeldTexelBytes = qint64(256) * 1024 * 1024;
+constexpr qint64 HeldTexelBytes = qint64(64) * 1024 * 1024;
 
 struct Stamp {
     qint64 size = -1;

@@ -6,14 +6,8 @@
 #include "texture/TgaDecoder.h"
 #include "texture/Texture.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_TGA
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
 #define STBI_MAX_DIMENSIONS 16384
-#include "stb_image.h"
+#include "texture/StbTga.h"
 
 static_assert(STBI_MAX_DIMENSIONS == slt::MaxTextureSide, "stb_image refuses what we refuse");
 

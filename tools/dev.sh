@@ -3,6 +3,9 @@
 # Installs the Debian packages it needs when they are missing.
 #   tools/dev.sh run           build and start the desktop program
 #   tools/dev.sh test          build and run every test
+#   tools/dev.sh documents     write the README's and the help page's lists of the program's
+#                              tables anew (the keywords' fields and columns, the check codes,
+#                              the exit statuses), in the source tree
 #   tools/dev.sh sanitize      build without the desktop program under AddressSanitizer and
 #                              UndefinedBehaviorSanitizer (in build-asan/) and run the core and
 #                              command-line tests
@@ -109,6 +112,14 @@ case "${1:-}" in
     # The GUI tests need no display: they run on the offscreen platform.
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
     ;;
+  documents)
+    install_missing "${packages[@]}"
+    if [ ! -f "$build/CMakeCache.txt" ]; then
+      cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DMESHWRIGHT_WERROR="${MESHWRIGHT_WERROR:-OFF}" "${extra_args[@]}"
+    fi
+    cmake --build "$build" --target mw_update_documents
+    ;;
   sanitize)
     install_missing "${packages[@]}"
     configure_and_build "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMESHWRIGHT_BUILD_GUI=OFF \
@@ -206,7 +217,7 @@ case "${1:-}" in
     exit $status
     ;;
   *)
-    echo "usage: tools/dev.sh run|test|package|sanitize|fuzz [SECONDS]|test-windows|package-windows|reproduce" >&2
+    echo "usage: tools/dev.sh run|test|documents|package|sanitize|fuzz [SECONDS]|test-windows|package-windows|reproduce" >&2
     exit 2
     ;;
 esac

@@ -12,6 +12,8 @@ docs=$here/docs
 fixture=$here/tools/screenshot/crate.slt
 # shellcheck source=tools/packages.sh
 . "$here/tools/packages.sh"
+# shellcheck source=tests/gui/xvfb.sh
+. "$here/tests/gui/xvfb.sh"
 
 install_missing "${packages[@]}" xvfb openbox
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -20,32 +22,14 @@ fi
 cmake --build "$build" --parallel "$(nproc)" --target meshwright meshwright-screenshot
 shot=$build/tools/meshwright-screenshot
 
-# A display number nobody uses.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-
 # A fixed place when free, so the pictures show the same path from run to run.
 work=/tmp/meshwright-screenshots
 mkdir "$work" 2>/dev/null || work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
-cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_xvfb "$work" "$wm_pid"' EXIT
 
-Xvfb ":$display" -screen 0 1280x800x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
-  sleep 0.1
-done
-[ -e "/tmp/.X11-unix/X$display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+start_xvfb 1280x800 "$work"
 
 # A home of its own: the window manager's default look, no settings of the user's.
 export DISPLAY=":$display" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"

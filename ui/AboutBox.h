@@ -15,13 +15,6 @@ class AboutBox : public QDialog {
 public:
     explicit AboutBox(QWidget *owner);
 
-    QLabel *lblProgram = nullptr;
-    QLabel *lblVersion = nullptr;
-    QLabel *lblLicence = nullptr;
-    QLabel *lblQtVersion = nullptr;
-    QLabel *lblSettings = nullptr;
-    QPushButton *btnOK = nullptr;
-
     // Shows a box owned by owner, modally and centred on the screen, and returns once it is
     // closed.
     static void showModal(QWidget *owner);
@@ -30,6 +23,16 @@ public:
     // the real modal loop back.
     using ModalRunner = std::function<void(AboutBox &box)>;
     static void setModalRunnerForTesting(ModalRunner runner);
+
+private:
+    // Controls, by their names, which are their object names too: anything outside the box
+    // finds them by those.
+    QLabel *lblProgram = nullptr;
+    QLabel *lblVersion = nullptr;
+    QLabel *lblLicence = nullptr;
+    QLabel *lblQtVersion = nullptr;
+    QLabel *lblSettings = nullptr;
+    QPushButton *btnOK = nullptr;
 };
 
 } // namespace mwui

@@ -734,10 +734,8 @@ void TextureView::watch(const slt::TextureLookup &lookup)
 void TextureView::showMessage(const QString &text)
 {
     // Whatever is still being worked on is for what this replaces.
-    ++m_decode.generation;
-    m_decode.again = false;
-    ++m_keying.generation;
-    m_keying.again = false;
+    m_decode.drop();
+    m_keying.drop();
     m_decoded.reset();
     m_decodedPath.clear();
     m_shown.reset();
@@ -755,30 +753,24 @@ void TextureView::showMessage(const QString &text)
 
 void TextureView::requestDecode()
 {
-    ++m_decode.generation;
-    if (m_decode.running)
-        m_decode.again = true;
-    else
+    if (m_decode.request())
         startDecode();
 }
 
 void TextureView::startDecode()
 {
-    m_decode.running = true;
-    m_decode.runningGeneration = m_decode.generation;
+    m_decode.started();
     const QString path = m_stamp.path;
     m_decodeWatcher->setFuture(QtConcurrent::run([path] { return slt::loadTexture(path); }));
 }
 
 void TextureView::decodeFinished()
 {
-    m_decode.running = false;
-    const bool current = m_decode.runningGeneration == m_decode.generation;
+    bool again = false;
+    const bool current = m_decode.ended(again);
     slt::TextureLoad load = m_decodeWatcher->result();
-    if (m_decode.again) {
-        m_decode.again = false;
+    if (again)
         startDecode();
-    }
     if (!current)
         return;
     if (!load.ok()) {
@@ -803,17 +795,13 @@ void TextureView::requestKey()
         updateTexts();
         return;
     }
-    ++m_keying.generation;
-    if (m_keying.running)
-        m_keying.again = true;
-    else
+    if (m_keying.request())
         startKey();
 }
 
 void TextureView::startKey()
 {
-    m_keying.running = true;
-    m_keying.runningGeneration = m_keying.generation;
+    m_keying.started();
     const slt::TextureImage image = *m_decoded;
     const bool keyOn = m_keyOn;
     const QRgb key = m_key;
@@ -833,14 +821,11 @@ void TextureView::startKey()
 
 void TextureView::keyFinished()
 {
-    m_keying.running = false;
-    const bool current = m_keying.runningGeneration == m_keying.generation;
+    bool again = false;
+    const bool current = m_keying.ended(again);
     KeyResult result = m_keyWatcher->result();
-    if (m_keying.again) {
-        m_keying.again = false;
-        if (m_decoded)
-            startKey();
-    }
+    if (again && m_decoded)
+        startKey();
     if (!current)
         return;
     if (result.keyed.isNull()) {
@@ -1008,7 +993,5 @@ void TextureView::zoomControlsChanged()
 }
 
 QPoint TextureView::viewportPointOfTexel(int x, int y) const { return m_canvas->viewportPointOfTexel(x, y); }
-
-QWidget *TextureView::canvasViewport() const { return m_canvas->viewport(); }
 
 } // namespace mwui

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QComboBox;
 class QFileSystemWatcher;
@@ -113,9 +114,8 @@ public:
     void zoomIn();
     void zoomOut();
 
-    // Where texel (x, y)'s centre is in the canvas's viewport, and the viewport itself.
+    // Where texel (x, y)'s centre is in the viewport of the canvas ("texCanvas").
     QPoint viewportPointOfTexel(int x, int y) const;
-    QWidget *canvasViewport() const;
 
 signals:
     // A texel was clicked: its colour, for the colour key.
@@ -149,6 +149,34 @@ private:
         quint64 runningGeneration = 0; // of the job running
         bool running = false;
         bool again = false;
+
+        // A new request: true when it is to start now, false when it runs after the one running.
+        bool request()
+        {
+            ++generation;
+            if (running)
+                again = true;
+            return !running;
+        }
+        void started()
+        {
+            running = true;
+            runningGeneration = generation;
+        }
+        // Whatever runs or was asked for is of no use now.
+        void drop()
+        {
+            ++generation;
+            again = false;
+        }
+        // The running job ended: whether its result is for the newest request, and in runAgain
+        // whether a request came meanwhile.
+        bool ended(bool &runAgain)
+        {
+            running = false;
+            runAgain = std::exchange(again, false);
+            return runningGeneration == generation;
+        }
     };
     struct KeyResult {
         slt::TextureImage image; // what keyed was made from

@@ -24,16 +24,7 @@ public:
     // lives as long as that window. Its fields show the model's transition points and change them.
     frmAdvancedSettings(slt::ObjectModel &model, QWidget *owner);
 
-    QGroupBox *Frame1 = nullptr;
-    QLabel *lblAutoLOD0 = nullptr;
-    AutoLODField *mskAutoLOD0 = nullptr;
-    QLabel *lblAutoLOD1 = nullptr;
-    AutoLODField *mskAutoLOD1 = nullptr;
-    QPushButton *btnUseDefault = nullptr;
-    QPushButton *OKButton = nullptr;
-
     void Form_Load();
-    void mskAutoLOD_LostFocus(AutoLODField *field);
     void btnUseDefault_Click();
     void OKButton_Click();
 
@@ -56,10 +47,21 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void mskAutoLOD_LostFocus(AutoLODField *field);
     void bindModel();
     void showAutoLOD();
 
     slt::ObjectModel &m_model;
+
+    // Controls, by their names, which are their object names too: anything outside the dialog
+    // finds them by those.
+    QGroupBox *Frame1 = nullptr;
+    QLabel *lblAutoLOD0 = nullptr;
+    AutoLODField *mskAutoLOD0 = nullptr;
+    QLabel *lblAutoLOD1 = nullptr;
+    AutoLODField *mskAutoLOD1 = nullptr;
+    QPushButton *btnUseDefault = nullptr;
+    QPushButton *OKButton = nullptr;
 };
 
 } // namespace mwui

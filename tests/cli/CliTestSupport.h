@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 
 namespace clitest {
 
@@ -74,6 +76,31 @@ inline QList<QJsonObject> jsonLines(const QByteArray &text)
     }
     return out;
 }
+
+// The paths of the machine's programs a test runs, found on PATH in the order named; none when
+// one of them is missing, which missing then names.
+inline QStringList installed(std::initializer_list<const char *> programs, std::string *missing = nullptr)
+{
+    QStringList out;
+    for (const char *name : programs) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (path.isEmpty()) {
+            if (missing)
+                *missing = name;
+            return {};
+        }
+        out << path;
+    }
+    return out;
+}
+
+// Declares paths, the programs named found on PATH in that order, or skips the test, naming the
+// one that is not installed and, in hint, how to get it.
+#define MW_FIND_PROGRAMS_OR_SKIP(paths, hint, ...)                                                      \
+    std::string mw_missing_program_;                                                                     \
+    const QStringList paths = ::clitest::installed({__VA_ARGS__}, &mw_missing_program_);               \
+    if (paths.isEmpty())                                                                                 \
+        GTEST_SKIP() << mw_missing_program_ << " is not installed (" hint ")"
 
 // A temporary folder that is the current folder while the test runs, so that files are named
 // as a user names them.

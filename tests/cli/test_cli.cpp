@@ -96,12 +96,13 @@ TEST_F(CliTest, InfoShowsWhatTheWindowWouldShow)
 {
     CliResult r = runCli({"info", dataPath("crate_lod0.slt")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "TextureMap: old_crate.tga\nColorKey: 255,0,255\nNumberOfLOD: 1\n");
+    EXPECT_EQ(r.out, mwtest::infoKeywordLines(readBytes(dataPath("crate_lod0.slt")), {{"TextureMap", "old_crate.tga"}})
+                         + "ColorKey: 255,0,255\nNumberOfLOD: 1\n");
 
     r = runCli({"info", dataPath("barrel_two_lod.slt")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "TextureMap: barrel.tga\nColorKey: none\nNumberOfLOD: 2\n"
-                     "AutoLOD#0: 0.300\nAutoLOD#1: 0.062\n");
+    EXPECT_EQ(r.out, mwtest::infoKeywordLines(readBytes(dataPath("barrel_two_lod.slt")), {{"TextureMap", "barrel.tga"}})
+                         + "ColorKey: none\nNumberOfLOD: 2\nAutoLOD#0: 0.300\nAutoLOD#1: 0.062\n");
 }
 
 TEST_F(CliTest, OptionsAreTakenAsTheWindowTakesThem)
@@ -437,13 +438,15 @@ TEST_F(CliTest, CheckLooksAtTheTexture)
 // in UTF-8, and info, check and the path looked for all show it as "café.tga" (in UTF-8).
 TEST_F(CliTest, TextureNamesOutsideAsciiAreFoundAndShownAlike)
 {
-    const QString lod0 = write("cafe.slt", "[Material - 0]\r\nTextureMap=caf\xe9.tga\r\nColorKey=1,2,3\r\n"
-                                           "[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n");
+    const QByteArray source = "[Material - 0]\r\nTextureMap=caf\xe9.tga\r\nColorKey=1,2,3\r\n"
+                              "[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\n";
+    const QString lod0 = write("cafe.slt", source);
     const QString cafe = QString::fromUtf8("caf\u00e9.tga");
     const QString shown = dir.filePath(cafe);
 
     CliResult r = runCli({"info", lod0});
-    EXPECT_EQ(r.out, "TextureMap: " + cafe.toUtf8() + "\nColorKey: 1,2,3\nNumberOfLOD: 1\n");
+    EXPECT_EQ(r.out,
+              mwtest::infoKeywordLines(source, {{"TextureMap", cafe.toUtf8()}}) + "ColorKey: 1,2,3\nNumberOfLOD: 1\n");
     EXPECT_EQ(parsedJson(runCli({"info", lod0, "--json"}).out).value("textureMap").toString(), cafe);
 
     r = runCli({"check", lod0, "--json"});

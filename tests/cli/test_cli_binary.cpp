@@ -176,14 +176,6 @@ TEST_F(CliBinaryTest, EmptyNameIsNamedInItsReport)
 
 // --- Faults injected into the save ------------------------------------------------------------
 
-std::string mwtest_name(const char *name)
-{
-    std::string out;
-    for (const char *p = name; *p; ++p)
-        out += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return out;
-}
-
 QByteArray stracePath()
 {
     return QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("strace")));
@@ -261,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Operation not permitted"},
         FaultCase{"rename_fails", "rename,renameat,renameat2", "rename,renameat,renameat2:error=EXDEV", 1000,
                   "Invalid cross-device link"}),
-    [](const auto &info) { return mwtest_name(info.param.name); });
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // Once the new file has its name, a failed sync of the folder is still reported: the name may
 // not have reached the disk. The target is then the whole new file, never a part of it.
@@ -296,14 +288,24 @@ protected:
         if (spawn({strace, "-f", "-o", "/dev/null", Program, "--version"}).status != 0)
             GTEST_SKIP() << "strace cannot trace here (is ptrace permitted?)";
     }
-    // The program under strace with these strace options before it.
-    Outcome traced(std::vector<QByteArray> options, const std::vector<QByteArray> &arguments) const
+    // The program under strace with these strace options before it, its log written to log.
+    Outcome traced(std::vector<QByteArray> options, const std::vector<QByteArray> &arguments,
+                   const QByteArray &log = "/dev/null") const
     {
-        std::vector<QByteArray> argv{strace, "-f", "-o", "/dev/null"};
+        std::vector<QByteArray> argv{strace, "-f", "-o", log};
         argv.insert(argv.end(), options.begin(), options.end());
         argv.push_back(Program);
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return spawn(argv);
+    }
+    // The same for options that inject a fault: the case fails unless strace's log shows one.
+    Outcome injected(std::vector<QByteArray> options, const std::vector<QByteArray> &arguments) const
+    {
+        QTemporaryDir logDir;
+        const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+        const Outcome r = traced(std::move(options), arguments, log);
+        EXPECT_TRUE(readAll(log).contains("(INJECTED)")) << readAll(log).constData();
+        return r;
     }
     QByteArray manifest(int rows)
     {
@@ -355,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"lod0_read_error", "read", "EIO", false, "Input/output error"},
                       UnreadableCase{"lod1_no_permission", "openat", "EACCES", true, "Permission denied"},
                       UnreadableCase{"lod1_read_error", "read", "EIO", true, "Input/output error"}),
-    [](const auto &info) { return mwtest_name(info.param.name); });
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // The open source cannot be looked at after its read (its file system failed): the read fails
 // with the system's reason and nothing is written, rather than taking bytes that nothing showed
@@ -451,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
     Strace, LinkedTargetFaultTable,
     ::testing::Values(LinkFaultCase{"looking_at_the_link_fails", "newfstatat", "AT_SYMLINK_NOFOLLOW"},
                       LinkFaultCase{"reading_the_link_fails", "readlink", "readlink("}),
-    [](const auto &info) { return mwtest_name(info.param.name); });
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // An interrupted call that may be made again is made again: the save goes through. Each call
 // of the kind is interrupted once (the first, third, fifth...: the calls made again between).
@@ -519,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"write", "write", false, Aim::Temporary},
                       InterruptCase{"source_open", "openat,open", false, Aim::Source},
                       InterruptCase{"source_read", "read", false, Aim::Source}),
-    [](const auto &info) { return mwtest_name(info.param.name); });
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // Where the file cannot be written back by range, the flush at the end does all of it: the save
 // goes through, and it is tried no more for that file.
@@ -586,7 +588,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShareFaultCase{"disk_full", "ENOSPC", 1, "No space left on device"},
                       ShareFaultCase{"not_supported", "EOPNOTSUPP", 0, nullptr},
                       ShareFaultCase{"other_file_system", "EXDEV", 0, nullptr}),
-    [](const auto &info) { return mwtest_name(info.param.name); });
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // A folder that cannot be opened for its flush gets the same notice as one whose flush fails:
 // the file is saved, its name may not be on disk yet.
@@ -643,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
     Strace, KilledSaveTable,
     ::testing::Values(KillCase{"while_writing", "write", false}, KillCase{"at_the_flush", "fdatasync", false},
                       KillCase{"batch_at_its_flush", "syncfs", true}),
-    [](const auto &info) { return mwtest_name(info.param.name); });
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
 
 // A large source is made ready and counted beside threads of its own where the system starts
 // them; where it starts none, the same work is done without them.
@@ -718,11 +720,7 @@ TEST_F(BatchUnderStrace, FailedFlushPublishesNoRowOfTheWave)
 {
     const QByteArray kept = write("out/old.slt", kOld);
     const QByteArray m = manifest({"out/old.slt", "out/new.slt", "out/third.slt"});
-    QTemporaryDir logDir;
-    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
-    const Outcome r = spawn({strace, "-f", "-o", log, "-e", "trace=syncfs", "-e", "inject=syncfs:error=EIO", Program,
-                             "batch", m});
-    EXPECT_TRUE(readAll(log).contains("(INJECTED)")) << readAll(log).constData();
+    const Outcome r = injected({"-e", "trace=syncfs", "-e", "inject=syncfs:error=EIO"}, {"batch", m});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(readAll(kept), kOld);
     EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("old.slt")});
@@ -745,11 +743,8 @@ TEST_F(BatchUnderStrace, FailedFolderFlushAfterPublishingGivesItsRowsNotes)
     write("out/old.slt", kOld);
     const QList<QByteArray> outputs{"out/old.slt", "other/a.slt", "out/new.slt", "other/b.slt"};
     const QByteArray m = manifest(outputs);
-    QTemporaryDir logDir;
-    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
-    const Outcome r = spawn({strace, "-f", "-o", log, "-P", path("out"), "-e", "trace=fsync", "-e",
-                             "inject=fsync:error=EIO", Program, "batch", m, "--jobs", "1", "--json"});
-    EXPECT_TRUE(readAll(log).contains("(INJECTED)")) << readAll(log).constData();
+    const Outcome r = injected({"-P", path("out"), "-e", "trace=fsync", "-e", "inject=fsync:error=EIO"},
+                               {"batch", m, "--jobs", "1", "--json"});
     EXPECT_EQ(r.status, 0) << r.err.constData();
     const QByteArray note = "saved, but its folder could not be flushed to disk (Input/output error): after a crash "
                             "the file could still show its old content";
@@ -787,11 +782,8 @@ TEST_F(BatchUnderStrace, FolderThatCannotBeMadeFailsItsRow)
 {
     const QList<QByteArray> outputs{"new/a/1.slt", "new/b/2.slt", "new/a/3.slt"};
     const QByteArray m = manifest(outputs);
-    QTemporaryDir logDir;
-    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
-    const Outcome r = spawn({strace, "-f", "-o", log, "-P", path("new/b"), "-e", "trace=mkdir,mkdirat", "-e",
-                             "inject=mkdir,mkdirat:error=ENOSPC", Program, "batch", m, "--mkdir", "--jobs", "2"});
-    EXPECT_TRUE(readAll(log).contains("(INJECTED)")) << readAll(log).constData();
+    const Outcome r = injected({"-P", path("new/b"), "-e", "trace=mkdir,mkdirat", "-e", "inject=mkdir,mkdirat:error=ENOSPC"},
+                               {"batch", m, "--mkdir", "--jobs", "2"});
     EXPECT_EQ(r.status, 1);
     const QByteArray said = "meshwright-cli: " + m + ":3: row 2: " + path("new/b/2.slt") + ": the folder "
                             + path("new/b") + " could not be made: No space left on device\n";

@@ -6,6 +6,7 @@
 #include "cli/Command.h"
 #include "cli/Documents.h"
 #include "CliTestSupport.h"
+#include "checks/Checks.h"
 
 #include <QDir>
 #include <QFile>
@@ -275,6 +276,27 @@ TEST(CommandDocuments, HelpPageNeedsItsOneMarker)
     EXPECT_TRUE(page->endsWith(QStringLiteral("</table>\n</body>")));
     EXPECT_FALSE(cli::helpPage(QStringLiteral("<body></body>")));
     EXPECT_FALSE(cli::helpPage(marker + marker));
+}
+
+// The help page's findings before saving are named in the checks' own words, as the window shows
+// them: a renamed finding is renamed there too.
+TEST(CommandDocuments, HelpPageNamesTheFindingsAsTheWindowDoes)
+{
+    const QString page = QString::fromUtf8(mwtest::readBytes(QStringLiteral(MW_HELP_PAGE_SOURCE)));
+    const qsizetype from = page.indexOf(QLatin1String("<h3 id=\"checks\">"));
+    ASSERT_GE(from, 0);
+    const QString table = page.mid(from, page.indexOf(QLatin1String("</table>"), from) - from);
+    QStringList meanings;
+    for (const QString &code : slt::warningCodes())
+        meanings << QLatin1String(slt::warningMeaning(code));
+    const QRegularExpression finding(QStringLiteral("<tr><td>([^<]*)</td>"));
+    int named = 0;
+    for (auto it = finding.globalMatch(table); it.hasNext();)
+        for (const QString &name : it.next().captured(1).split(QStringLiteral(", "))) {
+            EXPECT_TRUE(meanings.contains(name)) << name.toStdString();
+            ++named;
+        }
+    EXPECT_GT(named, 0);
 }
 
 // --- The completions ------------------------------------------------------------------------

@@ -43,10 +43,8 @@ class DryRunDiff : public InFolder {};
 // patches the file on the --- line, git apply -p0 the one on the +++ line.
 TEST_F(DryRunDiff, RebuildsTheOutputThroughPatchAndGitApply)
 {
-    const QString patch = QStandardPaths::findExecutable(QStringLiteral("patch"));
-    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
-    if (patch.isEmpty() || git.isEmpty())
-        GTEST_SKIP() << "patch or git is not installed (tools/dev.sh installs them)";
+    MW_FIND_PROGRAMS_OR_SKIP(programs, "tools/dev.sh installs it", "patch", "git");
+    const QString patch = programs[0], git = programs[1];
     // git looks no further up than the test's folder for a repository.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GIT_CEILING_DIRECTORIES"), dir.path());
@@ -302,6 +300,71 @@ TEST_F(Findings, CheckOfStandardInputSaysWhichChecksItSkips)
     // The same file by its name is checked for its texture.
     write(QStringLiteral("crate.slt"), crate);
     EXPECT_TRUE(runCli({"check", "crate.slt"}).out.contains(": warning: TEXTURE_NOT_FOUND: "));
+}
+
+// A source of `bytes` bytes whose [LOD 0] block, with this NumberOfSurfaces, holds lines of `line`.
+QByteArray largeSource(qint64 bytes, const QByteArray &surfaces, const QByteArray &line)
+{
+    QByteArray out = "[Material - 0]\r\nTextureMap=crate.tga\r\n[LOD Information]\r\nNumberOfLOD=1\r\n"
+                     "[LOD 0]\r\nNumberOfSurfaces=" + surfaces + "\r\n[LOD 0 Surface 0]\r\n";
+    out.reserve(bytes);
+    while (out.size() + line.size() <= bytes)
+        out += line;
+    return out;
+}
+
+// A build or a batch row that checks while its save streams says what a dry run, which reads
+// the sources whole first, says, byte for byte. Held back by --strict once the whole output was
+// written, it leaves the old file as it was and nothing beside it.
+TEST_F(Findings, StreamedSavesSayWhatTheWholeSourcesSay)
+{
+    // LOD 1: fewer surfaces and bytes, more lines.
+    write(QStringLiteral("lod0.slt"), largeSource(2 << 20, "2", "Vertex=1.000000,2.000000,3.000000\r\n"));
+    write(QStringLiteral("lod1.slt"), largeSource(3 << 19, "1", "V=1,2,3\r\n"));
+    for (const char *source : {"lod0.slt", "lod1.slt"}) {
+        mwtest::makeSettled(path(QLatin1String(source)));
+        if (HasFatalFailure())
+            return;
+    }
+    const QByteArray old = "old file\r\n";
+    write(QStringLiteral("old.slt"), old);
+    write(QStringLiteral("m.csv"), "lod0,lod1,output\nlod0.slt,lod1.slt,old.slt\n");
+    const QStringList build{"build", "lod0.slt", "--lod1", "lod1.slt", "-o", "old.slt"};
+    const QStringList entries = mwtest::entriesOf(dir.path());
+    // A batch's summary, its last line, says what a dry run would have written.
+    const auto said = [](const Ran &r, bool batch) {
+        return batch ? r.err.left(r.err.lastIndexOf("\nmeshwright-cli: m.csv: 1 row: ")) : r.err;
+    };
+    mwtest::ReadsFromTheStart reads;
+    const struct {
+        QStringList args;
+        bool batch;
+    } runs[] = {
+        {build + QStringList{"--strict"}, false},
+        {{"batch", "m.csv", "--strict"}, true},
+        {{"batch", "m.csv", "--strict", "--sync-each"}, true},
+        {build + QStringList{"--check"}, false},
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.args.join(QLatin1Char(' ')).toStdString());
+        const Ran whole = runCli(run.args + QStringList{"--dry-run"});
+        EXPECT_TRUE(whole.err.contains(": warning: LOD1_NOT_LIGHTER: lod1.slt, the LOD 1 source, is not lighter "
+                                       "than lod0.slt in data lines ("))
+            << whole.err.constData();
+        reads.take();
+        const Ran streamed = runCli(run.args);
+        // Once each: where the save streams, its pass gave the checks what they count.
+        const QHash<QString, int> read = reads.take();
+        EXPECT_EQ(read.value(QStringLiteral("lod0.slt")), 1);
+        EXPECT_EQ(read.value(QStringLiteral("lod1.slt")), 1);
+        EXPECT_EQ(streamed.status, whole.status) << streamed.err.constData();
+        EXPECT_EQ(said(streamed, run.batch), said(whole, run.batch));
+        if (!run.args.contains(QStringLiteral("--check"))) {
+            EXPECT_EQ(readBytes(path(QStringLiteral("old.slt"))), old);
+            EXPECT_EQ(mwtest::entriesOf(dir.path()), entries);
+        }
+    }
+    EXPECT_NE(readBytes(path(QStringLiteral("old.slt"))), old) << "--check writes";
 }
 
 // --- JSON records -----------------------------------------------------------------------------------
@@ -638,21 +701,42 @@ TEST(RecordsInTheReadme, ExitStatusesAreTheProgramsTable)
     EXPECT_EQ(rows, table);
 }
 
-// The README's lists of the keyword rows' fields and columns are the program's, as it makes them.
+// The README's and the help page's generated lists are the program's, as it makes them.
 TEST(RecordsInTheReadme, GeneratedListsAreCurrent)
 {
-    QFile f(QStringLiteral(MW_README));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString readme = QString::fromUtf8(f.readAll());
-    for (const cli::ReadmeList &list : cli::readmeLists()) {
-        SCOPED_TRACE(list.name);
-        const QString start = QStringLiteral("<!-- generated: %1 -->").arg(QLatin1String(list.name));
-        const qsizetype from = readme.indexOf(start);
-        ASSERT_GE(from, 0);
-        EXPECT_EQ(readme.indexOf(start, from + 1), -1) << "one list of each name";
-        const qsizetype to = readme.indexOf(QLatin1String("<!-- end -->"), from);
-        ASSERT_GE(to, 0);
-        EXPECT_EQ(readme.mid(from + start.size(), to - from - start.size()).toStdString(), list.text.toStdString());
+    for (const cli::SourceDocument &d : cli::sourceDocuments()) {
+        SCOPED_TRACE(d.path);
+        const QString text = QString::fromUtf8(readBytes(QStringLiteral(MW_SOURCE_DIR "/") + QLatin1String(d.path)));
+        const cli::WithLists made = cli::withGeneratedLists(text, d.lists);
+        ASSERT_EQ(made.problem.toStdString(), "");
+        EXPECT_TRUE(made.text == text) << d.path << " is stale: " << cli::UpdateDocumentsCommand
+                                       << " writes its lists anew";
+    }
+}
+
+// A list is put where its markers are, the text around it kept; markers that do not make one
+// place for each list are refused.
+TEST(RecordsInTheReadme, ListsGoBetweenTheirMarkers)
+{
+    const std::vector<cli::GeneratedList> lists = {{"a", QStringLiteral("A")}, {"b", QStringLiteral("\nB\n")}};
+    const QString text = QStringLiteral("x<!-- generated: a -->old<!-- end -->y<!-- generated: b --><!-- end -->");
+    const QString made = cli::withGeneratedLists(text, lists).text;
+    EXPECT_EQ(made, QStringLiteral("x<!-- generated: a -->A<!-- end -->y<!-- generated: b -->\nB\n<!-- end -->"));
+    const struct {
+        const char *text;
+        const char *problem;
+    } refused[] = {
+        {"<!-- generated: a --><!-- end -->", "no list \"b\""},
+        {"<!-- generated: a --><!-- end --><!-- generated: b --><!-- end --><!-- generated: a --><!-- end -->",
+         "the list \"a\" twice"},
+        {"<!-- generated: a --><!-- generated: b --><!-- end -->", "the list \"a\" has no end"},
+        {"<!-- generated: a --><!-- end --><!-- generated: b -->", "the list \"b\" has no end"},
+        {"<!-- generated: a --><!-- end --><!-- generated: b --><!-- end --><!-- generated: c --><!-- end -->",
+         "a list the program does not make: \"c\""},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.text);
+        EXPECT_TRUE(cli::withGeneratedLists(QLatin1String(r.text), lists).problem.startsWith(QLatin1String(r.problem)));
     }
 }
 
@@ -669,9 +753,13 @@ TEST_F(SeveralFiles, InfoAndCheckReportOnEachInTurn)
     write(QStringLiteral("bad.slt"), "[Material - 0]\r\nShininess=1\r\n");
     Ran r = runCli({"info", "crate.slt", "barrel.slt"});
     EXPECT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_EQ(r.out, "crate.slt: TextureMap: old_crate.tga\ncrate.slt: ColorKey: 255,0,255\ncrate.slt: NumberOfLOD: 1\n"
-                     "barrel.slt: TextureMap: barrel.tga\nbarrel.slt: ColorKey: none\nbarrel.slt: NumberOfLOD: 2\n"
-                     "barrel.slt: AutoLOD#0: 0.300\nbarrel.slt: AutoLOD#1: 0.062\n");
+    EXPECT_EQ(r.out, mwtest::infoKeywordLines(readBytes(dataPath("crate_lod0.slt")), {{"TextureMap", "old_crate.tga"}},
+                                              "crate.slt: ")
+                         + "crate.slt: ColorKey: 255,0,255\ncrate.slt: NumberOfLOD: 1\n"
+                         + mwtest::infoKeywordLines(readBytes(dataPath("barrel_two_lod.slt")),
+                                                    {{"TextureMap", "barrel.tga"}}, "barrel.slt: ")
+                         + "barrel.slt: ColorKey: none\nbarrel.slt: NumberOfLOD: 2\n"
+                           "barrel.slt: AutoLOD#0: 0.300\nbarrel.slt: AutoLOD#1: 0.062\n");
     r = runCli({"info", "bad.slt", "crate.slt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.startsWith("crate.slt: TextureMap: ")) << "a refused file stops no other";
@@ -756,10 +844,8 @@ class ReadmeExamples : public InFolder {};
 // Run one after the other in a folder holding the files they name, as a user would run them.
 TEST_F(ReadmeExamples, RunAsWritten)
 {
-    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
-    const QString patch = QStandardPaths::findExecutable(QStringLiteral("patch"));
-    if (bash.isEmpty() || patch.isEmpty())
-        GTEST_SKIP() << "bash or patch is not installed (tools/dev.sh installs patch)";
+    MW_FIND_PROGRAMS_OR_SKIP(programs, "bash comes with the system; tools/dev.sh installs patch", "bash", "patch");
+    const QString bash = programs[0], patch = programs[1];
     const QByteArray tga = readBytes(dataPath("old_crate.tga"));
     const struct {
         const char *name;

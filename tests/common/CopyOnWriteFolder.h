@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #endif
 
+#include <optional>
 #include <vector>
 
 namespace cowtest {
@@ -86,7 +87,30 @@ private:
     bool m_mounted = false;
 };
 
-// Where on the device the byte at offset lies (FIEMAP); -1 when the file system does not say.
+#ifdef __linux__
+// The extents of the file's bytes from start for length, at most count of them (FIEMAP); none
+// when the file system does not say.
+inline std::optional<std::vector<struct fiemap_extent>> extentsOf(const QString &path, quint64 start, quint64 length,
+                                                                  unsigned count)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::vector<char> buffer(sizeof(struct fiemap) + count * sizeof(struct fiemap_extent));
+    auto *map = reinterpret_cast<struct fiemap *>(buffer.data());
+    map->fm_start = start;
+    map->fm_length = length;
+    map->fm_flags = FIEMAP_FLAG_SYNC;
+    map->fm_extent_count = count;
+    const bool said = ::ioctl(fd, FS_IOC_FIEMAP, map) == 0;
+    ::close(fd);
+    if (!said)
+        return std::nullopt;
+    return std::vector<struct fiemap_extent>(map->fm_extents, map->fm_extents + map->fm_mapped_extents);
+}
+#endif
+
+// Where on the device the byte at offset lies; -1 when the file system does not say.
 inline qint64 physicalAt(const QString &path, qint64 offset)
 {
 #ifndef __linux__
@@ -94,49 +118,29 @@ inline qint64 physicalAt(const QString &path, qint64 offset)
     Q_UNUSED(offset);
     return -1;
 #else
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const auto extents = extentsOf(path, quint64(offset), 1, 1);
+    if (!extents || extents->size() != 1)
         return -1;
-    std::vector<char> buffer(sizeof(struct fiemap) + sizeof(struct fiemap_extent));
-    auto *map = reinterpret_cast<struct fiemap *>(buffer.data());
-    map->fm_start = quint64(offset);
-    map->fm_length = 1;
-    map->fm_flags = FIEMAP_FLAG_SYNC;
-    map->fm_extent_count = 1;
-    qint64 at = -1;
-    if (::ioctl(fd, FS_IOC_FIEMAP, map) == 0 && map->fm_mapped_extents == 1)
-        at = qint64(map->fm_extents[0].fe_physical + (quint64(offset) - map->fm_extents[0].fe_logical));
-    ::close(fd);
-    return at;
+    const struct fiemap_extent &e = extents->front();
+    return qint64(e.fe_physical + (quint64(offset) - e.fe_logical));
 #endif
 }
 
-// Bytes of the file that lie in blocks it shares with another file (FIEMAP); -1 when the file
-// system does not say.
+// Bytes of the file that lie in blocks it shares with another file; -1 when the file system
+// does not say.
 inline qint64 sharedBytes(const QString &path)
 {
 #ifndef __linux__
     Q_UNUSED(path);
     return -1;
 #else
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const auto extents = extentsOf(path, 0, FIEMAP_MAX_OFFSET, 512);
+    if (!extents)
         return -1;
-    constexpr unsigned Extents = 512;
-    std::vector<char> buffer(sizeof(struct fiemap) + Extents * sizeof(struct fiemap_extent));
-    auto *map = reinterpret_cast<struct fiemap *>(buffer.data());
-    map->fm_start = 0;
-    map->fm_length = FIEMAP_MAX_OFFSET;
-    map->fm_flags = FIEMAP_FLAG_SYNC;
-    map->fm_extent_count = Extents;
-    qint64 shared = -1;
-    if (::ioctl(fd, FS_IOC_FIEMAP, map) == 0) {
-        shared = 0;
-        for (unsigned i = 0; i < map->fm_mapped_extents; ++i)
-            if (map->fm_extents[i].fe_flags & FIEMAP_EXTENT_SHARED)
-                shared += qint64(map->fm_extents[i].fe_length);
-    }
-    ::close(fd);
+    qint64 shared = 0;
+    for (const struct fiemap_extent &e : *extents)
+        if (e.fe_flags & FIEMAP_EXTENT_SHARED)
+            shared += qint64(e.fe_length);
     return shared;
 #endif
 }

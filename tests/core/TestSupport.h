@@ -4,6 +4,7 @@
 // and file bytes: support/TestFiles.h.
 
 #include "format/LineList.h"
+#include "object/ObjectModel.h"
 #include "base/Outcome.h"
 #include "platform/FileIO.h"
 #include "support/TestFiles.h"
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -23,10 +25,12 @@
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 // Printed as C-style escaped text, so CR, LF and NUL stay visible in a failure.
 inline void PrintTo(const QByteArray &bytes, std::ostream *os)
@@ -117,6 +121,16 @@ inline bool passed(mw::Report &all, const mw::Report &step)
     return step.ok();
 }
 
+// The window's steps for an object of two LODs: lod0 opened, lod1 checked and added, every step's
+// outcomes added to all. Fails the test at the first step that failed.
+inline void openWithLOD1(slt::ObjectModel &model, mw::Report &all, const QString &lod0, const QString &lod1)
+{
+    ASSERT_TRUE(passed(all, model.openLOD0(lod0))) << joined(all);
+    ASSERT_TRUE(passed(all, model.checkLOD1(lod1))) << joined(all);
+    ASSERT_TRUE(passed(all, model.addLOD1())) << joined(all);
+    EXPECT_EQ(model.lod1State(), 1);
+}
+
 // Everything in a folder, hidden files included: a save must leave no temporary file behind.
 inline QStringList entriesOf(const QString &folder)
 {
@@ -166,5 +180,34 @@ inline void makeSettled(const QString &path)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(mw::readSourceFile(path).settled);
 }
+
+// Counts each source's reads that began at its start, by the path as the reader names it: one
+// where a source was read once, its head and then its rest (which never begins there), two where
+// it was read whole besides. For sources larger than a read.
+class ReadsFromTheStart {
+public:
+    static constexpr qsizetype Chunk = 4096;
+    ReadsFromTheStart()
+    {
+        mw::setSourceReadProbeForTesting({Chunk, [this](const QString &path, qint64 got) {
+                                              const std::lock_guard<std::mutex> lock(m_lock);
+                                              if (got <= Chunk)
+                                                  ++m_count[path];
+                                          }});
+    }
+    ~ReadsFromTheStart() { mw::setSourceReadProbeForTesting({}); }
+    ReadsFromTheStart(const ReadsFromTheStart &) = delete;
+    ReadsFromTheStart &operator=(const ReadsFromTheStart &) = delete;
+    // Since the last take.
+    QHash<QString, int> take()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return std::exchange(m_count, {});
+    }
+
+private:
+    std::mutex m_lock;
+    QHash<QString, int> m_count;
+};
 
 } // namespace mwtest

@@ -112,7 +112,7 @@ TEST(BatchRun, StopMidwayLeavesNoHalfOutput)
                                                   batch.stop();
                                           }});
         slt::BatchOptions options;
-        options.jobs = 2;
+        options.jobs = 1; // rows one after the other, so that the stop comes at a known row
         options.sync = sync;
         const Finished run = runInBackground(batch, manifest, options);
         mw::setSourceReadProbeForTesting({});

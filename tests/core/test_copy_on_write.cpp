@@ -2,6 +2,7 @@
 // blocks of the source are shared with the output where they lie alike, and only while the
 // source is still as it was read; the output is byte for byte what the model holds either way.
 
+#include "jobs/ObjectBuild.h"
 #include "object/ObjectModel.h"
 #include "tests/common/CopyOnWriteFolder.h"
 #include "TestSupport.h"
@@ -97,5 +98,46 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 false}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// A build that checks before its output is put in place saves the whole source here, as it did:
+// the checks see it whole, are asked once, and the output still shares the source's blocks.
+TEST(CopyOnWrite, BuildThatChecksStillShares)
+{
+    cowtest::CopyOnWriteFolder fs;
+    if (!fs.ready())
+        GTEST_SKIP() << "no copy-on-write file system here: " << fs.reason().toStdString();
+    const QByteArray bytes = source();
+    slt::Request request;
+    request.lod0 = fs.path(QStringLiteral("lod0.slt"));
+    mwtest::writeBytes(request.lod0, bytes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    request.output = fs.path(QStringLiteral("out.slt"));
+    request.plain.insert("TextureMap", QStringLiteral("other.tga"));
+    const auto shown = [](const QList<slt::Warning> &warnings) {
+        QStringList out;
+        for (const slt::Warning &w : warnings)
+            out << w.code + QLatin1Char(' ') + w.text;
+        return out;
+    };
+    slt::ObjectBuild whole(request);
+    ASSERT_TRUE(whole.prepare().ok());
+    const QStringList expected = shown(whole.warnings());
+    EXPECT_FALSE(expected.isEmpty()); // the texture file is not there
+
+    slt::ObjectBuild job(request);
+    ASSERT_TRUE(job.prepare().ok());
+    int asked = 0;
+    QStringList found;
+    const mw::Report written = job.write(-1, [&] {
+        ++asked;
+        found = shown(job.warnings());
+        return true;
+    });
+    ASSERT_TRUE(written.ok()) << mwtest::joined(written);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(job.streamed());
+    EXPECT_EQ(found, expected);
+    EXPECT_GE(cowtest::sharedBytes(request.output), bytes.size() - 2 * 4096);
+}
 
 } // namespace

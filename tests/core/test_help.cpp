@@ -74,42 +74,47 @@ TEST(HelpPage, MissingEverywhereNamesEveryPlaceLookedAt)
                                         + QLatin1Char('\n') + tree.shared()});
 }
 
-TEST(HelpPage, TheViewerStandsInForADesktopThatCannotOpenIt)
+// Where the page is found, and what the desktop and then the viewer make of it: which page each
+// was asked to show, and what is reported.
+TEST(HelpPage, TheDesktopFirstThenTheViewer)
 {
-    for (const bool throws : {false, true}) {
+    enum Where { Beside, Shared };
+    const struct {
+        const char *name;
+        Where page;
+        bool openerStarts, openerThrows, viewerReads;
+        bool viewed; // the viewer was asked to show the page too
+        bool failed; // the error names the page found
+    } cases[] = {
+        {"the viewer stands in for a desktop that cannot open it", Shared, false, false, true, true, false},
+        {"the viewer stands in for a desktop that throws", Shared, false, true, true, true, false},
+        {"opened by the desktop nothing else happens", Beside, true, false, true, false, false},
+        {"nothing to show it names the page found", Beside, false, false, false, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         Installed tree;
-        tree.put(tree.shared());
+        const QString page = c.page == Beside ? tree.beside() : tree.shared();
+        tree.put(page);
         Attempts attempts;
-        attempts.openerThrows = throws;
+        attempts.openerStarts = c.openerStarts;
+        attempts.openerThrows = c.openerThrows;
+        attempts.viewerReads = c.viewerReads;
         const mw::Report report = mw::LaunchHelpFile(tree.bin(), Title, attempts.opener(), attempts.viewer());
-        EXPECT_EQ(attempts.opened, QStringList{tree.shared()});
-        EXPECT_EQ(attempts.viewed, QStringList{tree.shared()});
-        EXPECT_TRUE(report.texts().isEmpty());
+        EXPECT_EQ(attempts.opened, QStringList{page});
+        EXPECT_EQ(attempts.viewed, c.viewed ? QStringList{page} : QStringList());
+        EXPECT_EQ(report.texts(),
+                  c.failed ? QStringList{QStringLiteral("Error launching help file.\n") + page} : QStringList());
     }
 }
 
-TEST(HelpPage, NothingToShowItNamesThePageFound)
+// Without a viewer the opener's failure is the end of it.
+TEST(HelpPage, WithoutAViewerTheDesktopsFailureIsReported)
 {
     Installed tree;
     tree.put(tree.beside());
     Attempts attempts;
-    attempts.viewerReads = false;
-    const mw::Report report = mw::LaunchHelpFile(tree.bin(), Title, attempts.opener(), attempts.viewer());
-    EXPECT_EQ(report.texts(), QStringList{QStringLiteral("Error launching help file.\n") + tree.beside()});
-
-    // Without a viewer the opener's failure is the end of it.
-    const mw::Report alone = mw::LaunchHelpFile(tree.bin(), Title, attempts.opener());
-    EXPECT_EQ(alone.texts(), report.texts());
-}
-
-TEST(HelpPage, OpenedByTheDesktopNothingElseHappens)
-{
-    Installed tree;
-    tree.put(tree.beside());
-    Attempts attempts;
-    attempts.openerStarts = true;
-    const mw::Report report = mw::LaunchHelpFile(tree.bin(), Title, attempts.opener(), attempts.viewer());
+    const mw::Report report = mw::LaunchHelpFile(tree.bin(), Title, attempts.opener());
     EXPECT_EQ(attempts.opened, QStringList{tree.beside()});
-    EXPECT_TRUE(attempts.viewed.isEmpty());
-    EXPECT_TRUE(report.texts().isEmpty());
+    EXPECT_EQ(report.texts(), QStringList{QStringLiteral("Error launching help file.\n") + tree.beside()});
 }

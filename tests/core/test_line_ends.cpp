@@ -112,10 +112,7 @@ TEST(LineEnds, CombinedSaveWithLoneCrInBothSources)
     const QString out = dir.path(QStringLiteral("out.slt"));
     mw::Report report;
     slt::ObjectModel model;
-    ASSERT_TRUE(mwtest::passed(report, model.openLOD0(lod0)));
-    ASSERT_TRUE(mwtest::passed(report, model.checkLOD1(lod1)));
-    ASSERT_TRUE(mwtest::passed(report, model.addLOD1()));
-    EXPECT_EQ(model.lod1State(), 1);
+    ASSERT_NO_FATAL_FAILURE(mwtest::openWithLOD1(model, report, lod0, lod1));
     ASSERT_TRUE(mwtest::passed(report, model.saveAs(out)));
     EXPECT_EQ(mwtest::readBytes(out), expected);
     ASSERT_TRUE(mwtest::passed(report, model.saveAs(out)));

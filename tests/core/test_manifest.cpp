@@ -141,14 +141,19 @@ TEST(Manifest, JsonKeysInAnotherCaseAreUnknown)
         qsizetype line;
         const char *key;
     } refused[] = {{2, 3, "LOD0"}, {3, 4, "Output"}, {4, 5, "ColorKey"}};
+    // A plain keyword's column each, after texture.
+    QString plain;
+    for (const slt::PlainKeyword &k : slt::plainKeywords())
+        plain += QLatin1String(k.option) + QStringLiteral(", ");
+    EXPECT_TRUE(plain.startsWith(QLatin1String("texture, "))) << plain.toStdString();
     for (const auto &r : refused) {
         SCOPED_TRACE(r.key);
         const slt::ManifestRow &row = m.rows[size_t(r.number - 1)];
         EXPECT_EQ(row.number, r.number);
         EXPECT_EQ(row.line, r.line);
-        EXPECT_EQ(row.problem, QStringLiteral("unknown key \"%1\" (the keys are lod0, lod1, texture, colorkey, "
-                                              "autolod, output)")
-                                   .arg(QLatin1String(r.key)));
+        EXPECT_EQ(row.problem,
+                  QStringLiteral("unknown key \"%1\" (the keys are lod0, lod1, %2colorkey, autolod, output)")
+                      .arg(QLatin1String(r.key), plain));
     }
     // The value under the wrong key is not taken either.
     EXPECT_TRUE(m.rows[1].request.lod0.isEmpty());

@@ -51,15 +51,17 @@ std::vector<Request> awkwardRows(const QString &folder)
     a.colorKey = QStringLiteral("255,0,255");
     a.autoLOD = QStringLiteral("0.250,0.000");
     rows.push_back(a);
+    // Beside the folder, not below it: absolute (with its drive on Windows).
+    const QString beside = QDir::cleanPath(folder + QStringLiteral("/.."));
     Request b = request(folder + QStringLiteral("/Kiste \u00e4\u00f6\u00fc \u6728\u7bb1.slt"),
-                        QStringLiteral("/elsewhere/b_final.slt"));
+                        beside + QStringLiteral("/elsewhere/b_final.slt"));
     b.noColorKey = true;
     b.autoLOD = QStringLiteral("0.5,0.1");
     b.plain.insert(slt::TextureMapKeyword, QStringLiteral("two\nlines\r\nand \u00e9"));
     rows.push_back(b);
     // Only what is given: every other value is the file's own.
     rows.push_back(request(folder + QStringLiteral("/-"), folder + QStringLiteral("/c.slt")));
-    rows.push_back(request(QStringLiteral("/outside/d.slt"), folder + QStringLiteral("/d_final.slt")));
+    rows.push_back(request(beside + QStringLiteral("/outside/d.slt"), folder + QStringLiteral("/d_final.slt")));
     return rows;
 }
 
@@ -80,7 +82,7 @@ TEST(ManifestText, ReadsBackAsTheSameRequests)
         // Below the folder relative, elsewhere absolute; a file named "-" is never standard input.
         EXPECT_TRUE(text.contains("sub dir/a_low.slt")) << text.constData();
         EXPECT_FALSE(text.contains(folder.toUtf8() + "/sub dir")) << text.constData();
-        EXPECT_TRUE(text.contains("/outside/d.slt"));
+        EXPECT_TRUE(text.contains(QDir::cleanPath(folder + QStringLiteral("/../outside/d.slt")).toUtf8()));
         EXPECT_TRUE(text.contains(folder.toUtf8() + "/-"));
     }
     // What the batch runs is what manifestOf gives.

@@ -40,7 +40,7 @@ TEST(ObjectFolder, PairsLOD1ByEachPatternAndLeavesOutputsOut)
               // Letter case of the names and of ".slt", as files from Windows have it.
               QStringLiteral("Crate.SLT"), QStringLiteral("crate_LOW.Slt"), QStringLiteral("readme.txt"),
               QStringLiteral("slt"), QStringLiteral("sub/g.slt"), QStringLiteral("sub/g_low.slt"),
-              QStringLiteral("sub/deeper/h.slt")});
+              QStringLiteral("sub/deeper/h.slt"), QStringLiteral("done/a_final.slt"), QStringLiteral("done/x.slt")});
     // A folder whose name ends in ".slt" is no file.
     ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("folder.slt")));
 
@@ -55,7 +55,9 @@ TEST(ObjectFolder, PairsLOD1ByEachPatternAndLeavesOutputsOut)
     FolderScanOptions deep;
     deep.subFolders = true;
     QStringList all = flat;
-    all << QStringLiteral("sub/deeper/h.slt") << QStringLiteral("sub/g.slt <- sub/g_low.slt");
+    all << QStringLiteral("done/a_final.slt") << QStringLiteral("done/x.slt") << QStringLiteral("sub/deeper/h.slt")
+        << QStringLiteral("sub/g.slt <- sub/g_low.slt");
+    all.sort(); // in path order
     EXPECT_EQ(shown(slt::scanFolder(base, deep), base), all);
 
     // The patterns given, in their order; an output pattern of its own.
@@ -67,6 +69,18 @@ TEST(ObjectFolder, PairsLOD1ByEachPatternAndLeavesOutputsOut)
                            QStringLiteral("a_final.slt"), QStringLiteral("b.slt"), QStringLiteral("b_lod1.slt"),
                            QStringLiteral("c.slt"), QStringLiteral("d.slt <- d_1.slt"), QStringLiteral("e.slt"),
                            QStringLiteral("e_final.slt"), QStringLiteral("lone_low.slt")}));
+
+    // Outputs in a folder of their own, among the sub-folders: those are left out there, and
+    // files beside the sources named as outputs are sources again.
+    FolderScanOptions apart = deep;
+    apart.outputFolder = base + QStringLiteral("/done");
+    EXPECT_EQ(shown(slt::scanFolder(base, apart), base),
+              (QStringList{QStringLiteral("Crate.SLT <- crate_LOW.Slt"), QStringLiteral("a.slt <- a_low.slt"),
+                           QStringLiteral("a_final.slt"), QStringLiteral("b.slt <- b_lod1.slt"),
+                           QStringLiteral("c.slt <- c.lod1.slt"), QStringLiteral("d.slt <- d_1.slt"),
+                           QStringLiteral("done/x.slt"), QStringLiteral("e.slt"), QStringLiteral("e_final.slt"),
+                           QStringLiteral("lone_low.slt"), QStringLiteral("sub/deeper/h.slt"),
+                           QStringLiteral("sub/g.slt <- sub/g_low.slt")}));
 
     EXPECT_EQ(slt::suggestedLOD1(base + QStringLiteral("/c.slt"), slt::defaultLOD1Patterns()),
               base + QStringLiteral("/c.lod1.slt"));

@@ -12,6 +12,10 @@
 
 #include <filesystem>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 using slt::ObjectFacts;
@@ -25,24 +29,16 @@ QStringList shown(const QList<slt::Warning> &warnings)
     return out;
 }
 
-// Reads of one file through the source reader while it lives.
-class ReadCounter {
-public:
-    explicit ReadCounter(const QString &fileName)
-    {
-        mw::setSourceReadProbeForTesting({0, [this, fileName](const QString &path, qint64 got) {
-                                              if (path.endsWith(fileName) && got > 0)
-                                                  ++m_reads;
-                                          }});
-    }
-    ~ReadCounter() { mw::setSourceReadProbeForTesting({}); }
-    ReadCounter(const ReadCounter &) = delete;
-    ReadCounter &operator=(const ReadCounter &) = delete;
-    int reads() const { return m_reads; }
-
-private:
-    std::atomic<int> m_reads{0};
-};
+// The reads of a file that began at its start, among those counted.
+int readsOf(mwtest::ReadsFromTheStart &reads, const QString &fileName)
+{
+    int n = 0;
+    const QHash<QString, int> counted = reads.take();
+    for (auto it = counted.begin(); it != counted.end(); ++it)
+        if (QFileInfo(it.key()).fileName() == fileName)
+            n += it.value();
+    return n;
+}
 
 // 100 x 50 texels: magenta on the left half, near magenta in the first column of the right half,
 // grey elsewhere.
@@ -57,12 +53,31 @@ QByteArray keyedTexture()
     return tgatest::writeTga(t);
 }
 
+// A folder's modification time of yesterday.
 void makeOld(const QString &folder)
 {
+#ifdef Q_OS_WIN
+    // The C library's times are for files only; a folder takes them through its handle.
+    const HANDLE h = ::CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(folder).utf16()),
+                                   FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t;
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= 24ULL * 3600 * 10000000; // in 100 ns
+    FILETIME old{t.LowPart, t.HighPart};
+    const bool set = ::SetFileTime(h, nullptr, nullptr, &old);
+    ::CloseHandle(h);
+    ASSERT_TRUE(set);
+#else
     std::error_code error;
-    const std::filesystem::path path(folder.toStdWString());
+    const std::filesystem::path path(folder.toStdString());
     std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(24), error);
     ASSERT_FALSE(error) << error.message();
+#endif
 }
 
 class Inspection : public ::testing::Test {
@@ -132,7 +147,9 @@ TEST_F(Inspection, WarningsAreTheCheckCommands)
         const ObjectFacts facts = slt::inspectObject(r, cache);
         ASSERT_FALSE(facts.refused) << facts.problem.toStdString();
         slt::ObjectBuild job(r);
-        ASSERT_TRUE(job.prepare().ok());
+        const mw::Report prepared = job.prepare();
+        ASSERT_TRUE(prepared.ok());
+        EXPECT_EQ(facts.report.texts(), prepared.texts());
         EXPECT_EQ(shown(facts.warnings), shown(job.warnings()));
         for (const slt::Warning &w : facts.warnings)
             codes << w.code;
@@ -196,22 +213,19 @@ TEST_F(Inspection, RefusedRows)
 TEST_F(Inspection, ATextureIsDecodedOnceForEveryRow)
 {
     slt::TextureCache cache;
-    {
-        const ReadCounter texture(QStringLiteral("old_crate.tga"));
-        for (int i = 0; i < 5; ++i) {
-            Request r = request();
-            r.colorKey = QStringLiteral("%1,0,255").arg(250 + i); // a count each, one decode
-            EXPECT_FALSE(slt::inspectObject(r, cache).refused);
-        }
-        EXPECT_EQ(texture.reads(), 1);
-    }
-    {
-        const ReadCounter source(QStringLiteral("crate.slt"));
+    mwtest::ReadsFromTheStart reads;
+    for (int i = 0; i < 5; ++i) {
         Request r = request();
-        r.lod1 = lod1;
+        r.colorKey = QStringLiteral("%1,0,255").arg(250 + i); // a count each, one decode
         EXPECT_FALSE(slt::inspectObject(r, cache).refused);
-        EXPECT_EQ(source.reads(), 1);
     }
+    EXPECT_EQ(readsOf(reads, QStringLiteral("old_crate.tga")), 1);
+    Request r = request();
+    r.lod1 = lod1;
+    EXPECT_FALSE(slt::inspectObject(r, cache).refused);
+    const QHash<QString, int> counted = reads.take();
+    EXPECT_EQ(counted.value(lod0), 1);
+    EXPECT_EQ(counted.value(lod1), 1);
 }
 
 // Looked up as findTexture looks, and again once the folder changed.
@@ -248,7 +262,7 @@ TEST(TextureCache, ThumbnailsAtTheirSideDecodedOncePerChange)
     slt::TextureCache cache(16);
     std::shared_ptr<const slt::TextureCache::Entry> first;
     {
-        const ReadCounter reads(QStringLiteral("t.tga"));
+        mwtest::ReadsFromTheStart reads;
         // Rows inspected at once wait for one decode.
         std::vector<std::shared_ptr<const slt::TextureCache::Entry>> got(8);
         std::vector<std::unique_ptr<QThread>> threads;
@@ -261,12 +275,12 @@ TEST(TextureCache, ThumbnailsAtTheirSideDecodedOncePerChange)
         first = got[0];
         for (const auto &e : got)
             EXPECT_EQ(e, first);
-        EXPECT_EQ(reads.reads(), 1);
+        EXPECT_EQ(readsOf(reads, QStringLiteral("t.tga")), 1);
         const std::optional<slt::ColorKeyCounts> counts = cache.counts(path, 255, 0, 255, 8);
         ASSERT_TRUE(counts);
         EXPECT_EQ(counts->exact, 50 * 50);
         EXPECT_EQ(counts->nearMisses, 50);
-        EXPECT_EQ(reads.reads(), 1);
+        EXPECT_EQ(readsOf(reads, QStringLiteral("t.tga")), 0);
     }
     ASSERT_TRUE(first->load.ok());
     EXPECT_EQ(first->width, 100);

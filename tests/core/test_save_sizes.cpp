@@ -359,10 +359,7 @@ TEST(OpenAndSave, CombinedHalfMebibyteSources)
     const QString out = dir.path(QStringLiteral("out.slt"));
     slt::ObjectModel model;
     mw::Report report;
-    ASSERT_TRUE(mwtest::passed(report, model.openLOD0(lod0Path)));
-    ASSERT_TRUE(mwtest::passed(report, model.checkLOD1(lod1Path)));
-    ASSERT_TRUE(mwtest::passed(report, model.addLOD1()));
-    EXPECT_EQ(model.lod1State(), 1);
+    ASSERT_NO_FATAL_FAILURE(mwtest::openWithLOD1(model, report, lod0Path, lod1Path));
     model.setPlainValue(*slt::plainKeyword(slt::TextureMapKeyword), "wall.tga");
     ASSERT_TRUE(mwtest::passed(report, model.saveAs(out)));
     EXPECT_TRUE(report.isEmpty()) << mwtest::joined(report);

@@ -203,17 +203,26 @@ TEST(SourceChangedDuringRead, GrowingPastTheLimitStopsTheRead)
     EXPECT_TRUE(read.bytes.isEmpty());
 }
 
-// A file that changes on every read is refused, by name, and the model keeps what it had.
-TEST(SourceChangedDuringRead, KeepsChangingIsRefusedForBothSources)
-{
+// A model with LOD 0 open and a LOD 1 file beside it, both of the first version.
+struct OpenWithLOD1Beside {
     mwtest::TempFolder dir;
     const QString lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
     const QString lod1 = dir.write(QStringLiteral("lod1.slt"), kA);
     slt::ObjectModel model;
-    const mw::Report opened = model.openLOD0(lod0);
-    ASSERT_TRUE(opened.ok()) << mwtest::joined(opened);
+    void open()
+    {
+        const mw::Report opened = model.openLOD0(lod0);
+        ASSERT_TRUE(opened.ok()) << mwtest::joined(opened);
+    }
+};
 
-    for (const QString &path : {lod0, lod1}) {
+// A file that changes on every read is refused, by name, and the model keeps what it had.
+TEST(SourceChangedDuringRead, KeepsChangingIsRefusedForBothSources)
+{
+    OpenWithLOD1Beside o;
+    ASSERT_NO_FATAL_FAILURE(o.open());
+
+    for (const QString &path : {o.lod0, o.lod1}) {
         SCOPED_TRACE(path.toStdString());
         int reads = 0;
         // Changed once in the middle of every attempt.
@@ -222,38 +231,34 @@ TEST(SourceChangedDuringRead, KeepsChangingIsRefusedForBothSources)
                 overwrite(path, reads++ % 2 ? kA : kB);
         });
         bool accepted = true;
-        const mw::Report refusals = path == lod0 ? model.openLOD0(path, &accepted) : model.checkLOD1(path);
+        const mw::Report refusals = path == o.lod0 ? o.model.openLOD0(path, &accepted) : o.model.checkLOD1(path);
         EXPECT_TRUE(refusals.failed());
-        if (path == lod0) {
+        if (path == o.lod0) {
             EXPECT_FALSE(accepted); // the check itself refused it
         }
         EXPECT_EQ(refusals.texts(), QStringList{slt::sourceChangedText(path)});
         EXPECT_GT(reads, 3); // read again a few times before giving up
     }
-    EXPECT_TRUE(mwtest::sameBytes(model.lod0Source().read.bytes, kA));
-    EXPECT_FALSE(model.hasLOD1Source());
+    EXPECT_TRUE(mwtest::sameBytes(o.model.lod0Source().read.bytes, kA));
+    EXPECT_FALSE(o.model.hasLOD1Source());
 }
 
 // The LOD 1 source is read as one version too.
 TEST(SourceChangedDuringRead, LOD1SourceIsReadAgain)
 {
-    mwtest::TempFolder dir;
-    const QString lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
-    const QString lod1 = dir.write(QStringLiteral("lod1.slt"), kA);
-    slt::ObjectModel model;
-    const mw::Report opened = model.openLOD0(lod0);
-    ASSERT_TRUE(opened.ok()) << mwtest::joined(opened);
+    OpenWithLOD1Beside o;
+    ASSERT_NO_FATAL_FAILURE(o.open());
     bool changed = false;
     const Probe probe([&](const QString &read, qint64) {
-        if (read == lod1 && !std::exchange(changed, true))
-            overwrite(lod1, kB, kA.size() / 3);
+        if (read == o.lod1 && !std::exchange(changed, true))
+            overwrite(o.lod1, kB, kA.size() / 3);
     });
-    const mw::Report checked = model.checkLOD1(lod1);
+    const mw::Report checked = o.model.checkLOD1(o.lod1);
     ASSERT_TRUE(checked.ok()) << mwtest::joined(checked);
-    const mw::Report added = model.addLOD1();
+    const mw::Report added = o.model.addLOD1();
     EXPECT_TRUE(added.ok()) << mwtest::joined(added);
-    EXPECT_TRUE(mwtest::sameBytes(model.lod1Source().read.bytes, kB));
-    EXPECT_EQ(model.lod1Lines().count(), slt::LineList::fromBytes(kB, slt::lodBlockStart(kB)).count());
+    EXPECT_TRUE(mwtest::sameBytes(o.model.lod1Source().read.bytes, kB));
+    EXPECT_EQ(o.model.lod1Lines().count(), slt::LineList::fromBytes(kB, slt::lodBlockStart(kB)).count());
 }
 
 // A file stamped in the future (a clock that is off, an unpacked archive) holds still all the

@@ -2,7 +2,8 @@
 // rest through the output's block: the same bytes as the save of the whole files, at every size
 // around the block, the writeback step and the head's limit; the output is always one version
 // of each source, also when a source changes, shrinks, grows or is replaced while a block is
-// being written; a source that keeps changing is refused as it is when read whole.
+// being written; a source that keeps changing is refused as it is when read whole. The checks
+// take what they need of the rest from the same pass, with the findings of the whole sources.
 
 #include "jobs/ObjectBuild.h"
 #include "object/ObjectModel.h"
@@ -13,7 +14,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -91,6 +94,18 @@ void overwrite(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(f.resize(bytes.size()));
 }
 
+// Every case here streams: where the platform cannot, saves read their sources whole.
+template <class Base>
+class Streams : public Base {
+protected:
+    void SetUp() override
+    {
+        if (!mw::SourceStream::supported())
+            GTEST_SKIP() << "saves read their sources whole here";
+    }
+};
+using StreamedSave = Streams<::testing::Test>;
+
 // --- The same bytes --------------------------------------------------------------------------
 
 struct ShapeCase {
@@ -103,12 +118,10 @@ struct ShapeCase {
 
 void PrintTo(const ShapeCase &c, std::ostream *os) { *os << c.name; }
 
-class StreamedShapeTable : public ::testing::TestWithParam<ShapeCase> {};
+class StreamedShapeTable : public Streams<::testing::TestWithParam<ShapeCase>> {};
 
 TEST_P(StreamedShapeTable, SameBytesAsTheWholeSave)
 {
-    if (!mw::SourceStream::supported())
-        GTEST_SKIP() << "saves read their sources whole here";
     const ShapeCase &c = GetParam();
     mwtest::TempFolder dir;
     slt::Request request;
@@ -241,7 +254,7 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
 
-class StreamedChangeTable : public ::testing::TestWithParam<ChangeCase> {};
+class StreamedChangeTable : public Streams<::testing::TestWithParam<ChangeCase>> {};
 
 // Changed while a block of the output is being written, in reads of odd sizes: the output is
 // the file as it is afterwards, never its start before and its end after. A change of the same
@@ -249,8 +262,6 @@ class StreamedChangeTable : public ::testing::TestWithParam<ChangeCase> {};
 // last read.
 TEST_P(StreamedChangeTable, TheOutputIsOneVersion)
 {
-    if (!mw::SourceStream::supported())
-        GTEST_SKIP() << "saves read their sources whole here";
     const ChangeCase &c = GetParam();
     if (c.replacesTheFile) {
         MW_SKIP_WITHOUT(ReplacingOpenFiles);
@@ -263,9 +274,7 @@ TEST_P(StreamedChangeTable, TheOutputIsOneVersion)
         request.lod0 = asLOD1 ? dir.write(QStringLiteral("lod0.slt"), source(Block + 9)) : changing;
         if (asLOD1)
             request.lod1 = changing;
-        mwtest::makeSettled(changing);
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(mwtest::makeSettled(changing));
         request.output = dir.path(QStringLiteral("out.slt"));
         const QByteArray old = "old file\r\n";
         mwtest::writeBytes(request.output, old);
@@ -311,16 +320,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Changed between the read of its head and the save: the head is of a version no longer there,
 // so the source is read again.
-TEST(StreamedSave, SourceChangedAfterItsHeadWasRead)
+TEST_F(StreamedSave, SourceChangedAfterItsHeadWasRead)
 {
-    if (!mw::SourceStream::supported())
-        GTEST_SKIP() << "saves read their sources whole here";
     mwtest::TempFolder dir;
     slt::Request request;
     request.lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
-    mwtest::makeSettled(request.lod0);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(mwtest::makeSettled(request.lod0));
     request.output = dir.path(QStringLiteral("out.slt"));
     slt::ObjectBuild job(request);
     ASSERT_TRUE(job.prepare().ok());
@@ -334,10 +339,8 @@ TEST(StreamedSave, SourceChangedAfterItsHeadWasRead)
 
 // Read whole for the checks after its head was read, and refused then: nothing is written from the
 // head the build still holds, and the old output stays.
-TEST(StreamedSave, SourceRefusedWhenReadAgainWritesNothing)
+TEST_F(StreamedSave, SourceRefusedWhenReadAgainWritesNothing)
 {
-    if (!mw::SourceStream::supported())
-        GTEST_SKIP() << "saves read their sources whole here";
     mwtest::TempFolder dir;
     slt::Request request;
     request.lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
@@ -354,16 +357,12 @@ TEST(StreamedSave, SourceRefusedWhenReadAgainWritesNothing)
 
 // A source that changes at every read is refused with its name, as a whole read refuses it; the
 // old output stays as it was and nothing is left beside it.
-TEST(StreamedSave, KeepsChangingIsRefused)
+TEST_F(StreamedSave, KeepsChangingIsRefused)
 {
-    if (!mw::SourceStream::supported())
-        GTEST_SKIP() << "saves read their sources whole here";
     mwtest::TempFolder dir;
     slt::Request request;
     request.lod0 = dir.write(QStringLiteral("lod0.slt"), kA);
-    mwtest::makeSettled(request.lod0);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(mwtest::makeSettled(request.lod0));
     request.output = dir.write(QStringLiteral("out.slt"), "old file\r\n");
     int reads = 0;
     mw::Report report;
@@ -398,14 +397,12 @@ struct LimitCase {
 
 void PrintTo(const LimitCase &c, std::ostream *os) { *os << c.name; }
 
-class StreamedSizeLimitTable : public ::testing::TestWithParam<LimitCase> {};
+class StreamedSizeLimitTable : public Streams<::testing::TestWithParam<LimitCase>> {};
 
 // A limit met in the middle of a block or at its last, short write fails the save with the
 // system's reason, keeps the old file byte for byte and leaves nothing beside it.
 TEST_P(StreamedSizeLimitTable, StopsTheSave)
 {
-    if (!mw::SourceStream::supported())
-        GTEST_SKIP() << "saves read their sources whole here";
     MW_SKIP_WITHOUT(FileSizeLimit);
     const LimitCase &c = GetParam();
     mwtest::TempFolder dir;
@@ -443,5 +440,260 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"a_byte_short_in_the_last_write", 2 * Block + 5, 2 * Block + 6, false},
                       LimitCase{"at_the_limit", 2 * Block + 5, 2 * Block + 5, true}),
     [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// --- The checks from the save's own pass ------------------------------------------------------
+
+// A source of `bytes` bytes whose [LOD 0] block, after kHeader, has exactly `lines` lines.
+struct Weight {
+    qint64 lines;
+    qint64 bytes;
+    QByteArray surfaces = "NumberOfSurfaces=1"; // that line of [LOD 0]; "" for none
+    bool ended = true;                           // the last line has its line end
+};
+
+QByteArray weighed(const Weight &w)
+{
+    QByteArray out = kHeader + "[LOD 0]\r\n";
+    if (!w.surfaces.isEmpty())
+        out += w.surfaces + "\r\n";
+    out += "[LOD 0 Surface 0]\r\n";
+    const qint64 data = w.lines - out.count('\n') + kHeader.count('\n');
+    const qint64 room = w.bytes - out.size();
+    const qint64 each = room / data;
+    out.reserve(w.bytes);
+    for (qint64 i = 0; i < data; ++i) {
+        const qint64 size = i + 1 < data ? each : room - each * (data - 1);
+        out += QByteArray(size - 2, 'v') + (i + 1 < data || w.ended ? "\r\n" : "vv");
+    }
+    EXPECT_EQ(out.size(), w.bytes);
+    return out;
+}
+
+// Both sources of the request made settled (mwtest::makeSettled).
+void settle(const slt::Request &request)
+{
+    for (const QString &source : {request.lod0, request.lod1}) {
+        mwtest::makeSettled(source);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// Each finding as messages show it, with its file and line.
+QStringList shown(const QList<slt::Warning> &warnings)
+{
+    QStringList out;
+    for (const slt::Warning &w : warnings)
+        out << QStringLiteral("%1 %2:%3 %4").arg(w.code, w.file).arg(w.line).arg(w.text);
+    return out;
+}
+
+bool hasCode(const QList<slt::Warning> &warnings, const char *code)
+{
+    return std::any_of(warnings.begin(), warnings.end(),
+                       [&](const slt::Warning &w) { return w.code == QLatin1String(code); });
+}
+
+// The findings of a build that reads its sources whole first, as a dry run does.
+QList<slt::Warning> wholeFindings(const slt::Request &request)
+{
+    slt::ObjectBuild job(request);
+    const mw::Report prepared = job.prepare();
+    EXPECT_TRUE(prepared.ok()) << mwtest::joined(prepared);
+    return job.warnings();
+}
+
+struct ChecksCase {
+    const char *name;
+    Weight lod0;
+    Weight lod1;
+    bool notLighter;          // LOD1_NOT_LIGHTER is among the findings
+    bool streams = true;      // false: the whole sources are saved instead
+    QByteArray lod1Tail = ""; // after the LOD 1 source's block
+};
+
+void PrintTo(const ChecksCase &c, std::ostream *os) { *os << c.name; }
+
+class StreamedChecksTable : public ::testing::TestWithParam<ChecksCase> {};
+
+// The findings of a streamed write, asked before the output is put in place, and of a streamed
+// stage are those of the whole sources, word for word, and neither reads a source twice.
+TEST_P(StreamedChecksTable, SameFindingsAsTheWholeSources)
+{
+    if (!mw::SourceStream::supported())
+        GTEST_SKIP() << "saves read their sources whole here";
+    const ChecksCase &c = GetParam();
+    mwtest::TempFolder dir;
+    slt::Request request;
+    request.lod0 = dir.write(QStringLiteral("lod0.slt"), weighed(c.lod0));
+    request.lod1 = dir.write(QStringLiteral("lod1.slt"), weighed(c.lod1) + c.lod1Tail);
+    settle(request);
+    if (HasFatalFailure())
+        return;
+    // A finding that takes its line from the head.
+    request.plain.insert("TextureMap", QStringLiteral("other_name.tga"));
+    request.output = dir.path(QStringLiteral("out.slt"));
+    const QList<slt::Warning> expected = wholeFindings(request);
+    EXPECT_EQ(hasCode(expected, slt::warn::Lod1NotLighter), c.notLighter) << shown(expected).join('\n').toStdString();
+    EXPECT_TRUE(hasCode(expected, slt::warn::TextureNameDiffers));
+    for (const bool staged : {false, true}) {
+        SCOPED_TRACE(staged ? "staged for a batch" : "written");
+        mwtest::ReadsFromTheStart reads;
+        slt::ObjectBuild job(request);
+        ASSERT_TRUE(job.prepare().ok());
+        QList<slt::Warning> found;
+        if (staged) {
+            const mw::Result<std::unique_ptr<mw::DurableFile>> file = job.stage();
+            ASSERT_TRUE(file.report.ok()) << mwtest::joined(file.report);
+            found = job.warnings();
+        } else {
+            int asked = 0;
+            const mw::Report written = job.write(-1, [&] {
+                ++asked;
+                found = job.warnings();
+                return true;
+            });
+            ASSERT_TRUE(written.ok()) << mwtest::joined(written);
+            EXPECT_EQ(asked, 1);
+        }
+        EXPECT_EQ(job.streamed(), c.streams);
+        EXPECT_EQ(shown(found), shown(expected));
+        const QHash<QString, int> read = reads.take();
+        if (c.streams && c.lod0.bytes > 65536 && c.lod1.bytes > 65536) {
+            EXPECT_EQ(read.value(request.lod0), 1);
+            EXPECT_EQ(read.value(request.lod1), 1);
+        }
+    }
+}
+
+constexpr qint64 B = Block;
+
+INSTANTIATE_TEST_SUITE_P(
+    Weights, StreamedChecksTable,
+    ::testing::Values(
+        ChecksCase{"lighter_in_every_measure", {60000, 2 * B}, {30000, B / 2}, false},
+        ChecksCase{"as_many_lines", {60000, 2 * B}, {60000, B}, true},
+        ChecksCase{"a_line_fewer", {60000, 2 * B}, {59999, B}, false},
+        ChecksCase{"as_many_bytes", {60000, 2 * B}, {30000, 2 * B}, true},
+        ChecksCase{"a_byte_fewer", {60000, 2 * B}, {30000, 2 * B - 1}, false},
+        ChecksCase{"more_surfaces", {60000, 2 * B}, {30000, B, "NumberOfSurfaces=2"}, true},
+        ChecksCase{"heavier_in_every_measure", {30000, B}, {60000, 2 * B, "NumberOfSurfaces=3"}, true},
+        ChecksCase{"lod_0_without_number_of_surfaces", {60000, 2 * B, ""}, {30000, B, "NumberOfSurfaces=5"}, false},
+        ChecksCase{"lod_0_surfaces_not_a_number",
+                   {60000, 2 * B, "NumberOfSurfaces=many"},
+                   {30000, B, "NumberOfSurfaces=5"},
+                   false},
+        ChecksCase{"lod_1_surfaces_not_a_number", {60000, 2 * B}, {30000, B, "NumberOfSurfaces=2x"}, false},
+        // Sources around the output's block, LOD 1 as many bytes in its block.
+        ChecksCase{"a_byte_below_the_block", {60000, B - 1}, {30000, B - 1}, true},
+        ChecksCase{"of_the_block", {60000, B}, {30000, B}, true},
+        ChecksCase{"a_byte_above_the_block", {60000, B + 1}, {30000, B + 1}, true},
+        ChecksCase{"a_byte_fewer_at_the_block", {60000, B}, {30000, B - 1}, false},
+        // The last line counts without its line end, which the stream writes.
+        ChecksCase{"as_many_lines_without_the_last_line_end", {60000, 2 * B, "NumberOfSurfaces=1", false},
+                   {60000, B, "NumberOfSurfaces=1", false}, true},
+        ChecksCase{"a_line_fewer_without_the_last_line_end", {60000, 2 * B, "NumberOfSurfaces=1", false},
+                   {59999, B, "NumberOfSurfaces=1", false}, false},
+        ChecksCase{"sources_within_their_heads", {50, 2000}, {50, 1000}, true},
+        // What the stream does not write as the lists would: saved, and checked, whole.
+        ChecksCase{"lone_lf_in_the_lod_1_rest", {60000, 2 * B}, {30000, B}, false, false, "vvv\nvvv\r\n"}),
+    [](const auto &info) { return mwtest::caseName(info.param.name); });
+
+// A source changed while its rest is read is read again, and the findings are those of the
+// version written: LOD 1 lighter before the change and not after it.
+TEST(StreamedChecks, FindingsOfTheVersionWritten)
+{
+    if (!mw::SourceStream::supported())
+        GTEST_SKIP() << "saves read their sources whole here";
+    const struct {
+        const char *name;
+        bool lod1Changes; // else LOD 0
+        Weight before, after;
+    } cases[] = {
+        {"LOD 1 rewritten heavier", true, {30000, B + 5000}, {60000, B + 9000, "NumberOfSurfaces=3"}},
+        {"LOD 1 of the same size with as many lines", true, {30000, B + 5000}, {60000, B + 5000}},
+        {"LOD 0 rewritten lighter", false, {60000, 3 * B}, {20000, B / 2}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        mwtest::TempFolder dir;
+        slt::Request request;
+        const Weight steady = c.lod1Changes ? Weight{60000, 3 * B} : Weight{30000, B + 5000};
+        request.lod0 = dir.write(QStringLiteral("lod0.slt"), weighed(c.lod1Changes ? steady : c.before));
+        request.lod1 = dir.write(QStringLiteral("lod1.slt"), weighed(c.lod1Changes ? c.before : steady));
+        const QString changing = c.lod1Changes ? request.lod1 : request.lod0;
+        settle(request);
+        if (HasFatalFailure())
+            return;
+        request.output = dir.path(QStringLiteral("out.slt"));
+        EXPECT_FALSE(hasCode(wholeFindings(request), slt::warn::Lod1NotLighter));
+        const QByteArray after = weighed(c.after);
+        int changes = 0;
+        int asked = 0;
+        QList<slt::Warning> found;
+        slt::ObjectBuild job(request);
+        ASSERT_TRUE(job.prepare().ok());
+        {
+            const Probe probe(65536 - 3, [&](const QString &read, qint64 got) {
+                if (read == changing && got > Block / 2 && changes == 0) {
+                    ++changes;
+                    overwrite(changing, after);
+                }
+            });
+            const mw::Report written = job.write(-1, [&] {
+                ++asked;
+                found = job.warnings();
+                return true;
+            });
+            ASSERT_TRUE(written.ok()) << mwtest::joined(written);
+        }
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(job.streamed());
+        const QList<slt::Warning> expected = wholeFindings(request);
+        EXPECT_TRUE(hasCode(expected, slt::warn::Lod1NotLighter));
+        EXPECT_EQ(shown(found), shown(expected));
+        const QByteArray written = mwtest::readBytes(request.output);
+        request.output = dir.path(QStringLiteral("expected.slt"));
+        EXPECT_TRUE(mwtest::sameBytes(written, wholeOutput(request, request.output)));
+    }
+}
+
+// Held back once the output is complete: nothing is left beside the old file, which stays as it
+// was, and the sources were read once.
+TEST(StreamedChecks, HeldBackBeforeThePublishLeavesNothing)
+{
+    if (!mw::SourceStream::supported())
+        GTEST_SKIP() << "saves read their sources whole here";
+    mwtest::TempFolder dir;
+    slt::Request request;
+    request.lod0 = dir.write(QStringLiteral("lod0.slt"), weighed({30000, B}));
+    request.lod1 = dir.write(QStringLiteral("lod1.slt"), weighed({60000, 2 * B}));
+    settle(request);
+    if (HasFatalFailure())
+        return;
+    request.output = dir.write(QStringLiteral("out.slt"), "old file\r\n");
+    mwtest::ReadsFromTheStart reads;
+    slt::ObjectBuild job(request);
+    ASSERT_TRUE(job.prepare().ok());
+    QList<slt::Warning> found;
+    const mw::Report written = job.write(-1, [&] {
+        found = job.warnings();
+        return found.isEmpty();
+    });
+    EXPECT_TRUE(written.isEmpty()) << mwtest::joined(written);
+    EXPECT_TRUE(job.streamed());
+    EXPECT_TRUE(hasCode(found, slt::warn::Lod1NotLighter));
+    const QHash<QString, int> read = reads.take();
+    EXPECT_EQ(read.value(request.lod0), 1);
+    EXPECT_EQ(read.value(request.lod1), 1);
+    EXPECT_EQ(mwtest::readBytes(request.output), QByteArray("old file\r\n"));
+    EXPECT_EQ(mwtest::entriesOf(dir.path(QString())),
+              (QStringList{QStringLiteral("lod0.slt"), QStringLiteral("lod1.slt"), QStringLiteral("out.slt")}));
+}
 
 } // namespace

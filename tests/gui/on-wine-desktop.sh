@@ -14,24 +14,12 @@ command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
 
 work=$(mktemp -d)
 xvfb_pid=
-cleanup() {
-  WINEPREFIX="$work/prefix" "$MW_WINESERVER" -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_wine_xvfb "$work"' EXIT
 
 start_xvfb "$size" "$work"
 
-# Without the temporary files of the tests that run beside this one, which come and go.
-mkdir "$work/prefix"
-tar -C "$WINEPREFIX" --exclude='./drive_c/users/*/Temp/*' --ignore-failed-read --warning=none -cf - . |
-  tar -C "$work/prefix" -xf - || true
-[ -f "$work/prefix/system.reg" ] || { echo "the wine prefix could not be copied" >&2; exit 1; }
-export WINEPREFIX=$work/prefix DISPLAY=":$display" WINEQT_FORCE_STDERR_LOGGING=1
-"$MW_WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
-winpath() { echo "Z:${1//\//\\}"; }
+copy_wine_prefix "$work"
+wine_on_xvfb "$work"
 # The desktop ends when its program does; the program's results come through a file.
 "$MW_WINE" explorer "/desktop=Tests,$size" "$(winpath "$program")" -o "$(winpath "$work/results.txt"),txt" \
   </dev/null >"$work/wine.log" 2>&1 || true

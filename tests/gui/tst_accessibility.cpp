@@ -3,6 +3,7 @@
 // Up and Down step a colour key field.
 
 #include "GuiTest.h"
+#include "WindowCases.h"
 
 #include "ui/ChecksWindow.h"
 #include "ui/Controls.h"
@@ -94,17 +95,10 @@ Problems walk(QWidget *window)
 
 } // namespace
 
-class TestAccessibility : public QObject {
+class TestAccessibility : public ShownWindowCases {
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        frmMeshwright::setHelpForTesting(QString(), {});
-        m_window.reset();
-        closeLeftovers();
-    }
-
     void everyWindowNamesEveryControl_data()
     {
         QTest::addColumn<QString>("which");
@@ -218,16 +212,6 @@ private slots:
         // The other channels stay.
         QCOMPARE(control<mwui::DigitField>(m_window, "mskColorKey1")->text(), QStringLiteral("0"));
     }
-
-private:
-    void showMainWindow()
-    {
-        m_window = std::make_unique<frmMeshwright>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    }
-
-    std::unique_ptr<frmMeshwright> m_window;
 };
 
 MW_GUI_TEST_MAIN(TestAccessibility)

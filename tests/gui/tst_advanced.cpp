@@ -44,15 +44,16 @@ private slots:
         QVERIFY(!(m_dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(m_dialog->windowFlags() & Qt::WindowCloseButtonHint);
         QCOMPARE(m_dialog->parentWidget(), m_window.get());
-        QCOMPARE(m_dialog->Frame1->title(), QStringLiteral("LOD Transition Point"));
-        QCOMPARE(m_dialog->lblAutoLOD0->text(), QStringLiteral("AutoLOD#0:"));
-        QCOMPARE(m_dialog->lblAutoLOD1->text(), QStringLiteral("AutoLOD#1:"));
-        QCOMPARE(m_dialog->btnUseDefault->text(), QStringLiteral("Use &Default"));
-        QCOMPARE(m_dialog->btnUseDefault->toolTip(), QStringLiteral("Load Defaults Which Approximate the Stock Objects"));
-        QCOMPARE(m_dialog->OKButton->text(), QStringLiteral("OK"));
-        QCOMPARE(m_dialog->mskAutoLOD0->font().pointSizeF(), 9.75);
+        QCOMPARE(control<QGroupBox>(m_dialog, "Frame1")->title(), QStringLiteral("LOD Transition Point"));
+        QCOMPARE(control<QLabel>(m_dialog, "lblAutoLOD0")->text(), QStringLiteral("AutoLOD#0:"));
+        QCOMPARE(control<QLabel>(m_dialog, "lblAutoLOD1")->text(), QStringLiteral("AutoLOD#1:"));
+        QCOMPARE(control<QPushButton>(m_dialog, "btnUseDefault")->text(), QStringLiteral("Use &Default"));
+        QCOMPARE(control<QPushButton>(m_dialog, "btnUseDefault")->toolTip(),
+                 QStringLiteral("Load Defaults Which Approximate the Stock Objects"));
+        QCOMPARE(control<QPushButton>(m_dialog, "OKButton")->text(), QStringLiteral("OK"));
+        QCOMPARE(autoLOD(0)->font().pointSizeF(), 9.75);
         QStringList chain;
-        for (QWidget *w = m_dialog->OKButton; chain.size() < 5; w = w->nextInFocusChain())
+        for (QWidget *w = control<QPushButton>(m_dialog, "OKButton"); chain.size() < 5; w = w->nextInFocusChain())
             if (w->focusPolicy() & Qt::TabFocus)
                 chain << w->objectName();
         QCOMPARE(chain, (QStringList{"OKButton", "btnUseDefault", "mskAutoLOD0", "mskAutoLOD1", "OKButton"}));
@@ -61,19 +62,19 @@ private slots:
         QCOMPARE(m_dialog->pos().x(), int(mwui::centredEdge(screen.width(), m_dialog->width())));
 
         // Opened, it has the focus on OK; opened again, it shows what was left.
-        m_dialog->mskAutoLOD1->setText(QStringLiteral("0.125"));
+        autoLOD(1)->setText(QStringLiteral("0.125"));
         QWidget *focused = nullptr;
         frmAdvancedSettings::setModalRunnerForTesting([&](frmAdvancedSettings &dialog) {
             QTRY_COMPARE(QApplication::activeWindow(), &dialog);
             focused = QApplication::focusWidget();
-            QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(&dialog, "OKButton"), Qt::LeftButton);
         });
         control<QPushButton>(m_window, "btnAdvancedSettings")->setEnabled(true);
         control<QPushButton>(m_window, "btnAdvancedSettings")->click();
-        QCOMPARE(focused, m_dialog->OKButton);
+        QCOMPARE(focused, control<QPushButton>(m_dialog, "OKButton"));
         QVERIFY(!m_dialog->isVisible());
-        QCOMPARE(m_dialog->mskAutoLOD0->text(), QStringLiteral("0.250"));
-        QCOMPARE(m_dialog->mskAutoLOD1->text(), QStringLiteral("0.125"));
+        QCOMPARE(autoLOD(0)->text(), QStringLiteral("0.250"));
+        QCOMPARE(autoLOD(1)->text(), QStringLiteral("0.125"));
     }
 
     void rewrittenWhenLeft_data()
@@ -94,21 +95,21 @@ private slots:
     {
         QFETCH(QString, typed);
         showAndActivate();
-        mwui::AutoLODField *field = m_dialog->mskAutoLOD0;
+        mwui::AutoLODField *field = autoLOD(0);
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, typed);
         QVERIFY(field->text().size() <= mwui::AutoLODField::TypedLimit);
         QTest::keyClick(field, Qt::Key_Tab);
         QTEST(field->text(), "shown");
-        QCOMPARE(QApplication::focusWidget(), m_dialog->mskAutoLOD1);
+        QCOMPARE(QApplication::focusWidget(), autoLOD(1));
         m_dialog->hide();
     }
 
     void longProgramTextCanBeShortened()
     {
         showAndActivate();
-        mwui::AutoLODField *field = m_dialog->mskAutoLOD1;
+        mwui::AutoLODField *field = autoLOD(1);
         field->setText(QStringLiteral("1000.000"));
         QCOMPARE(field->text(), QStringLiteral("1000.000"));
         field->setFocus();
@@ -123,26 +124,26 @@ private slots:
     void useDefaultAfterTyping()
     {
         showAndActivate();
-        m_dialog->mskAutoLOD1->setText(QStringLiteral("0.900"));
-        m_dialog->mskAutoLOD0->setFocus();
-        m_dialog->mskAutoLOD0->selectAll();
-        QTest::keyClicks(m_dialog->mskAutoLOD0, QStringLiteral("0.7"));
-        QTest::mouseClick(m_dialog->btnUseDefault, Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), m_dialog->btnUseDefault);
-        QCOMPARE(m_dialog->mskAutoLOD0->text(), QStringLiteral("0.250"));
-        QCOMPARE(m_dialog->mskAutoLOD1->text(), QStringLiteral("0.000"));
+        autoLOD(1)->setText(QStringLiteral("0.900"));
+        autoLOD(0)->setFocus();
+        autoLOD(0)->selectAll();
+        QTest::keyClicks(autoLOD(0), QStringLiteral("0.7"));
+        QTest::mouseClick(control<QPushButton>(m_dialog, "btnUseDefault"), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(m_dialog, "btnUseDefault"));
+        QCOMPARE(autoLOD(0)->text(), QStringLiteral("0.250"));
+        QCOMPARE(autoLOD(1)->text(), QStringLiteral("0.000"));
         QVERIFY(m_dialog->isVisible());
         m_dialog->hide();
     }
 
     void okWithoutChangesKeepsTheTexts()
     {
-        m_dialog->mskAutoLOD0->setText(QStringLiteral("7"));
+        autoLOD(0)->setText(QStringLiteral("7"));
         showAndActivate();
-        QCOMPARE(QApplication::focusWidget(), m_dialog->OKButton);
-        QTest::mouseClick(m_dialog->OKButton, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(m_dialog, "OKButton"));
+        QTest::mouseClick(control<QPushButton>(m_dialog, "OKButton"), Qt::LeftButton);
         QVERIFY(!m_dialog->isVisible());
-        QCOMPARE(m_dialog->mskAutoLOD0->text(), QStringLiteral("7"));
+        QCOMPARE(autoLOD(0)->text(), QStringLiteral("7"));
     }
 
     void closeBoxWorksAsOK()
@@ -150,17 +151,22 @@ private slots:
         showAndActivate();
         QTest::keyClick(m_dialog, Qt::Key_Escape); // neither button answers Escape
         QVERIFY(m_dialog->isVisible());
-        m_dialog->mskAutoLOD0->setFocus();
-        m_dialog->mskAutoLOD0->selectAll();
-        QTest::keyClicks(m_dialog->mskAutoLOD0, QStringLiteral("0.3"));
+        autoLOD(0)->setFocus();
+        autoLOD(0)->selectAll();
+        QTest::keyClicks(autoLOD(0), QStringLiteral("0.3"));
         QVERIFY(m_dialog->close());
         QVERIFY(!m_dialog->isVisible());
         QVERIFY(m_dialog);
-        QCOMPARE(m_dialog->mskAutoLOD0->text(), QStringLiteral("0.300"));
-        QCOMPARE(m_dialog->mskAutoLOD1->text(), QStringLiteral("0.000"));
+        QCOMPARE(autoLOD(0)->text(), QStringLiteral("0.300"));
+        QCOMPARE(autoLOD(1)->text(), QStringLiteral("0.000"));
     }
 
 private:
+    // The dialog's field AutoLOD#number.
+    mwui::AutoLODField *autoLOD(int number) const
+    {
+        return control<mwui::AutoLODField>(m_dialog.data(), "mskAutoLOD", number);
+    }
     void showAndActivate()
     {
         m_dialog->show();

@@ -2,6 +2,7 @@
 // start, the standard keys, and a save name that gets its extension.
 
 #include "GuiTest.h"
+#include "WindowCases.h"
 
 #include "ui/ChecksWindow.h"
 #include "ui/Controls.h"
@@ -11,6 +12,7 @@
 #include "app/modMain.h"
 #include "object/ObjectModel.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -30,17 +32,10 @@
 using namespace guitest;
 using mwui::frmMeshwright;
 
-class TestConveniences : public QObject {
+class TestConveniences : public OpenWindowCases {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(openWindow(m_files, m_script, m_window)); }
-    void cleanup()
-    {
-        const QString problems = closeWindow(m_files, m_script, m_window);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
-
     // Dropped where it lands: an SLT file on the window opens as LOD 0, on the LOD 1 frame it is
     // added as LOD 1, both through the checks and messages of Browse.
     void droppedFiles()
@@ -282,7 +277,8 @@ private slots:
         mwui::TextureView *view = m_window->textureView();
         QVERIFY(view->isVisible());
         QTRY_VERIFY(view->hasTexture());
-        QTest::mouseClick(view->canvasViewport(), Qt::LeftButton, {}, view->viewportPointOfTexel(1, 0));
+        QTest::mouseClick(control<QAbstractScrollArea>(view, "texCanvas")->viewport(), Qt::LeftButton, {},
+                          view->viewportPointOfTexel(1, 0));
 
         QCOMPARE(mwui::checkValue(control<QCheckBox>(m_window, "chkAddColorKey")), 1);
         const int expected[3] = {200, 100, 50};
@@ -499,10 +495,6 @@ private:
     {
         return dropFile(m_window.get(), path, pos, afterwards);
     }
-
-    std::unique_ptr<Workspace> m_files;
-    std::unique_ptr<Script> m_script;
-    std::unique_ptr<frmMeshwright> m_window;
 };
 
 MW_GUI_TEST_MAIN(TestConveniences)

@@ -10,6 +10,7 @@
 #include "ui/frmMeshwright.h"
 #include "app/modMain.h"
 #include "mw_version.h"
+#include "object/Keywords.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -181,14 +182,20 @@ private slots:
         QCOMPARE(mwui::checkValue(control<QCheckBox>(m_window, "chkAddColorKey")), 0);
     }
 
+    // The described controls by their tab numbers; a keyword row's field at its row's number,
+    // after every control of a lower one and before every control of a higher one.
     void tabOrderFollowsTheTable()
     {
-        const QStringList expected = {
-            "btnBrowseLOD0",  "txtFilePathLOD0",    "txtTextureMap",  "btnBrowseTextureMap", "btnSaveAs",
-            "btnViewHelp",    "btnExit",            "mskColorKey0",   "mskColorKey1",        "mskColorKey2",
-            "btnBrowseLOD1",  "txtFilePathLOD1",    "btnAdvancedSettings", "vscrlColorKey0", "vscrlColorKey1",
-            "vscrlColorKey2", "chkAddLOD1",         "chkAddColorKey", "sldColorKey0",        "sldColorKey1",
-            "sldColorKey2"};
+        const struct {
+            const char *name;
+            int tab;
+        } described[] = {
+            {"btnBrowseLOD0", 10},  {"txtFilePathLOD0", 11},  {"txtTextureMap", 12},       {"btnBrowseTextureMap", 13},
+            {"btnSaveAs", 14},      {"btnViewHelp", 15},      {"btnExit", 16},             {"mskColorKey0", 17},
+            {"mskColorKey1", 18},   {"mskColorKey2", 19},     {"btnBrowseLOD1", 20},       {"txtFilePathLOD1", 21},
+            {"btnAdvancedSettings", 22}, {"vscrlColorKey0", 28}, {"vscrlColorKey1", 29},   {"vscrlColorKey2", 30},
+            {"chkAddLOD1", 31},     {"chkAddColorKey", 32},   {"sldColorKey0", 34},        {"sldColorKey1", 35},
+            {"sldColorKey2", 36}};
         QStringList chain;
         QWidget *start = control<QPushButton>(m_window, "btnBrowseLOD0");
         QWidget *w = start;
@@ -196,8 +203,29 @@ private slots:
             if (w->focusPolicy() & Qt::TabFocus)
                 chain << w->objectName();
             w = w->nextInFocusChain();
-        } while (w && w != start && chain.size() < 40);
-        QCOMPARE(chain, expected);
+        } while (w && w != start && chain.size() < 60);
+        QStringList expected, shown;
+        for (const auto &d : described)
+            expected << QLatin1String(d.name);
+        for (const QString &name : chain)
+            if (expected.contains(name))
+                shown << name;
+        QCOMPARE(shown, expected);
+        qsizetype rowFields = 0;
+        for (const slt::PlainKeyword &row : slt::plainKeywords()) {
+            const QString name = QLatin1String(row.field.objectName);
+            const qsizetype at = chain.indexOf(name);
+            QVERIFY2(at >= 0, qPrintable(name + QStringLiteral(" is not in the tab order: ") + chain.join(' ')));
+            for (const auto &d : described) {
+                const qsizetype other = chain.indexOf(QLatin1String(d.name));
+                if (d.tab < row.field.tab)
+                    QVERIFY2(other < at, qPrintable(name + QStringLiteral(" is not after ") + d.name));
+                else if (d.tab > row.field.tab)
+                    QVERIFY2(other > at, qPrintable(name + QStringLiteral(" is not before ") + d.name));
+            }
+            rowFields += expected.contains(name) ? 0 : 1;
+        }
+        QVERIFY2(chain.size() == expected.size() + rowFields, qPrintable(chain.join(' ')));
         QCOMPARE(QApplication::focusWidget(), control<QPushButton>(m_window, "btnBrowseLOD0"));
     }
 

@@ -3,6 +3,7 @@
 // is described.
 
 #include "GuiTest.h"
+#include "WindowCases.h"
 
 #include "ui/Controls.h"
 #include "ui/frmMeshwright.h"
@@ -16,17 +17,10 @@
 using namespace guitest;
 using mwui::frmMeshwright;
 
-class TestMessages : public QObject {
+class TestMessages : public OpenWindowCases {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(openWindow(m_files, m_script, m_window)); }
-    void cleanup()
-    {
-        const QString problems = closeWindow(m_files, m_script, m_window);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
-
     // A file picked in a dialog is named too, not only a dropped one: the user may not
     // remember which one it was, nor see why from the text alone.
     void sourceMessagesNameTheFileAndWhy_data()
@@ -166,11 +160,6 @@ private slots:
         QCOMPARE(readBytes(target), old);
         QCOMPARE(control<mwui::StatusLine>(m_window, "lblSaveStatus")->fullText(), QString());
     }
-
-private:
-    std::unique_ptr<Workspace> m_files;
-    std::unique_ptr<Script> m_script;
-    std::unique_ptr<frmMeshwright> m_window;
 };
 
 MW_GUI_TEST_MAIN(TestMessages)

@@ -144,7 +144,7 @@ private slots:
         auto *view = m_window->findChild<mwui::TextureView *>();
         QVERIFY(view && view->isVisible());
         QTRY_VERIFY(view->hasTexture());
-        QTest::mouseClick(view->canvasViewport(), Qt::LeftButton, {}, view->viewportPointOfTexel(3, 3));
+        QTest::mouseClick(control<QAbstractScrollArea>(view, "texCanvas")->viewport(), Qt::LeftButton, {}, view->viewportPointOfTexel(3, 3));
         QTRY_COMPARE(model()->pending(), 0);
         QCOMPARE(cell(crate, ObjectTableModel::ColorKey), QStringLiteral("10,200,30"));
         QCOMPARE(cell(barrel, ObjectTableModel::ColorKey), QStringLiteral("10,200,30"));

@@ -12,13 +12,12 @@
 #include "ui/frmAdvancedSettings.h"
 #include "ui/AboutBox.h"
 #include "ui/frmMeshwright.h"
+#include "tools/screenshot/Framed.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
-#include <QThread>
 #include <QWindow>
 #include <memory>
 
@@ -27,31 +26,10 @@ using mwui::frmMeshwright;
 
 namespace {
 
-// Until the window manager has framed the window, its frame geometry is its inner one.
-bool waitFramed(QWidget *window, int milliseconds = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()
-            && window->frameGeometry() != window->geometry())
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
+using framed::waitFramed;
 
 // The window manager's last moves after framing, and ours in answer to them.
-void settle()
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 300) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
+void settle() { framed::settle(300); }
 
 QString rectText(const QRect &r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 

@@ -3,6 +3,7 @@
 // window on a 1280 x 1024 screen, the size the offscreen platform is given here.
 
 #include "GuiTest.h"
+#include "WindowCases.h"
 
 #include "ui/Controls.h"
 #include "ui/HelpWindow.h"
@@ -36,17 +37,10 @@ QRect globalRect(const QWidget *control) { return QRect(control->mapToGlobal(QPo
 
 } // namespace
 
-class TestPlacement : public QObject {
+class TestPlacement : public ShownWindowCases {
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        frmMeshwright::setHelpForTesting(QString(), {});
-        m_window.reset();
-        closeLeftovers();
-    }
-
     void besideTheOwner_data()
     {
         QTest::addColumn<QRect>("room");
@@ -101,7 +95,7 @@ private slots:
     // must leave every control in sight.
     void textureViewLeavesTheMainWindowInSight()
     {
-        showMainWindow();
+        showOnItsScreen();
         QTest::keyClick(m_window.get(), Qt::Key_T, Qt::ControlModifier);
         mwui::TextureView *view = m_window->textureView();
         QVERIFY(view->isVisible());
@@ -131,7 +125,7 @@ private slots:
         Workspace folder;
         QVERIFY(writeBytes(folder.path(QStringLiteral("Meshwright_Help.html")), "<html><body><h1>Help</h1></body></html>"));
         frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
-        showMainWindow();
+        showOnItsScreen();
         Script script;
         control<QPushButton>(m_window, "btnViewHelp")->click();
         QVERIFY(script.takeMessages().isEmpty());
@@ -148,16 +142,12 @@ private:
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
 
-    void showMainWindow()
+    void showOnItsScreen()
     {
         if (QGuiApplication::primaryScreen()->availableGeometry().size() != kScreen)
             QSKIP("needs the 1280 x 1024 offscreen screen this test sets up");
-        m_window = std::make_unique<frmMeshwright>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        showMainWindow();
     }
-
-    std::unique_ptr<frmMeshwright> m_window;
 };
 
 // The offscreen platform shows one 800 x 800 screen unless given a configuration.

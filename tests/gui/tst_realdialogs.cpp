@@ -290,17 +290,18 @@ private slots:
                 return;
             focused = QApplication::focusWidget();
             mainWindowBlocked = dialog->isModal() && !m_window->isActiveWindow();
-            dialog->mskAutoLOD1->setFocus();
-            dialog->mskAutoLOD1->selectAll();
-            QTest::keyClicks(dialog->mskAutoLOD1, QStringLiteral("0.1"));
-            QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+            auto *field1 = control<mwui::AutoLODField>(dialog, "mskAutoLOD1");
+            field1->setFocus();
+            field1->selectAll();
+            QTest::keyClicks(field1, QStringLiteral("0.1"));
+            QTest::mouseClick(control<QPushButton>(dialog, "OKButton"), Qt::LeftButton);
         });
         control<QPushButton>(m_window, "btnAdvancedSettings")->click(); // returns once the dialog is hidden
         QVERIFY(answer.seen());
         QVERIFY(answer.closedByAction());
         QVERIFY(mainWindowBlocked);
-        QCOMPARE(focused, m_window->advancedSettings().OKButton);
-        QCOMPARE(m_window->advancedSettings().mskAutoLOD1->text(), QStringLiteral("0.100"));
+        QCOMPARE(focused, control<QPushButton>(&m_window->advancedSettings(), "OKButton"));
+        QCOMPARE(autoLODText(1), QStringLiteral("0.100"));
         QVERIFY(!m_window->advancedSettings().isVisible());
     }
 
@@ -316,18 +317,21 @@ private slots:
             auto *dialog = qobject_cast<mwui::frmAdvancedSettings *>(modal);
             if (!dialog)
                 return;
-            dialog->mskAutoLOD1->setFocus();
-            dialog->mskAutoLOD1->selectAll();
-            QTest::keyClicks(dialog->mskAutoLOD1, QStringLiteral("0.5"));
-            QTest::mouseClick(dialog->mskAutoLOD0, Qt::LeftButton);
-            dialog->mskAutoLOD0->selectAll();
-            QTest::keyClicks(dialog->mskAutoLOD0, QStringLiteral("0.6"));
-            QTest::keyClick(dialog->mskAutoLOD0, Qt::Key_Return);
+            auto *field0 = control<mwui::AutoLODField>(dialog, "mskAutoLOD0");
+            auto *field1 = control<mwui::AutoLODField>(dialog, "mskAutoLOD1");
+            auto *ok = control<QPushButton>(dialog, "OKButton");
+            field1->setFocus();
+            field1->selectAll();
+            QTest::keyClicks(field1, QStringLiteral("0.5"));
+            QTest::mouseClick(field0, Qt::LeftButton);
+            field0->selectAll();
+            QTest::keyClicks(field0, QStringLiteral("0.6"));
+            QTest::keyClick(field0, Qt::Key_Return);
             openAfterReturn = dialog->isVisible();
-            afterReturn[0] = dialog->mskAutoLOD0->text();
-            afterReturn[1] = dialog->mskAutoLOD1->text();
-            dialog->OKButton->setFocus();
-            QTest::keyClick(dialog->OKButton, Qt::Key_Return);
+            afterReturn[0] = field0->text();
+            afterReturn[1] = field1->text();
+            ok->setFocus();
+            QTest::keyClick(ok, Qt::Key_Return);
         });
         control<QPushButton>(m_window, "btnAdvancedSettings")->click();
         QVERIFY(answer.seen());
@@ -335,11 +339,16 @@ private slots:
         QVERIFY(openAfterReturn);
         QCOMPARE(afterReturn[0], QStringLiteral("0.6"));
         QCOMPARE(afterReturn[1], QStringLiteral("0.500"));
-        QCOMPARE(m_window->advancedSettings().mskAutoLOD0->text(), QStringLiteral("0.600"));
-        QCOMPARE(m_window->advancedSettings().mskAutoLOD1->text(), QStringLiteral("0.500"));
+        QCOMPARE(autoLODText(0), QStringLiteral("0.600"));
+        QCOMPARE(autoLODText(1), QStringLiteral("0.500"));
     }
 
 private:
+    // What the Advanced Settings dialog's field AutoLOD#number shows.
+    QString autoLODText(int number)
+    {
+        return control<mwui::AutoLODField>(&m_window->advancedSettings(), "mskAutoLOD", number)->text();
+    }
     // Opens a LOD 0 source through the scripted dialog, so that Save As can be pressed.
     void openLOD0()
     {

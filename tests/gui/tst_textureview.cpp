@@ -6,6 +6,7 @@
 #include "ui/TextureView.h"
 #include "TgaWriter.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
@@ -168,7 +169,7 @@ private slots:
         QVERIFY(m_view->isFitting());
         QVERIFY(m_view->zoomFactor() < 0.5);
 
-        const QImage shot = m_view->canvasViewport()->grab().toImage();
+        const QImage shot = canvasViewport()->grab().toImage();
         const QPoint origin = m_view->viewportPointOfTexel(0, 0);
         const auto at = [&](const QPoint &texel) {
             return shot.pixel(m_view->viewportPointOfTexel(texel.x(), texel.y())) | 0xff000000;
@@ -205,7 +206,7 @@ private slots:
     {
         showFixture();
         m_view->setZoom(8);
-        const QImage shot = m_view->canvasViewport()->grab().toImage();
+        const QImage shot = canvasViewport()->grab().toImage();
         const QPoint origin = m_view->viewportPointOfTexel(0, 0) - QPoint(4, 4);
         const auto at = [&](int x, int y) { return shot.pixel(m_view->viewportPointOfTexel(x, y)) | 0xff000000; };
         const auto checker = [&](int x, int y) {
@@ -242,7 +243,7 @@ private slots:
         QTRY_COMPARE(counts()->text(), QStringLiteral("3 texels are the colour key; 0 are within 0 of it"));
         // The texel 9 off is near at 9 and drawn so; at 0 it is itself again.
         m_view->setZoom(8);
-        QCOMPARE(m_view->canvasViewport()->grab().toImage().pixel(m_view->viewportPointOfTexel(3, 1)) | 0xff000000,
+        QCOMPARE(canvasViewport()->grab().toImage().pixel(m_view->viewportPointOfTexel(3, 1)) | 0xff000000,
                  qRgb(255, 9, 255));
     }
 
@@ -253,7 +254,7 @@ private slots:
         QTRY_COMPARE(counts()->text(), QStringLiteral("Colour key off"));
         QVERIFY(!m_view->counts());
         m_view->setZoom(8);
-        QCOMPARE(m_view->canvasViewport()->grab().toImage().pixel(m_view->viewportPointOfTexel(0, 0)) | 0xff000000,
+        QCOMPARE(canvasViewport()->grab().toImage().pixel(m_view->viewportPointOfTexel(0, 0)) | 0xff000000,
                  kKey);
         m_view->setColorKey(true, 0, 128, 0);
         QTRY_COMPARE(counts()->text(), QStringLiteral("1 texel is the colour key; 0 are within 8 of it"));
@@ -267,7 +268,7 @@ private slots:
         showFixture();
         m_view->setZoom(8);
         QSignalSpy picked(m_view.get(), &TextureView::texelPicked);
-        QWidget *viewport = m_view->canvasViewport();
+        QWidget *viewport = canvasViewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, m_view->viewportPointOfTexel(1, 0));
         QCOMPARE(picked.count(), 1);
         QCOMPARE(picked.at(0), (QList<QVariant>{250, 5, 255}));
@@ -316,7 +317,7 @@ private slots:
         // beside the main window.
         QVERIFY2(m_view->minimumSizeHint().width() <= TextureView::smallestBeside().width(),
                  qPrintable(QString::number(m_view->minimumSizeHint().width())));
-        QWidget *viewport = m_view->canvasViewport();
+        QWidget *viewport = canvasViewport();
         const auto picture = [&] {
             QCoreApplication::sendPostedEvents(); // the layout's pending requests
             return QRect(viewport->mapTo(m_view.get(), QPoint()), viewport->size());
@@ -480,7 +481,7 @@ private slots:
         QTest::keyClick(m_view.get(), Qt::Key_0, Qt::ControlModifier);
         QVERIFY(m_view->isFitting());
 
-        QWidget *viewport = m_view->canvasViewport();
+        QWidget *viewport = canvasViewport();
         const QPoint at = m_view->viewportPointOfTexel(1, 1);
         const double fitted = m_view->zoomFactor();
         QWheelEvent down(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -QWheelEvent::DefaultDeltasPerStep),
@@ -615,6 +616,8 @@ private slots:
 
 private:
     QString texturePath() const { return m_folder->filePath(QStringLiteral("crate.tga")); }
+    // The canvas's viewport, where the texture is painted and clicked.
+    QWidget *canvasViewport() const { return control<QAbstractScrollArea>(m_view, "texCanvas")->viewport(); }
     QLabel *counts() const { return m_view->findChild<QLabel *>(QStringLiteral("lblTextureCounts")); }
     QLabel *message() const { return m_view->findChild<QLabel *>(QStringLiteral("lblTextureMessage")); }
 

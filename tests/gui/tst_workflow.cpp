@@ -2,6 +2,7 @@
 // Save As with its refusals, and the three kinds of output compared byte for byte.
 
 #include "GuiTest.h"
+#include "WindowCases.h"
 
 #include "ui/Controls.h"
 #include "object/Keywords.h"
@@ -55,7 +56,7 @@ bool allOwnEnabled(const QList<QWidget *> &controls, bool enabled)
 QString autoLOD(frmMeshwright &window, int which)
 {
     frmAdvancedSettings &dialog = window.advancedSettings();
-    return (which == 0 ? dialog.mskAutoLOD0 : dialog.mskAutoLOD1)->text();
+    return control<mwui::AutoLODField>(&dialog, "mskAutoLOD", which)->text();
 }
 
 // What a later step must not disturb.
@@ -86,17 +87,10 @@ Snapshot snapshot(frmMeshwright &w)
 
 } // namespace
 
-class TestWorkflow : public QObject {
+class TestWorkflow : public OpenWindowCases {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(openWindow(m_files, m_script, m_window)); }
-    void cleanup()
-    {
-        const QString problems = closeWindow(m_files, m_script, m_window);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-    }
-
     void openOneLODFile()
     {
         const QString path = m_files->copy(QStringLiteral("one_lod.slt"));
@@ -184,7 +178,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, message);
         openWithLOD1();
-        m_window->advancedSettings().mskAutoLOD0->setText(QStringLiteral("0.700"));
+        control<mwui::AutoLODField>(&m_window->advancedSettings(), "mskAutoLOD0")->setText(QStringLiteral("0.700"));
         const Snapshot before = snapshot(*m_window);
         const QString folderBefore = defaultFolder();
 
@@ -268,7 +262,7 @@ private slots:
 
         // "Browse" of the LOD 1 group: a refused file keeps what is loaded, a good one replaces
         // it and leaves the AutoLOD values as they are.
-        m_window->advancedSettings().mskAutoLOD0->setText(QStringLiteral("0.700"));
+        control<mwui::AutoLODField>(&m_window->advancedSettings(), "mskAutoLOD0")->setText(QStringLiteral("0.700"));
         m_script->choose(m_files->copy(QStringLiteral("two_lod.slt")));
         control<QPushButton>(m_window, "btnBrowseLOD1")->click();
         QCOMPARE(m_script->takeMessages(), QStringList{slt::msg::InvalidNumberOfLODForLOD1});
@@ -501,20 +495,17 @@ private:
         frmAdvancedSettings::setModalRunnerForTesting([&](frmAdvancedSettings &dialog) {
             ran = true;
             QTRY_COMPARE(QApplication::activeWindow(), &dialog);
-            dialog.mskAutoLOD0->setFocus();
-            dialog.mskAutoLOD0->selectAll();
-            QTest::keyClicks(dialog.mskAutoLOD0, typed);
-            QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+            auto *field = control<mwui::AutoLODField>(&dialog, "mskAutoLOD0");
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, typed);
+            QTest::mouseClick(control<QPushButton>(&dialog, "OKButton"), Qt::LeftButton);
             QVERIFY(!dialog.isVisible());
         });
         QTest::mouseClick(control<QPushButton>(m_window, "btnAdvancedSettings"), Qt::LeftButton);
         frmAdvancedSettings::setModalRunnerForTesting({});
         QVERIFY(ran);
     }
-
-    std::unique_ptr<Workspace> m_files;
-    std::unique_ptr<Script> m_script;
-    std::unique_ptr<frmMeshwright> m_window;
 };
 
 MW_GUI_TEST_MAIN(TestWorkflow)

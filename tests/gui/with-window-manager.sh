@@ -14,13 +14,7 @@ done
 
 work=$(mktemp -d)
 xvfb_pid= wm_pid=
-cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_xvfb "$work" "$wm_pid"' EXIT
 
 start_xvfb "$size" "$work"
 

@@ -3,8 +3,11 @@
 // each stream, and its exit status.
 
 #include "cli/CliFlow.h"
+#include "format/ProfileLookup.h"
+#include "object/Keywords.h"
 #include "support/TestFiles.h"
 
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -54,6 +57,23 @@ inline Ran runCli(const QStringList &args)
         return {};
     const int status = cli::run(QStringList{QStringLiteral("meshwright-cli")} + args, out, err);
     return {status, drain(out), drain(err)};
+}
+
+// info's lines of the plain keywords for a LOD 0 source, one a row in the rows' order, each after
+// prefix (the file's name with several files): the values the test knows as it gives them, a row
+// it does not know with what the source holds. A known name that is no row gets a line info
+// never prints, so that the comparison fails.
+inline QByteArray infoKeywordLines(const QByteArray &source, const QMap<QByteArray, QByteArray> &known,
+                                   const QByteArray &prefix = QByteArray())
+{
+    QByteArray out;
+    for (const slt::PlainKeyword &k : slt::plainKeywords())
+        out += prefix + k.name + ": "
+               + (known.contains(k.name) ? known.value(k.name) : mw::GetINIString(k.section, k.name, source)) + '\n';
+    for (auto it = known.begin(); it != known.end(); ++it)
+        if (!slt::plainKeyword(it.key()))
+            out += prefix + "(no row " + it.key() + ")\n";
+    return out;
 }
 
 } // namespace mwtest

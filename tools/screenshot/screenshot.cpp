@@ -11,6 +11,7 @@
 #include "ui/frmMeshwright.h"
 #include "app/modMain.h"
 #include "desktop/Translations.h"
+#include "tools/screenshot/Framed.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,37 +25,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
 
 namespace {
 
-void settle(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-// Waits until the window is on screen and the window manager has put its frame around it.
-bool waitFramed(QWidget *window, int milliseconds = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()
-            && window->frameGeometry() != window->geometry())
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
+using framed::settle;
+using framed::waitFramed;
 
 bool save(const QPixmap &picture, const QString &path)
 {
@@ -226,46 +204,36 @@ int main(int argc, char *argv[])
     options.addHelpOption();
     options.addPositionalArgument(QStringLiteral("out"), QStringLiteral("The PNG file to write."));
     options.addPositionalArgument(QStringLiteral("lod0"), QStringLiteral("The SLT file to open as LOD 0."));
-    const QCommandLineOption windowOption(QStringLiteral("window"),
-                                          QStringLiteral("main (default), advanced, help, texture, message or objects."),
-                                          QStringLiteral("name"),
-                                          QStringLiteral("main"));
-    const QCommandLineOption focusOption(QStringLiteral("focus"),
-                                         QStringLiteral("The objectName of the control to give the focus."),
-                                         QStringLiteral("name"));
-    const QCommandLineOption desktopOption(QStringLiteral("desktop"),
-                                           QStringLiteral("Also write the whole screen to this PNG file."),
-                                           QStringLiteral("png"));
-    const QCommandLineOption helpOption(QStringLiteral("help-folder"),
-                                        QStringLiteral("For --window help: the folder that holds the help page."),
-                                        QStringLiteral("folder"));
-    const QCommandLineOption textureOption(QStringLiteral("write-texture"),
-                                           QStringLiteral("First write a small crate texture (TGA) to this file."),
-                                           QStringLiteral("tga"));
-    const QCommandLineOption languageOption(QStringLiteral("language"),
-                                            QStringLiteral("The window's language (de, en); English by default."),
-                                            QStringLiteral("code"), QStringLiteral("en"));
-    const QCommandLineOption objectsOption(QStringLiteral("write-objects"),
-                                           QStringLiteral("For --window objects: first write a small mod of objects to this "
-                                                          "folder, which the Objects window lists."),
-                                           QStringLiteral("folder"));
-    const QCommandLineOption buildOption(QStringLiteral("build"),
-                                         QStringLiteral("For --window objects: build every row first."));
-    options.addOptions({windowOption, focusOption, desktopOption, helpOption, textureOption, languageOption, objectsOption,
-                        buildOption});
+    // Each option: its name, what it is for, the name of its value and its value when not given.
+    const struct {
+        const char *name, *description, *valueName, *byDefault;
+    } optionRows[] = {
+        {"window", "main (default), advanced, help, texture, message or objects.", "name", "main"},
+        {"focus", "The objectName of the control to give the focus.", "name", ""},
+        {"desktop", "Also write the whole screen to this PNG file.", "png", ""},
+        {"help-folder", "For --window help: the folder that holds the help page.", "folder", ""},
+        {"write-texture", "First write a small crate texture (TGA) to this file.", "tga", ""},
+        {"language", "The window's language (de, en); English by default.", "code", "en"},
+        {"write-objects", "For --window objects: first write a small mod of objects to this folder, which the Objects "
+                          "window lists.", "folder", ""},
+        {"build", "For --window objects: build every row first.", "", ""},
+    };
+    for (const auto &o : optionRows)
+        options.addOption(QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.description),
+                                             QString::fromLatin1(o.valueName), QString::fromLatin1(o.byDefault)));
     options.process(app);
-    if (!mw::installTranslations(options.value(languageOption),
+    if (!mw::installTranslations(options.value(QStringLiteral("language")),
                                  mw::translationFolders(QApplication::applicationDirPath()))) {
-        std::fprintf(stderr, "meshwright-screenshot: no catalogue for %s\n", qPrintable(options.value(languageOption)));
+        std::fprintf(stderr, "meshwright-screenshot: no catalogue for %s\n", qPrintable(options.value(QStringLiteral("language"))));
         return 1;
     }
     const QStringList arguments = options.positionalArguments();
     if (arguments.size() != 2)
         options.showHelp(2);
     const QString out = arguments.at(0), lod0 = arguments.at(1);
-    if (options.isSet(textureOption) && !writeCrateTexture(options.value(textureOption)))
+    if (options.isSet(QStringLiteral("write-texture")) && !writeCrateTexture(options.value(QStringLiteral("write-texture"))))
         return 1;
-    if (options.isSet(objectsOption) && !writeObjects(options.value(objectsOption)))
+    if (options.isSet(QStringLiteral("write-objects")) && !writeObjects(options.value(QStringLiteral("write-objects"))))
         return 1;
 
     // The Browse button's file dialog, answered once with the file.
@@ -286,10 +254,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     window->activateWindow();
-    if (options.isSet(focusOption)) {
-        auto *control = window->findChild<QWidget *>(options.value(focusOption));
+    if (options.isSet(QStringLiteral("focus"))) {
+        auto *control = window->findChild<QWidget *>(options.value(QStringLiteral("focus")));
         if (!control) {
-            std::fprintf(stderr, "meshwright-screenshot: no control %s\n", qPrintable(options.value(focusOption)));
+            std::fprintf(stderr, "meshwright-screenshot: no control %s\n", qPrintable(options.value(QStringLiteral("focus"))));
             return 1;
         }
         control->setFocus(Qt::TabFocusReason);
@@ -301,10 +269,10 @@ int main(int argc, char *argv[])
     bool written = false;
     auto pictures = [&](QWidget *shown) {
         written = grabFramed(shown, out);
-        if (options.isSet(desktopOption))
-            written = save(shown->screen()->grabWindow(0), options.value(desktopOption)) && written;
+        if (options.isSet(QStringLiteral("desktop")))
+            written = save(shown->screen()->grabWindow(0), options.value(QStringLiteral("desktop"))) && written;
     };
-    const QString which = options.value(windowOption);
+    const QString which = options.value(QStringLiteral("window"));
     if (which == QLatin1String("main")) {
         pictures(window);
     } else if (which == QLatin1String("advanced")) {
@@ -312,7 +280,7 @@ int main(int argc, char *argv[])
         window->advancedSettings().showModal();
     } else if (which == QLatin1String("help")) {
         // The program's own help window, as on a desktop without a program for the page.
-        mwui::frmMeshwright::setHelpForTesting(options.value(helpOption), [](const QString &) { return false; });
+        mwui::frmMeshwright::setHelpForTesting(options.value(QStringLiteral("help-folder")), [](const QString &) { return false; });
         if (!press(window, "btnViewHelp"))
             return 1;
         auto *help = window->findChild<QWidget *>(QStringLiteral("frmHelp"));
@@ -365,16 +333,16 @@ int main(int argc, char *argv[])
             return 1;
         }
     } else if (which == QLatin1String("objects")) {
-        if (!options.isSet(objectsOption)) {
+        if (!options.isSet(QStringLiteral("write-objects"))) {
             std::fprintf(stderr, "meshwright-screenshot: --window objects needs --write-objects\n");
             return 2;
         }
         // As the folder dropped on the main window opens it.
-        window->openObjects(options.value(objectsOption));
+        window->openObjects(options.value(QStringLiteral("write-objects")));
         mwui::ObjectsWindow &objects = window->objectsWindow();
         if (!waitObjectsListed(objects))
             return 1;
-        if (options.isSet(buildOption) && !buildAll(objects))
+        if (options.isSet(QStringLiteral("build")) && !buildAll(objects))
             return 1;
         // Beside the main window the screen leaves it little room; a user makes it larger to
         // work in, as the picture shows it.

@@ -47,15 +47,9 @@ fetch_source() {
   (cd "$dir" && apt-get "${opts[@]}" -qq source --download-only "qt6-base=$want")
 }
 
+# build TMP: Qt fetched, unpacked, built and installed into TMP/prefix.
 build() {
-  if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
-    return 0
-  fi
-  local started=$SECONDS tmp
-  # What an earlier, stopped build left behind (we hold the lock, so nobody is using it).
-  rm -rf "$win_cache"/tmp-qt-*
-  tmp=$(mktemp -d "$win_cache/tmp-qt-XXXXXX")
-  echo "Building Qt $win_qt_version for Windows into $prefix (once per machine)" >&2
+  local tmp=$1 started=$SECONDS
   local sources=$win_cache/sources/qt6-base-$win_qt_version
   if [ -z "$(find "$sources" -name 'qt6-base_*.dsc' 2>/dev/null)" ]; then
     fetch_source "$tmp/download"
@@ -83,11 +77,9 @@ build() {
     win_compiler_id | sed -n 1p
     printf '%s\n' "${win_qt_config[@]}"
   } >"$tmp/prefix/meshwright-build.txt"
-  mv "$tmp/prefix" "$prefix"
-  rm -rf "$tmp"
-  echo "Qt for Windows built in $((SECONDS - started)) s (configure $((t1 - t0)) s)" >&2
+  built_note=" (configure $((t1 - t0)) s)"
 }
 
 # Only the prefix goes to standard output: the caller takes it as the path.
-with_cache_lock qt build >&2
+with_cache_lock qt build_into_cache qt "Qt $win_qt_version" "$prefix" lib/cmake/Qt6/Qt6Config.cmake build >&2
 echo "$prefix"

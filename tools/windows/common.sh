@@ -114,3 +114,24 @@ with_cache_lock() {
     "$@"
   ) 9>"$win_cache/.lock-$name"
 }
+
+# build_into_cache NAME WHAT PREFIX MARKER STEPS: makes the cache entry PREFIX unless MARKER, a file
+# in it, shows it is there already. STEPS TMP builds into TMP/prefix; TMP is a new folder of the cache
+# whose prefix is moved into place only when complete, so a build that was stopped is never taken
+# for a finished one. STEPS may add to the closing line through built_note. Run holding the lock.
+build_into_cache() {
+  local name=$1 what=$2 prefix=$3 marker=$4 steps=$5
+  if [ -f "$prefix/$marker" ]; then
+    return 0
+  fi
+  local started=$SECONDS tmp
+  # What an earlier, stopped build left behind (we hold the lock, so nobody is using it).
+  rm -rf "$win_cache/tmp-$name-"*
+  tmp=$(mktemp -d "$win_cache/tmp-$name-XXXXXX")
+  echo "Building $what for Windows into $prefix (once per machine)" >&2
+  built_note=
+  "$steps" "$tmp"
+  mv "$tmp/prefix" "$prefix"
+  rm -rf "$tmp"
+  echo "${what%% *} for Windows built in $((SECONDS - started)) s$built_note" >&2
+}

@@ -10,6 +10,8 @@
 set -euo pipefail
 # shellcheck source=tools/windows/common.sh
 . "$(dirname "$0")/common.sh"
+# shellcheck source=tests/gui/xvfb.sh
+. "$win_root/tests/gui/xvfb.sh"
 
 here=$win_root
 build=$here/build-windows
@@ -25,37 +27,16 @@ cmake --build "$build" --parallel "$(nproc)" --target meshwright-screenshot
 # shellcheck disable=SC1091
 . "$build/wine-env.sh"
 
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
 work=$(mktemp -d)
 xvfb_pid=
-cleanup() {
-  WINEPREFIX="$work/prefix" "$MW_WINESERVER" -k 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_wine_xvfb "$work"' EXIT
 
-Xvfb ":$display" -screen 0 1280x800x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
-  sleep 0.1
-done
-[ -e "/tmp/.X11-unix/X$display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+start_xvfb 1280x800 "$work"
 
 # A copy of the test prefix that draws on the X server (the tests' own uses wine's null
 # driver), with wine's fonts where Windows keeps its own.
-# Without the temporary files of tests that run meanwhile, which come and go.
-mkdir "$work/prefix"
-tar -C "$WINEPREFIX" --exclude='./drive_c/users/*/Temp/*' --ignore-failed-read --warning=none -cf - . |
-  tar -C "$work/prefix" -xf - || true
-[ -f "$work/prefix/system.reg" ] || { echo "the wine prefix could not be copied" >&2; exit 1; }
-export WINEPREFIX=$work/prefix DISPLAY=":$display" WINEQT_FORCE_STDERR_LOGGING=1
-"$MW_WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
+copy_wine_prefix "$work"
+wine_on_xvfb "$work"
 "$MW_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 "$MW_WINESERVER" -k 2>/dev/null || true
@@ -63,7 +44,6 @@ cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # The object where a Windows user would keep it.
 mkdir -p "$WINEPREFIX/drive_c/Objects" "$docs"
 cp "$here/tools/screenshot/crate.slt" "$WINEPREFIX/drive_c/Objects/crate.slt"
-winpath() { echo "Z:${1//\//\\}"; }
 shot() {
   "$MW_WINE" explorer /desktop=Meshwright,1280x800 "$(winpath "$build/tools/meshwright-screenshot.exe")" "$@" \
     </dev/null 2> >(grep -v -e DpiAwareness -e NonClientDpiScaling >&2)
