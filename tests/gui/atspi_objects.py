@@ -97,7 +97,12 @@ def main():
             print("FAIL: the rows read %r" % (table and [cells(table, c) for c in (PATH, FINDINGS)]))
             return 1
 
+        # The program starts in the Objects window, with the focus on one of its controls.
+        if not window.getState().contains(pyatspi.STATE_ACTIVE):
+            failures.append("the Objects window is not the active window at start")
         nodes = walk(window, [], roles)
+        if not any(node.getState().contains(pyatspi.STATE_FOCUSED) for node in nodes):
+            failures.append("no control of the Objects window has the focus at start")
         found = [(node.name or "", node.getRoleName()) for node in nodes]
         for node in nodes:
             if node.name and not (node.description or "").strip():
