@@ -503,8 +503,10 @@ private slots:
         press(Qt::Key_U, Qt::AltModifier);
         QVERIFY(QTest::qWaitFor([this] { return m_held.tryAcquire(); }, BuildTimeout));
         press(Qt::Key_L, Qt::AltModifier);
-        // An access key clicks its button a moment later, as a click shows.
-        QTRY_COMPARE(control<QLabel>(m_window.get(), "lblProgress")->text(), QStringLiteral("Stopping..."));
+        // An access key shows its button pressed and clicks it a moment later.
+        auto *cancel = control<QAbstractButton>(m_window.get(), "btnCancel");
+        QVERIFY(cancel->isDown());
+        QTRY_VERIFY(!cancel->isDown());
         m_release.release();
         QVERIFY(finished.wait(BuildTimeout));
         QCOMPARE(model()->row(crate).state, State::Stopped);
