@@ -809,6 +809,7 @@ bool ObjectsWindow::build()
     m_model->setLocked(true);
     prgBuild->setRange(0, int(rows.size()));
     prgBuild->setValue(0);
+    m_stopping = false;
     lblProgress->setText(tr("Starting..."));
     lblSummary->clear();
     updateEnabled();
@@ -820,6 +821,7 @@ void ObjectsWindow::cancel()
     if (!m_run->running())
         return;
     m_run->stop();
+    m_stopping = true;
     lblProgress->setText(tr("Stopping..."));
 }
 
@@ -861,6 +863,9 @@ void ObjectsWindow::progressed(const slt::BatchProgress &p)
 {
     prgBuild->setRange(0, int(std::max<qint64>(1, p.rows)));
     prgBuild->setValue(int(p.processed));
+    // Once stopped, the line says so until the build has ended: no rate, no time left.
+    if (m_stopping)
+        return;
     const double rate = p.seconds > 0 ? p.processed / p.seconds : 0;
     QString text = tr("%1 of %2 rows done").arg(p.processed).arg(p.rows);
     if (rate > 0) {

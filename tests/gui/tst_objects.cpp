@@ -7,6 +7,7 @@
 
 #include "checks/Checks.h"
 #include "desktop/ObjectsSettings.h"
+#include "jobs/BatchRun.h"
 #include "jobs/ObjectFolder.h"
 #include "platform/FileIO.h"
 #include "ui/ObjectTableModel.h"
@@ -507,6 +508,12 @@ private slots:
         auto *cancel = control<QAbstractButton>(m_window.get(), "btnCancel");
         QVERIFY(cancel->isDown());
         QTRY_VERIFY(!cancel->isDown());
+        // The batch goes on telling its progress while the held row waits; the line says it stops.
+        int told = 0;
+        connect(m_window->findChild<slt::BatchRun *>(), &slt::BatchRun::progress, m_window.get(),
+                [&told] { ++told; }, Qt::QueuedConnection);
+        QTRY_VERIFY(told >= 2);
+        QCOMPARE(control<QLabel>(m_window.get(), "lblProgress")->text(), QStringLiteral("Stopping..."));
         m_release.release();
         QVERIFY(finished.wait(BuildTimeout));
         QCOMPARE(model()->row(crate).state, State::Stopped);
