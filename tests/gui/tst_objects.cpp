@@ -331,10 +331,12 @@ private slots:
         table()->clearSelection();
         QVERIFY(m_window->build());
         QVERIFY(m_held.tryAcquire(1, BuildTimeout));
-        // With more than one worker, the others publish rows meanwhile.
+        // With more than one worker, the others publish rows meanwhile. Told by the size: on Windows
+        // an output being put in place cannot be opened for a moment.
         const auto someWritten = [&] {
             for (int i = 0; i < 24; ++i)
-                if (readBytes(path(QStringLiteral("obj%1_final.slt").arg(i, 2, 10, QLatin1Char('0')))) != old)
+                if (QFileInfo(path(QStringLiteral("obj%1_final.slt").arg(i, 2, 10, QLatin1Char('0')))).size()
+                    != old.size())
                     return true;
             return false;
         };
