@@ -741,10 +741,11 @@ bool ObjectsWindow::eventFilter(QObject *watched, QEvent *event)
             if (!current.isValid() || !editable)
                 return true;
             // As Space: the current row when none is selected or ticked.
-            if (targetRows().isEmpty())
-                m_model->setValue({m_filter->mapToSource(current).row()}, which, std::nullopt);
-            else
+            if (!targetRows().isEmpty())
                 setForTargets(which, std::nullopt);
+            else if (const auto problem =
+                         m_model->setValue({m_filter->mapToSource(current).row()}, which, std::nullopt))
+                refuse(*problem);
             return true;
         }
         case Qt::Key_Return:
