@@ -4,14 +4,17 @@ Started by atspi-names.sh as atspi_names.py is: makes a small mod beside the fix
 with its LOD 1 file and texture, one whose texture is missing), starts the real program on that
 folder, and checks that every control of the Objects window has its name and role, that the table
 is a table with its column headers and rows whose cells read as the window shows them, and that a
-build's progress and summary reach the reader.
+build's progress and summary reach the reader: the summary line's name is its text, and the reader is
+told when it changes.
 """
 import os
 import shutil
 import struct
 import sys
+import time
 
 import pyatspi
+from gi.repository import GLib
 
 from atspi_tree import CONTROL_ROLES, find_application, start, stop, walk, wait_for, windows
 
@@ -149,8 +152,32 @@ def main():
         # Build, as a reader presses it: every row written, said in the cells, the bar and the summary.
         build = node_named(window, "Build", roles)
         action = build.queryAction()
-        action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
         summary = "2 written, 0 refused, 0 failed, 0 stopped"
+        # A reader is told when a line's text changes: the names it hears are those events'.
+        told = []
+
+        def heard(event):
+            try:
+                told.append(event.source.name or "")
+            except Exception:
+                pass
+
+        pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name")
+        action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
+        loop = GLib.MainLoop()
+        deadline = time.time() + 30
+
+        def enough():
+            if summary in told or time.time() > deadline:
+                loop.quit()
+                return False
+            return True
+
+        GLib.timeout_add(100, enough)
+        loop.run()
+        pyatspi.Registry.deregisterEventListener(heard, "object:property-change:accessible-name")
+        if summary not in told:
+            failures.append("the reader was not told %r: it heard %r" % (summary, told))
         line = wait_for(lambda: node_named(window, summary, {pyatspi.ROLE_LABEL}), 30)
         if line is None:
             failures.append("no label reads %r after the build: %r" % (summary, label_names(window)))
