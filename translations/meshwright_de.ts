@@ -1603,5 +1603,9 @@
         <source>The file no longer exists; it was taken off the recent files.</source>
         <translation>Die Datei gibt es nicht mehr; sie wurde aus der Liste der zuletzt geöffneten Dateien entfernt.</translation>
     </message>
+    <message>
+        <source>&amp;Objects...</source>
+        <translation>&amp;Objekte...</translation>
+    </message>
 </context>
 </TS>
