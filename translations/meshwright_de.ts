@@ -463,6 +463,564 @@
     </message>
 </context>
 <context>
+    <name>mwui::ObjectTableModel</name>
+    <message>
+        <source>waiting</source>
+        <translation>wartet</translation>
+    </message>
+    <message>
+        <source>written</source>
+        <translation>geschrieben</translation>
+    </message>
+    <message>
+        <source>refused: %1</source>
+        <translation>abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>%1 (not found)</source>
+        <translation>%1 (nicht gefunden)</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <source>checking...</source>
+        <translation>wird geprüft...</translation>
+    </message>
+    <message>
+        <source>Build</source>
+        <translation>Erstellen</translation>
+    </message>
+    <message>
+        <source>Ticked rows are built (Space ticks the selected rows)</source>
+        <translation>Angekreuzte Zeilen werden erstellt (die Leertaste kreuzt die ausgewählten Zeilen an)</translation>
+    </message>
+    <message>
+        <source>LOD 0 source</source>
+        <translation>LOD-0-Quelle</translation>
+    </message>
+    <message>
+        <source>LODs</source>
+        <translation>LODs</translation>
+    </message>
+    <message>
+        <source>Levels of detail of the output</source>
+        <translation>Detailstufen der Ausgabe</translation>
+    </message>
+    <message>
+        <source>AutoLOD</source>
+        <translation>AutoLOD</translation>
+    </message>
+    <message>
+        <source>Texture map</source>
+        <translation>Textur</translation>
+    </message>
+    <message>
+        <source>Colour key</source>
+        <translation>Farbschlüssel</translation>
+    </message>
+    <message>
+        <source>LOD 1 source</source>
+        <translation>LOD-1-Quelle</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>Findings</source>
+        <translation>Befunde</translation>
+    </message>
+    <message>
+        <source>Build status</source>
+        <translation>Erstellungsstatus</translation>
+    </message>
+</context>
+<context>
+    <name>mwui::ObjectsWindow</name>
+    <message>
+        <source>Manifest (*.csv *.jsonl)|*.csv;*.jsonl|All Files (*.*) |*.*</source>
+        <translation>Manifest (*.csv *.jsonl)|*.csv;*.jsonl|Alle Dateien (*.*) |*.*</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Objekte</translation>
+    </message>
+    <message>
+        <source>Open &amp;Folder...</source>
+        <translation>&amp;Ordner öffnen...</translation>
+    </message>
+    <message>
+        <source>Open &amp;Manifest...</source>
+        <translation>&amp;Manifest öffnen...</translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve as Manifest...</source>
+        <translation>Als Manifest &amp;speichern...</translation>
+    </message>
+    <message>
+        <source>Include sub-fol&amp;ders</source>
+        <translation>&amp;Unterordner einbeziehen</translation>
+    </message>
+    <message>
+        <source>Name contains</source>
+        <translation>Name enthält</translation>
+    </message>
+    <message>
+        <source>Has &amp;problems</source>
+        <translation>Nur mit Pro&amp;blemen</translation>
+    </message>
+    <message>
+        <source>The names a LOD 1 source may have beside NAME.slt, separated by &quot;; &quot;; NAME is the LOD 0 source&apos;s name</source>
+        <translation>Die Namen, die eine LOD-1-Quelle neben NAME.slt haben kann, getrennt durch &quot;; &quot;; NAME ist der Name der LOD-0-Quelle</translation>
+    </message>
+    <message>
+        <source>F&amp;ilter:</source>
+        <translation>F&amp;ilter:</translation>
+    </message>
+    <message>
+        <source>LOD &amp;1 names:</source>
+        <translation>LOD-&amp;1-Namen:</translation>
+    </message>
+    <message>
+        <source>For the selected rows</source>
+        <translation>Für die ausgewählten Zeilen</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Auswählen...</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Zuweisen</translation>
+    </message>
+    <message>
+        <source>Each row&apos;s own</source>
+        <translation>Jeweils eigener Wert</translation>
+    </message>
+    <message>
+        <source>&amp;Texture map:</source>
+        <translation>&amp;Textur:</translation>
+    </message>
+    <message>
+        <source>&amp;Colour key:</source>
+        <translation>&amp;Farbschlüssel:</translation>
+    </message>
+    <message>
+        <source>&amp;Eyedropper...</source>
+        <translation>&amp;Pipette...</translation>
+    </message>
+    <message>
+        <source>&amp;AutoLOD:</source>
+        <translation>Auto&amp;LOD:</translation>
+    </message>
+    <message>
+        <source>Bro&amp;wse...</source>
+        <translation>Aus&amp;wählen...</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>LOD 1 source:</source>
+        <translation>LOD-1-Quelle:</translation>
+    </message>
+    <message>
+        <source>beside each source</source>
+        <translation>neben der jeweiligen Quelle</translation>
+    </message>
+    <message>
+        <source>Brow&amp;se...</source>
+        <translation>Auswä&amp;hlen...</translation>
+    </message>
+    <message>
+        <source>&amp;Output folder:</source>
+        <translation>Aus&amp;gabeordner:</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <source>B&amp;uild</source>
+        <translation>&amp;Erstellen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>%v of %m rows</source>
+        <translation>%v von %m Zeilen</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Lists every object of a folder with its checks</source>
+        <translation>Listet alle Objekte eines Ordners mit ihren Prüfungen auf</translation>
+    </message>
+    <message>
+        <source>Open manifest</source>
+        <translation>Manifest öffnen</translation>
+    </message>
+    <message>
+        <source>Shows the rows of a batch manifest to edit and build</source>
+        <translation>Zeigt die Zeilen eines Batch-Manifests zum Bearbeiten und Erstellen</translation>
+    </message>
+    <message>
+        <source>Save as manifest</source>
+        <translation>Als Manifest speichern</translation>
+    </message>
+    <message>
+        <source>Writes the rows as a manifest that meshwright-cli batch builds to the same files</source>
+        <translation>Schreibt die Zeilen als Manifest, aus dem meshwright-cli batch dieselben Dateien erstellt</translation>
+    </message>
+    <message>
+        <source>Include sub-folders</source>
+        <translation>Unterordner einbeziehen</translation>
+    </message>
+    <message>
+        <source>Lists the objects of the folders below the folder too</source>
+        <translation>Listet auch die Objekte der Ordner unterhalb des Ordners auf</translation>
+    </message>
+    <message>
+        <source>Filter by name</source>
+        <translation>Nach Namen filtern</translation>
+    </message>
+    <message>
+        <source>Shows only the rows whose path holds this text</source>
+        <translation>Zeigt nur die Zeilen, deren Pfad diesen Text enthält</translation>
+    </message>
+    <message>
+        <source>Has problems</source>
+        <translation>Nur mit Problemen</translation>
+    </message>
+    <message>
+        <source>Shows only the rows that are refused or have findings</source>
+        <translation>Zeigt nur die Zeilen, die abgelehnt werden oder Befunde haben</translation>
+    </message>
+    <message>
+        <source>LOD 1 names</source>
+        <translation>LOD-1-Namen</translation>
+    </message>
+    <message>
+        <source>The names a LOD 1 source may have beside NAME.slt, separated by semicolons</source>
+        <translation>Die Namen, die eine LOD-1-Quelle neben NAME.slt haben kann, durch Semikolons getrennt</translation>
+    </message>
+    <message>
+        <source>One row an object: Space ticks the selected rows, F2 edits a cell, Delete gives the selected rows their own value, Enter opens the row in the main window</source>
+        <translation>Eine Zeile je Objekt: Die Leertaste kreuzt die ausgewählten Zeilen an, F2 bearbeitet eine Zelle, Entf gibt den ausgewählten Zeilen ihren eigenen Wert, die Eingabetaste öffnet die Zeile im Hauptfenster</translation>
+    </message>
+    <message>
+        <source>Values set for every selected or ticked row at once</source>
+        <translation>Werte, die allen ausgewählten oder angekreuzten Zeilen auf einmal zugewiesen werden</translation>
+    </message>
+    <message>
+        <source>Texture map for the selected rows</source>
+        <translation>Textur für die ausgewählten Zeilen</translation>
+    </message>
+    <message>
+        <source>The texture map name to set</source>
+        <translation>Der zuzuweisende Name der Textur</translation>
+    </message>
+    <message>
+        <source>Browse texture map</source>
+        <translation>Textur auswählen</translation>
+    </message>
+    <message>
+        <source>Picks a TGA file whose name becomes the texture map</source>
+        <translation>Wählt eine TGA-Datei, deren Name als Name der Textur übernommen wird</translation>
+    </message>
+    <message>
+        <source>Set the texture map</source>
+        <translation>Textur zuweisen</translation>
+    </message>
+    <message>
+        <source>Gives the selected rows this texture map</source>
+        <translation>Weist den ausgewählten Zeilen diese Textur zu</translation>
+    </message>
+    <message>
+        <source>Own texture map</source>
+        <translation>Eigene Textur</translation>
+    </message>
+    <message>
+        <source>Gives each selected row the texture map of its source</source>
+        <translation>Gibt jeder ausgewählten Zeile die Textur ihrer Quelle</translation>
+    </message>
+    <message>
+        <source>Colour key on</source>
+        <translation>Farbschlüssel an</translation>
+    </message>
+    <message>
+        <source>Whether the selected rows write a colour key</source>
+        <translation>Ob die ausgewählten Zeilen einen Farbschlüssel schreiben</translation>
+    </message>
+    <message>
+        <source>Colour key for the selected rows</source>
+        <translation>Farbschlüssel für die ausgewählten Zeilen</translation>
+    </message>
+    <message>
+        <source>Three channels from 0 to 255, as R,G,B</source>
+        <translation>Drei Kanäle von 0 bis 255, als R,G,B</translation>
+    </message>
+    <message>
+        <source>Eyedropper</source>
+        <translation>Pipette</translation>
+    </message>
+    <message>
+        <source>Shows the current row&apos;s texture: clicking a texel takes its colour as the colour key</source>
+        <translation>Zeigt die Textur der aktuellen Zeile: Ein Klick auf ein Texel übernimmt seine Farbe als Farbschlüssel</translation>
+    </message>
+    <message>
+        <source>Set the colour key</source>
+        <translation>Farbschlüssel zuweisen</translation>
+    </message>
+    <message>
+        <source>Gives the selected rows this colour key, or none</source>
+        <translation>Weist den ausgewählten Zeilen diesen Farbschlüssel zu, oder keinen</translation>
+    </message>
+    <message>
+        <source>Own colour key</source>
+        <translation>Eigener Farbschlüssel</translation>
+    </message>
+    <message>
+        <source>Gives each selected row the colour key of its source</source>
+        <translation>Gibt jeder ausgewählten Zeile den Farbschlüssel ihrer Quelle</translation>
+    </message>
+    <message>
+        <source>AutoLOD for the selected rows</source>
+        <translation>AutoLOD für die ausgewählten Zeilen</translation>
+    </message>
+    <message>
+        <source>The two transition points, as A0,A1</source>
+        <translation>Die beiden Übergangspunkte, als A0,A1</translation>
+    </message>
+    <message>
+        <source>Set AutoLOD</source>
+        <translation>AutoLOD zuweisen</translation>
+    </message>
+    <message>
+        <source>Gives the selected rows these transition points</source>
+        <translation>Weist den ausgewählten Zeilen diese Übergangspunkte zu</translation>
+    </message>
+    <message>
+        <source>Own AutoLOD</source>
+        <translation>Eigenes AutoLOD</translation>
+    </message>
+    <message>
+        <source>Gives each selected row the transition points of its source</source>
+        <translation>Gibt jeder ausgewählten Zeile die Übergangspunkte ihrer Quelle</translation>
+    </message>
+    <message>
+        <source>Browse LOD 1 source</source>
+        <translation>LOD-1-Quelle auswählen</translation>
+    </message>
+    <message>
+        <source>Picks the LOD 1 source of the current row</source>
+        <translation>Wählt die LOD-1-Quelle der aktuellen Zeile</translation>
+    </message>
+    <message>
+        <source>No LOD 1 source</source>
+        <translation>Keine LOD-1-Quelle</translation>
+    </message>
+    <message>
+        <source>The selected rows are built without a LOD 1 source</source>
+        <translation>Die ausgewählten Zeilen werden ohne LOD-1-Quelle erstellt</translation>
+    </message>
+    <message>
+        <source>Suggested LOD 1 source</source>
+        <translation>Vorgeschlagene LOD-1-Quelle</translation>
+    </message>
+    <message>
+        <source>Gives each selected row the LOD 1 source its name suggests</source>
+        <translation>Gibt jeder ausgewählten Zeile die LOD-1-Quelle, die ihr Name nahelegt</translation>
+    </message>
+    <message>
+        <source>Output folder</source>
+        <translation>Ausgabeordner</translation>
+    </message>
+    <message>
+        <source>Where the outputs go; empty: beside each source</source>
+        <translation>Wohin die Ausgaben geschrieben werden; leer: neben die jeweilige Quelle</translation>
+    </message>
+    <message>
+        <source>Output name</source>
+        <translation>Name der Ausgabe</translation>
+    </message>
+    <message>
+        <source>The output&apos;s name; NAME stands for the source&apos;s name</source>
+        <translation>Der Name der Ausgabe; NAME steht für den Namen der Quelle</translation>
+    </message>
+    <message>
+        <source>Browse output folder</source>
+        <translation>Ausgabeordner auswählen</translation>
+    </message>
+    <message>
+        <source>Picks the folder the outputs go to</source>
+        <translation>Wählt den Ordner, in den die Ausgaben geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Set the output</source>
+        <translation>Ausgabe zuweisen</translation>
+    </message>
+    <message>
+        <source>Gives the selected rows outputs by this folder and name</source>
+        <translation>Weist den ausgewählten Zeilen Ausgaben nach diesem Ordner und Namen zu</translation>
+    </message>
+    <message>
+        <source>Own output</source>
+        <translation>Eigene Ausgabe</translation>
+    </message>
+    <message>
+        <source>Gives each selected row its default output</source>
+        <translation>Gibt jeder ausgewählten Zeile ihre Standardausgabe</translation>
+    </message>
+    <message>
+        <source>Build</source>
+        <translation>Erstellen</translation>
+    </message>
+    <message>
+        <source>Builds the ticked and selected rows, or every row shown when none is</source>
+        <translation>Erstellt die angekreuzten und ausgewählten Zeilen, oder alle angezeigten, wenn keine angekreuzt oder ausgewählt ist</translation>
+    </message>
+    <message>
+        <source>Cancel the build</source>
+        <translation>Erstellung abbrechen</translation>
+    </message>
+    <message>
+        <source>Stops the build: rows not done stay as they were</source>
+        <translation>Bricht die Erstellung ab: Nicht fertige Zeilen bleiben, wie sie waren</translation>
+    </message>
+    <message>
+        <source>Build progress</source>
+        <translation>Fortschritt der Erstellung</translation>
+    </message>
+    <message>
+        <source>Rows built so far</source>
+        <translation>Bisher erstellte Zeilen</translation>
+    </message>
+    <message>
+        <source>Build rate</source>
+        <translation>Tempo der Erstellung</translation>
+    </message>
+    <message>
+        <source>Rows done, rows a second and the time left</source>
+        <translation>Fertige Zeilen, Zeilen pro Sekunde und die verbleibende Zeit</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Zusammenfassung</translation>
+    </message>
+    <message>
+        <source>How many rows were written, refused, failed and stopped</source>
+        <translation>Wie viele Zeilen geschrieben, abgelehnt, abgebrochen wurden und wie viele fehlschlugen</translation>
+    </message>
+    <message>
+        <source>Listing</source>
+        <translation>Auflistung</translation>
+    </message>
+    <message>
+        <source>How many rows are listed and checked</source>
+        <translation>Wie viele Zeilen aufgelistet und geprüft sind</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>%1 is no folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>Objects - %1</source>
+        <translation>Objekte - %1</translation>
+    </message>
+    <message>
+        <source>Listing %1...</source>
+        <translation>%1 wird aufgelistet...</translation>
+    </message>
+    <message>
+        <source>Open Manifest</source>
+        <translation>Manifest öffnen</translation>
+    </message>
+    <message>
+        <source>Save as Manifest</source>
+        <translation>Als Manifest speichern</translation>
+    </message>
+    <message>
+        <source>Select or tick the rows to set the value for.</source>
+        <translation>Wählen Sie die Zeilen aus, denen der Wert zugewiesen werden soll, oder kreuzen Sie sie an.</translation>
+    </message>
+    <message>
+        <source>Texture Map</source>
+        <translation>Textur</translation>
+    </message>
+    <message>
+        <source>Select the row to give a LOD 1 source.</source>
+        <translation>Wählen Sie die Zeile aus, die eine LOD-1-Quelle erhalten soll.</translation>
+    </message>
+    <message>
+        <source>LOD 1 Source</source>
+        <translation>LOD-1-Quelle</translation>
+    </message>
+    <message>
+        <source>Output Folder</source>
+        <translation>Ausgabeordner</translation>
+    </message>
+    <message>
+        <source>Select the row whose texture to pick the colour from.</source>
+        <translation>Wählen Sie die Zeile aus, aus deren Textur die Farbe genommen werden soll.</translation>
+    </message>
+    <message>
+        <source>Starting...</source>
+        <translation>Wird gestartet...</translation>
+    </message>
+    <message>
+        <source>Stopping...</source>
+        <translation>Wird abgebrochen...</translation>
+    </message>
+    <message>
+        <source>%1 of %2 rows done</source>
+        <translation>%1 von %2 Zeilen fertig</translation>
+    </message>
+    <message>
+        <source>, %1 rows a second, %2 s left</source>
+        <translation>, %1 Zeilen pro Sekunde, noch %2 s</translation>
+    </message>
+    <message>
+        <source>Done in %1 s</source>
+        <translation>Fertig in %1 s</translation>
+    </message>
+    <message>
+        <source>%1 written, %2 refused, %3 failed, %4 stopped</source>
+        <translation>%1 geschrieben, %2 abgelehnt, %3 fehlgeschlagen, %4 abgebrochen</translation>
+    </message>
+    <message>
+        <source>%1 rows, %2 being checked</source>
+        <translation>%1 Zeilen, %2 werden geprüft</translation>
+    </message>
+    <message>
+        <source>%1 rows</source>
+        <translation>%1 Zeilen</translation>
+    </message>
+</context>
+<context>
     <name>mwui::TextureView</name>
     <message>
         <source>Texture</source>
@@ -1044,6 +1602,10 @@
     <message>
         <source>The file no longer exists; it was taken off the recent files.</source>
         <translation>Die Datei gibt es nicht mehr; sie wurde aus der Liste der zuletzt geöffneten Dateien entfernt.</translation>
+    </message>
+    <message>
+        <source>&amp;Objects...</source>
+        <translation>&amp;Objekte...</translation>
     </message>
 </context>
 </TS>

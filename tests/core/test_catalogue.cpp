@@ -137,7 +137,8 @@ TEST_F(Catalogue, TranslationsKeepPlaceholdersAcceleratorsAndBlanks)
 // Within one window (its controls, and its context menu) no letter is the accelerator twice.
 TEST_F(Catalogue, AcceleratorsAreUniquePerWindow)
 {
-    for (const char *window : {"mwui::frmMeshwright", "mwui::frmAdvancedSettings", "mwui::TextureView"}) {
+    for (const char *window :
+         {"mwui::frmMeshwright", "mwui::frmAdvancedSettings", "mwui::TextureView", "mwui::ObjectsWindow"}) {
         QSet<QChar> sourceKeys, keys;
         for (const Entry &e : entries) {
             if (e.context != QLatin1String(window) || accelerator(e.source).isNull())

@@ -1,17 +1,20 @@
-// The German window: every caption, button and check box text fits its control as the window
+// The German windows: every caption, button and check box text fits its control as the window
 // lays them out, as the English ones do.
 
 #include "GuiTest.h"
 
 #include "desktop/Translations.h"
+#include "ui/ObjectsWindow.h"
 #include "ui/frmAdvancedSettings.h"
 #include "ui/frmMeshwright.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTableView>
 #include <memory>
 
 using namespace guitest;
@@ -64,6 +67,10 @@ private slots:
             english->show();
             QVERIFY(QTest::qWaitForWindowExposed(english.get()));
             m_englishCut = cutShort(english.get());
+            auto objects = std::make_unique<mwui::ObjectsWindow>();
+            objects->show();
+            QVERIFY(QTest::qWaitForWindowExposed(objects.get()));
+            m_englishCut << cutShort(objects.get());
         }
         QVERIFY(mw::installTranslations(QStringLiteral("de"), {QFileInfo(QStringLiteral(MW_GERMAN_QM)).absolutePath()}));
     }
@@ -92,6 +99,26 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Erweiterte Einstellungen"));
         const QStringList cut = cutShort(&dialog);
         dialog.hide();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // Made after the language is chosen, as the program makes it; its column titles too.
+    void objectsWindowTextsFit()
+    {
+        skipWhereEnglishIsCut();
+        auto window = std::make_unique<mwui::ObjectsWindow>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Objekte"));
+        QCOMPARE(control<QPushButton>(window, "btnBuild")->text(), QStringLiteral("&Erstellen"));
+        QCOMPARE(control<QPushButton>(window, "btnOpenFolder")->text(), QStringLiteral("&Ordner öffnen..."));
+        const QAbstractItemModel *rows = control<QTableView>(window, "tblObjects")->model();
+        QStringList titles;
+        for (int c = 0; c < rows->columnCount(); ++c)
+            titles << rows->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles.mid(0, 2), (QStringList{QStringLiteral("Erstellen"), QStringLiteral("LOD-0-Quelle")}));
+        QVERIFY2(titles.contains(QStringLiteral("Farbschlüssel")), qPrintable(titles.join(QStringLiteral(", "))));
+        const QStringList cut = cutShort(window.get());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 

@@ -13,6 +13,7 @@
 #include "format/SourceValues.h"
 #include "object/Keywords.h"
 #include "ui/ChecksWindow.h"
+#include "ui/ObjectsWindow.h"
 #include "ui/TextureView.h"
 #include "ui/frmAdvancedSettings.h"
 #include "ui/frmMeshwright.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <memory>
@@ -97,6 +99,12 @@ QStringList visibleTexts(QWidget *window)
             for (int row = 0; row < tree->topLevelItemCount(); ++row)
                 add(QStringLiteral("finding"), tree->topLevelItem(row)->text(tree->columnCount() - 1));
         }
+        if (auto *table = qobject_cast<QTableView *>(w); table && table->model())
+            for (int c = 0; c < table->model()->columnCount(); ++c) {
+                add(QStringLiteral("header"), table->model()->headerData(c, Qt::Horizontal).toString());
+                add(QStringLiteral("header tooltip"),
+                    table->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString());
+            }
         for (QAction *action : w->actions())
             add(QStringLiteral("action"), action->text());
     }
@@ -166,6 +174,7 @@ private slots:
         QTest::newRow("texture view, texture missing") << QStringLiteral("texture-missing");
         QTest::newRow("checks window") << QStringLiteral("checks");
         QTest::newRow("help window") << QStringLiteral("help");
+        QTest::newRow("Objects window") << QStringLiteral("objects");
     }
     void everyWindowShowsOnlyTranslatedTexts()
     {
@@ -177,7 +186,14 @@ private slots:
             openTwoLevels(which != QLatin1String("texture-missing"));
         data << QStringLiteral("two_lod.slt") << QStringLiteral("crate.tga");
         QWidget *window = m_window.get();
-        if (which == QLatin1String("advanced")) {
+        std::unique_ptr<mwui::ObjectsWindow> objects;
+        if (which == QLatin1String("objects")) {
+            objects = std::make_unique<mwui::ObjectsWindow>();
+            objects->show();
+            window = objects.get();
+            // The formats its fields ask for read the same in every language.
+            data << QStringLiteral("R,G,B") << QStringLiteral("A0,A1");
+        } else if (which == QLatin1String("advanced")) {
             window = &m_window->advancedSettings();
             window->show();
         } else if (which.startsWith(QLatin1String("texture"))) {
