@@ -218,6 +218,45 @@ private slots:
         QCOMPARE(QDir::cleanPath(request.lod1), QDir::cleanPath(path("barrel_lod1.slt")));
     }
 
+    // A row whose output folder is read-only (for root too: an immutable folder) fails with the
+    // reason; its old output stays byte for byte and nothing is left beside it; the others are written.
+    void aRowUnderAReadOnlyFolderFailsAndKeepsItsOldOutput()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("a folder's read-only attribute does not stop files being made in it on Windows");
+#else
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("locked")));
+        const QByteArray old = "old output\r\n";
+        QVERIFY(write("locked/crate_final.slt", old));
+        std::unique_ptr<mwtest::InodeFlag> immutable;
+        const auto writable = QFile::permissions(path("locked"));
+        if (mwtest::ignoresPermissions()) {
+            MW_QSKIP_WITHOUT(InodeFlags);
+            immutable = std::make_unique<mwtest::InodeFlag>(path("locked"), mwtest::InodeFlagKind::Immutable);
+            if (!immutable->set())
+                QSKIP(immutable->reason().c_str());
+        } else {
+            QVERIFY(QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        QVERIFY(open());
+        const int crate = rowOf("crate.slt"), barrel = rowOf("barrel.slt");
+        QVERIFY(!model()->setValue({crate}, ObjectTableModel::Value::Output, QStringLiteral("locked/crate_final.slt")));
+
+        QVERIFY(buildAll());
+        QCOMPARE(model()->row(crate).state, State::Failed);
+        QVERIFY2(cell(crate, ObjectTableModel::Status).startsWith(QLatin1String("failed: ")),
+                 qPrintable(cell(crate, ObjectTableModel::Status)));
+        QCOMPARE(model()->row(barrel).state, State::Written);
+        QCOMPARE(readBytes(path("locked/crate_final.slt")), old);
+        QCOMPARE(QDir(path("locked")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"crate_final.slt"}));
+        QCOMPARE(control<QLabel>(m_window.get(), "lblSummary")->text(),
+                 QStringLiteral("2 written, 0 refused, 1 failed, 0 stopped"));
+        if (!immutable)
+            QVERIFY(QFile::setPermissions(path("locked"), writable));
+#endif
+    }
+
     // A row whose output is another row's source is refused before anything runs; one whose
     // output's folder is a file fails (for root too); the rest are written. The manifest the
     // window saves builds to the same bytes through meshwright-cli batch.
