@@ -112,6 +112,7 @@ private:
     QTableView *m_table = nullptr;
     slt::BatchRun *m_run = nullptr;
     std::vector<int> m_building; // a build's manifest rows, by number less one: the table's rows
+    bool m_stopping = false;     // Cancel was pressed; the build has not ended yet
     QPointer<TextureView> m_eyedropper;
     int m_eyedropperRow = -1;
 
