@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -157,6 +158,9 @@ ObjectsWindow::ObjectsWindow(QWidget *owner) : QWidget(owner, Qt::Window)
     for (int c = 0; c < settings.columnWidths.size() && c < ObjectTableModel::ColumnCount; ++c)
         if (settings.columnWidths.at(c) > 0)
             m_table->setColumnWidth(c, settings.columnWidths.at(c));
+    // The tick column holds only its boxes: as wide as its title needs in the window's language.
+    const int tickTitle = m_table->horizontalHeader()->sectionSizeHint(ObjectTableModel::Tick);
+    m_table->setColumnWidth(ObjectTableModel::Tick, std::max(m_table->columnWidth(ObjectTableModel::Tick), tickTitle));
     m_patterns = lod1Patterns();
     m_lastFolder = settings.lastFolder; // where Open Folder starts; nothing is listed until asked
     resize(1100, 640);
@@ -312,9 +316,7 @@ void ObjectsWindow::buildControls()
     btnCancel = button("btnCancel", tr("Cancel"));
     prgBuild = new QProgressBar(this);
     prgBuild->setObjectName(QStringLiteral("prgBuild"));
-    prgBuild->setRange(0, 1);
-    prgBuild->setValue(0);
-    prgBuild->setFormat(tr("%v of %m rows"));
+    showBuildProgress(0, 0);
     lblProgress = new QLabel(this);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
     lblSummary = new QLabel(this);
@@ -791,8 +793,7 @@ bool ObjectsWindow::build()
     for (int i : rows)
         m_model->setBuildState(i, ObjectTableModel::BuildState::Waiting);
     m_model->setLocked(true);
-    prgBuild->setRange(0, int(rows.size()));
-    prgBuild->setValue(0);
+    showBuildProgress(0, rows.size());
     lblProgress->setText(tr("Starting..."));
     lblSummary->clear();
     updateEnabled();
@@ -841,15 +842,22 @@ void ObjectsWindow::rowFinished(const slt::RowOutcome &outcome)
     }
 }
 
+void ObjectsWindow::showBuildProgress(qint64 processed, qint64 rows)
+{
+    prgBuild->setRange(0, int(std::max<qint64>(1, rows)));
+    prgBuild->setValue(int(std::min(processed, std::max<qint64>(1, rows))));
+    // Written whole here: the bar's own %v and %m follow no language's plural or digit grouping.
+    prgBuild->setFormat(tr("%1 of %Ln row(s)", nullptr, int(rows)).arg(QLocale().toString(processed)));
+}
+
 void ObjectsWindow::progressed(const slt::BatchProgress &p)
 {
-    prgBuild->setRange(0, int(std::max<qint64>(1, p.rows)));
-    prgBuild->setValue(int(p.processed));
+    showBuildProgress(p.processed, p.rows);
     const double rate = p.seconds > 0 ? p.processed / p.seconds : 0;
-    QString text = tr("%1 of %2 rows done").arg(p.processed).arg(p.rows);
+    QString text = tr("%1 of %Ln row(s) done", nullptr, int(p.rows)).arg(QLocale().toString(p.processed));
     if (rate > 0) {
         const qint64 left = qint64((p.rows - p.processed) / rate + 0.5);
-        text += tr(", %1 rows a second, %2 s left").arg(rate, 0, 'f', 1).arg(left);
+        text += tr(", %1 rows a second, %2 s left").arg(QLocale().toString(rate, 'f', 1), QLocale().toString(left));
     }
     lblProgress->setText(text);
 }
@@ -858,13 +866,19 @@ void ObjectsWindow::batchFinished(const slt::BatchSummary &summary)
 {
     using State = ObjectTableModel::BuildState;
     // A row the batch never came to says so, as one it stopped does.
-    for (int row : m_building)
+    qint64 stopped = 0;
+    for (int row : m_building) {
         if (m_model->row(row).state == State::Waiting)
             m_model->setBuildState(row, State::Stopped);
+        stopped += m_model->row(row).state == State::Stopped;
+    }
+    // After a stop the bar keeps the rows that were done, not a full bar.
+    const qint64 rows = qint64(m_building.size());
+    showBuildProgress(rows - stopped, rows);
     m_building.clear();
     m_model->setLocked(false);
-    prgBuild->setValue(prgBuild->maximum());
-    lblProgress->setText(tr("Done in %1 s").arg(summary.seconds, 0, 'f', 1));
+    const QString seconds = QLocale().toString(summary.seconds, 'f', 1);
+    lblProgress->setText(stopped > 0 ? tr("Stopped after %1 s").arg(seconds) : tr("Done in %1 s").arg(seconds));
     updateEnabled();
     updateSummary();
     emit buildFinished();
@@ -878,18 +892,20 @@ void ObjectsWindow::updateSummary()
         ++counts[int(m_model->row(i).state)];
     if (counts[int(State::Written)] + counts[int(State::Refused)] + counts[int(State::Failed)]
             + counts[int(State::Stopped)] > 0)
-        lblSummary->setText(tr("%1 written, %2 refused, %3 failed, %4 stopped")
-                                .arg(counts[int(State::Written)])
-                                .arg(counts[int(State::Refused)])
-                                .arg(counts[int(State::Failed)])
-                                .arg(counts[int(State::Stopped)]));
+        lblSummary->setText(tr("%1, %2, %3, %4", "the rows written, refused, failed and stopped")
+                                .arg(tr("%Ln written", nullptr, counts[int(State::Written)]),
+                                     tr("%Ln refused", nullptr, counts[int(State::Refused)]),
+                                     tr("%Ln failed", nullptr, counts[int(State::Failed)]),
+                                     tr("%Ln stopped", nullptr, counts[int(State::Stopped)])));
     else
         lblSummary->clear();
     if (scanning())
         return;
     const int pending = m_model->pending();
-    lblListing->setText(pending > 0 ? tr("%1 rows, %2 being checked").arg(m_model->count()).arg(pending)
-                                    : tr("%1 rows").arg(m_model->count()));
+    const QString rows = tr("%Ln row(s)", nullptr, m_model->count());
+    lblListing->setText(pending > 0 ? tr("%1, %2", "the rows listed, those being checked")
+                                          .arg(rows, tr("%Ln being checked", nullptr, pending))
+                                    : rows);
 }
 
 void ObjectsWindow::updateEnabled()

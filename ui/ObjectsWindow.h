@@ -100,6 +100,7 @@ private:
     void refuse(const QString &message);
     void rowFinished(const slt::RowOutcome &outcome);
     void progressed(const slt::BatchProgress &progress);
+    void showBuildProgress(qint64 processed, qint64 rows);
     void batchFinished(const slt::BatchSummary &summary);
     void updateSummary();
     void updateEnabled();

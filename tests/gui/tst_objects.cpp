@@ -7,6 +7,7 @@
 
 #include "checks/Checks.h"
 #include "desktop/ObjectsSettings.h"
+#include "desktop/Translations.h"
 #include "jobs/ObjectFolder.h"
 #include "platform/FileIO.h"
 #include "ui/ObjectTableModel.h"
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -382,6 +385,48 @@ private slots:
         for (const auto &[output, bytes] : written)
             QCOMPARE(readBytes(output), bytes);
         QVERIFY(readBytes(path("obj12_final.slt")) != old);
+    }
+
+    // Counted texts take the plural form of the window's language, its numbers are written as it
+    // writes them, and the tick column is as wide as its title there.
+    void countsAndTitlesInTheWindowsLanguage()
+    {
+        const QStringList folders{QStringLiteral(MW_TRANSLATIONS_FOLDER)};
+        struct Case {
+            const char *language, *rows, *oneRow, *summary, *bar, *done;
+        };
+        const Case cases[] = {
+            {"en", "3 rows", "1 row", "1 written, 0 refused, 0 failed, 0 stopped", "1 of 1 row", "^Done in \\d+\\.\\d s$"},
+            {"de", "3 Zeilen", "1 Zeile", "1 geschrieben, 0 abgelehnt, 0 fehlgeschlagen, 0 abgebrochen", "1 von 1 Zeile",
+             "^Fertig in \\d+,\\d s$"},
+        };
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("one")));
+        QVERIFY(write("one/single.slt", lod0Text("Single", "crate.tga")));
+        for (const Case &c : cases) {
+            QVERIFY(mw::installTranslations(QLatin1String(c.language), folders));
+            QVERIFY(open());
+            const auto *listing = control<QLabel>(m_window.get(), "lblListing");
+            QCOMPARE(listing->text(), QLatin1String(c.rows));
+            const QHeaderView *header = table()->horizontalHeader();
+            const QString tickTitle = model()->headerData(ObjectTableModel::Tick, Qt::Horizontal).toString();
+            QVERIFY2(header->sectionSize(ObjectTableModel::Tick) >= header->sectionSizeHint(ObjectTableModel::Tick)
+                         && header->sectionSize(ObjectTableModel::Tick) > header->fontMetrics().horizontalAdvance(tickTitle),
+                     qPrintable(tickTitle));
+
+            QSignalSpy listed(m_window.get(), &ObjectsWindow::listed);
+            m_window->openFolder(path(QStringLiteral("one")));
+            QVERIFY(listed.wait(BuildTimeout));
+            QVERIFY(QTest::qWaitFor([this] { return model()->pending() == 0; }, BuildTimeout));
+            QCOMPARE(listing->text(), QLatin1String(c.oneRow));
+            QVERIFY(buildAll());
+            QCOMPARE(control<QLabel>(m_window.get(), "lblSummary")->text(), QLatin1String(c.summary));
+            QCOMPARE(control<QProgressBar>(m_window.get(), "prgBuild")->text(), QLatin1String(c.bar));
+            const QString done = control<QLabel>(m_window.get(), "lblProgress")->text();
+            QVERIFY2(QRegularExpression(QLatin1String(c.done)).match(done).hasMatch(), qPrintable(done));
+            m_window.reset();
+            QVERIFY(QFile::remove(path(QStringLiteral("one/single_final.slt"))));
+        }
+        mw::installTranslations(QStringLiteral("en"), {});
     }
 
 private:
