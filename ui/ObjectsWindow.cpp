@@ -103,6 +103,22 @@ public:
     }
 
 protected:
+    // Numbers as numbers (2 after 1.5, 10 after 9) and ticked rows together; names ignoring case,
+    // as the files come from Windows.
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        switch (left.column()) {
+        case ObjectTableModel::Tick:
+            return left.data(Qt::CheckStateRole).toInt() < right.data(Qt::CheckStateRole).toInt();
+        case ObjectTableModel::Levels:
+        case ObjectTableModel::AutoLOD: {
+            const std::vector<double> a = numbersOf(left.data().toString()), b = numbersOf(right.data().toString());
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+        }
+        default:
+            return left.data().toString().compare(right.data().toString(), Qt::CaseInsensitive) < 0;
+        }
+    }
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override
     {
         const QModelIndex path = sourceModel()->index(row, ObjectTableModel::Path, parent);
@@ -112,6 +128,15 @@ protected:
     }
 
 private:
+    // "0.5,0.1" as 0.5 and 0.1; an empty cell holds none and comes first.
+    static std::vector<double> numbersOf(const QString &text)
+    {
+        std::vector<double> out;
+        for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            out.push_back(part.trimmed().toDouble());
+        return out;
+    }
+
     QString m_text;
     bool m_problemsOnly = false;
 };
@@ -509,6 +534,7 @@ void ObjectsWindow::scanFinished()
         return;
     m_model->setFolder(m_listedFolder);
     m_model->setObjects(m_scan->result(), m_outputFolder, m_outputPattern);
+    clearBuildProgress();
     keepVisibleRowsFirst();
     updateSummary();
     emit listed();
@@ -537,6 +563,7 @@ void ObjectsWindow::openManifest(const QString &path)
     m_listedFolder.clear();
     m_model->setFolder(QDir::cleanPath(QFileInfo(path).absolutePath()));
     m_model->setManifest(manifest);
+    clearBuildProgress();
     setWindowTitle(tr("Objects - %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     keepVisibleRowsFirst();
     updateSummary();
@@ -848,6 +875,13 @@ void ObjectsWindow::showBuildProgress(qint64 processed, qint64 rows)
     prgBuild->setValue(int(std::min(processed, std::max<qint64>(1, rows))));
     // Written whole here: the bar's own %v and %m follow no language's plural or digit grouping.
     prgBuild->setFormat(tr("%1 of %Ln row(s)", nullptr, int(rows)).arg(QLocale().toString(processed)));
+}
+
+void ObjectsWindow::clearBuildProgress()
+{
+    // The last build's progress was of other rows.
+    showBuildProgress(0, 0);
+    lblProgress->clear();
 }
 
 void ObjectsWindow::progressed(const slt::BatchProgress &p)

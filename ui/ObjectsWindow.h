@@ -101,6 +101,7 @@ private:
     void rowFinished(const slt::RowOutcome &outcome);
     void progressed(const slt::BatchProgress &progress);
     void showBuildProgress(qint64 processed, qint64 rows);
+    void clearBuildProgress();
     void batchFinished(const slt::BatchSummary &summary);
     void updateSummary();
     void updateEnabled();

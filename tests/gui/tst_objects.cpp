@@ -262,6 +262,9 @@ private slots:
             saved.push_back(model()->request(i));
         m_window->openManifest(path("objects.jsonl"));
         QCOMPARE(model()->count(), int(saved.size()));
+        // Rows shown anew carry no earlier build's progress.
+        QCOMPARE(control<QLabel>(m_window.get(), "lblProgress")->text(), QString());
+        QCOMPARE(control<QProgressBar>(m_window.get(), "prgBuild")->value(), 0);
         for (int i = 0; i < model()->count(); ++i) {
             QCOMPARE(model()->request(i).lod0, saved[std::size_t(i)].lod0);
             QCOMPARE(model()->request(i).lod1, saved[std::size_t(i)].lod1);
@@ -380,11 +383,38 @@ private slots:
                  QStringLiteral("%1 written, 0 refused, 0 failed, %2 stopped")
                      .arg(model()->count() - stopped)
                      .arg(stopped));
+        // The bar keeps the rows done, and the line says the build stopped, not that it is done.
+        const auto *bar = control<QProgressBar>(m_window.get(), "prgBuild");
+        QCOMPARE(bar->value(), model()->count() - stopped);
+        QVERIFY2(bar->text().startsWith(QStringLiteral("%1 of %2 row").arg(model()->count() - stopped).arg(model()->count())),
+                 qPrintable(bar->text()));
+        const QString said = control<QLabel>(m_window.get(), "lblProgress")->text();
+        QVERIFY2(said.startsWith(QLatin1String("Stopped after ")), qPrintable(said));
 
         QVERIFY(buildAll());
         for (const auto &[output, bytes] : written)
             QCOMPARE(readBytes(output), bytes);
         QVERIFY(readBytes(path("obj12_final.slt")) != old);
+    }
+
+    // Columns of numbers sort as numbers, the tick column by its ticks, names ignoring case.
+    void sortsNumbersAsNumbers()
+    {
+        QVERIFY(write("Zed.slt", lod0Text("Zed", "crate.tga")));
+        QVERIFY(open());
+        QCOMPARE(paths(), QStringList({"barrel.slt", "crate.slt", "rock.slt", "Zed.slt"}));
+        const int crate = rowOf("crate.slt"), barrel = rowOf("barrel.slt"), rock = rowOf("rock.slt");
+        QVERIFY(!model()->setValue({crate}, ObjectTableModel::Value::AutoLOD, QStringLiteral("10,2")));
+        QVERIFY(!model()->setValue({barrel}, ObjectTableModel::Value::AutoLOD, QStringLiteral("9.5,2")));
+        QVERIFY(QTest::qWaitFor([this] { return model()->pending() == 0; }, BuildTimeout));
+        table()->sortByColumn(ObjectTableModel::AutoLOD, Qt::DescendingOrder);
+        QCOMPARE(paths().mid(0, 2), QStringList({"crate.slt", "barrel.slt"}));
+        table()->sortByColumn(ObjectTableModel::Levels, Qt::DescendingOrder);
+        const QStringList twoLevels = paths().mid(0, 2);
+        QCOMPARE(QSet<QString>(twoLevels.cbegin(), twoLevels.cend()), QSet<QString>({"crate.slt", "barrel.slt"}));
+        model()->setTicked({rock}, true);
+        table()->sortByColumn(ObjectTableModel::Tick, Qt::DescendingOrder);
+        QCOMPARE(paths().first(), QStringLiteral("rock.slt"));
     }
 
     // Counted texts take the plural form of the window's language, its numbers are written as it
