@@ -506,7 +506,7 @@ void ObjectsWindow::openFolder(const QString &folder)
     rescan();
 }
 
-bool ObjectsWindow::scanning() const { return m_scan->isRunning(); }
+bool ObjectsWindow::scanning() const { return m_listingPending; }
 
 void ObjectsWindow::rescan()
 {
@@ -524,6 +524,9 @@ void ObjectsWindow::rescan()
     const std::shared_ptr<std::atomic<bool>> stop = m_scanStop;
     setWindowTitle(tr("Objects - %1").arg(QDir::toNativeSeparators(folder)));
     lblListing->setText(tr("Listing %1...").arg(QDir::toNativeSeparators(folder)));
+    // Until the listing is in, the rows shown are about to go: none of them is built.
+    m_listingPending = true;
+    updateEnabled();
     m_scan->setFuture(
         QtConcurrent::run([folder, options, stop] { return slt::scanFolder(folder, options, stop.get()); }));
 }
@@ -532,6 +535,8 @@ void ObjectsWindow::scanFinished()
 {
     if (!m_scanStop || m_scanStop->load())
         return;
+    m_listingPending = false;
+    updateEnabled();
     m_model->setFolder(m_listedFolder);
     m_model->setObjects(m_scan->result(), m_outputFolder, m_outputPattern);
     clearBuildProgress();
@@ -560,6 +565,8 @@ void ObjectsWindow::openManifest(const QString &path)
     }
     if (m_scanStop)
         m_scanStop->store(true);
+    m_listingPending = false;
+    updateEnabled();
     m_listedFolder.clear();
     m_model->setFolder(QDir::cleanPath(QFileInfo(path).absolutePath()));
     m_model->setManifest(manifest);
@@ -794,7 +801,8 @@ bool ObjectsWindow::building() const { return m_run->running(); }
 
 bool ObjectsWindow::build()
 {
-    if (m_run->running())
+    // While a listing comes in, the rows would be replaced under the build.
+    if (m_run->running() || scanning())
         return false;
     QList<int> rows = targetRows();
     if (rows.isEmpty())
@@ -947,6 +955,7 @@ void ObjectsWindow::updateEnabled()
     const bool running = m_run->running();
     for (QWidget *w : m_valueControls)
         w->setEnabled(!running);
+    btnBuild->setEnabled(!running && !scanning());
     btnCancel->setEnabled(running);
 }
 

@@ -417,6 +417,27 @@ private slots:
         QCOMPARE(paths().first(), QStringLiteral("rock.slt"));
     }
 
+    // A listing asked for replaces the rows shown: no build of them starts until it is in, so no
+    // outcome lands on a row of the new listing.
+    void noBuildWhileAListingComesIn()
+    {
+        QVERIFY(open());
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("one")));
+        QVERIFY(write("one/single.slt", lod0Text("Single", "crate.tga")));
+        QSignalSpy listed(m_window.get(), &ObjectsWindow::listed);
+        m_window->openFolder(path(QStringLiteral("one")));
+        QVERIFY(m_window->scanning());
+        QVERIFY(!m_window->build());
+        QVERIFY(!control<QAbstractButton>(m_window.get(), "btnBuild")->isEnabled());
+        QVERIFY(listed.wait(BuildTimeout));
+        QVERIFY(control<QAbstractButton>(m_window.get(), "btnBuild")->isEnabled());
+        QCOMPARE(model()->count(), 1);
+        QVERIFY(QTest::qWaitFor([this] { return model()->pending() == 0; }, BuildTimeout));
+        QVERIFY(buildAll());
+        QCOMPARE(model()->row(0).state, State::Written);
+        QVERIFY(!QFileInfo::exists(path("crate_final.slt")));
+    }
+
     // Counted texts take the plural form of the window's language, its numbers are written as it
     // writes them, and the tick column is as wide as its title there.
     void countsAndTitlesInTheWindowsLanguage()
