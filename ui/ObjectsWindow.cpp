@@ -828,6 +828,7 @@ bool ObjectsWindow::build()
     for (int i : rows)
         m_model->setBuildState(i, ObjectTableModel::BuildState::Waiting);
     m_model->setLocked(true);
+    m_stopping = false;
     showBuildProgress(0, rows.size());
     lblProgress->setText(tr("Starting..."));
     lblSummary->clear();
@@ -840,6 +841,7 @@ void ObjectsWindow::cancel()
     if (!m_run->running())
         return;
     m_run->stop();
+    m_stopping = true;
     lblProgress->setText(tr("Stopping..."));
 }
 
@@ -895,6 +897,9 @@ void ObjectsWindow::clearBuildProgress()
 void ObjectsWindow::progressed(const slt::BatchProgress &p)
 {
     showBuildProgress(p.processed, p.rows);
+    // Once stopping, the rate and time left no longer tell what comes.
+    if (m_stopping)
+        return;
     const double rate = p.seconds > 0 ? p.processed / p.seconds : 0;
     QString text = tr("%1 of %Ln row(s) done", nullptr, int(p.rows)).arg(QLocale().toString(p.processed));
     if (rate > 0) {

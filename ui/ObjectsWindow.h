@@ -125,6 +125,7 @@ private:
     QString m_outputPattern;
     QFutureWatcher<std::vector<slt::FoundObject>> *m_scan = nullptr;
     std::shared_ptr<std::atomic<bool>> m_scanStop;
+    bool m_stopping = false;       // the build running was asked to stop
     bool m_listingPending = false; // a folder's listing asked for has not come in yet
     BesidePlacement m_placement;
     bool m_placed = false;

@@ -8,6 +8,7 @@
 #include "checks/Checks.h"
 #include "desktop/ObjectsSettings.h"
 #include "desktop/Translations.h"
+#include "jobs/BatchRun.h"
 #include "jobs/ObjectFolder.h"
 #include "platform/FileIO.h"
 #include "ui/ObjectTableModel.h"
@@ -351,6 +352,12 @@ private slots:
             QVERIFY(QTest::qWaitFor(someWritten, BuildTimeout));
         QSignalSpy finished(m_window.get(), &ObjectsWindow::buildFinished);
         control<QAbstractButton>(m_window.get(), "btnCancel")->click();
+        // The progress that comes while the held row keeps its worker says no rate or time left.
+        if (QThread::idealThreadCount() > 1) {
+            QSignalSpy progress(m_window->findChild<slt::BatchRun *>(), &slt::BatchRun::progress);
+            QVERIFY(progress.wait(BuildTimeout));
+            QCOMPARE(control<QLabel>(m_window.get(), "lblProgress")->text(), QStringLiteral("Stopping..."));
+        }
         m_release.release();
         QVERIFY(finished.wait(BuildTimeout));
         mw::setSourceReadProbeForTesting({});
