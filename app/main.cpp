@@ -15,9 +15,10 @@
 namespace {
 
 const char HelpText[] =
-    "Usage: meshwright [FILE.slt]\n"
+    "Usage: meshwright [FILE.slt | FOLDER | MANIFEST]\n"
     "Finishes SLT game objects in a window: texture map, colour key and levels of detail.\n"
-    "FILE.slt, when given, is opened as the LOD 0 source at start.\n"
+    "FILE.slt, when given, is opened as the LOD 0 source at start. A FOLDER lists its objects in\n"
+    "the Objects window, to finish many at once; so does a MANIFEST (.csv, .jsonl) with its rows.\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this help\n"
@@ -92,8 +93,8 @@ int main(int argc, char *argv[])
     }
     // A file size limit must fail a save's write, not end the program halfway through it.
     mw::keepRunningOnFailedWrites();
-    // Qt takes its own options (-platform and the like) out of the arguments; an SLT file named
-    // after them is opened at start.
+    // Qt takes its own options (-platform and the like) out of the arguments; an SLT file, a
+    // folder or a manifest named after them is opened at start.
     qtHandler = qInstallMessageHandler(startingHandler);
     QApplication app(argc, argv);
     qInstallMessageHandler(qtHandler);

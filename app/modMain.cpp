@@ -15,8 +15,9 @@ mwui::frmMeshwright *Main(const QStringList &files)
     auto *window = new mwui::frmMeshwright(gDefaultDir);
     QObject::connect(window, &mwui::frmMeshwright::quitRequested, [] { EndProgram(); });
     window->show();
-    // A file named at start opens as one picked with Browse.
+    // A file named at start opens as one picked with Browse; a folder or a manifest lists in
+    // the Objects window.
     if (!files.isEmpty())
-        window->openFile(files.constFirst());
+        window->openNamed(files.constFirst());
     return window;
 }

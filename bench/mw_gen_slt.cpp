@@ -17,13 +17,19 @@ namespace {
 const char kUsage[] =
     "Usage: mw-gen-slt [--mb N] [--lod1-mb M] [--seed S] LOD0.slt LOD1.slt\n"
     "       mw-gen-slt --objects N [--seed S] FOLDER\n"
+    "       mw-gen-slt --mod N [--seed S] FOLDER\n"
     "\n"
     "Writes a LOD 0 source of about N MiB (default 50) and a LOD 1 source of\n"
     "about M MiB (default N/2), CR LF line ends, same bytes for the same\n"
     "arguments.\n"
     "With --objects: N small objects of a few KiB in FOLDER/src (every second\n"
     "one with a LOD 1 source) and FOLDER/manifest.csv, a batch manifest that\n"
-    "builds each into FOLDER/out.\n";
+    "builds each into FOLDER/out.\n"
+    "With --mod: a mod's folder as the Objects window opens it: N small objects\n"
+    "NAME.slt, each with NAME_low.slt beside it, and the TGA textures their\n"
+    "texture maps name (64x64, every three objects share one); every tenth\n"
+    "object names a texture that is not there, every second one has a colour\n"
+    "key.\n";
 
 class Generator {
 public:
@@ -138,7 +144,14 @@ void appendSurface(std::string &out, Generator &gen, std::uint32_t surface, bool
     line(out, "");
 }
 
-std::string makeFile(bool lod0, std::uint64_t targetBytes, std::uint32_t seed, bool small = false)
+// What the head of a file names besides its level.
+struct Head {
+    const char *texture = "crate.tga";
+    bool colorKey = true; // LOD 0 only
+};
+
+std::string makeFile(bool lod0, std::uint64_t targetBytes, std::uint32_t seed, bool small = false,
+                     const Head &names = Head())
 {
     Generator gen(seed);
 
@@ -155,8 +168,10 @@ std::string makeFile(bool lod0, std::uint64_t targetBytes, std::uint32_t seed, b
     line(head, "Version=2");
     line(head, "");
     line(head, "[Material - 0]");
-    line(head, "TextureMap=crate.tga");
-    if (lod0)
+    head += "TextureMap=";
+    head += names.texture;
+    head += "\r\n";
+    if (lod0 && names.colorKey)
         line(head, "ColorKey=255,0,255");
     line(head, "Ambient=0.200000,0.200000,0.200000");
     line(head, "Diffuse=0.800000,0.800000,0.800000");
@@ -235,6 +250,72 @@ int writeObjects(std::uint32_t count, std::uint32_t seed, const std::string &fol
     return writeFile((folder + "/manifest.csv").c_str(), manifest) ? 0 : 1;
 }
 
+// An uncompressed 24-bit TGA, top row first: a gradient with a square of the colour key
+// (255,0,255) in the middle, varied by seed.
+std::string makeTga(int side, std::uint32_t seed)
+{
+    std::string tga(18, '\0');
+    tga[2] = 2; // true colour, uncompressed
+    tga[12] = static_cast<char>(side & 0xff);
+    tga[13] = static_cast<char>(side >> 8);
+    tga[14] = static_cast<char>(side & 0xff);
+    tga[15] = static_cast<char>(side >> 8);
+    tga[16] = 24;
+    tga[17] = 0x20; // top-left origin
+    tga.reserve(tga.size() + static_cast<std::size_t>(side * side * 3));
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool key = x >= side / 4 && x < side * 3 / 4 && y >= side / 4 && y < side * 3 / 4;
+            const auto r = static_cast<unsigned char>(key ? 255 : (x * 4 + seed) & 0xff);
+            const auto g = static_cast<unsigned char>(key ? 0 : (y * 4 + seed * 7) & 0xff);
+            const auto b = static_cast<unsigned char>(key ? 255 : (x + y + seed * 13) & 0xff);
+            tga += static_cast<char>(b);
+            tga += static_cast<char>(g);
+            tga += static_cast<char>(r);
+        }
+    }
+    return tga;
+}
+
+// A mod's folder: objNNNNN.slt with objNNNNN_low.slt beside it, and the textures they name.
+int writeMod(std::uint32_t count, std::uint32_t seed, const std::string &folder)
+{
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "mw-gen-slt: cannot create %s: %s\n", folder.c_str(), std::strerror(errno));
+        return 1;
+    }
+    Generator sizes(seed);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string name = objectName(i);
+        const bool missing = i % 10 == 9;
+        char texture[32];
+        if (missing)
+            std::snprintf(texture, sizeof texture, "missing%05u.tga", static_cast<unsigned>(i));
+        else
+            std::snprintf(texture, sizeof texture, "tex%05u.tga", static_cast<unsigned>(i / 3));
+        Head head;
+        head.texture = texture;
+        head.colorKey = i % 2 == 0;
+        if (!writeFile((folder + "/" + name + ".slt").c_str(),
+                       makeFile(true, 2048 + sizes.below(4096), seed + 2 * i, true, head)))
+            return 1;
+        if (!writeFile((folder + "/" + name + "_low.slt").c_str(),
+                       makeFile(false, 1024 + sizes.below(1024), seed + 2 * i + 1, true, head)))
+            return 1;
+    }
+    // Every texture some object names.
+    for (std::uint32_t t = 0; t * 3 < count; ++t) {
+        bool named = false;
+        for (std::uint32_t i = t * 3; i < t * 3 + 3 && i < count; ++i)
+            named = named || i % 10 != 9;
+        char texture[32];
+        std::snprintf(texture, sizeof texture, "tex%05u.tga", static_cast<unsigned>(t));
+        if (named && !writeFile((folder + "/" + texture).c_str(), makeTga(64, seed + t)))
+            return 1;
+    }
+    return 0;
+}
+
 bool parseNumber(const char *text, double max, double &value)
 {
     char *end = nullptr;
@@ -253,6 +334,7 @@ int main(int argc, char **argv)
     const char *paths[2] = {nullptr, nullptr};
     int pathCount = 0;
     double objects = 0;
+    double mod = 0;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -260,15 +342,21 @@ int main(int argc, char **argv)
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg == "--mb" || arg == "--lod1-mb" || arg == "--seed" || arg == "--objects") {
+        if (arg == "--mb" || arg == "--lod1-mb" || arg == "--seed" || arg == "--objects" || arg == "--mod") {
             double v = 0;
-            const double max = arg == "--seed" ? 4294967295.0 : arg == "--objects" ? 1000000.0 : 4096.0;
+            const double max = arg == "--seed" ? 4294967295.0
+                               : arg == "--objects" || arg == "--mod" ? 1000000.0
+                                                                      : 4096.0;
             if (i + 1 >= argc || !parseNumber(argv[i + 1], max, v)) {
                 std::fprintf(stderr, "mw-gen-slt: %s needs a positive number\n", arg.c_str());
                 return 2;
             }
             ++i;
-            (arg == "--mb" ? mb0 : arg == "--lod1-mb" ? mb1 : arg == "--objects" ? objects : seedValue) = v;
+            (arg == "--mb"        ? mb0
+             : arg == "--lod1-mb" ? mb1
+             : arg == "--objects" ? objects
+             : arg == "--mod"     ? mod
+                                  : seedValue) = v;
             continue;
         }
         if (!arg.empty() && arg[0] == '-') {
@@ -281,11 +369,13 @@ int main(int argc, char **argv)
         }
         paths[pathCount++] = argv[i];
     }
-    if (objects > 0) {
-        if (pathCount != 1) {
+    if (objects > 0 || mod > 0) {
+        if (pathCount != 1 || (objects > 0 && mod > 0)) {
             std::fputs(kUsage, stderr);
             return 2;
         }
+        if (mod > 0)
+            return writeMod(static_cast<std::uint32_t>(mod), static_cast<std::uint32_t>(seedValue), paths[0]);
         return writeObjects(static_cast<std::uint32_t>(objects), static_cast<std::uint32_t>(seedValue), paths[0]);
     }
     if (pathCount != 2) {

@@ -103,35 +103,6 @@ spread() {
               printf "%.4f %.4f %.4f", v[1], m, v[NR] }'
 }
 
-# --- peak memory -----------------------------------------------------------------------------
-# Prints the peak resident set of the command in KiB; the command's own output is dropped.
-if [[ -x /usr/bin/time ]]; then
-    MEMORY_METHOD="/usr/bin/time -f %M"
-    peak_kib() {
-        local report=$WORK/time.out
-        /usr/bin/time -f %M -o "$report" "$@" > /dev/null || return $?
-        tail -n 1 "$report"
-    }
-else
-    # Samples VmHWM (the kernel's own high-water mark) while the command runs; the last
-    # sample can miss growth in the final few milliseconds.
-    MEMORY_METHOD="VmHWM sampled from /proc (lower bound; install the Debian package 'time')"
-    peak_kib() {
-        local pid peak=0 key value rest status=0
-        "$@" > /dev/null &
-        pid=$!
-        while kill -0 "$pid" 2>/dev/null; do
-            while read -r key value rest; do
-                [[ $key == VmHWM: ]] && (( value > peak )) && peak=$value
-            done < "/proc/$pid/status" 2>/dev/null || true
-            sleep 0.002
-        done
-        wait "$pid" || status=$?
-        (( status == 0 )) || return "$status"
-        echo "$peak"
-    }
-fi
-
 # --- files -------------------------------------------------------------------------------------
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/meshwright-bench.XXXXXX")
 MOUNTED=

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the pictures of the windows for the documentation: builds what is missing, starts a
 # virtual X server at 96 dpi with the openbox window manager, opens a small object in the real
-# program and writes docs/screenshot-*.png. Installs the Debian packages it needs when they are
+# program (and a small mod in the Objects window) and writes docs/screenshot-*.png. Installs the Debian packages it needs when they are
 # missing. Nothing of the user's settings is read or changed.
 #   tools/screenshots.sh
 set -euo pipefail
@@ -55,6 +55,9 @@ cp "$fixture" "$work/Objects/crate.slt"
 # In German: the main window and Advanced Settings.
 "$shot" "$docs/screenshot-main-de.png" "$work/Objects/crate.slt" --language de
 "$shot" "$docs/screenshot-advanced-de.png" "$work/Objects/crate.slt" --language de --window advanced
+# The Objects window on a small mod written for it, every row built: LOD 1 files paired by their
+# names, thumbnails keyed, findings in words, a row the checks refuse, and the summary.
+"$shot" "$docs/screenshot-objects.png" "$work/Objects/crate.slt" --window objects --write-objects "$work/Mod" --build
 # A message with the file and the reason below its text, in English and in German.
 "$shot" "$docs/screenshot-message.png" "$work/Objects/crate.slt" --window message
 "$shot" "$docs/screenshot-message-de.png" "$work/Objects/crate.slt" --language de --window message

@@ -548,6 +548,26 @@
         <source>Build status</source>
         <translation>Erstellungsstatus</translation>
     </message>
+    <message>
+        <source>ticked</source>
+        <translation>angekreuzt</translation>
+    </message>
+    <message>
+        <source>not ticked</source>
+        <translation>nicht angekreuzt</translation>
+    </message>
+    <message>
+        <source>no findings</source>
+        <translation>keine Befunde</translation>
+    </message>
+    <message>
+        <source>Ticked to build</source>
+        <translation>Zum Erstellen angekreuzt</translation>
+    </message>
+    <message>
+        <source>Levels of detail</source>
+        <translation>Detailstufen</translation>
+    </message>
 </context>
 <context>
     <name>mwui::ObjectsWindow</name>
@@ -658,10 +678,6 @@
     <message>
         <source>B&amp;uild</source>
         <translation>&amp;Erstellen</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Open folder</source>
@@ -912,24 +928,12 @@
         <translation>Bisher erstellte Zeilen</translation>
     </message>
     <message>
-        <source>Build rate</source>
-        <translation>Tempo der Erstellung</translation>
-    </message>
-    <message>
         <source>Rows done, rows a second and the time left</source>
         <translation>Fertige Zeilen, Zeilen pro Sekunde und die verbleibende Zeit</translation>
     </message>
     <message>
-        <source>Summary</source>
-        <translation>Zusammenfassung</translation>
-    </message>
-    <message>
         <source>How many rows were written, refused, failed and stopped</source>
         <translation>Wie viele Zeilen geschrieben, abgelehnt, abgebrochen wurden und wie viele fehlschlugen</translation>
-    </message>
-    <message>
-        <source>Listing</source>
-        <translation>Auflistung</translation>
     </message>
     <message>
         <source>How many rows are listed and checked</source>
@@ -1068,6 +1072,18 @@
             <numerusform>%Ln wird geprüft</numerusform>
             <numerusform>%Ln werden geprüft</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Cance&amp;l</source>
+        <translation>Abb&amp;rechen</translation>
+    </message>
+    <message>
+        <source>Clear the filter</source>
+        <translation>Filter leeren</translation>
+    </message>
+    <message>
+        <source>Shows every row again</source>
+        <translation>Zeigt wieder alle Zeilen</translation>
     </message>
 </context>
 <context>
@@ -1652,6 +1668,10 @@
     <message>
         <source>The file no longer exists; it was taken off the recent files.</source>
         <translation>Die Datei gibt es nicht mehr; sie wurde aus der Liste der zuletzt geöffneten Dateien entfernt.</translation>
+    </message>
+    <message>
+        <source>&amp;Objects...</source>
+        <translation>&amp;Objekte...</translation>
     </message>
 </context>
 </TS>

@@ -257,7 +257,7 @@ void ObjectTableModel::setTicked(const QList<int> &rows, bool ticked)
 {
     for (int i : rows) {
         m_rows[std::size_t(i)].ticked = ticked;
-        emit dataChanged(index(i, Tick), index(i, Tick), {Qt::CheckStateRole});
+        emit dataChanged(index(i, Tick), index(i, Tick), {Qt::CheckStateRole, Qt::AccessibleTextRole});
     }
 }
 
@@ -499,6 +499,13 @@ QVariant ObjectTableModel::data(const QModelIndex &index, int role) const
         if (column == Tick)
             return r.ticked ? Qt::Checked : Qt::Unchecked;
         return {};
+    case Qt::AccessibleTextRole:
+        // What a screen reader says of a cell that shows no text; the rest read as they show.
+        if (column == Tick)
+            return r.ticked ? tr("ticked") : tr("not ticked");
+        if (column == Findings && r.problem.isEmpty() && r.facts && !r.facts->refused && r.facts->warnings.isEmpty())
+            return tr("no findings");
+        return {};
     case Qt::DecorationRole:
         if (column == ColorKey && r.facts && !r.facts->refused)
             if (const std::optional<QRgb> key = keyOf(r.facts->colorKey))
@@ -534,6 +541,14 @@ QVariant ObjectTableModel::data(const QModelIndex &index, int role) const
 
 QVariant ObjectTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // A screen reader says the short headings whole.
+    if (orientation == Qt::Horizontal && role == Qt::AccessibleTextRole) {
+        if (section == Tick)
+            return tr("Ticked to build");
+        if (section == Levels)
+            return tr("Levels of detail");
+        role = Qt::DisplayRole;
+    }
     if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {

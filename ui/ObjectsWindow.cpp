@@ -34,6 +34,7 @@
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -230,6 +231,9 @@ void ObjectsWindow::buildControls()
     txtFilter = field("txtFilter");
     txtFilter->setPlaceholderText(tr("Name contains"));
     txtFilter->setClearButtonEnabled(true);
+    // Its clear button is a button of its own to a screen reader: it is named as the rest.
+    if (auto *clear = txtFilter->findChild<QToolButton *>())
+        clear->setObjectName(QStringLiteral("btnClearFilter"));
     chkProblems = new QCheckBox(tr("Has &problems"), this);
     chkProblems->setObjectName(QStringLiteral("chkProblems"));
     txtLOD1Patterns = field("txtLOD1Patterns");
@@ -338,7 +342,7 @@ void ObjectsWindow::buildControls()
 
     // --- Build ---
     btnBuild = button("btnBuild", tr("B&uild"));
-    btnCancel = button("btnCancel", tr("Cancel"));
+    btnCancel = button("btnCancel", tr("Cance&l"));
     prgBuild = new QProgressBar(this);
     prgBuild->setObjectName(QStringLiteral("prgBuild"));
     showBuildProgress(0, 0);
@@ -418,6 +422,7 @@ void ObjectsWindow::describe()
          tr("Writes the rows as a manifest that meshwright-cli batch builds to the same files")},
         {"chkSubFolders", tr("Include sub-folders"), tr("Lists the objects of the folders below the folder too")},
         {"txtFilter", tr("Filter by name"), tr("Shows only the rows whose path holds this text")},
+        {"btnClearFilter", tr("Clear the filter"), tr("Shows every row again")},
         {"chkProblems", tr("Has problems"), tr("Shows only the rows that are refused or have findings")},
         {"txtLOD1Patterns", tr("LOD 1 names"),
          tr("The names a LOD 1 source may have beside NAME.slt, separated by semicolons")},
@@ -449,9 +454,11 @@ void ObjectsWindow::describe()
         {"btnBuild", tr("Build"), tr("Builds the ticked and selected rows, or every row shown when none is")},
         {"btnCancel", tr("Cancel the build"), tr("Stops the build: rows not done stay as they were")},
         {"prgBuild", tr("Build progress"), tr("Rows built so far")},
-        {"lblProgress", tr("Build rate"), tr("Rows done, rows a second and the time left")},
-        {"lblSummary", tr("Summary"), tr("How many rows were written, refused, failed and stopped")},
-        {"lblListing", tr("Listing"), tr("How many rows are listed and checked")},
+        // The status lines are named by their text, so that a screen reader reads what they say and
+        // hears when it changes; a name of their own would hide it.
+        {"lblProgress", QString(), tr("Rows done, rows a second and the time left")},
+        {"lblSummary", QString(), tr("How many rows were written, refused, failed and stopped")},
+        {"lblListing", QString(), tr("How many rows are listed and checked")},
     });
 }
 
@@ -748,12 +755,16 @@ bool ObjectsWindow::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex current = m_table->currentIndex();
         switch (key->key()) {
         case Qt::Key_Space: {
-            const QList<int> rows = [this] {
-                QList<int> r;
-                for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
-                    r << m_filter->mapToSource(index).row();
-                return r;
-            }();
+            // Ctrl+Space is the view's: it adds the current row to the selection or takes it out.
+            if (key->modifiers() & Qt::ControlModifier)
+                break;
+            // The selected rows, or the current one: the focus comes into the table on a row it
+            // does not select.
+            QList<int> rows;
+            for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
+                rows << m_filter->mapToSource(index).row();
+            if (rows.isEmpty() && current.isValid())
+                rows << m_filter->mapToSource(current).row();
             if (rows.isEmpty())
                 return true;
             const bool tick = !m_model->row(rows.first()).ticked;
@@ -763,8 +774,14 @@ bool ObjectsWindow::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Delete: {
             bool editable = false;
             const ObjectTableModel::Value which = ObjectTableModel::valueOf(current.column(), &editable);
-            if (current.isValid() && editable)
+            if (!current.isValid() || !editable)
+                return true;
+            // As Space: the current row when none is selected or ticked.
+            if (!targetRows().isEmpty())
                 setForTargets(which, std::nullopt);
+            else if (const auto problem =
+                         m_model->setValue({m_filter->mapToSource(current).row()}, which, std::nullopt))
+                refuse(*problem);
             return true;
         }
         case Qt::Key_Return:
@@ -958,6 +975,11 @@ void ObjectsWindow::updateSummary()
 void ObjectsWindow::updateEnabled()
 {
     const bool running = m_run->running();
+    // The focus goes from Build to Cancel and back, not on to whichever control comes next.
+    QPushButton *now = running ? btnCancel : btnBuild;
+    now->setEnabled(true);
+    if ((running ? btnBuild : btnCancel)->hasFocus())
+        now->setFocus(Qt::OtherFocusReason);
     for (QWidget *w : m_valueControls)
         w->setEnabled(!running);
     btnBuild->setEnabled(!running && !scanning());

@@ -115,6 +115,7 @@ private:
     QTableView *m_table = nullptr;
     slt::BatchRun *m_run = nullptr;
     std::vector<int> m_building; // a build's manifest rows, by number less one: the table's rows
+    bool m_stopping = false;     // Cancel was pressed; the build has not ended yet
     QPointer<TextureView> m_eyedropper;
     int m_eyedropperRow = -1;
 
@@ -125,7 +126,6 @@ private:
     QString m_outputPattern;
     QFutureWatcher<std::vector<slt::FoundObject>> *m_scan = nullptr;
     std::shared_ptr<std::atomic<bool>> m_scanStop;
-    bool m_stopping = false;       // the build running was asked to stop
     bool m_listingPending = false; // a folder's listing asked for has not come in yet
     BesidePlacement m_placement;
     bool m_placed = false;

@@ -15,6 +15,7 @@
 #include "format/SourceValues.h"
 #include "platform/FileIO.h"
 #include "ui/ChecksWindow.h"
+#include "ui/ObjectsWindow.h"
 #include "ui/TextureView.h"
 #include "ui/frmAdvancedSettings.h"
 #include "mw_version.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QUrl>
 #include <algorithm>
@@ -136,7 +138,8 @@ frmMeshwright::frmMeshwright(mw::DefaultFolder &defaultFolder, QWidget *parent)
 
 frmMeshwright::~frmMeshwright()
 {
-    // Before the model it shows goes: Qt would delete it only after the members.
+    // Before the model they follow goes: Qt would delete them only after the members.
+    delete m_objects;
     delete m_advancedSettings;
 }
 
@@ -544,6 +547,84 @@ void frmMeshwright::showTextureView()
     m_textureView->activateWindow();
 }
 
+ObjectsWindow &frmMeshwright::objectsWindow()
+{
+    if (!m_objects) {
+        m_objects = new ObjectsWindow(this);
+        connect(m_objects, &ObjectsWindow::openRequested, this, &frmMeshwright::openRequest);
+    }
+    return *m_objects;
+}
+
+namespace {
+
+void bringUp(QWidget &window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
+
+void frmMeshwright::showObjects()
+{
+    ObjectsWindow &objects = objectsWindow();
+    bringUp(objects);
+    // A window that lists nothing yet asks for its folder at once, as its Open Folder does.
+    if (objects.objects()->count() == 0 && objects.folder().isEmpty() && !objects.scanning())
+        if (auto *open = objects.findChild<QPushButton *>(QStringLiteral("btnOpenFolder")); open && open->isEnabled())
+            open->click();
+}
+
+void frmMeshwright::openObjects(const QString &path)
+{
+    const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    ObjectsWindow &objects = objectsWindow();
+    if (QFileInfo(absolute).isDir())
+        objects.openFolder(absolute);
+    else
+        objects.openManifest(absolute);
+    bringUp(objects);
+}
+
+void frmMeshwright::openRequest(const slt::Request &request)
+{
+    slt::Request row = request;
+    row.output.clear(); // saved here, with Save As, when the user is done with it
+    const auto native = [](const QString &path) {
+        return path.isEmpty() ? path : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    };
+    row.lod0 = native(row.lod0);
+    row.lod1 = native(row.lod1);
+    m_defaultFolder.remember(folderOfFile(row.lod0));
+    // The model shows what its steps say as they happen; what only the request's own checks
+    // refuse comes back in the report, shown after them, each once.
+    m_droppedFile = row.lod0;
+    guarded("openRequested", [&] {
+        std::vector<mw::Outcome> announced;
+        mw::Report report;
+        {
+            const QMetaObject::Connection seen = connect(&m_model, &slt::ObjectModel::reported, this,
+                                                         [&](const mw::Outcome &o) { announced.push_back(o); });
+            const auto unseen = qScopeGuard([&] { disconnect(seen); });
+            report = m_model.apply(row);
+        }
+        for (const mw::Outcome &o : report) {
+            const bool shown = std::any_of(announced.begin(), announced.end(), [&](const mw::Outcome &a) {
+                return a.kind == o.kind && a.text == o.text && a.file == o.file && a.reason == o.reason;
+            });
+            if (!shown)
+                MessageBox::show(this, o, m_droppedFile);
+        }
+        if (m_model.hasLOD0() && m_model.lod0Source().path == row.lod0)
+            m_recentFiles.add(row.lod0);
+    });
+    m_droppedFile.clear();
+    raise();
+    activateWindow();
+}
+
 void frmMeshwright::pickColorKey(int r, int g, int b)
 {
     // As if the three channels were typed: fields, spin bars, sliders and swatch follow.
@@ -575,6 +656,9 @@ void frmMeshwright::addStandardKeys()
     connect(texture, &QShortcut::activated, this, &frmMeshwright::textureViewRequested);
     auto *checks = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
     connect(checks, &QShortcut::activated, this, &frmMeshwright::checksRequested);
+    auto *objects = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this);
+    connect(objects, &QShortcut::activated, this, &frmMeshwright::objectsRequested);
+    connect(this, &frmMeshwright::objectsRequested, this, [this] { guarded("showObjects", [&] { showObjects(); }); });
     addContextMenuKey(*this);
 }
 
@@ -585,6 +669,9 @@ void frmMeshwright::contextMenuEvent(QContextMenuEvent *event)
                    &frmMeshwright::textureViewRequested);
     menu.addAction(tr("Show &Checks Before Saving"), QKeySequence(Qt::CTRL | Qt::Key_K), this,
                    &frmMeshwright::checksRequested);
+    menu.addAction(tr("&Objects..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this,
+                   &frmMeshwright::objectsRequested)
+        ->setObjectName(QStringLiteral("mnuObjects"));
     addRecentFilesAndAbout(menu);
     addLanguageMenu(menu, this);
     menu.exec(event->globalPos());
@@ -679,9 +766,26 @@ void frmMeshwright::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void frmMeshwright::Form_QueryUnload() { emit quitRequested(); }
+void frmMeshwright::Form_QueryUnload()
+{
+    endObjectsWork();
+    emit quitRequested();
+}
 
-void frmMeshwright::btnExit_Click() { emit quitRequested(); }
+void frmMeshwright::btnExit_Click()
+{
+    endObjectsWork();
+    emit quitRequested();
+}
+
+void frmMeshwright::endObjectsWork()
+{
+    if (!m_objects)
+        return;
+    m_objects->hide(); // keeps its settings, as closing it does
+    // Its build stops and waits for the rows in flight when it goes: no temporary is left behind.
+    delete std::exchange(m_objects, nullptr);
+}
 
 void frmMeshwright::btnBrowseLOD0_Click()
 {
@@ -711,6 +815,16 @@ void frmMeshwright::openFile(const QString &path)
 
 void frmMeshwright::chkAddLOD1_Click()
 {
+    if (checkValue(chkAddLOD1) == 1 && m_model.lod1State() == 1) {
+        // The model added it itself (a row of the Objects window): shown, nobody is asked.
+        Frame4->setEnabled(true);
+        btnBrowseLOD1->setEnabled(true);
+        txtFilePathLOD1->setEnabled(true);
+        advancedSettings();
+        btnAdvancedSettings->setEnabled(true);
+        txtFilePathLOD1->setText(m_model.lod1Source().path);
+        return;
+    }
     if (checkValue(chkAddLOD1) == 1) {
         const QString path = chooseLOD1Source();
         if (!path.isEmpty()) {
@@ -805,7 +919,17 @@ void frmMeshwright::useTextureFile(const QString &path)
 
 namespace {
 
-enum class DropKind { None, Slt, Tga };
+// The names `meshwright-cli batch` reads as a manifest of its own accord.
+bool isManifestName(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("csv") || suffix == QLatin1String("jsonl") || suffix == QLatin1String("ndjson");
+}
+
+// What lists in the Objects window rather than opening here.
+bool listsAsObjects(const QString &path) { return QFileInfo(path).isDir() || isManifestName(path); }
+
+enum class DropKind { None, Slt, Tga, Objects };
 
 DropKind dropKind(const QMimeData *mime, QString *path)
 {
@@ -815,6 +939,8 @@ DropKind dropKind(const QMimeData *mime, QString *path)
     const QString suffix = QFileInfo(file).suffix().toLower();
     if (path)
         *path = file;
+    if (listsAsObjects(file))
+        return DropKind::Objects;
     if (suffix == QLatin1String("slt"))
         return DropKind::Slt;
     if (suffix == QLatin1String("tga"))
@@ -824,12 +950,21 @@ DropKind dropKind(const QMimeData *mime, QString *path)
 
 } // namespace
 
+void frmMeshwright::openNamed(const QString &path)
+{
+    if (listsAsObjects(path))
+        openObjects(path);
+    else
+        openFile(path);
+}
+
 bool frmMeshwright::canTakeLOD1() const { return chkAddLOD1->isEnabled() && checkValue(chkAddLOD1) != 2; }
 
 void frmMeshwright::dragEnterEvent(QDragEnterEvent *event)
 {
     const DropKind kind = dropKind(event->mimeData(), nullptr);
-    if (kind == DropKind::Slt || (kind == DropKind::Tga && plainField(slt::TextureMapKeyword)->isEnabled()))
+    if (kind == DropKind::Slt || kind == DropKind::Objects
+        || (kind == DropKind::Tga && plainField(slt::TextureMapKeyword)->isEnabled()))
         event->acceptProposedAction();
 }
 
@@ -844,6 +979,11 @@ void frmMeshwright::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // The file manager that the file came from waits until the drop returns: the file is
     // opened, and any message shown, only after that.
+    if (kind == DropKind::Objects) {
+        QMetaObject::invokeMethod(
+            this, [this, path] { guarded("dropEvent", [&] { openObjects(path); }); }, Qt::QueuedConnection);
+        return;
+    }
     const bool onLOD1 = Frame4->geometry().contains(event->position().toPoint());
     QMetaObject::invokeMethod(this, [this, kind, path, onLOD1] { openDropped(kind == DropKind::Tga, path, onLOD1); },
                               Qt::QueuedConnection);

@@ -28,6 +28,7 @@ class frmAdvancedSettings;
 class SpinBar;
 class StatusLine;
 class ChecksWindow;
+class ObjectsWindow;
 class TextureView;
 class TwoWayCheckBox;
 
@@ -52,6 +53,9 @@ public:
     // Opens a file as the LOD 0 source through the checks of Browse, as for a file named at
     // start or dropped on the window; its folder becomes the default folder.
     void openFile(const QString &path);
+    // A path named at start or dropped on the window: a folder, or a batch manifest (.csv,
+    // .jsonl), lists its objects in the Objects window; anything else opens as openFile does.
+    void openNamed(const QString &path);
 
     // The folder of the TGA last picked with Browse or dropped in this run; "" for none.
     QString browsedTextureFolder() const { return m_browsedTextureFolder; }
@@ -90,6 +94,19 @@ public:
     // A texel's colour as the colour key, through the same path as typing the three channels.
     void pickColorKey(int r, int g, int b);
 
+    // The Objects window, where a whole folder of objects is finished at once; made hidden on
+    // first use, it lives as long as this window.
+    ObjectsWindow &objectsWindow();
+    // Ctrl+Shift+O and the context menu: shows it; while it lists nothing, it asks for a folder
+    // at once, as its Open Folder does.
+    void showObjects();
+    // A folder's objects, or a manifest's rows, in the Objects window, which is shown.
+    void openObjects(const QString &path);
+    // A row of the Objects window opened here to be finished by hand: its sources and values
+    // carried out by the model as a script's request is, nothing written; what is refused is
+    // shown as every other message.
+    void openRequest(const slt::Request &request);
+
     // Where the help page is looked for and how it is opened; for tests. An empty folder
     // means the executable's own folder, an empty opener the desktop's default program.
     static void setHelpForTesting(const QString &folder, mw::FileOpener opener);
@@ -101,13 +118,16 @@ signals:
     void textureViewRequested();
     // Ctrl+K or the window's context menu.
     void checksRequested();
+    // Ctrl+Shift+O or the window's context menu.
+    void objectsRequested();
     void textureFolderChanged(const QString &folder);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     // An SLT file dropped opens as LOD 0, or on the LOD 1 frame is added as LOD 1 (refused, with
-    // the reason, where none can be added); a TGA file sets the texture map name.
+    // the reason, where none can be added); a TGA file sets the texture map name; a folder or a
+    // manifest opens in the Objects window.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -147,6 +167,9 @@ private:
     void openDropped(bool texture, const QString &path, bool onLOD1);
     void useTextureFile(const QString &path);
     bool canTakeLOD1() const;
+    // The program ends: a build of the Objects window stops as its Cancel stops it, the rows
+    // being published finished, before the process goes.
+    void endObjectsWork();
     // Runs a handler that Qt calls; a run-time error is reported, never thrown into Qt.
     template <class Handler>
     void guarded(const char *name, Handler &&handler)
@@ -195,6 +218,7 @@ private:
     TextureView *m_textureView = nullptr;
     ChecksWindow *m_checks = nullptr;
     frmAdvancedSettings *m_advancedSettings = nullptr;
+    ObjectsWindow *m_objects = nullptr;
     QString m_browsedTextureFolder;
     struct PlainField {
         const slt::PlainKeyword *row;

@@ -19,13 +19,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -102,6 +105,23 @@ inline QList<QWidget *> controls(const QObject *window, std::initializer_list<co
     for (const char *name : names)
         found << control<QWidget>(window, QLatin1String(name));
     return found;
+}
+
+// Drags the file (or folder) over window and drops it at pos; true when the window took it. With
+// afterwards, the window then does what it does once the drop is over.
+inline bool dropFile(QWidget *window, const QString &path, QPoint pos, bool afterwards = true)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent dropped(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &dropped);
+    if (afterwards)
+        QCoreApplication::sendPostedEvents();
+    return dropped.isAccepted();
 }
 
 // Answers the program's message boxes and file dialogs. A dialog that was not scripted fails

@@ -4,17 +4,11 @@ Started by atspi-names.sh on a virtual X server with a session bus: starts the r
 an object open, finds it on the accessibility bus, and checks that every control it shows has a
 name, that no two controls of one window share one, and that the names say what the controls are.
 """
-import os
-import subprocess
 import sys
 import time
 
-import pyatspi
+from atspi_tree import find_application, start, stop, walk, windows
 
-CONTROL_ROLES = {
-    pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY,
-    pyatspi.ROLE_SLIDER, pyatspi.ROLE_SCROLL_BAR, pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_COMBO_BOX,
-}
 EXPECTED = [
     "Browse for the LOD 0 source", "LOD 0 source path", "Texture map name", "Browse for the texture map",
     "Add colour key", "Colour key red value", "Colour key green value", "Colour key blue value",
@@ -22,35 +16,9 @@ EXPECTED = [
 ]
 
 
-def find_application(name, seconds=20):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name.lower() == name:
-                return app
-        time.sleep(0.2)
-    return None
-
-
-def walk(node, found):
-    try:
-        role = node.getRole()
-        states = node.getState()
-    except Exception:
-        return
-    if role in CONTROL_ROLES and states.contains(pyatspi.STATE_SHOWING):
-        found.append((node.name or "", node.getRoleName(), node.description or ""))
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            walk(child, found)
-
-
 def main():
     program, source = sys.argv[1], sys.argv[2]
-    proc = subprocess.Popen([program, source], env=os.environ)
+    proc = start(program, source)
     try:
         app = find_application("meshwright")
         if app is None:
@@ -59,12 +27,10 @@ def main():
         failures = []
         # The window fills in as the program opens the object.
         for _ in range(50):
-            windows = [app.getChildAtIndex(i) for i in range(app.childCount)]
             found = []
-            for window in windows:
-                if window is not None:
-                    walk(window, found)
-            names = [name for name, _, _ in found]
+            for window in windows(app):
+                walk(window, found)
+            names = [node.name or "" for node in found]
             if all(e in names for e in EXPECTED):
                 break
             time.sleep(0.2)
@@ -72,7 +38,8 @@ def main():
             if expected not in names:
                 failures.append("no control is named %r" % expected)
         seen = set()
-        for name, role, description in found:
+        for node in found:
+            name, role, description = node.name or "", node.getRoleName(), node.description or ""
             if not name.strip():
                 failures.append("a %s without a name" % role)
             elif name in seen:
@@ -86,11 +53,7 @@ def main():
             print("ok: %d controls, each with a name of its own" % len(found))
         return 1 if failures else 0
     finally:
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
+        stop(proc)
 
 
 if __name__ == "__main__":

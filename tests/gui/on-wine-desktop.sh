@@ -18,11 +18,7 @@ trap 'stop_wine_xvfb "$work"' EXIT
 
 start_xvfb "$size" "$work"
 
-# Without the temporary files of the tests that run beside this one, which come and go.
-mkdir "$work/prefix"
-tar -C "$WINEPREFIX" --exclude='./drive_c/users/*/Temp/*' --ignore-failed-read --warning=none -cf - . |
-  tar -C "$work/prefix" -xf - || true
-[ -f "$work/prefix/system.reg" ] || { echo "the wine prefix could not be copied" >&2; exit 1; }
+copy_wine_prefix "$work"
 wine_on_xvfb "$work"
 # The desktop ends when its program does; the program's results come through a file.
 "$MW_WINE" explorer "/desktop=Tests,$size" "$(winpath "$program")" -o "$(winpath "$work/results.txt"),txt" \

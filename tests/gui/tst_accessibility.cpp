@@ -6,6 +6,7 @@
 #include "WindowCases.h"
 
 #include "ui/ChecksWindow.h"
+#include "ui/ObjectsWindow.h"
 #include "ui/Controls.h"
 #include "ui/TextureView.h"
 #include "ui/frmAdvancedSettings.h"
@@ -108,6 +109,7 @@ private slots:
         QTest::newRow("help window") << QStringLiteral("help");
         QTest::newRow("Advanced Settings") << QStringLiteral("advanced");
         QTest::newRow("About box") << QStringLiteral("about");
+        QTest::newRow("Objects window") << QStringLiteral("objects");
     }
     void everyWindowNamesEveryControl()
     {
@@ -134,6 +136,11 @@ private slots:
             about = std::make_unique<mwui::AboutBox>(m_window.get());
             window = about.get();
             window->show();
+        } else if (which == QLatin1String("objects")) {
+            window = &m_window->objectsWindow();
+            window->show();
+            // The filter's clear button shows once there is text to clear.
+            control<QLineEdit>(window, "txtFilter")->setText(QStringLiteral("crate"));
         }
         QVERIFY(window && window->isVisible());
         const Problems problems = walk(window);
@@ -142,7 +149,7 @@ private slots:
         // A view names itself too (the help page is one).
         if (which == QLatin1String("help"))
             QCOMPARE(QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name), QStringLiteral("Help page"));
-        if (which == QLatin1String("advanced"))
+        if (which == QLatin1String("advanced") || which == QLatin1String("objects"))
             window->hide();
     }
 

@@ -493,17 +493,7 @@ private:
     // afterwards, the window then does what it does once the drop is over.
     bool drop(const QString &path, QPoint pos, bool afterwards = true)
     {
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDropEvent dropped(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &dropped);
-        if (afterwards)
-            QCoreApplication::sendPostedEvents();
-        return dropped.isAccepted();
+        return dropFile(m_window.get(), path, pos, afterwards);
     }
 };
 

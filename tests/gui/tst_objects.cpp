@@ -17,7 +17,9 @@
 #include "TgaWriter.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,6 +221,45 @@ private slots:
         QCOMPARE(QDir::cleanPath(request.lod1), QDir::cleanPath(path("barrel_lod1.slt")));
     }
 
+    // A row whose output folder is read-only (for root too: an immutable folder) fails with the
+    // reason; its old output stays byte for byte and nothing is left beside it; the others are written.
+    void aRowUnderAReadOnlyFolderFailsAndKeepsItsOldOutput()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("a folder's read-only attribute does not stop files being made in it on Windows");
+#else
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("locked")));
+        const QByteArray old = "old output\r\n";
+        QVERIFY(write("locked/crate_final.slt", old));
+        std::unique_ptr<mwtest::InodeFlag> immutable;
+        const auto writable = QFile::permissions(path("locked"));
+        if (mwtest::ignoresPermissions()) {
+            MW_QSKIP_WITHOUT(InodeFlags);
+            immutable = std::make_unique<mwtest::InodeFlag>(path("locked"), mwtest::InodeFlagKind::Immutable);
+            if (!immutable->set())
+                QSKIP(immutable->reason().c_str());
+        } else {
+            QVERIFY(QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        QVERIFY(open());
+        const int crate = rowOf("crate.slt"), barrel = rowOf("barrel.slt");
+        QVERIFY(!model()->setValue({crate}, ObjectTableModel::Value::Output, QStringLiteral("locked/crate_final.slt")));
+
+        QVERIFY(buildAll());
+        QCOMPARE(model()->row(crate).state, State::Failed);
+        QVERIFY2(cell(crate, ObjectTableModel::Status).startsWith(QLatin1String("failed: ")),
+                 qPrintable(cell(crate, ObjectTableModel::Status)));
+        QCOMPARE(model()->row(barrel).state, State::Written);
+        QCOMPARE(readBytes(path("locked/crate_final.slt")), old);
+        QCOMPARE(QDir(path("locked")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"crate_final.slt"}));
+        QCOMPARE(control<QLabel>(m_window.get(), "lblSummary")->text(),
+                 QStringLiteral("2 written, 0 refused, 1 failed, 0 stopped"));
+        if (!immutable)
+            QVERIFY(QFile::setPermissions(path("locked"), writable));
+#endif
+    }
+
     // A row whose output is another row's source is refused before anything runs; one whose
     // output's folder is a file fails (for root too); the rest are written. The manifest the
     // window saves builds to the same bytes through meshwright-cli batch.
@@ -331,20 +372,16 @@ private slots:
         const QStringList before = QDir(m_dir->path()).entryList(QDir::Files);
 
         // The batch's read of obj12.slt waits until the build was cancelled.
-        m_armed = true;
-        mw::setSourceReadProbeForTesting({0, [this](const QString &p, qint64) {
-                                              if (p.endsWith(QLatin1String("obj12.slt")) && m_armed.exchange(false)) {
-                                                  m_held.release();
-                                                  m_release.tryAcquire(1, BuildTimeout);
-                                              }
-                                          }});
+        holdRead("obj12.slt");
         table()->clearSelection();
         QVERIFY(m_window->build());
         QVERIFY(m_held.tryAcquire(1, BuildTimeout));
-        // With more than one worker, the others publish rows meanwhile.
+        // With more than one worker, the others publish rows meanwhile. Told by the size: on Windows
+        // an output being put in place cannot be opened for a moment.
         const auto someWritten = [&] {
             for (int i = 0; i < 24; ++i)
-                if (readBytes(path(QStringLiteral("obj%1_final.slt").arg(i, 2, 10, QLatin1Char('0')))) != old)
+                if (QFileInfo(path(QStringLiteral("obj%1_final.slt").arg(i, 2, 10, QLatin1Char('0')))).size()
+                    != old.size())
                     return true;
             return false;
         };
@@ -487,6 +524,167 @@ private slots:
         mw::installTranslations(QStringLiteral("en"), {});
     }
 
+    // The whole flow from the keyboard alone, every key going where the focus is: the folder opened
+    // by its access key, Tab through every control once in the order they are seen, Space ticks
+    // the current row, F2 edits a cell and Escape leaves it, Delete gives the row its own value
+    // again, Enter asks to open the row, Build and Cancel by their keys, Escape closes the window.
+    void keyboardAloneFromFolderToSummary()
+    {
+        m_window = std::make_unique<ObjectsWindow>();
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+        // No access key is given twice; each goes to its control.
+        QMap<QChar, QStringList> keys;
+        for (QWidget *w : m_window->findChildren<QWidget *>()) {
+            QString text;
+            if (auto *button = qobject_cast<QAbstractButton *>(w))
+                text = button->text();
+            else if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy())
+                text = label->text();
+            else if (auto *group = qobject_cast<QGroupBox *>(w))
+                text = group->title();
+            const int at = QString(text).replace(QLatin1String("&&"), QLatin1String("__")).indexOf(QLatin1Char('&'));
+            if (at >= 0 && at + 1 < text.size())
+                keys[text.at(at + 1).toLower()] << w->objectName();
+        }
+        for (auto k = keys.cbegin(); k != keys.cend(); ++k)
+            QVERIFY2(k.value().size() == 1, qPrintable(QStringLiteral("&%1: %2").arg(k.key(), k.value().join(", "))));
+        QVERIFY(keys.size() >= 15);
+
+        m_script->choose(m_dir->path());
+        press(Qt::Key_F, Qt::AltModifier);
+        QVERIFY(QTest::qWaitFor(
+            [this] { return !m_window->scanning() && model()->count() == 3 && model()->pending() == 0; },
+            BuildTimeout));
+        press(Qt::Key_I, Qt::AltModifier);
+        QCOMPARE(focused(), QStringLiteral("txtFilter"));
+
+        // Tab: the buttons above, the filter, the table, the values for the selected rows, Build.
+        const QStringList order = {
+            "btnOpenFolder",   "btnOpenManifest",     "btnSaveManifest", "chkSubFolders",  "txtFilter",
+            "chkProblems",     "txtLOD1Patterns",     "tblObjects",      "txtSetTexture",  "btnBrowseSetTexture",
+            "btnSetTexture",   "btnOwnTexture",       "chkSetColorKey",  "txtSetColorKey", "btnEyedropper",
+            "btnSetColorKey",  "btnOwnColorKey",      "txtSetAutoLOD",   "btnSetAutoLOD",  "btnOwnAutoLOD",
+            "btnBrowseLOD1",   "btnNoLOD1",           "btnOwnLOD1",      "txtOutputFolder", "txtOutputPattern",
+            "btnBrowseOutputFolder", "btnSetOutput",  "btnOwnOutput",    "btnBuild"};
+        control<QAbstractButton>(m_window.get(), "btnOpenFolder")->setFocus(Qt::TabFocusReason);
+        QStringList chain = {focused()};
+        for (int i = 0; i < order.size(); ++i) {
+            press(Qt::Key_Tab);
+            chain << focused();
+        }
+        QCOMPARE(chain, order + QStringList{order.first()});
+        // Nothing else takes the focus.
+        for (QWidget *w : m_window->findChildren<QWidget *>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(m_window.get()) && w->isEnabled()
+                && w->parent() != table() && !w->objectName().startsWith(QLatin1String("qt_")))
+                QVERIFY2(order.contains(w->objectName()), qPrintable(w->objectName()));
+
+        // Into the table: its first row is the current one, and Space ticks it.
+        control<QWidget>(m_window.get(), "txtLOD1Patterns")->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("tblObjects"));
+        const int first = sourceRowOf(table()->currentIndex());
+        QVERIFY(first >= 0);
+        press(Qt::Key_Space);
+        QCOMPARE(model()->tickedRows(), QList<int>({first}));
+        // A screen reader hears the tick in words, as it does the other cells' text.
+        QAccessibleInterface *cells = QAccessible::queryAccessibleInterface(table());
+        QVERIFY(cells && cells->tableInterface());
+        const auto cellText = [&](int column) {
+            const QModelIndex at = table()->currentIndex();
+            return cells->tableInterface()->cellAt(at.row(), column)->text(QAccessible::Name);
+        };
+        QCOMPARE(cellText(ObjectTableModel::Tick), QStringLiteral("ticked"));
+        press(Qt::Key_Space);
+        QCOMPARE(model()->tickedRows(), QList<int>());
+        QCOMPARE(cellText(ObjectTableModel::Tick), QStringLiteral("not ticked"));
+        // Down to the crate, along to its AutoLOD cell; F2 edits it, Escape leaves it as it was.
+        while (sourceRowOf(table()->currentIndex()) != rowOf("crate.slt"))
+            press(Qt::Key_Down);
+        while (table()->currentIndex().column() < ObjectTableModel::AutoLOD)
+            press(Qt::Key_Right);
+        QCOMPARE(table()->currentIndex().column(), int(ObjectTableModel::AutoLOD));
+        const int crate = rowOf("crate.slt");
+        press(Qt::Key_F2);
+        QVERIFY(table()->viewport()->findChild<QLineEdit *>());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!table()->viewport()->findChild<QLineEdit *>());
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(model()->row(crate).given.autoLOD, std::nullopt);
+        QCOMPARE(focused(), QStringLiteral("tblObjects"));
+        press(Qt::Key_F2);
+        QApplication::focusWidget()->setProperty("text", QString());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0.5,0.25"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(model()->row(crate).given.autoLOD, QStringLiteral("0.5,0.25"));
+        QTRY_COMPARE(focused(), QStringLiteral("tblObjects"));
+        QTRY_COMPARE(model()->pending(), 0);
+        // Ctrl+Space takes the row out of the selection; Delete and Space then go to the current row.
+        QVERIFY(table()->selectionModel()->isRowSelected(table()->currentIndex().row(), QModelIndex()));
+        press(Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(!table()->selectionModel()->hasSelection());
+        QCOMPARE(model()->tickedRows(), QList<int>());
+        press(Qt::Key_Delete);
+        QTRY_COMPARE(model()->pending(), 0);
+        QCOMPARE(model()->row(crate).given.autoLOD, std::nullopt);
+        press(Qt::Key_Space);
+        QCOMPARE(model()->tickedRows(), QList<int>({crate}));
+        // Enter asks the main window to open the current row.
+        QSignalSpy opened(m_window.get(), &ObjectsWindow::openRequested);
+        press(Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.at(0).at(0).value<slt::Request>().lod0, model()->row(crate).given.lod0);
+        QVERIFY(m_window->isVisible());
+
+        // Build and Cancel by their keys, from the table; then Space on Build, whose focus goes to
+        // Cancel while it runs and back when it ends.
+        QSignalSpy finished(m_window.get(), &ObjectsWindow::buildFinished);
+        holdRead("crate.slt");
+        press(Qt::Key_U, Qt::AltModifier);
+        QVERIFY(QTest::qWaitFor([this] { return m_held.tryAcquire(); }, BuildTimeout));
+        press(Qt::Key_L, Qt::AltModifier);
+        // An access key shows its button pressed and clicks it a moment later.
+        auto *cancel = control<QAbstractButton>(m_window.get(), "btnCancel");
+        QVERIFY(cancel->isDown());
+        QTRY_VERIFY(!cancel->isDown());
+        // The batch goes on telling its progress while the held row waits; the line says it stops.
+        int told = 0;
+        connect(m_window->findChild<slt::BatchRun *>(), &slt::BatchRun::progress, m_window.get(),
+                [&told] { ++told; }, Qt::QueuedConnection);
+        QTRY_VERIFY(told >= 2);
+        QCOMPARE(control<QLabel>(m_window.get(), "lblProgress")->text(), QStringLiteral("Stopping..."));
+        m_release.release();
+        QVERIFY(finished.wait(BuildTimeout));
+        QCOMPARE(model()->row(crate).state, State::Stopped);
+        QCOMPARE(focused(), QStringLiteral("tblObjects"));
+        for (int i = 0; i < order.size() && focused() != QLatin1String("btnBuild"); ++i)
+            press(Qt::Key_Tab);
+        holdRead("crate.slt");
+        press(Qt::Key_Space);
+        QVERIFY(QTest::qWaitFor([this] { return m_held.tryAcquire(); }, BuildTimeout));
+        QCOMPARE(focused(), QStringLiteral("btnCancel"));
+        press(Qt::Key_Space);
+        m_release.release();
+        QVERIFY(finished.wait(BuildTimeout));
+        QCOMPARE(model()->row(crate).state, State::Stopped);
+        QCOMPARE(focused(), QStringLiteral("btnBuild"));
+        mw::setSourceReadProbeForTesting({});
+        press(Qt::Key_Space);
+        QVERIFY(finished.wait(BuildTimeout));
+        QCOMPARE(model()->row(crate).state, State::Written);
+        QCOMPARE(control<QLabel>(m_window.get(), "lblSummary")->text(),
+                 QStringLiteral("1 written, 0 refused, 0 failed, 0 stopped"));
+        QCOMPARE(focused(), QStringLiteral("btnBuild"));
+        QCOMPARE(m_script->takeMessages(), QStringList());
+
+        press(Qt::Key_Escape);
+        QVERIFY(!m_window->isVisible());
+    }
+
 private:
     QString path(const QString &name) const { return QDir(m_dir->path()).filePath(name); }
     bool write(const QString &name, const QByteArray &bytes) const { return writeBytes(path(name), bytes); }
@@ -509,6 +707,32 @@ private:
         table()->clearSelection();
         control<QAbstractButton>(m_window.get(), "btnBuild")->click();
         return finished.wait(BuildTimeout);
+    }
+    // The build's read of that source waits in m_held until m_release is released.
+    void holdRead(const char *name)
+    {
+        m_armed = true;
+        const QString ending = QLatin1String(name);
+        mw::setSourceReadProbeForTesting({0, [this, ending](const QString &p, qint64) {
+                                              if (p.endsWith(ending) && m_armed.exchange(false)) {
+                                                  m_held.release();
+                                                  m_release.tryAcquire(1, BuildTimeout);
+                                              }
+                                          }});
+    }
+    // A key as the keyboard types it: to the control with the focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+        QTest::keyClick(target, key, modifiers);
+    }
+    QString focused() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
+    int sourceRowOf(const QModelIndex &viewIndex) const
+    {
+        return static_cast<QSortFilterProxyModel *>(table()->model())->mapToSource(viewIndex).row();
     }
     ObjectTableModel *model() const { return m_window->objects(); }
     QTableView *table() const { return m_window->table(); }

@@ -6,12 +6,15 @@
 #include "GuiTest.h"
 
 #include "ui/ChecksWindow.h"
+#include "ui/ObjectTableModel.h"
+#include "ui/ObjectsWindow.h"
 #include "ui/TextureView.h"
 #include "ui/frmAdvancedSettings.h"
 #include "ui/AboutBox.h"
 #include "ui/frmMeshwright.h"
 #include "tools/screenshot/Framed.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
@@ -84,6 +87,36 @@ private slots:
         frmMeshwright::setHelpForTesting(folder.folder(), [](const QString &) { return false; });
         control<QPushButton>(m_window, "btnViewHelp")->click();
         checkBeside(m_window->findChild<QTextBrowser *>(QStringLiteral("frmHelp")));
+    }
+
+    // The Objects window as a user opens it: Ctrl+Shift+O in the main window and a folder chosen;
+    // whole on the screen with its frame, and a build of every row ending in its summary.
+    void objectsWindow()
+    {
+        Workspace files;
+        for (const QString &name : {QStringLiteral("barrel"), QStringLiteral("crate"), QStringLiteral("shed")}) {
+            files.copy(QStringLiteral("one_lod.slt"), QStringLiteral("mod/%1.slt").arg(name));
+            files.copy(QStringLiteral("lod1.slt"), QStringLiteral("mod/%1_low.slt").arg(name));
+        }
+        files.copy(QStringLiteral("three_lod.slt"), QStringLiteral("mod/wagon.slt")); // refused by the checks
+        const QString mod = files.path(QStringLiteral("mod"));
+        Script script;
+        script.choose(mod);
+        QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *objects = m_window->findChild<mwui::ObjectsWindow *>();
+        checkBeside(objects);
+        QVERIFY(script.answers.empty());
+        QVERIFY(QTest::qWaitFor([&] { return !objects->scanning() && objects->objects()->count() == 4; }, 10000));
+
+        control<QPushButton>(objects, "btnBuild")->click();
+        QVERIFY(objects->building());
+        QVERIFY(QTest::qWaitFor([&] { return !objects->building(); }, 20000));
+        QTRY_COMPARE(control<QLabel>(objects, "lblSummary")->text(), QStringLiteral("3 written, 1 refused, 0 failed, 0 stopped"));
+        for (const QString &name : {QStringLiteral("barrel"), QStringLiteral("crate"), QStringLiteral("shed")})
+            QVERIFY2(readBytes(files.path(QStringLiteral("mod/%1_final.slt").arg(name))).contains("[LOD 1]"), qPrintable(name));
+        QVERIFY(!QFile::exists(files.path(QStringLiteral("mod/wagon_final.slt"))));
+        QVERIFY(script.messages.isEmpty());
+        QCOMPARE(m_window->frameGeometry(), m_main);
     }
 
     // The modal windows: the Advanced Settings dialog, a message box and the About box, as the

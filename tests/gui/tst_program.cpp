@@ -50,8 +50,8 @@ private slots:
         QTest::addColumn<QByteArray>("starts");
         QTest::newRow("--version") << QStringList{"--version"} << QByteArray("meshwright " MW_VERSION_TEXT "\n");
         QTest::newRow("-v") << QStringList{"-v"} << QByteArray("meshwright " MW_VERSION_TEXT "\n");
-        QTest::newRow("--help") << QStringList{"--help"} << QByteArray("Usage: meshwright [FILE.slt]\n");
-        QTest::newRow("-h after a file") << QStringList{"crate.slt", "-h"} << QByteArray("Usage: meshwright [FILE.slt]\n");
+        QTest::newRow("--help") << QStringList{"--help"} << QByteArray("Usage: meshwright [FILE.slt | FOLDER | MANIFEST]\n");
+        QTest::newRow("-h after a file") << QStringList{"crate.slt", "-h"} << QByteArray("Usage: meshwright [FILE.slt | FOLDER | MANIFEST]\n");
     }
     void answersWithoutADisplay()
     {

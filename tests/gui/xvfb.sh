@@ -32,6 +32,14 @@ stop_xvfb() {
 
 # A wine desktop on the server, for the Windows programs, with a copy of the test prefix in
 # FOLDER/prefix (the tests' own prefix draws nothing: it has wine's null driver).
+# copy_wine_prefix FOLDER: makes the copy, without the temporary files of the tests that run
+# meanwhile, which come and go. Ends the script when it cannot be made.
+copy_wine_prefix() {
+  mkdir "$1/prefix"
+  tar -C "$WINEPREFIX" --exclude='./drive_c/users/*/Temp/*' --ignore-failed-read --warning=none -cf - . |
+    tar -C "$1/prefix" -xf - || true
+  [ -f "$1/prefix/system.reg" ] || { echo "the wine prefix could not be copied" >&2; exit 1; }
+}
 # wine_on_xvfb FOLDER: the copy is the prefix from now on, and draws on the server.
 wine_on_xvfb() {
   export WINEPREFIX=$1/prefix DISPLAY=":$display" WINEQT_FORCE_STDERR_LOGGING=1

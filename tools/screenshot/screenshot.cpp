@@ -3,6 +3,8 @@
 // and title bar, as the window manager drew them.
 
 #include "ui/CommonDialog.h"
+#include "ui/ObjectTableModel.h"
+#include "ui/ObjectsWindow.h"
 #include "app/Shell.h"
 #include "ui/frmAdvancedSettings.h"
 #include "ui/TextureView.h"
@@ -11,6 +13,7 @@
 #include "desktop/Translations.h"
 #include "tools/screenshot/Framed.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -21,6 +24,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -99,6 +103,93 @@ bool writeCrateTexture(const QString &path)
     return false;
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush())
+        return true;
+    std::fprintf(stderr, "meshwright-screenshot: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+// A small mod for the Objects window: objects with their LOD 1 files beside them under the
+// names the window pairs, one whose texture is missing, one with two levels of its own and one
+// the checks refuse.
+bool writeObjects(const QString &folder)
+{
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "meshwright-screenshot: cannot make %s\n", qPrintable(folder));
+        return false;
+    }
+    // A LOD 1 file is the lighter one: one surface where the detailed file has two.
+    const auto low = [](const char *name, const char *texture) {
+        return QByteArray("[Object]\r\nName=") + name + "\r\n[Material - 0]\r\nTextureMap=" + texture
+               + "\r\n[LOD Information]\r\nNumberOfLOD=1\r\n[LOD 0]\r\nNumberOfSurfaces=1\r\nSurface0=0,1,2\r\n"
+                 "Vertex0=0.0,0.0,0.0\r\nVertex1=1.0,0.0,0.0\r\nVertex2=1.0,1.0,0.0\r\n";
+    };
+    const auto object = [](const char *name, const char *texture, const char *key, int levels) {
+        QByteArray text = QByteArray("[Object]\r\nName=") + name + "\r\n[Material - 0]\r\nTextureMap=" + texture + "\r\n";
+        if (key)
+            text += QByteArray("ColorKey=") + key + "\r\n";
+        text += "[LOD Information]\r\nNumberOfLOD=" + QByteArray::number(levels) + "\r\n";
+        if (levels == 2)
+            text += "UseAutoLOD=T\r\nAutoLOD#0=0.400\r\nAutoLOD#1=0.000\r\n";
+        for (int level = 0; level < std::max(levels, 1); ++level)
+            text += "[LOD " + QByteArray::number(level) + "]\r\nNumberOfSurfaces=2\r\nSurface0=0,1,2\r\nSurface1=0,2,3\r\n"
+                    "Vertex0=0.0,0.0,0.0\r\nVertex1=1.0,0.0,0.0\r\nVertex2=1.0,1.0,0.0\r\nVertex3=0.0,1.0,0.0\r\n";
+        return text;
+    };
+    const QDir dir(folder);
+    const std::pair<const char *, QByteArray> files[] = {
+        {"barrel.slt", object("Barrel", "crate.tga", "255,0,255", 1)},
+        {"barrel_low.slt", low("Barrel low", "crate.tga")},
+        {"crate.slt", object("Crate", "crate.tga", "255,0,255", 1)},
+        {"crate_lod1.slt", low("Crate low", "crate.tga")},
+        {"lamp.slt", object("Lamp", "crate.tga", nullptr, 2)},
+        {"shed.slt", object("Shed", "shed.tga", nullptr, 1)},
+        {"shed_1.slt", low("Shed low", "shed.tga")},
+        {"wagon.slt", QByteArray("[Object]\r\nName=Wagon\r\n[Material - 0]\r\nTextureMap=crate.tga\r\n"
+                                 "[LOD Information]\r\nNumberOfLOD=3\r\n")},
+    };
+    for (const auto &[name, bytes] : files)
+        if (!writeFile(dir.filePath(QLatin1String(name)), bytes))
+            return false;
+    return writeCrateTexture(dir.filePath(QStringLiteral("crate.tga")));
+}
+
+// Until the folder is listed with every row's checks and thumbnail.
+bool waitObjectsListed(mwui::ObjectsWindow &objects)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        settle(50);
+        if (!objects.scanning() && objects.objects()->count() > 0 && objects.objects()->pending() == 0)
+            return true;
+    }
+    std::fprintf(stderr, "meshwright-screenshot: the Objects window listed no checked rows\n");
+    return false;
+}
+
+// Builds every row, as Build with no row selected does, and waits for the summary.
+bool buildAll(mwui::ObjectsWindow &objects)
+{
+    objects.table()->clearSelection();
+    if (!objects.build()) {
+        std::fprintf(stderr, "meshwright-screenshot: the build did not start\n");
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (objects.building() && clock.elapsed() < 20000)
+        settle(50);
+    if (objects.building()) {
+        std::fprintf(stderr, "meshwright-screenshot: the build did not end\n");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -117,12 +208,15 @@ int main(int argc, char *argv[])
     const struct {
         const char *name, *description, *valueName, *byDefault;
     } optionRows[] = {
-        {"window", "main (default), advanced, help, texture or message.", "name", "main"},
+        {"window", "main (default), advanced, help, texture, message or objects.", "name", "main"},
         {"focus", "The objectName of the control to give the focus.", "name", ""},
         {"desktop", "Also write the whole screen to this PNG file.", "png", ""},
         {"help-folder", "For --window help: the folder that holds the help page.", "folder", ""},
         {"write-texture", "First write a small crate texture (TGA) to this file.", "tga", ""},
         {"language", "The window's language (de, en); English by default.", "code", "en"},
+        {"write-objects", "For --window objects: first write a small mod of objects to this folder, which the Objects "
+                          "window lists.", "folder", ""},
+        {"build", "For --window objects: build every row first.", "", ""},
     };
     for (const auto &o : optionRows)
         options.addOption(QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.description),
@@ -138,6 +232,8 @@ int main(int argc, char *argv[])
         options.showHelp(2);
     const QString out = arguments.at(0), lod0 = arguments.at(1);
     if (options.isSet(QStringLiteral("write-texture")) && !writeCrateTexture(options.value(QStringLiteral("write-texture"))))
+        return 1;
+    if (options.isSet(QStringLiteral("write-objects")) && !writeObjects(options.value(QStringLiteral("write-objects"))))
         return 1;
 
     // The Browse button's file dialog, answered once with the file.
@@ -236,6 +332,25 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "meshwright-screenshot: no message was shown\n");
             return 1;
         }
+    } else if (which == QLatin1String("objects")) {
+        if (!options.isSet(QStringLiteral("write-objects"))) {
+            std::fprintf(stderr, "meshwright-screenshot: --window objects needs --write-objects\n");
+            return 2;
+        }
+        // As the folder dropped on the main window opens it.
+        window->openObjects(options.value(QStringLiteral("write-objects")));
+        mwui::ObjectsWindow &objects = window->objectsWindow();
+        if (!waitObjectsListed(objects))
+            return 1;
+        if (options.isSet(QStringLiteral("build")) && !buildAll(objects))
+            return 1;
+        // Beside the main window the screen leaves it little room; a user makes it larger to
+        // work in, as the picture shows it.
+        objects.resize(1240, 560);
+        objects.move(objects.screen()->availableGeometry().topLeft() + QPoint(16, 40));
+        objects.table()->setCurrentIndex(objects.table()->model()->index(0, mwui::ObjectTableModel::Path));
+        settle(300);
+        pictures(&objects);
     } else {
         std::fprintf(stderr, "meshwright-screenshot: no window %s\n", qPrintable(which));
         return 2;

@@ -2,8 +2,9 @@
 # Takes the pictures of the Windows program for the documentation: the Windows build's
 # meshwright-screenshot.exe runs under wine on a virtual X server, in a wine desktop of its own,
 # so that wine draws the windows' frames as Windows does, and the Qt windows platform plugin
-# draws the controls in its Windows style. Writes docs/screenshot-windows-main.png and
-# docs/screenshot-windows-texture.png. Needs the Windows build (tools/dev.sh test-windows);
+# draws the controls in its Windows style. Writes docs/screenshot-windows-main.png,
+# docs/screenshot-windows-texture.png, docs/screenshot-windows-objects.png and the German ones.
+# Needs the Windows build (tools/dev.sh test-windows);
 # installs the Debian packages it needs when they are missing.
 #   tools/windows/screenshots.sh
 set -euo pipefail
@@ -34,7 +35,7 @@ start_xvfb 1280x800 "$work"
 
 # A copy of the test prefix that draws on the X server (the tests' own uses wine's null
 # driver), with wine's fonts where Windows keeps its own.
-cp -a "$WINEPREFIX" "$work/prefix"
+copy_wine_prefix "$work"
 wine_on_xvfb "$work"
 "$MW_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1
 cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
@@ -50,6 +51,9 @@ shot() {
 shot "$(winpath "$docs/screenshot-windows-main.png")" 'C:\Objects\crate.slt'
 shot "$(winpath "$docs/screenshot-windows-texture.png")" 'C:\Objects\crate.slt' --window texture \
   --write-texture 'C:\Objects\crate.tga'
+# The Objects window on a small mod, every row built.
+shot "$(winpath "$docs/screenshot-windows-objects.png")" 'C:\Objects\crate.slt' --window objects \
+  --write-objects 'C:\Mod' --build
 # In German: the main window, Advanced Settings, and a message with the file and the reason below its text.
 shot "$(winpath "$docs/screenshot-windows-main-de.png")" 'C:\Objects\crate.slt' --language de
 shot "$(winpath "$docs/screenshot-windows-advanced-de.png")" 'C:\Objects\crate.slt' --language de --window advanced
