@@ -32,9 +32,8 @@ public:
     std::shared_ptr<const Entry> get(const QString &path);
     // The colour key's counts over the full texture; nullopt when it cannot be decoded.
     std::optional<ColorKeyCounts> counts(const QString &path, int r, int g, int b, int tolerance);
-    // findTexture(textureMap, lod0SourcePath), looked up again only once the folder changed (its
-    // modification time, which a file made, removed or renamed in it moves on): rows beside each
-    // other that name a texture share one look, and one listing of their folder.
+    // findTexture(textureMap, lod0SourcePath) through the cache's TextureLookups: rows beside each
+    // other share one listing of their folder until it changes.
     TextureLookup find(QByteArrayView textureMap, const QString &lod0SourcePath);
 
     int thumbnailSide() const { return m_side; }
