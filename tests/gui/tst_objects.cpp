@@ -376,12 +376,13 @@ private slots:
         table()->clearSelection();
         QVERIFY(m_window->build());
         QVERIFY(m_held.tryAcquire(1, BuildTimeout));
-        // With more than one worker, the others publish rows meanwhile. Told by the size: on Windows
-        // an output being put in place cannot be opened for a moment.
+        // With more than one worker, the others publish rows meanwhile. Seen in the rows, not by
+        // reading the outputs: on Windows a reader holds the file it reads, so a reader racing a
+        // publish fails that row (and under wine may find no file for a moment, or leave the
+        // replaced file behind under a temporary name).
         const auto someWritten = [&] {
-            for (int i = 0; i < 24; ++i)
-                if (QFileInfo(path(QStringLiteral("obj%1_final.slt").arg(i, 2, 10, QLatin1Char('0')))).size()
-                    != old.size())
+            for (int i = 0; i < model()->count(); ++i)
+                if (model()->row(i).state == State::Written)
                     return true;
             return false;
         };
