@@ -3,6 +3,7 @@
 #include "object/ObjectModel.h"
 #include "platform/FileIO.h"
 #include "texture/TextureCache.h"
+#include "texture/TextureLookups.h"
 
 #include <QDir>
 
@@ -37,9 +38,11 @@ std::optional<TextureLookup> lookUp(const ObjectModel &model,
 
 } // namespace
 
-std::optional<TextureLookup> lookUpTexture(const ObjectModel &model)
+std::optional<TextureLookup> lookUpTexture(const ObjectModel &model, TextureLookups *lookups)
 {
-    return lookUp(model, [](const QByteArray &name, const QString &lod0) { return findTexture(name, lod0); });
+    return lookUp(model, [lookups](const QByteArray &name, const QString &lod0) {
+        return lookups ? lookups->find(name, lod0) : findTexture(name, lod0);
+    });
 }
 
 std::optional<TextureLookup> lookUpTexture(const ObjectModel &model, TextureCache &cache)
@@ -82,9 +85,9 @@ TextureFindings textureFindings(const ObjectModel &model, const TextureLookup &l
     return textureFindings(lookup, load, &counts);
 }
 
-std::optional<TextureFindings> inspectTexture(const ObjectModel &model)
+std::optional<TextureFindings> inspectTexture(const ObjectModel &model, TextureLookups *lookups)
 {
-    const std::optional<TextureLookup> lookup = lookUpTexture(model);
+    const std::optional<TextureLookup> lookup = lookUpTexture(model, lookups);
     if (!lookup)
         return std::nullopt;
     if (!lookup->found())

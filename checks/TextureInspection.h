@@ -12,10 +12,11 @@ namespace slt {
 
 class ObjectModel;
 class TextureCache;
+class TextureLookups;
 
 // Where the model's texture is looked for; nullopt when there is none to look for (no LOD 0
-// source, standard input, no name).
-std::optional<TextureLookup> lookUpTexture(const ObjectModel &model);
+// source, standard input, no name). Through lookups, when given, that many objects of one run share.
+std::optional<TextureLookup> lookUpTexture(const ObjectModel &model, TextureLookups *lookups = nullptr);
 // The same through a cache that many objects share (TextureCache::find).
 std::optional<TextureLookup> lookUpTexture(const ObjectModel &model, TextureCache &cache);
 
@@ -28,6 +29,6 @@ TextureFindings textureFindings(const ObjectModel &model, const TextureLookup &l
 TextureFindings textureFindings(const TextureLookup &lookup, const TextureLoad *load, const ColorKeyCounts *counts);
 
 // Both, reading the file now.
-std::optional<TextureFindings> inspectTexture(const ObjectModel &model);
+std::optional<TextureFindings> inspectTexture(const ObjectModel &model, TextureLookups *lookups = nullptr);
 
 } // namespace slt

@@ -3,6 +3,7 @@
 #include "cli/Printing.h"
 #include "format/SourceFiles.h"
 #include "jobs/ObjectBuild.h"
+#include "texture/TextureLookups.h"
 
 #include "cli/Records.h"
 #include "checks/Checks.h"
@@ -14,14 +15,14 @@ namespace cli {
 namespace {
 
 // The findings for one LOD 0 source; the exit status for it.
-int checkOne(const Context &c, const QString &lod0)
+int checkOne(const Context &c, const QString &lod0, slt::TextureLookups &textures)
 {
     const bool json = c.args.isSet(sharedOptions().json);
     slt::Request request = requestFrom(c.args);
     request.lod0 = lod0;
     if (const auto problem = slt::requestProblem(request))
         return c.sink.usage(*problem);
-    slt::ObjectBuild job(request);
+    slt::ObjectBuild job(request, &textures);
     mw::Report report = job.prepare();
     QJsonObject doc = record(QStringLiteral("check"));
     doc.insert(QStringLiteral("file"), lod0);
@@ -68,11 +69,13 @@ int check(const Context &c)
     // The worst of the files: a refusal outweighs warnings; a usage error ends the run.
     const auto rank = [](int status) { return status == StatusRefused ? 2 : status == StatusWarnings ? 1 : 0; };
     int status = 0;
+    // Files side by side in one folder share its listing.
+    slt::TextureLookups textures;
     for (const QString &file : c.args.files) {
         // What comes after would not reach the reader either.
         if (outputError(c.out) != 0)
             break;
-        const int one = checkOne(c, file);
+        const int one = checkOne(c, file, textures);
         if (one == StatusUsage)
             return one;
         if (rank(one) > rank(status))

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -67,8 +68,14 @@ QStringList translationFolders(const QString &applicationFolder)
 bool installTranslations(const QString &language, const QStringList &folders)
 {
     removeInstalled();
-    if (language == QLatin1String(SourceLanguage))
+    // Numbers as the language writes them ("%L1", "%Ln", QLocale()): 1,234.5 or 1.234,5.
+    QLocale::setDefault(QLocale(language));
+    if (language == QLatin1String(SourceLanguage)) {
+        // Only the plural forms of the counted texts ("1 row", "2 rows"); without them the
+        // sources' own forms ("1 row(s)") show.
+        load(QStringLiteral("meshwright_") + language, folders);
         return true;
+    }
     const bool ours = load(QStringLiteral("meshwright_") + language, folders);
     // Qt's own: Debian keeps it in Qt's folder, the Windows package beside ours.
     load(QStringLiteral("qtbase_") + language,

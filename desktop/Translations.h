@@ -26,7 +26,9 @@ QStringList translationFolders(const QString &applicationFolder);
 
 // Replaces the catalogues the application has from an earlier call with those of language,
 // from the first of folders that holds them; Qt's own also from Qt's translations folder.
-// English installs none. False when the program's catalogue was not found or not loaded.
+// English installs only the plural forms of its counted texts, where found. The default QLocale
+// becomes the language's, so that numbers shown follow it. False when the program's catalogue
+// was not found or not loaded.
 bool installTranslations(const QString &language, const QStringList &folders);
 
 // Installs a catalogue file as the only one, for tests (a pseudo-translation); "" removes it.

@@ -5,6 +5,7 @@
 #include "platform/Process.h"
 #include "format/SourceFiles.h"
 #include "save/Output.h"
+#include "texture/TextureLookups.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -308,7 +309,8 @@ RowOutcome outcomeOf(const ManifestRow &row, RowOutcome::Status status)
     return o;
 }
 
-RowResult runRow(const ManifestRow &row, const QString &conflict, const RowTarget &target, const BatchOptions &options)
+RowResult runRow(const ManifestRow &row, const QString &conflict, const RowTarget &target, const BatchOptions &options,
+                 TextureLookups &textures)
 {
     RowResult result;
     result.outcome = outcomeOf(row, RowOutcome::Failed);
@@ -331,7 +333,7 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const RowTarge
         report.add(mw::Outcome::refusal(QString(), problem));
         return finish(RowOutcome::Failed);
     }
-    ObjectBuild job(row.request);
+    ObjectBuild job(row.request, &textures);
     if (!step(job.prepare()))
         return finish(RowOutcome::Failed);
     const bool checking = options.check || options.strict;
@@ -391,10 +393,10 @@ RowResult runRow(const ManifestRow &row, const QString &conflict, const RowTarge
 // A row that runs out of memory, or meets any other failure that was not reported, fails alone:
 // nothing may leave a worker thread.
 RowResult guardedRow(const ManifestRow &row, const QString &conflict, const RowTarget &target,
-                     const BatchOptions &options)
+                     const BatchOptions &options, TextureLookups &textures)
 {
     try {
-        return runRow(row, conflict, target, options);
+        return runRow(row, conflict, target, options, textures);
     } catch (...) {
         RowResult r;
         r.outcome = outcomeOf(row, RowOutcome::Failed);
@@ -512,7 +514,7 @@ public:
             dropWaiting(w);
             return false;
         }
-        RowResult r = guardedRow(m_rows[i], m_plan.conflict[i], m_plan.targets[i], m_options);
+        RowResult r = guardedRow(m_rows[i], m_plan.conflict[i], m_plan.targets[i], m_options, m_textures);
         r.index = i;
         ++m_processed;
         if (!r.staged) {
@@ -717,6 +719,8 @@ private:
     const std::vector<ManifestRow> &m_rows;
     const Plan m_plan;
     const BatchOptions &m_options;
+    // The rows' textures: rows side by side share their folder's listing.
+    TextureLookups m_textures;
     const size_t m_waitingLimit;
     QElapsedTimer m_clock;
     std::atomic<size_t> m_next{0};

@@ -18,7 +18,9 @@
 
 namespace slt {
 
-ObjectBuild::ObjectBuild(Request request) : m_request(std::move(request)) {}
+ObjectBuild::ObjectBuild(Request request, TextureLookups *textures) : m_request(std::move(request)), m_textures(textures)
+{
+}
 
 namespace {
 
@@ -207,7 +209,7 @@ QList<Warning> ObjectBuild::warnings() const
     // After a streamed pass the heads and what it counted of the rests are enough.
     if (!m_measured)
         wholeSources();
-    return warnings(inspectTexture(m_model));
+    return warnings(inspectTexture(m_model, m_textures));
 }
 
 QList<Warning> ObjectBuild::warnings(const std::optional<TextureFindings> &texture) const

@@ -30,9 +30,12 @@ struct SkippedChecks {
     QString reason;
 };
 
+class TextureLookups;
+
 class ObjectBuild {
 public:
-    explicit ObjectBuild(Request request);
+    // textures, when given, are the lookups the objects of one run share; they outlive the build.
+    explicit ObjectBuild(Request request, TextureLookups *textures = nullptr);
 
     // Carries the request out (ObjectModel::apply); failed when something was refused. Where
     // the save can stream (a file written from files), only the sources' heads are read here;
@@ -104,6 +107,7 @@ private:
         const std::function<mw::Report(const std::vector<StreamPart> &, StreamOutcome &)> &save) const;
 
     Request m_request;
+    TextureLookups *m_textures = nullptr;
     // The build reads its sources whole on demand, for a caller that only asks.
     mutable ObjectModel m_model;
     mutable std::map<QString, Head> m_heads;

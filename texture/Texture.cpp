@@ -52,20 +52,24 @@ QStringList nameSpellings(QByteArrayView name)
     return out;
 }
 
-QString findNamed(const QString &folder, QByteArrayView name)
+QStringList sortedFolderEntries(const QString &folder)
+{
+    QStringList entries = mw::folderEntries(folder);
+    entries.sort();
+    return entries;
+}
+
+QString findNamed(const QString &folder, QByteArrayView name, const FolderListing &listing)
 {
     if (name.isEmpty())
         return QString();
     const QStringList spellings = nameSpellings(name);
     const QDir dir(folder);
-    // Listed only where the name as given is not enough, in the same order whatever order the
-    // folder lists them in.
+    // Listed only where the name as given is not enough.
     std::optional<QStringList> listed;
     const auto entries = [&]() -> const QStringList & {
-        if (!listed) {
-            listed = mw::folderEntries(folder);
-            listed->sort();
-        }
+        if (!listed)
+            listed = listing ? listing(folder) : sortedFolderEntries(folder);
         return *listed;
     };
     for (const QString &spelling : spellings) {
@@ -88,7 +92,8 @@ QString findNamed(const QString &folder, QByteArrayView name)
     return QString();
 }
 
-TextureLookup findTexture(QByteArrayView textureMap, const QString &lod0SourcePath, const QString &browsedFolder)
+TextureLookup findTexture(QByteArrayView textureMap, const QString &lod0SourcePath, const QString &browsedFolder,
+                          const FolderListing &listing)
 {
     TextureLookup out;
     const QByteArrayView name = lastPart(textureMap);
@@ -109,7 +114,7 @@ TextureLookup findTexture(QByteArrayView textureMap, const QString &lod0SourcePa
         if (out.searched.contains(native))
             continue;
         out.searched << native;
-        const QString found = findNamed(QDir::cleanPath(folder), name);
+        const QString found = findNamed(QDir::cleanPath(folder), name, listing);
         if (!found.isEmpty()) {
             out.path = QDir::toNativeSeparators(found);
             return out;

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,15 +47,22 @@ QString textureFileName(QByteArrayView textureMap);
 // bytes as the file system spells them (mw::pathFromNative), then their Latin-1 reading.
 QStringList nameSpellings(QByteArrayView name);
 
+// A folder's entries in order (mw::folderEntries, sorted), for the scans that ignore case: their
+// result does not hang on the order the folder lists them in.
+QStringList sortedFolderEntries(const QString &folder);
+// Gives a folder's entries as sortedFolderEntries does, or as they were kept (TextureLookups).
+using FolderListing = std::function<QStringList(const QString &folder)>;
+
 // The entry of folder a name from a source file stands for, as a path for reading: a spelling
 // exactly, then one ignoring case, since the files come from Windows; empty when none is there.
-QString findNamed(const QString &folder, QByteArrayView name);
+// The folder is listed (through listing, when given) only where the name as given is not enough.
+QString findNamed(const QString &folder, QByteArrayView name, const FolderListing &listing = {});
 
 // Looks beside the LOD 0 source first, then in browsedFolder (the folder of a TGA picked with
 // Browse; may be empty), in each as findNamed does. A found path may still be something other
 // than a regular file; loadTexture says so.
 TextureLookup findTexture(QByteArrayView textureMap, const QString &lod0SourcePath,
-                          const QString &browsedFolder = QString());
+                          const QString &browsedFolder = QString(), const FolderListing &listing = {});
 
 // "crate.tga was not found in /a/b or /c/d"; for an empty name or nowhere to look, says that.
 QString textureNotFoundText(const TextureLookup &lookup);

@@ -1,5 +1,7 @@
 #include "texture/TextureCache.h"
 
+#include "texture/TextureLookups.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -78,11 +80,7 @@ struct Slot {
 struct TextureCache::State {
     std::mutex mutex;
     QHash<QString, std::shared_ptr<Slot>> files;
-    struct Found {
-        qint64 folderModified = 0;
-        TextureLookup lookup;
-    };
-    QHash<std::pair<QString, QByteArray>, Found> found; // by the source's folder and the name
+    TextureLookups lookups;
     qint64 heldBytes = 0;
     quint64 clock = 0;
 
@@ -210,23 +208,7 @@ void TextureCache::releaseTexels() { m_state->release(); }
 
 TextureLookup TextureCache::find(QByteArrayView textureMap, const QString &lod0SourcePath)
 {
-    const QFileInfo folder(QFileInfo(QDir::fromNativeSeparators(lod0SourcePath)).absolutePath());
-    const qint64 modified = folder.lastModified().toMSecsSinceEpoch();
-    const std::pair<QString, QByteArray> key{folder.filePath(), textureMap.toByteArray()};
-    {
-        const std::lock_guard<std::mutex> lock(m_state->mutex);
-        if (const auto it = m_state->found.constFind(key); it != m_state->found.constEnd() && modified != 0
-            && it->folderModified == modified)
-            return it->lookup;
-    }
-    const TextureLookup lookup = findTexture(textureMap, lod0SourcePath);
-    // A folder changed within its clock's tick (two seconds on FAT) may change again unseen: looked
-    // at again next time.
-    if (modified != 0 && QDateTime::currentMSecsSinceEpoch() - modified > 3000) {
-        const std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->found.insert(key, {modified, lookup});
-    }
-    return lookup;
+    return m_state->lookups.find(textureMap, lod0SourcePath);
 }
 
 } // namespace slt

@@ -35,9 +35,8 @@ public:
     // Lets every full texture go once the counts wanted now are made: a count for another key
     // decodes its file again. Thumbnails and counts made stay.
     void releaseTexels();
-    // findTexture(textureMap, lod0SourcePath), looked up again only once the folder changed (its
-    // modification time, which a file made, removed or renamed in it moves on): rows beside each
-    // other that name a texture share one look, and one listing of their folder.
+    // findTexture(textureMap, lod0SourcePath) through the cache's TextureLookups: rows beside each
+    // other share one listing of their folder until it changes.
     TextureLookup find(QByteArrayView textureMap, const QString &lod0SourcePath);
 
     int thumbnailSide() const { return m_side; }

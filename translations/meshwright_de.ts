@@ -680,10 +680,6 @@
         <translation>&amp;Erstellen</translation>
     </message>
     <message>
-        <source>%v of %m rows</source>
-        <translation>%v von %m Zeilen</translation>
-    </message>
-    <message>
         <source>Open folder</source>
         <translation>Ordner öffnen</translation>
     </message>
@@ -1000,10 +996,6 @@
         <translation>Wird abgebrochen...</translation>
     </message>
     <message>
-        <source>%1 of %2 rows done</source>
-        <translation>%1 von %2 Zeilen fertig</translation>
-    </message>
-    <message>
         <source>, %1 rows a second, %2 s left</source>
         <translation>, %1 Zeilen pro Sekunde, noch %2 s</translation>
     </message>
@@ -1011,17 +1003,75 @@
         <source>Done in %1 s</source>
         <translation>Fertig in %1 s</translation>
     </message>
-    <message>
-        <source>%1 written, %2 refused, %3 failed, %4 stopped</source>
-        <translation>%1 geschrieben, %2 abgelehnt, %3 fehlgeschlagen, %4 abgebrochen</translation>
+    <message numerus="yes">
+        <source>%1 of %Ln row(s)</source>
+        <translation>
+            <numerusform>%1 von %Ln Zeile</numerusform>
+            <numerusform>%1 von %Ln Zeilen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %Ln row(s) done</source>
+        <translation>
+            <numerusform>%1 von %Ln Zeile fertig</numerusform>
+            <numerusform>%1 von %Ln Zeilen fertig</numerusform>
+        </translation>
     </message>
     <message>
-        <source>%1 rows, %2 being checked</source>
-        <translation>%1 Zeilen, %2 werden geprüft</translation>
+        <source>Stopped after %1 s</source>
+        <translation>Abgebrochen nach %1 s</translation>
     </message>
     <message>
-        <source>%1 rows</source>
-        <translation>%1 Zeilen</translation>
+        <source>%1, %2, %3, %4</source>
+        <comment>the rows written, refused, failed and stopped</comment>
+        <translation>%1, %2, %3, %4</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln written</source>
+        <translation>
+            <numerusform>%Ln geschrieben</numerusform>
+            <numerusform>%Ln geschrieben</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln refused</source>
+        <translation>
+            <numerusform>%Ln abgelehnt</numerusform>
+            <numerusform>%Ln abgelehnt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln failed</source>
+        <translation>
+            <numerusform>%Ln fehlgeschlagen</numerusform>
+            <numerusform>%Ln fehlgeschlagen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln stopped</source>
+        <translation>
+            <numerusform>%Ln abgebrochen</numerusform>
+            <numerusform>%Ln abgebrochen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln row(s)</source>
+        <translation>
+            <numerusform>%Ln Zeile</numerusform>
+            <numerusform>%Ln Zeilen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <comment>the rows listed, those being checked</comment>
+        <translation>%1, %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln being checked</source>
+        <translation>
+            <numerusform>%Ln wird geprüft</numerusform>
+            <numerusform>%Ln werden geprüft</numerusform>
+        </translation>
     </message>
     <message>
         <source>Cance&amp;l</source>

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -116,6 +117,11 @@ QMargins windowFrameMargins(const QWidget &window)
         return marginsSource()(window);
     if (!window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
         return {};
+    // Asked of the QWindow: the widget keeps the frame it was told at its last move or resize,
+    // which on X can be none for good when the window manager gives the frame's size only after
+    // the window's first configure.
+    if (const QWindow *handle = window.windowHandle())
+        return handle->frameMargins();
     const QRect inner = window.geometry(), outer = window.frameGeometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                     outer.bottom() - inner.bottom());

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -103,6 +104,22 @@ public:
     }
 
 protected:
+    // Numbers as numbers (2 after 1.5, 10 after 9) and ticked rows together; names ignoring case,
+    // as the files come from Windows.
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        switch (left.column()) {
+        case ObjectTableModel::Tick:
+            return left.data(Qt::CheckStateRole).toInt() < right.data(Qt::CheckStateRole).toInt();
+        case ObjectTableModel::Levels:
+        case ObjectTableModel::AutoLOD: {
+            const std::vector<double> a = numbersOf(left.data().toString()), b = numbersOf(right.data().toString());
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+        }
+        default:
+            return left.data().toString().compare(right.data().toString(), Qt::CaseInsensitive) < 0;
+        }
+    }
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override
     {
         const QModelIndex path = sourceModel()->index(row, ObjectTableModel::Path, parent);
@@ -112,6 +129,15 @@ protected:
     }
 
 private:
+    // "0.5,0.1" as 0.5 and 0.1; an empty cell holds none and comes first.
+    static std::vector<double> numbersOf(const QString &text)
+    {
+        std::vector<double> out;
+        for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            out.push_back(part.trimmed().toDouble());
+        return out;
+    }
+
     QString m_text;
     bool m_problemsOnly = false;
 };
@@ -158,6 +184,9 @@ ObjectsWindow::ObjectsWindow(QWidget *owner) : QWidget(owner, Qt::Window)
     for (int c = 0; c < settings.columnWidths.size() && c < ObjectTableModel::ColumnCount; ++c)
         if (settings.columnWidths.at(c) > 0)
             m_table->setColumnWidth(c, settings.columnWidths.at(c));
+    // The tick column holds only its boxes: as wide as its title needs in the window's language.
+    const int tickTitle = m_table->horizontalHeader()->sectionSizeHint(ObjectTableModel::Tick);
+    m_table->setColumnWidth(ObjectTableModel::Tick, std::max(m_table->columnWidth(ObjectTableModel::Tick), tickTitle));
     m_patterns = lod1Patterns();
     m_lastFolder = settings.lastFolder; // where Open Folder starts; nothing is listed until asked
     resize(1100, 640);
@@ -316,9 +345,7 @@ void ObjectsWindow::buildControls()
     btnCancel = button("btnCancel", tr("Cance&l"));
     prgBuild = new QProgressBar(this);
     prgBuild->setObjectName(QStringLiteral("prgBuild"));
-    prgBuild->setRange(0, 1);
-    prgBuild->setValue(0);
-    prgBuild->setFormat(tr("%v of %m rows"));
+    showBuildProgress(0, 0);
     lblProgress = new QLabel(this);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
     lblSummary = new QLabel(this);
@@ -486,7 +513,7 @@ void ObjectsWindow::openFolder(const QString &folder)
     rescan();
 }
 
-bool ObjectsWindow::scanning() const { return m_scan->isRunning(); }
+bool ObjectsWindow::scanning() const { return m_listingPending; }
 
 void ObjectsWindow::rescan()
 {
@@ -504,6 +531,9 @@ void ObjectsWindow::rescan()
     const std::shared_ptr<std::atomic<bool>> stop = m_scanStop;
     setWindowTitle(tr("Objects - %1").arg(QDir::toNativeSeparators(folder)));
     lblListing->setText(tr("Listing %1...").arg(QDir::toNativeSeparators(folder)));
+    // Until the listing is in, the rows shown are about to go: none of them is built.
+    m_listingPending = true;
+    updateEnabled();
     m_scan->setFuture(
         QtConcurrent::run([folder, options, stop] { return slt::scanFolder(folder, options, stop.get()); }));
 }
@@ -512,8 +542,11 @@ void ObjectsWindow::scanFinished()
 {
     if (!m_scanStop || m_scanStop->load())
         return;
+    m_listingPending = false;
+    updateEnabled();
     m_model->setFolder(m_listedFolder);
     m_model->setObjects(m_scan->result(), m_outputFolder, m_outputPattern);
+    clearBuildProgress();
     keepVisibleRowsFirst();
     updateSummary();
     emit listed();
@@ -539,9 +572,12 @@ void ObjectsWindow::openManifest(const QString &path)
     }
     if (m_scanStop)
         m_scanStop->store(true);
+    m_listingPending = false;
+    updateEnabled();
     m_listedFolder.clear();
     m_model->setFolder(QDir::cleanPath(QFileInfo(path).absolutePath()));
     m_model->setManifest(manifest);
+    clearBuildProgress();
     setWindowTitle(tr("Objects - %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     keepVisibleRowsFirst();
     updateSummary();
@@ -782,7 +818,8 @@ bool ObjectsWindow::building() const { return m_run->running(); }
 
 bool ObjectsWindow::build()
 {
-    if (m_run->running())
+    // While a listing comes in, the rows would be replaced under the build.
+    if (m_run->running() || scanning())
         return false;
     QList<int> rows = targetRows();
     if (rows.isEmpty())
@@ -808,9 +845,8 @@ bool ObjectsWindow::build()
     for (int i : rows)
         m_model->setBuildState(i, ObjectTableModel::BuildState::Waiting);
     m_model->setLocked(true);
-    prgBuild->setRange(0, int(rows.size()));
-    prgBuild->setValue(0);
     m_stopping = false;
+    showBuildProgress(0, rows.size());
     lblProgress->setText(tr("Starting..."));
     lblSummary->clear();
     updateEnabled();
@@ -860,18 +896,32 @@ void ObjectsWindow::rowFinished(const slt::RowOutcome &outcome)
     }
 }
 
+void ObjectsWindow::showBuildProgress(qint64 processed, qint64 rows)
+{
+    prgBuild->setRange(0, int(std::max<qint64>(1, rows)));
+    prgBuild->setValue(int(std::min(processed, std::max<qint64>(1, rows))));
+    // Written whole here: the bar's own %v and %m follow no language's plural or digit grouping.
+    prgBuild->setFormat(tr("%1 of %Ln row(s)", nullptr, int(rows)).arg(QLocale().toString(processed)));
+}
+
+void ObjectsWindow::clearBuildProgress()
+{
+    // The last build's progress was of other rows.
+    showBuildProgress(0, 0);
+    lblProgress->clear();
+}
+
 void ObjectsWindow::progressed(const slt::BatchProgress &p)
 {
-    prgBuild->setRange(0, int(std::max<qint64>(1, p.rows)));
-    prgBuild->setValue(int(p.processed));
-    // Once stopped, the line says so until the build has ended: no rate, no time left.
+    showBuildProgress(p.processed, p.rows);
+    // Once stopping, the rate and time left no longer tell what comes.
     if (m_stopping)
         return;
     const double rate = p.seconds > 0 ? p.processed / p.seconds : 0;
-    QString text = tr("%1 of %2 rows done").arg(p.processed).arg(p.rows);
+    QString text = tr("%1 of %Ln row(s) done", nullptr, int(p.rows)).arg(QLocale().toString(p.processed));
     if (rate > 0) {
         const qint64 left = qint64((p.rows - p.processed) / rate + 0.5);
-        text += tr(", %1 rows a second, %2 s left").arg(rate, 0, 'f', 1).arg(left);
+        text += tr(", %1 rows a second, %2 s left").arg(QLocale().toString(rate, 'f', 1), QLocale().toString(left));
     }
     lblProgress->setText(text);
 }
@@ -880,13 +930,19 @@ void ObjectsWindow::batchFinished(const slt::BatchSummary &summary)
 {
     using State = ObjectTableModel::BuildState;
     // A row the batch never came to says so, as one it stopped does.
-    for (int row : m_building)
+    qint64 stopped = 0;
+    for (int row : m_building) {
         if (m_model->row(row).state == State::Waiting)
             m_model->setBuildState(row, State::Stopped);
+        stopped += m_model->row(row).state == State::Stopped;
+    }
+    // After a stop the bar keeps the rows that were done, not a full bar.
+    const qint64 rows = qint64(m_building.size());
+    showBuildProgress(rows - stopped, rows);
     m_building.clear();
     m_model->setLocked(false);
-    prgBuild->setValue(prgBuild->maximum());
-    lblProgress->setText(tr("Done in %1 s").arg(summary.seconds, 0, 'f', 1));
+    const QString seconds = QLocale().toString(summary.seconds, 'f', 1);
+    lblProgress->setText(stopped > 0 ? tr("Stopped after %1 s").arg(seconds) : tr("Done in %1 s").arg(seconds));
     updateEnabled();
     updateSummary();
     emit buildFinished();
@@ -900,18 +956,20 @@ void ObjectsWindow::updateSummary()
         ++counts[int(m_model->row(i).state)];
     if (counts[int(State::Written)] + counts[int(State::Refused)] + counts[int(State::Failed)]
             + counts[int(State::Stopped)] > 0)
-        lblSummary->setText(tr("%1 written, %2 refused, %3 failed, %4 stopped")
-                                .arg(counts[int(State::Written)])
-                                .arg(counts[int(State::Refused)])
-                                .arg(counts[int(State::Failed)])
-                                .arg(counts[int(State::Stopped)]));
+        lblSummary->setText(tr("%1, %2, %3, %4", "the rows written, refused, failed and stopped")
+                                .arg(tr("%Ln written", nullptr, counts[int(State::Written)]),
+                                     tr("%Ln refused", nullptr, counts[int(State::Refused)]),
+                                     tr("%Ln failed", nullptr, counts[int(State::Failed)]),
+                                     tr("%Ln stopped", nullptr, counts[int(State::Stopped)])));
     else
         lblSummary->clear();
     if (scanning())
         return;
     const int pending = m_model->pending();
-    lblListing->setText(pending > 0 ? tr("%1 rows, %2 being checked").arg(m_model->count()).arg(pending)
-                                    : tr("%1 rows").arg(m_model->count()));
+    const QString rows = tr("%Ln row(s)", nullptr, m_model->count());
+    lblListing->setText(pending > 0 ? tr("%1, %2", "the rows listed, those being checked")
+                                          .arg(rows, tr("%Ln being checked", nullptr, pending))
+                                    : rows);
 }
 
 void ObjectsWindow::updateEnabled()
@@ -924,6 +982,7 @@ void ObjectsWindow::updateEnabled()
         now->setFocus(Qt::OtherFocusReason);
     for (QWidget *w : m_valueControls)
         w->setEnabled(!running);
+    btnBuild->setEnabled(!running && !scanning());
     btnCancel->setEnabled(running);
 }
 

@@ -48,7 +48,7 @@ public:
     bool saveManifest(const QString &path);
 
     // Builds the ticked and selected rows, or every row shown when none is; false when none
-    // could start (a build runs, or no rows).
+    // could start (a build runs, a listing is coming in, or no rows).
     bool build();
     // As Ctrl+C stops a batch: rows not done stay as they were and say "stopped".
     void cancel();
@@ -62,6 +62,7 @@ public:
     QList<int> targetRows() const;
     // Where the rows' relative paths start: the folder listed, or the manifest's folder.
     QString folder() const { return m_model->folder(); }
+    // A folder's listing was asked for and has not come in: no build starts meanwhile.
     bool scanning() const;
 
 signals:
@@ -100,6 +101,8 @@ private:
     void refuse(const QString &message);
     void rowFinished(const slt::RowOutcome &outcome);
     void progressed(const slt::BatchProgress &progress);
+    void showBuildProgress(qint64 processed, qint64 rows);
+    void clearBuildProgress();
     void batchFinished(const slt::BatchSummary &summary);
     void updateSummary();
     void updateEnabled();
@@ -123,6 +126,7 @@ private:
     QString m_outputPattern;
     QFutureWatcher<std::vector<slt::FoundObject>> *m_scan = nullptr;
     std::shared_ptr<std::atomic<bool>> m_scanStop;
+    bool m_listingPending = false; // a folder's listing asked for has not come in yet
     BesidePlacement m_placement;
     bool m_placed = false;
 

@@ -37,6 +37,8 @@ rm -f "$stage/translations/meshwright_pseudo.qm"
 for qm in "$stage"/translations/meshwright_*.qm; do
   lang=$(basename "$qm" .qm)
   lang=${lang#meshwright_}
+  # English holds only the plural forms of the window's counted texts; Qt's own are English.
+  [ "$lang" = en ] && continue
   qtbase=/usr/share/qt6/translations/qtbase_$lang.qm
   if [ -f "$qtbase" ]; then
     cp "$qtbase" "$stage/translations/"

@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cstdio>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1037,6 +1038,43 @@ TEST_F(TracedTest, TargetThatAppearedMeanwhileIsReplaced)
     EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("out.slt"), QStringLiteral("src.slt")}));
     const QByteArray trace = readAll(QFile::encodeName(log));
     EXPECT_TRUE(trace.contains("= -1 EEXIST")) << trace.constData();
+}
+
+// Files side by side in one big folder share its listing: a check or a batch of many lists the
+// folder once for the names it must look for ignoring case, not once a file.
+TEST_F(TracedTest, ManyFilesInOneFolderListItOnce)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("objs")) && QDir(dir.path()).mkpath(QStringLiteral("out")));
+    const QByteArray objs = path("objs");
+    std::vector<QByteArray> files;
+    QByteArray csv = "lod0,output\n";
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        // Half find their texture in another case, half find none.
+        if (i % 2 == 0)
+            write("objs/tex" + n + ".tga", QByteArray(18, '\0'));
+        files.push_back(write("objs/a" + n + ".slt", QByteArray(source(200)).replace("crate.tga", "Tex" + n + ".TGA")));
+        csv += "objs/a" + n + ".slt,out/" + n + ".slt\n";
+    }
+    const QByteArray manifest = write("m.csv", csv);
+    // A folder changed just now is looked at again each time: this one is settled.
+    std::filesystem::last_write_time(QFile::decodeName(objs).toStdString(),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto listings = [&](const std::vector<QByteArray> &arguments, int status) {
+        QTemporaryDir logDir;
+        const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+        const Outcome r = traced({"-e", "trace=open,openat"}, arguments, log);
+        EXPECT_EQ(r.status, status) << r.err.constData();
+        int n = 0;
+        for (const QByteArray &line : readAll(log).split('\n'))
+            if (line.contains('"' + objs + '"') && line.contains("O_DIRECTORY"))
+                ++n;
+        return n;
+    };
+    std::vector<QByteArray> check{"check"};
+    check.insert(check.end(), files.begin(), files.end());
+    EXPECT_EQ(listings(check, 3), 1);
+    EXPECT_EQ(listings({"batch", manifest, "--check", "--dry-run"}, 0), 1);
 }
 
 } // namespace

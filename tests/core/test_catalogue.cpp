@@ -20,8 +20,13 @@ namespace {
 struct Entry {
     QString context;
     QString source;
+    QString comment;
     QString translation;
+    QStringList forms; // a counted text's plural forms; otherwise only translation
     QString type; // "unfinished", "vanished", "obsolete" or ""
+
+    // What the text becomes: each plural form, or the one translation.
+    QStringList translations() const { return forms.isEmpty() ? QStringList{translation} : forms; }
 };
 
 // The catalogue to read: the shipped one, or the one MW_CATALOGUE_TS names (the shipped one
@@ -50,12 +55,25 @@ std::vector<Entry> readCatalogue(const QString &path, QString *error)
         if (xml.name() == QLatin1String("name")) {
             context = xml.readElementText();
         } else if (xml.name() == QLatin1String("message")) {
-            entry = Entry{context, {}, {}, {}};
+            entry = Entry{context, {}, {}, {}, {}, {}};
         } else if (xml.name() == QLatin1String("source")) {
             entry.source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("comment")) {
+            entry.comment = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
             entry.type = xml.attributes().value(QLatin1String("type")).toString();
-            entry.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            // Plural forms, one element each; or the text itself.
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isCharacters())
+                    entry.translation += xml.text();
+                else if (xml.isStartElement() && xml.name() == QLatin1String("numerusform"))
+                    entry.forms << xml.readElementText();
+                else if (xml.isEndElement() && xml.name() == QLatin1String("translation"))
+                    break;
+            }
+            if (!entry.forms.isEmpty())
+                entry.translation = entry.forms.first();
             entries.push_back(entry);
         }
     }
@@ -66,7 +84,7 @@ std::vector<Entry> readCatalogue(const QString &path, QString *error)
 
 QStringList placeholders(const QString &text)
 {
-    static const QRegularExpression marker(QStringLiteral("%(?:[1-9]|n)"));
+    static const QRegularExpression marker(QStringLiteral("%L?(?:[1-9]|n)"));
     QStringList out;
     for (auto it = marker.globalMatch(text); it.hasNext();)
         out << it.next().captured();
@@ -111,7 +129,8 @@ TEST_F(Catalogue, EveryEntryIsTranslatedAndInUse)
     for (const Entry &e : entries) {
         const std::string where = (e.context + QStringLiteral(": ") + e.source).toStdString();
         EXPECT_TRUE(e.type.isEmpty()) << where << " is " << e.type.toStdString();
-        EXPECT_FALSE(e.translation.isEmpty()) << where;
+        for (const QString &t : e.translations())
+            EXPECT_FALSE(t.isEmpty()) << where;
     }
 }
 
@@ -119,11 +138,13 @@ TEST_F(Catalogue, TranslationsKeepPlaceholdersAcceleratorsAndBlanks)
 {
     for (const Entry &e : entries) {
         const std::string where = (e.context + QStringLiteral(": ") + e.source).toStdString();
-        EXPECT_EQ(placeholders(e.source), placeholders(e.translation)) << where;
-        EXPECT_EQ(accelerator(e.source).isNull(), accelerator(e.translation).isNull()) << where;
-        EXPECT_EQ(e.source.count(QLatin1Char('\n')), e.translation.count(QLatin1Char('\n'))) << where;
-        EXPECT_EQ(leadingBlanks(e.source), leadingBlanks(e.translation)) << where;
-        EXPECT_EQ(trailingBlanks(e.source), trailingBlanks(e.translation)) << where;
+        for (const QString &t : e.translations()) {
+            EXPECT_EQ(placeholders(e.source), placeholders(t)) << where;
+            EXPECT_EQ(accelerator(e.source).isNull(), accelerator(t).isNull()) << where;
+            EXPECT_EQ(e.source.count(QLatin1Char('\n')), t.count(QLatin1Char('\n'))) << where;
+            EXPECT_EQ(leadingBlanks(e.source), leadingBlanks(t)) << where;
+            EXPECT_EQ(trailingBlanks(e.source), trailingBlanks(t)) << where;
+        }
         // A file dialog's filter keeps its patterns.
         if (e.source.contains(QLatin1Char('|'))) {
             const QStringList s = e.source.split(QLatin1Char('|')), t = e.translation.split(QLatin1Char('|'));
@@ -163,18 +184,54 @@ TEST_F(Catalogue, TheCompiledCatalogueSaysTheSame)
     QTranslator translator;
     ASSERT_TRUE(translator.load(QStringLiteral(MW_GERMAN_QM)));
     for (const Entry &e : entries) {
-        const QByteArray context = e.context.toUtf8(), source = e.source.toUtf8();
-        EXPECT_EQ(translator.translate(context.constData(), source.constData()), e.translation)
-            << e.source.toStdString();
+        const QByteArray context = e.context.toUtf8(), source = e.source.toUtf8(), comment = e.comment.toUtf8();
+        const char *disambiguation = e.comment.isEmpty() ? nullptr : comment.constData();
+        if (e.forms.isEmpty()) {
+            EXPECT_EQ(translator.translate(context.constData(), source.constData(), disambiguation), e.translation)
+                << e.source.toStdString();
+            continue;
+        }
+        // German: the first form for one, the second for any other count.
+        for (const int n : {0, 1, 2, 1000})
+            EXPECT_EQ(translator.translate(context.constData(), source.constData(), disambiguation, n),
+                      e.forms.value(n == 1 ? 0 : 1))
+                << e.source.toStdString() << " for " << n;
     }
     // Installed as the program installs it.
     const QFileInfo qm(QStringLiteral(MW_GERMAN_QM));
     ASSERT_TRUE(mw::installTranslations(QStringLiteral("de"), {QStringLiteral("/nonexistent"), qm.absolutePath()}));
     EXPECT_EQ(QCoreApplication::translate("mwui::frmMeshwright", "&Browse"), QStringLiteral("&Auswählen"));
     EXPECT_EQ(QCoreApplication::translate("Errors", "Disk full"), QStringLiteral("Datenträger voll"));
+    EXPECT_EQ(QCoreApplication::translate("mwui::ObjectsWindow", "%Ln row(s)", nullptr, 1234), QStringLiteral("1.234 Zeilen"));
     ASSERT_TRUE(mw::installTranslations(QStringLiteral("en"), {qm.absolutePath()}));
     EXPECT_EQ(QCoreApplication::translate("mwui::frmMeshwright", "&Browse"), QStringLiteral("&Browse"));
+    // English has the plural forms of its counted texts.
+    EXPECT_EQ(QCoreApplication::translate("mwui::ObjectsWindow", "%Ln row(s)", nullptr, 1), QStringLiteral("1 row"));
+    EXPECT_EQ(QCoreApplication::translate("mwui::ObjectsWindow", "%Ln row(s)", nullptr, 1234), QStringLiteral("1,234 rows"));
     EXPECT_FALSE(mw::installTranslations(QStringLiteral("de"), {QStringLiteral("/nonexistent")}));
+}
+
+// English, the sources' language, has a catalogue of the counted texts only: every one the
+// German catalogue has (which holds every text of the sources), with a form for one and one for more.
+TEST_F(Catalogue, EnglishHasEveryPluralForm)
+{
+    QString error;
+    const std::vector<Entry> english = readCatalogue(QStringLiteral(MW_ENGLISH_TS), &error);
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    QSet<QString> counted, given;
+    for (const Entry &e : entries)
+        if (!e.forms.isEmpty())
+            counted << e.context + QLatin1Char('|') + e.source;
+    for (const Entry &e : english) {
+        const std::string where = (e.context + QStringLiteral(": ") + e.source).toStdString();
+        EXPECT_TRUE(e.type.isEmpty()) << where << " is " << e.type.toStdString();
+        ASSERT_EQ(e.forms.size(), 2) << where;
+        for (const QString &form : e.forms)
+            EXPECT_EQ(placeholders(e.source), placeholders(form)) << where;
+        given << e.context + QLatin1Char('|') + e.source;
+    }
+    EXPECT_FALSE(counted.isEmpty());
+    EXPECT_EQ(given, counted);
 }
 
 TEST(Language, StoredChoiceThenSystemThenEnglish)

@@ -5,6 +5,7 @@
 #include "jobs/ObjectInspection.h"
 #include "object/Keywords.h"
 #include "texture/TextureCache.h"
+#include "texture/TextureLookups.h"
 #include "TestSupport.h"
 #include "TgaWriter.h"
 
@@ -252,6 +253,36 @@ TEST(TextureCache, LookupsFollowTheFolder)
     EXPECT_TRUE(same("new.tga"));
     ASSERT_TRUE(QFile::remove(dir.path(QStringLiteral("Old.TGA"))));
     EXPECT_FALSE(same("old.tga"));
+}
+
+// The objects of one run (a check of many files, a batch) share their folder's lookups, and
+// find what the check of each alone finds: a texture made between two of them too, whether the
+// folder is looked at again for having just changed or for its time having moved on.
+TEST_F(Inspection, ObjectsOfOneRunShareLookupsThatFollowTheFolder)
+{
+    slt::TextureLookups textures;
+    const auto checked = [&](const char *textureMap) {
+        Request r = request();
+        r.plain.insert(slt::TextureMapKeyword, QString::fromLatin1(textureMap));
+        slt::ObjectBuild shared(r, &textures);
+        slt::ObjectBuild alone(r);
+        EXPECT_FALSE(shared.prepare().failed());
+        EXPECT_FALSE(alone.prepare().failed());
+        const QStringList got = shown(shared.warnings());
+        EXPECT_EQ(got, shown(alone.warnings())) << textureMap;
+        return got.join(QLatin1Char('\n'));
+    };
+    EXPECT_FALSE(checked("Old_Crate.TGA").contains(QLatin1String(slt::warn::TextureNotFound)));
+    for (const bool settledAgain : {false, true}) {
+        const QString name = settledAgain ? QStringLiteral("later.tga") : QStringLiteral("new.tga");
+        const QByteArray asked = name.toUpper().toLatin1();
+        makeOld(dir.path(QString())); // kept from here on
+        EXPECT_TRUE(checked(asked.constData()).contains(QLatin1String(slt::warn::TextureNotFound)));
+        dir.write(name, keyedTexture());
+        if (settledAgain)
+            makeOld(dir.path(QString()));
+        EXPECT_FALSE(checked(asked.constData()).contains(QLatin1String(slt::warn::TextureNotFound))) << asked.constData();
+    }
 }
 
 TEST(TextureCache, ThumbnailsAtTheirSideDecodedOncePerChange)

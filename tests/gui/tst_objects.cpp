@@ -7,6 +7,7 @@
 
 #include "checks/Checks.h"
 #include "desktop/ObjectsSettings.h"
+#include "desktop/Translations.h"
 #include "jobs/BatchRun.h"
 #include "jobs/ObjectFolder.h"
 #include "platform/FileIO.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -337,6 +340,9 @@ private slots:
             saved.push_back(model()->request(i));
         m_window->openManifest(path("objects.jsonl"));
         QCOMPARE(model()->count(), int(saved.size()));
+        // Rows shown anew carry no earlier build's progress.
+        QCOMPARE(control<QLabel>(m_window.get(), "lblProgress")->text(), QString());
+        QCOMPARE(control<QProgressBar>(m_window.get(), "prgBuild")->value(), 0);
         for (int i = 0; i < model()->count(); ++i) {
             QCOMPARE(model()->request(i).lod0, saved[std::size_t(i)].lod0);
             QCOMPARE(model()->request(i).lod1, saved[std::size_t(i)].lod1);
@@ -406,12 +412,13 @@ private slots:
         table()->clearSelection();
         QVERIFY(m_window->build());
         QVERIFY(m_held.tryAcquire(1, BuildTimeout));
-        // With more than one worker, the others publish rows meanwhile. Told by the size: on Windows
-        // an output being put in place cannot be opened for a moment.
+        // With more than one worker, the others publish rows meanwhile. Seen in the rows, not by
+        // reading the outputs: on Windows a reader holds the file it reads, so a reader racing a
+        // publish fails that row (and under wine may find no file for a moment, or leave the
+        // replaced file behind under a temporary name).
         const auto someWritten = [&] {
-            for (int i = 0; i < 24; ++i)
-                if (QFileInfo(path(QStringLiteral("obj%1_final.slt").arg(i, 2, 10, QLatin1Char('0')))).size()
-                    != old.size())
+            for (int i = 0; i < model()->count(); ++i)
+                if (model()->row(i).state == State::Written)
                     return true;
             return false;
         };
@@ -419,6 +426,12 @@ private slots:
             QVERIFY(QTest::qWaitFor(someWritten, BuildTimeout));
         QSignalSpy finished(m_window.get(), &ObjectsWindow::buildFinished);
         control<QAbstractButton>(m_window.get(), "btnCancel")->click();
+        // The progress that comes while the held row keeps its worker says no rate or time left.
+        if (QThread::idealThreadCount() > 1) {
+            QSignalSpy progress(m_window->findChild<slt::BatchRun *>(), &slt::BatchRun::progress);
+            QVERIFY(progress.wait(BuildTimeout));
+            QCOMPARE(control<QLabel>(m_window.get(), "lblProgress")->text(), QStringLiteral("Stopping..."));
+        }
         m_release.release();
         QVERIFY(finished.wait(BuildTimeout));
         mw::setSourceReadProbeForTesting({});
@@ -451,11 +464,101 @@ private slots:
                  QStringLiteral("%1 written, 0 refused, 0 failed, %2 stopped")
                      .arg(model()->count() - stopped)
                      .arg(stopped));
+        // The bar keeps the rows done, and the line says the build stopped, not that it is done.
+        const auto *bar = control<QProgressBar>(m_window.get(), "prgBuild");
+        QCOMPARE(bar->value(), model()->count() - stopped);
+        QVERIFY2(bar->text().startsWith(QStringLiteral("%1 of %2 row").arg(model()->count() - stopped).arg(model()->count())),
+                 qPrintable(bar->text()));
+        const QString said = control<QLabel>(m_window.get(), "lblProgress")->text();
+        QVERIFY2(said.startsWith(QLatin1String("Stopped after ")), qPrintable(said));
 
         QVERIFY(buildAll());
         for (const auto &[output, bytes] : written)
             QCOMPARE(readBytes(output), bytes);
         QVERIFY(readBytes(path("obj12_final.slt")) != old);
+    }
+
+    // Columns of numbers sort as numbers, the tick column by its ticks, names ignoring case.
+    void sortsNumbersAsNumbers()
+    {
+        QVERIFY(write("Zed.slt", lod0Text("Zed", "crate.tga")));
+        QVERIFY(open());
+        QCOMPARE(paths(), QStringList({"barrel.slt", "crate.slt", "rock.slt", "Zed.slt"}));
+        const int crate = rowOf("crate.slt"), barrel = rowOf("barrel.slt"), rock = rowOf("rock.slt");
+        QVERIFY(!model()->setValue({crate}, ObjectTableModel::Value::AutoLOD, QStringLiteral("10,2")));
+        QVERIFY(!model()->setValue({barrel}, ObjectTableModel::Value::AutoLOD, QStringLiteral("9.5,2")));
+        QVERIFY(QTest::qWaitFor([this] { return model()->pending() == 0; }, BuildTimeout));
+        table()->sortByColumn(ObjectTableModel::AutoLOD, Qt::DescendingOrder);
+        QCOMPARE(paths().mid(0, 2), QStringList({"crate.slt", "barrel.slt"}));
+        table()->sortByColumn(ObjectTableModel::Levels, Qt::DescendingOrder);
+        const QStringList twoLevels = paths().mid(0, 2);
+        QCOMPARE(QSet<QString>(twoLevels.cbegin(), twoLevels.cend()), QSet<QString>({"crate.slt", "barrel.slt"}));
+        model()->setTicked({rock}, true);
+        table()->sortByColumn(ObjectTableModel::Tick, Qt::DescendingOrder);
+        QCOMPARE(paths().first(), QStringLiteral("rock.slt"));
+    }
+
+    // A listing asked for replaces the rows shown: no build of them starts until it is in, so no
+    // outcome lands on a row of the new listing.
+    void noBuildWhileAListingComesIn()
+    {
+        QVERIFY(open());
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("one")));
+        QVERIFY(write("one/single.slt", lod0Text("Single", "crate.tga")));
+        QSignalSpy listed(m_window.get(), &ObjectsWindow::listed);
+        m_window->openFolder(path(QStringLiteral("one")));
+        QVERIFY(m_window->scanning());
+        QVERIFY(!m_window->build());
+        QVERIFY(!control<QAbstractButton>(m_window.get(), "btnBuild")->isEnabled());
+        QVERIFY(listed.wait(BuildTimeout));
+        QVERIFY(control<QAbstractButton>(m_window.get(), "btnBuild")->isEnabled());
+        QCOMPARE(model()->count(), 1);
+        QVERIFY(QTest::qWaitFor([this] { return model()->pending() == 0; }, BuildTimeout));
+        QVERIFY(buildAll());
+        QCOMPARE(model()->row(0).state, State::Written);
+        QVERIFY(!QFileInfo::exists(path("crate_final.slt")));
+    }
+
+    // Counted texts take the plural form of the window's language, its numbers are written as it
+    // writes them, and the tick column is as wide as its title there.
+    void countsAndTitlesInTheWindowsLanguage()
+    {
+        const QStringList folders{QStringLiteral(MW_TRANSLATIONS_FOLDER)};
+        struct Case {
+            const char *language, *rows, *oneRow, *summary, *bar, *done;
+        };
+        const Case cases[] = {
+            {"en", "3 rows", "1 row", "1 written, 0 refused, 0 failed, 0 stopped", "1 of 1 row", "^Done in \\d+\\.\\d s$"},
+            {"de", "3 Zeilen", "1 Zeile", "1 geschrieben, 0 abgelehnt, 0 fehlgeschlagen, 0 abgebrochen", "1 von 1 Zeile",
+             "^Fertig in \\d+,\\d s$"},
+        };
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("one")));
+        QVERIFY(write("one/single.slt", lod0Text("Single", "crate.tga")));
+        for (const Case &c : cases) {
+            QVERIFY(mw::installTranslations(QLatin1String(c.language), folders));
+            QVERIFY(open());
+            const auto *listing = control<QLabel>(m_window.get(), "lblListing");
+            QCOMPARE(listing->text(), QLatin1String(c.rows));
+            const QHeaderView *header = table()->horizontalHeader();
+            const QString tickTitle = model()->headerData(ObjectTableModel::Tick, Qt::Horizontal).toString();
+            QVERIFY2(header->sectionSize(ObjectTableModel::Tick) >= header->sectionSizeHint(ObjectTableModel::Tick)
+                         && header->sectionSize(ObjectTableModel::Tick) > header->fontMetrics().horizontalAdvance(tickTitle),
+                     qPrintable(tickTitle));
+
+            QSignalSpy listed(m_window.get(), &ObjectsWindow::listed);
+            m_window->openFolder(path(QStringLiteral("one")));
+            QVERIFY(listed.wait(BuildTimeout));
+            QVERIFY(QTest::qWaitFor([this] { return model()->pending() == 0; }, BuildTimeout));
+            QCOMPARE(listing->text(), QLatin1String(c.oneRow));
+            QVERIFY(buildAll());
+            QCOMPARE(control<QLabel>(m_window.get(), "lblSummary")->text(), QLatin1String(c.summary));
+            QCOMPARE(control<QProgressBar>(m_window.get(), "prgBuild")->text(), QLatin1String(c.bar));
+            const QString done = control<QLabel>(m_window.get(), "lblProgress")->text();
+            QVERIFY2(QRegularExpression(QLatin1String(c.done)).match(done).hasMatch(), qPrintable(done));
+            m_window.reset();
+            QVERIFY(QFile::remove(path(QStringLiteral("one/single_final.slt"))));
+        }
+        mw::installTranslations(QStringLiteral("en"), {});
     }
 
     // The whole flow from the keyboard alone, every key going where the focus is: the folder opened

@@ -26,6 +26,7 @@ using mwui::frmMeshwright;
 
 namespace {
 
+using framed::outerGeometry;
 using framed::waitFramed;
 
 // The window manager's last moves after framing, and ours in answer to them.
@@ -55,10 +56,10 @@ private slots:
         QVERIFY2(waitFramed(m_window.get()), "the main window got no frame: is a window manager running?");
         m_room = m_window->screen()->availableGeometry();
         // Centred again once framed, which a busy machine may take a moment to get to.
-        QTRY_VERIFY2_WITH_TIMEOUT(m_room.contains(m_window->frameGeometry()),
-                                  qPrintable(rectText(m_window->frameGeometry()) + " on " + rectText(m_room)), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_room.contains(outerGeometry(m_window.get())),
+                                  qPrintable(rectText(outerGeometry(m_window.get())) + " on " + rectText(m_room)), 5000);
         settle();
-        m_main = m_window->frameGeometry();
+        m_main = outerGeometry(m_window.get());
     }
 
     void cleanup()
@@ -116,7 +117,7 @@ private slots:
             QVERIFY2(readBytes(files.path(QStringLiteral("mod/%1_final.slt").arg(name))).contains("[LOD 1]"), qPrintable(name));
         QVERIFY(!QFile::exists(files.path(QStringLiteral("mod/wagon_final.slt"))));
         QVERIFY(script.messages.isEmpty());
-        QCOMPARE(m_window->frameGeometry(), m_main);
+        QCOMPARE(outerGeometry(m_window.get()), m_main);
     }
 
     // The modal windows: the Advanced Settings dialog, a message box and the About box, as the
@@ -128,7 +129,7 @@ private slots:
             ModalHandler answer([&](QWidget *modal) {
                 if (waitFramed(modal)) {
                     settle();
-                    dialog = modal->frameGeometry();
+                    dialog = outerGeometry(modal);
                 }
                 closeModal(modal);
             });
@@ -139,7 +140,7 @@ private slots:
             ModalHandler answer([&](QWidget *modal) {
                 if (waitFramed(modal)) {
                     settle();
-                    box = modal->frameGeometry();
+                    box = outerGeometry(modal);
                 }
                 closeModal(modal);
             });
@@ -151,7 +152,7 @@ private slots:
             ModalHandler answer([&](QWidget *modal) {
                 if (waitFramed(modal)) {
                     settle();
-                    about = modal->frameGeometry();
+                    about = outerGeometry(modal);
                 }
                 closeModal(modal);
             });
@@ -170,14 +171,14 @@ private:
         QVERIFY(window);
         QVERIFY2(waitFramed(window), qPrintable(window->objectName() + " got no frame"));
         const auto where = [&] {
-            return window->objectName() + ": " + rectText(window->frameGeometry()) + " beside " + rectText(m_main)
+            return window->objectName() + ": " + rectText(outerGeometry(window)) + " beside " + rectText(m_main)
                    + " on " + rectText(m_room);
         };
         // Placed again once framed: on a busy machine that comes a moment after the frame.
-        QTRY_VERIFY2_WITH_TIMEOUT(m_room.contains(window->frameGeometry()), qPrintable(where()), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_room.contains(outerGeometry(window)), qPrintable(where()), 5000);
         settle();
-        const QRect placed = window->frameGeometry();
-        QCOMPARE(m_window->frameGeometry(), m_main); // the main window stays where it was
+        const QRect placed = outerGeometry(window);
+        QCOMPARE(outerGeometry(m_window.get()), m_main); // the main window stays where it was
         // Where the window as placed could stand on a side of the main window, it must be there.
         const int right = m_room.right() - m_main.right(), left = m_main.left() - m_room.left();
         const int below = m_room.bottom() - m_main.bottom(), above = m_main.top() - m_room.top();

@@ -17,6 +17,7 @@ set(gui_files
   ${MANDIR}/man1/meshwright.1.gz
   ${DATADIR}/doc/meshwright/Meshwright_Help.html
   ${DATADIR}/meshwright/translations/meshwright_de.qm
+  ${DATADIR}/meshwright/translations/meshwright_en.qm
   ${DATADIR}/doc/meshwright/copyright
   ${DATADIR}/doc/meshwright/changelog.gz
   ${DATADIR}/applications/meshwright.desktop

@@ -21,6 +21,16 @@ inline void settle(int milliseconds)
     }
 }
 
+// The window with the frame the window manager drew around it. Asked of its QWindow: the widget
+// keeps the frame it was told at its last move or resize, and on X that can be none for good when
+// the window manager gives the frame's size (_NET_FRAME_EXTENTS) only after the window's first
+// configure; the QWindow asks again once that size changes.
+inline QRect outerGeometry(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle ? handle->frameGeometry() : window->frameGeometry();
+}
+
 // Waits until the window is on screen and the window manager has put its frame around it:
 // until then its frame geometry is its inner one.
 inline bool waitFramed(QWidget *window, int milliseconds = 5000)
@@ -30,7 +40,7 @@ inline bool waitFramed(QWidget *window, int milliseconds = 5000)
     while (clock.elapsed() < milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()
-            && window->frameGeometry() != window->geometry())
+            && outerGeometry(window) != window->geometry())
             return true;
         QThread::msleep(10);
     }

@@ -49,7 +49,7 @@ bool grabFramed(QWidget *window, const QString &path)
         std::fprintf(stderr, "meshwright-screenshot: %s has no frame (no window manager?)\n",
                      qPrintable(window->objectName()));
     settle(400); // the last repaints after the window manager's moves
-    const QRect outer = window->frameGeometry();
+    const QRect outer = framed::outerGeometry(window);
     QScreen *screen = window->screen();
     std::printf("%s: %dx%d at %d,%d with its frame, on a %dx%d screen\n", qPrintable(window->objectName()),
                 outer.width(), outer.height(), outer.x(), outer.y(), screen->geometry().width(),

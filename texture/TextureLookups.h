@@ -1,0 +1,31 @@
+#pragma once
+// Texture lookups shared by the objects of one run (a check of many files, a batch, the Objects
+// window's rows), thread-safe. A folder is listed at most once, and a name looked up in it at most
+// once, until its modification time moves on (a file made, removed or renamed in it moves it), so
+// that objects side by side in a big folder share one listing for the names it must scan for.
+
+#include "texture/Texture.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+
+namespace slt {
+
+class TextureLookups {
+public:
+    TextureLookups();
+    ~TextureLookups();
+    TextureLookups(const TextureLookups &) = delete;
+    TextureLookups &operator=(const TextureLookups &) = delete;
+
+    // What findTexture(textureMap, lod0SourcePath) finds, from what is kept of the folder.
+    TextureLookup find(QByteArrayView textureMap, const QString &lod0SourcePath);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace slt
