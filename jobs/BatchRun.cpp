@@ -1,5 +1,7 @@
 #include "jobs/BatchRun.h"
 
+#include "platform/Process.h"
+
 #include <QPointer>
 #include <QThread>
 
@@ -12,7 +14,13 @@ class Relay : public BatchObserver {
 public:
     explicit Relay(BatchRun *run) : m_run(run) {}
     void rowFinished(const RowOutcome &outcome) override { emit m_run->rowFinished(outcome); }
-    void progress(const BatchProgress &progress) override { emit m_run->progress(progress); }
+    void progress(const BatchProgress &progress) override
+    {
+        // A window's batch runs beside what the window holds, in a process that goes on after it:
+        // what the rows done so far freed goes back to the system as it runs, not once at the end.
+        mw::returnFreeMemory();
+        emit m_run->progress(progress);
+    }
     void notice(const QString &text) override { emit m_run->notice(text); }
 
 private:

@@ -576,6 +576,18 @@ Manifest manifestOf(const std::vector<Request> &rows, const QString &folder)
     Manifest manifest;
     const QString absolute = folder.isEmpty() ? folder : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     parseManifest(manifestText(rows, Manifest::Format::Csv, absolute), absolute, Manifest::Format::Csv, manifest);
+    // A path read back as it was given shares the caller's text: a window's rows and the batch of
+    // them hold their paths once.
+    const auto share = [](QString &read, const QString &given) {
+        if (read == given)
+            read = given;
+    };
+    for (std::size_t i = 0; i < manifest.rows.size() && i < rows.size(); ++i) {
+        Request &read = manifest.rows[i].request;
+        share(read.lod0, rows[i].lod0);
+        share(read.lod1, rows[i].lod1);
+        share(read.output, rows[i].output);
+    }
     return manifest;
 }
 

@@ -48,6 +48,11 @@ QStringList programArguments(int argc, char *argv[]);
 // uses the same name). Nothing elsewhere, where a package replaces files in use safely.
 void markRunning();
 
+// Gives the system back what the allocator holds free, after a burst of work on many threads
+// whose arenas would keep it (glibc keeps one a thread and trims it seldom). Where the allocator
+// returns it by itself (Windows), nothing.
+void returnFreeMemory();
+
 // The number of files the process may hold open; the soft limit is raised to the hard one first,
 // as a program holding many files does.
 long openFileLimit();

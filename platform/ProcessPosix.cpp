@@ -13,6 +13,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace mw {
 
 namespace {
@@ -31,6 +35,13 @@ struct sigaction oldInterrupt {};
 struct sigaction oldTerminate {};
 
 } // namespace
+
+void returnFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 void keepRunningOnFailedWrites()
 {

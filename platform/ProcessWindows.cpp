@@ -39,6 +39,8 @@ HANDLE consoleOf(std::FILE *stream)
 
 void keepRunningOnFailedWrites() {}
 
+void returnFreeMemory() {}
+
 void clearWriteError()
 {
     errno = 0;

@@ -16,9 +16,10 @@ namespace slt {
 
 namespace {
 
-// Full texels kept for counting colour keys, in all; beyond this the least used go, and a count
-// for a new key decodes its file again.
-constexpr qint64 HeldTexelBytes = qint64(64) * 1024 * 1024;
+// Full texels kept for counting colour keys, in all, while rows are being inspected; beyond this
+// the least used go, and a count for a new key decodes its file again. Rows naming one texture
+// lie beside each other in a folder and are inspected at about the same time.
+constexpr qint64 HeldTexelBytes = qint64(16) * 1024 * 1024;
 
 struct Stamp {
     qint64 size = -1;
@@ -125,6 +126,16 @@ struct TextureCache::State {
         const std::lock_guard<std::mutex> lock(mutex);
         return slot.full;
     }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (const std::shared_ptr<Slot> &s : std::as_const(files)) {
+            s->texels.reset();
+            s->full = TextureImage();
+        }
+        heldBytes = 0;
+    }
 };
 
 TextureCache::TextureCache(int thumbnailSide) : m_side(thumbnailSide), m_state(std::make_unique<State>()) {}
@@ -192,6 +203,8 @@ std::optional<ColorKeyCounts> TextureCache::counts(const QString &path, int r, i
     slot->counts.emplace(key, counts);
     return counts;
 }
+
+void TextureCache::releaseTexels() { m_state->release(); }
 
 TextureLookup TextureCache::find(QByteArrayView textureMap, const QString &lod0SourcePath)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // Decoded textures shared by many objects, thread-safe: a file is decoded at most once per change
 // (path, size, modification time); what is kept is the thumbnail and the colour-key counts asked
-// for (the full texels only while memory allows). Thumbnails are RGBA TextureImage at most `side`
-// texels on their longer side.
+// for (the full texels only until releaseTexels(), and within a small budget). Thumbnails are RGBA
+// TextureImage at most `side` texels on their longer side.
 
 #include "texture/Texture.h"
 
@@ -32,6 +32,9 @@ public:
     std::shared_ptr<const Entry> get(const QString &path);
     // The colour key's counts over the full texture; nullopt when it cannot be decoded.
     std::optional<ColorKeyCounts> counts(const QString &path, int r, int g, int b, int tolerance);
+    // Lets every full texture go once the counts wanted now are made: a count for another key
+    // decodes its file again. Thumbnails and counts made stay.
+    void releaseTexels();
     // findTexture(textureMap, lod0SourcePath) through the cache's TextureLookups: rows beside each
     // other share one listing of their folder until it changes.
     TextureLookup find(QByteArrayView textureMap, const QString &lod0SourcePath);

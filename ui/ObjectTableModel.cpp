@@ -3,6 +3,7 @@
 #include "checks/Checks.h"
 #include "jobs/Manifest.h"
 #include "object/Keywords.h"
+#include "platform/Process.h"
 #include "texture/TextureCache.h"
 #include "ui/MessageBox.h"
 #include "ui/TextureView.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr int RowsPerTask = 16;
 // The longer side of a thumbnail, in texels: a row of the table is a little higher.
 constexpr int ThumbnailSide = 32;
+// Keyed thumbnails kept for painting: a few pages of rows, each with a texture and key of its own.
+constexpr int KeyedThumbnails = 256;
 
 const QByteArray TextureKey = QByteArray(slt::TextureMapKeyword);
 
@@ -75,7 +78,8 @@ QString buildStateText(ObjectTableModel::BuildState state, const QString &reason
 }
 
 ObjectTableModel::ObjectTableModel(QObject *parent)
-    : QAbstractTableModel(parent), m_cache(std::make_shared<slt::TextureCache>(ThumbnailSide))
+    : QAbstractTableModel(parent), m_cache(std::make_shared<slt::TextureCache>(ThumbnailSide)),
+      m_keyed(KeyedThumbnails)
 {
 }
 
@@ -86,6 +90,7 @@ void ObjectTableModel::reset(std::vector<Row> rows)
     beginResetModel();
     ++m_listing;
     m_rows = std::move(rows);
+    m_keyed.clear();
     m_queue.clear();
     m_queued.assign(m_rows.size(), 0);
     m_pendingCount = 0;
@@ -289,7 +294,7 @@ void ObjectTableModel::changedRow(int i)
     // Values set in the window make the row what they say; a manifest's own fault no longer stands.
     r.problem.clear();
     r.facts.reset();
-    r.thumbnail = QImage();
+    r.texture.reset();
     schedule(i);
     emit dataChanged(index(i, 0), index(i, ColumnCount - 1));
 }
@@ -341,22 +346,24 @@ void ObjectTableModel::startInspections()
             deliver(watcher->result(), listing);
             watcher->deleteLater();
             startInspections();
+            // The counts asked for are made: the full textures go until a key changes again.
+            if (m_running == 0) {
+                m_cache->releaseTexels();
+                mw::returnFreeMemory();
+            }
         });
         ++m_running;
         watcher->setFuture(QtConcurrent::run([ids, requests, cache] {
             std::vector<Result> out;
             for (std::size_t k = 0; k < ids.size(); ++k) {
                 auto facts = std::make_shared<slt::ObjectFacts>(slt::inspectObject(requests[k], *cache));
-                QImage thumbnail;
+                std::shared_ptr<const slt::TextureCache::Entry> texture;
                 if (!facts->texturePath.isEmpty()) {
-                    const std::shared_ptr<const slt::TextureCache::Entry> entry = cache->get(facts->texturePath);
-                    if (entry && entry->load.ok()) {
-                        const std::optional<QRgb> key = keyOf(facts->colorKey);
-                        thumbnail = keyedTexture(*entry->load.image, key.has_value(), key.value_or(0),
-                                                 slt::DefaultColorKeyTolerance);
-                    }
+                    texture = cache->get(facts->texturePath);
+                    if (texture && !texture->load.ok())
+                        texture.reset();
                 }
-                out.push_back({ids[k].first, ids[k].second, std::move(facts), std::move(thumbnail)});
+                out.push_back({ids[k].first, ids[k].second, std::move(facts), std::move(texture)});
             }
             return out;
         }));
@@ -381,7 +388,7 @@ void ObjectTableModel::deliver(const std::vector<Result> &results, quint64 listi
         if (!r.facts)
             --m_pendingCount;
         r.facts = result.facts;
-        r.thumbnail = result.thumbnail;
+        r.texture = result.texture;
         // One change for each run of neighbouring rows.
         if (first >= 0 && result.row != last + 1)
             flush();
@@ -447,6 +454,22 @@ QString ObjectTableModel::displayText(const Row &r, int column) const
     default:
         return QString();
     }
+}
+
+QImage ObjectTableModel::thumbnail(const Row &r) const
+{
+    if (!r.texture || !r.facts || r.facts->refused)
+        return QImage();
+    const std::optional<QRgb> key = keyOf(r.facts->colorKey);
+    const std::pair<const void *, qint64> id{r.texture.get(), key ? qint64(*key) : -1};
+    if (const Keyed *keyed = m_keyed.object(id))
+        return keyed->image;
+    // A thumbnail is small: keyed here in a few microseconds, its texture decoded long before.
+    auto *keyed = new Keyed{r.texture, keyedTexture(*r.texture->load.image, key.has_value(), key.value_or(0),
+                                                    slt::DefaultColorKeyTolerance)};
+    const QImage image = keyed->image;
+    m_keyed.insert(id, keyed);
+    return image;
 }
 
 QVariant ObjectTableModel::data(const QModelIndex &index, int role) const
@@ -529,7 +552,7 @@ QVariant ObjectTableModel::data(const QModelIndex &index, int role) const
         return font;
     }
     case ThumbnailRole:
-        return column == TextureMap ? QVariant(r.thumbnail) : QVariant();
+        return column == TextureMap ? QVariant(thumbnail(r)) : QVariant();
     case ProblemsRole:
         return !r.problem.isEmpty() || (r.facts && (r.facts->refused || !r.facts->warnings.isEmpty()));
     case ProblemRole:

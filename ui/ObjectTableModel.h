@@ -7,8 +7,10 @@
 #include "jobs/ObjectFolder.h"
 #include "jobs/ObjectInspection.h"
 #include "object/Request.h"
+#include "texture/TextureCache.h"
 
 #include <QAbstractTableModel>
+#include <QCache>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -20,7 +22,6 @@
 
 namespace slt {
 struct Manifest;
-class TextureCache;
 } // namespace slt
 
 namespace mwui {
@@ -49,7 +50,9 @@ public:
 
         quint64 generation = 0;        // of the values; older inspections are dropped
         std::shared_ptr<const slt::ObjectFacts> facts; // of the current values; null while inspecting
-        QImage thumbnail;
+        // The texture's thumbnail as the cache decoded it, shared by every row naming the file;
+        // null when none. Keyed only when painted.
+        std::shared_ptr<const slt::TextureCache::Entry> texture;
 
         BuildState state = BuildState::None;
         QString reason;
@@ -122,8 +125,15 @@ private:
         int row;
         quint64 generation;
         std::shared_ptr<const slt::ObjectFacts> facts;
-        QImage thumbnail;
+        std::shared_ptr<const slt::TextureCache::Entry> texture;
     };
+    // A thumbnail keyed for the rows being painted: by texture and key, so rows with the same
+    // ones share it. It holds its texture so that the entry's address names no other meanwhile.
+    struct Keyed {
+        std::shared_ptr<const slt::TextureCache::Entry> texture;
+        QImage image;
+    };
+    QImage thumbnail(const Row &row) const;
     void changedRow(int row);
     void schedule(int row);
     void startInspections();
@@ -135,6 +145,7 @@ private:
     QString m_folder;
     std::vector<Row> m_rows;
     std::shared_ptr<slt::TextureCache> m_cache;
+    mutable QCache<std::pair<const void *, qint64>, Keyed> m_keyed;
     std::deque<int> m_queue;
     std::vector<char> m_queued;
     quint64 m_listing = 0; // a new listing drops what the old one's inspections bring

@@ -342,4 +342,41 @@ TEST(TextureCache, ThumbnailsAtTheirSideDecodedOncePerChange)
     EXPECT_FALSE(cache.counts(path, 1, 2, 3, 0));
 }
 
+// Full texels are kept only while the listing's counts are made: a key asked afterwards decodes
+// the file again (and only that), a count made before stays, and a file changed since is read as
+// it is now, not as the counts kept from before say.
+TEST(TextureCache, TexelsGoOnceCountedAndComeBackForANewKey)
+{
+    const mwtest::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("t.tga"), keyedTexture());
+    mwtest::makeSettled(path);
+    slt::TextureCache cache(16);
+    mwtest::ReadsFromTheStart reads;
+    const auto thumbnail = cache.get(path);
+    ASSERT_TRUE(cache.counts(path, 255, 0, 255, 8));
+    EXPECT_EQ(readsOf(reads, QStringLiteral("t.tga")), 1);
+    cache.releaseTexels();
+
+    const std::optional<slt::ColorKeyCounts> before = cache.counts(path, 255, 0, 255, 8);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->exact, 50 * 50);
+    EXPECT_EQ(readsOf(reads, QStringLiteral("t.tga")), 0);
+    const std::optional<slt::ColorKeyCounts> grey = cache.counts(path, 128, 128, 128, 0);
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->exact, 49 * 50);
+    EXPECT_EQ(cache.counts(path, 250, 3, 255, 0)->exact, 50); // held again until the next release
+    EXPECT_EQ(readsOf(reads, QStringLiteral("t.tga")), 1);
+    EXPECT_EQ(cache.get(path), thumbnail);
+    cache.releaseTexels();
+
+    tgatest::Texels grey4(4, 2, {128, 128, 128, 255});
+    mwtest::writeBytes(path, tgatest::writeTga(grey4));
+    mwtest::makeSettled(path);
+    readsOf(reads, QStringLiteral("t.tga"));
+    EXPECT_EQ(cache.counts(path, 128, 128, 128, 0)->exact, 8);
+    EXPECT_EQ(cache.counts(path, 255, 0, 255, 8)->exact, 0);
+    EXPECT_NE(cache.get(path), thumbnail);
+    EXPECT_EQ(readsOf(reads, QStringLiteral("t.tga")), 1);
+}
+
 } // namespace

@@ -136,6 +136,42 @@ private slots:
                 QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
     }
 
+    // A colour key set once the listing is done, when the full textures are no longer held, is
+    // counted and keyed again: the findings and the thumbnail follow it, and a row naming the same
+    // texture keeps its own. A texture changed on disk shows as it is now once its row is checked
+    // again.
+    void keysAndTexturesChangedAfterTheListing()
+    {
+        QVERIFY(open());
+        const int crate = rowOf("crate.slt"), barrel = rowOf("barrel.slt");
+        const auto alphaAt = [this](int row, int x, int y) {
+            const QImage t = model()
+                                 ->data(model()->index(row, ObjectTableModel::TextureMap), ObjectTableModel::ThumbnailRole)
+                                 .value<QImage>();
+            return t.valid(x, y) ? qAlpha(t.pixel(x, y)) : -1;
+        };
+        const QString noTexel = QString::fromLatin1(slt::warningMeaning(QString::fromLatin1(slt::warn::ColorKeyNoTexel)));
+        QCOMPARE(alphaAt(crate, 0, 0), 0); // the source's own key, 255,0,255
+        QCOMPARE(alphaAt(crate, 3, 3), 255);
+        QVERIFY(!model()->setValue({crate}, ObjectTableModel::Value::ColorKey, QStringLiteral("10,200,30")));
+        QTRY_COMPARE(model()->pending(), 0);
+        QCOMPARE(alphaAt(crate, 0, 0), 255);
+        QCOMPARE(alphaAt(crate, 3, 3), 0);
+        QCOMPARE(alphaAt(barrel, 0, 0), 0);
+        QCOMPARE(alphaAt(barrel, 3, 3), 255);
+        QVERIFY2(!cell(crate, ObjectTableModel::Findings).contains(noTexel), qPrintable(cell(crate, ObjectTableModel::Findings)));
+        QVERIFY(!model()->setValue({crate}, ObjectTableModel::Value::ColorKey, QStringLiteral("1,2,3")));
+        QTRY_COMPARE(model()->pending(), 0);
+        QVERIFY2(cell(crate, ObjectTableModel::Findings).contains(noTexel), qPrintable(cell(crate, ObjectTableModel::Findings)));
+        QCOMPARE(alphaAt(crate, 0, 0), 255);
+
+        QVERIFY(write("crate.tga", tgatest::writeTga(tgatest::Texels(8, 8, {1, 2, 3, 255}))));
+        QVERIFY(!model()->setValue({crate}, ObjectTableModel::Value::AutoLOD, QStringLiteral("0.5,0.25")));
+        QTRY_COMPARE(model()->pending(), 0);
+        QCOMPARE(alphaAt(crate, 7, 7), 0);
+        QVERIFY2(!cell(crate, ObjectTableModel::Findings).contains(noTexel), qPrintable(cell(crate, ObjectTableModel::Findings)));
+    }
+
     // Values for the selected rows at once, refused ones with the command line's words and no
     // change; F2 in a cell, Delete back to the row's own, Space ticks, a file dropped on a row.
     void setsValuesForSelectedRows()
