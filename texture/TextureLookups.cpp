@@ -10,10 +10,11 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <atomic>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace slt {
 
@@ -29,18 +30,26 @@ qint64 modifiedOf(const QString &folder) { return QFileInfo(folder).lastModified
 
 qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
 
-// One folder as it was at one modification time.
+// One folder as it was at one modification time, and the run's own changes since.
 struct Folder {
-    std::atomic<qint64> modified{0}; // the time what is kept is true at; -1 once it is not
-    // Kept until then at most: forever for a folder settled when looked at; otherwise a change made
-    // in the same clock tick as the time kept, unseen, is missed no longer than SettledMs.
-    std::atomic<qint64> until{Forever};
-    std::mutex mutex; // held while it is listed, so that rows asking at once wait for one listing
+    // Under the lookups' mutex: the time what is kept is true at (-1 once it is not), until when
+    // it is kept at most, and the names the run's own changes put in place since it was taken in.
+    qint64 modified = 0;
+    // Forever for a folder settled when looked at. Otherwise a change made unseen in the same
+    // clock tick as the time kept is missed no longer than SettledMs.
+    qint64 until = Forever;
+    std::vector<QString> added;
+
+    // Held while it is listed, so that rows asking at once wait for one listing, and for these.
+    std::mutex mutex;
     std::optional<QStringList> entries;
+    quint64 generation = 0; // how many times files of the run's own were taken in
     QHash<QByteArray, TextureLookup> found; // by the name looked for
-    // The names looked for, by each spelling of theirs folded to one case, to forget those an
-    // entry made by the run may be found as.
+    // The names looked for, by each spelling of theirs folded to one case, to forget those a file
+    // of the run's own may be found as.
     QHash<QString, QList<QByteArray>> spelt;
+
+    bool keptAt(qint64 time, qint64 at) const { return modified == time && at <= until; }
 
     void keep(const QByteArray &name, const TextureLookup &lookup)
     {
@@ -49,15 +58,32 @@ struct Folder {
             spelt[spelling.toCaseFolded()].append(name);
     }
 
-    // Forgets what was found for names that entry compares with, as findNamed compares them.
-    void forgetFound(const QString &entry)
+    // Takes in a file the run put in place at name; false when it cannot be known exactly.
+    bool takeIn(const QString &path, const QString &name)
     {
-        for (const QString &spelling : {entry, mw::shownPath(entry)})
-            for (const QByteArray &name : spelt.take(spelling.toCaseFolded()))
-                found.remove(name);
+        // Spelt otherwise on disk than here (a byte not read back the same, a case the folder
+        // kept where names ignore case): not known exactly.
+        if (mw::pathFromNative(mw::nativePath(name)) != name)
+            return false;
+        if (entries) {
+            const bool present = mw::identityOf(QDir(path).filePath(name)).has_value();
+            const auto at = std::lower_bound(entries->begin(), entries->end(), name);
+            const bool listed = at != entries->end() && *at == name;
+            if (present && !listed && mw::namesIgnoreCase()
+                && std::any_of(entries->cbegin(), entries->cend(),
+                               [&](const QString &e) { return e.compare(name, Qt::CaseInsensitive) == 0; }))
+                return false;
+            if (present && !listed)
+                entries->insert(at, name);
+            else if (!present && listed)
+                entries->erase(at);
+        }
+        // What was found for the names it compares with, as findNamed compares them, is forgotten.
+        for (const QString &spelling : {name, mw::shownPath(name)})
+            for (const QByteArray &looked : spelt.take(spelling.toCaseFolded()))
+                found.remove(looked);
+        return true;
     }
-
-    bool keptAt(qint64 time, qint64 at) const { return modified == time && at <= until; }
 };
 
 } // namespace
@@ -90,6 +116,26 @@ struct TextureLookups::State {
         k.folder->until = settled ? Forever : at + SettledMs;
         return k.folder;
     }
+
+    // The run's own files put in place since folder was last looked in; false when one of them
+    // cannot be taken in, and folder is no longer kept.
+    bool takeIn(const QString &path, Folder &folder)
+    {
+        std::vector<QString> added;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            added.swap(folder.added);
+        }
+        if (!added.empty())
+            ++folder.generation;
+        for (const QString &name : added)
+            if (!folder.takeIn(path, name)) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                folder.modified = -1;
+                return false;
+            }
+        return true;
+    }
 };
 
 TextureLookups::TextureLookups() : m_state(std::make_unique<State>()) {}
@@ -99,22 +145,40 @@ TextureLookups::~TextureLookups() = default;
 TextureLookup TextureLookups::find(QByteArrayView textureMap, const QString &lod0SourcePath)
 {
     const QString path = QFileInfo(QDir::fromNativeSeparators(lod0SourcePath)).absolutePath();
-    const qint64 modified = modifiedOf(path);
-    const std::shared_ptr<Folder> folder = modified == 0 ? nullptr : m_state->folder(path, modified);
+    qint64 modified = modifiedOf(path);
+    std::shared_ptr<Folder> folder = modified == 0 ? nullptr : m_state->folder(path, modified);
+    if (!folder && modified != 0) {
+        // Looked at while a change of the run's own was under way, its time is not yet known as
+        // the run's: looked at again once the change is done.
+        const std::lock_guard<std::mutex> changing(m_state->changing);
+        modified = modifiedOf(path);
+        folder = modified == 0 ? nullptr : m_state->folder(path, modified);
+    }
     if (!folder)
         return findTexture(textureMap, lod0SourcePath);
     const QByteArray name = textureMap.toByteArray();
-    const std::lock_guard<std::mutex> lock(folder->mutex);
-    if (const auto it = folder->found.constFind(name); it != folder->found.constEnd())
-        return *it;
+    quint64 generation = 0;
+    {
+        const std::lock_guard<std::mutex> lock(folder->mutex);
+        if (!m_state->takeIn(path, *folder))
+            return findTexture(textureMap, lod0SourcePath);
+        if (const auto it = folder->found.constFind(name); it != folder->found.constEnd())
+            return *it;
+        generation = folder->generation;
+    }
+    // Looked up outside the lock, rows side by side scanning the listing at once.
     const TextureLookup lookup = findTexture(textureMap, lod0SourcePath, QString(), [&](const QString &listed) {
         if (QDir::cleanPath(listed) != path)
             return sortedFolderEntries(listed);
+        const std::lock_guard<std::mutex> lock(folder->mutex);
         if (!folder->entries)
             folder->entries = sortedFolderEntries(listed);
         return *folder->entries;
     });
-    folder->keep(name, lookup);
+    const std::lock_guard<std::mutex> lock(folder->mutex);
+    // Kept unless a file of the run's own was taken in meanwhile, which it may not know of.
+    if (folder->generation == generation)
+        folder->keep(name, lookup);
     return lookup;
 }
 
@@ -123,65 +187,35 @@ TextureLookup TextureLookups::find(QByteArrayView textureMap, const QString &lod
 // since, unless in the very tick of that time. The time after is then taken as this change's;
 // something else done in the same tick, or while the change ran, cannot be told apart by the time,
 // so what is kept through a change is kept for a tick's length (SettledMs) from it at most, and
-// listed again after that. Any other time, and a change that fails, drops what is kept.
+// listed again after that. Any other time, and a change that fails, drops what is kept. The new
+// name is taken in by the next lookup in the folder, which looks whether it is there.
 void TextureLookups::ownChange(const QString &filePath, const std::function<void()> &change)
 {
     const QFileInfo file(QDir::fromNativeSeparators(filePath));
     const QString path = file.absolutePath();
-    const QString name = file.fileName();
     const std::lock_guard<std::mutex> changing(m_state->changing);
     const qint64 before = modifiedOf(path);
-    const auto forget = [&] {
-        const std::lock_guard<std::mutex> lock(m_state->mutex);
-        State::Kept &k = m_state->folders[path];
-        if (k.folder)
-            k.folder->modified = -1;
-        k.folder.reset();
-        k.own = 0;
-    };
+    std::optional<qint64> after;
+    std::exception_ptr failure;
     try {
         change();
+        after = modifiedOf(path);
     } catch (...) {
-        forget();
-        throw;
+        failure = std::current_exception();
     }
-    const qint64 after = modifiedOf(path);
-    std::shared_ptr<Folder> folder;
-    {
-        const std::lock_guard<std::mutex> lock(m_state->mutex);
-        State::Kept &k = m_state->folders[path];
-        k.own = after;
-        folder = k.folder;
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    State::Kept &k = m_state->folders[path];
+    k.own = after.value_or(0);
+    if (k.folder && after && *after != 0 && k.folder->modified == before) {
+        k.folder->added.push_back(file.fileName());
+        k.folder->modified = *after;
+        k.folder->until = std::min(k.folder->until, now() + SettledMs);
+    } else if (k.folder) {
+        k.folder->modified = -1;
+        k.folder.reset();
     }
-    if (!folder)
-        return;
-    const std::lock_guard<std::mutex> lock(folder->mutex);
-    if (after == 0 || before != folder->modified) {
-        folder->modified = -1;
-        return;
-    }
-    if (folder->entries) {
-        QStringList &entries = *folder->entries;
-        const bool present = mw::identityOf(QDir(path).filePath(name)).has_value();
-        const auto at = std::lower_bound(entries.begin(), entries.end(), name);
-        const bool listed = at != entries.end() && *at == name;
-        // Spelt otherwise on disk than here (a case the folder kept where names ignore case, a
-        // byte not read back the same): not known exactly, listed again.
-        const bool otherSpelling = present && !listed && mw::namesIgnoreCase()
-            && std::any_of(entries.cbegin(), entries.cend(),
-                           [&](const QString &e) { return e.compare(name, Qt::CaseInsensitive) == 0; });
-        if (otherSpelling || mw::pathFromNative(mw::nativePath(name)) != name) {
-            folder->modified = -1;
-            return;
-        }
-        if (present && !listed)
-            entries.insert(at, name);
-        else if (!present && listed)
-            entries.erase(at);
-    }
-    folder->forgetFound(name);
-    folder->until = std::min<qint64>(folder->until, now() + SettledMs);
-    folder->modified = after;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace slt
