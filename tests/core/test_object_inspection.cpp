@@ -230,6 +230,16 @@ TEST_F(Inspection, ATextureIsDecodedOnceForEveryRow)
     EXPECT_EQ(counted.value(lod1), 1);
 }
 
+// Whether got, as findTexture finds name beside lod0 (a failure where not), was found.
+bool foundAsFindTexture(const slt::TextureLookup &got, const char *name, const QString &lod0)
+{
+    const slt::TextureLookup want = slt::findTexture(name, lod0);
+    EXPECT_EQ(got.path, want.path) << name;
+    EXPECT_EQ(got.fileName, want.fileName) << name;
+    EXPECT_EQ(got.searched, want.searched) << name;
+    return got.found();
+}
+
 // Looked up as findTexture looks, and again once the folder changed.
 TEST(TextureCache, LookupsFollowTheFolder)
 {
@@ -238,14 +248,7 @@ TEST(TextureCache, LookupsFollowTheFolder)
     dir.write(QStringLiteral("Old.TGA"), keyedTexture());
     makeOld(dir.path(QString()));
     slt::TextureCache cache;
-    const auto same = [&](const char *name) {
-        const slt::TextureLookup got = cache.find(name, lod0);
-        const slt::TextureLookup want = slt::findTexture(name, lod0);
-        EXPECT_EQ(got.path, want.path) << name;
-        EXPECT_EQ(got.fileName, want.fileName) << name;
-        EXPECT_EQ(got.searched, want.searched) << name;
-        return got.found();
-    };
+    const auto same = [&](const char *name) { return foundAsFindTexture(cache.find(name, lod0), name, lod0); };
     EXPECT_TRUE(same("old.tga"));
     EXPECT_TRUE(same("old.tga"));
     EXPECT_FALSE(same("new.tga"));
@@ -267,13 +270,7 @@ TEST(TextureLookups, RunsOwnFilesKeepTheFolderOthersAreFound)
     dir.write(QStringLiteral("Old.TGA"), keyedTexture());
     makeOld(folder);
     slt::TextureLookups lookups;
-    const auto same = [&](const char *name) {
-        const slt::TextureLookup got = lookups.find(name, lod0);
-        const slt::TextureLookup want = slt::findTexture(name, lod0);
-        EXPECT_EQ(got.path, want.path) << name;
-        EXPECT_EQ(got.searched, want.searched) << name;
-        return got.found();
-    };
+    const auto same = [&](const char *name) { return foundAsFindTexture(lookups.find(name, lod0), name, lod0); };
     const auto own = [&](const QString &name) {
         lookups.ownChange(dir.path(name), [&] { dir.write(name, "[Object]\r\n"); });
     };
