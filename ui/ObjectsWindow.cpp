@@ -527,6 +527,7 @@ void ObjectsWindow::rescan()
     options.subFolders = chkSubFolders->isChecked();
     options.lod1Patterns = lod1Patterns();
     options.outputPattern = m_outputPattern;
+    options.outputFolder = m_outputFolder;
     const QString folder = m_listedFolder;
     const std::shared_ptr<std::atomic<bool>> stop = m_scanStop;
     setWindowTitle(tr("Objects - %1").arg(QDir::toNativeSeparators(folder)));

@@ -386,11 +386,15 @@ private slots:
         QCOMPARE(QDir::fromNativeSeparators(control<QLineEdit>(m_window.get(), "txtOutputFolder")->text()),
                  QDir::cleanPath(path("out")));
         QCOMPARE(table()->columnWidth(ObjectTableModel::Findings), 333);
+        // An earlier build's output in that folder, below the one listed, is no object of its own.
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("out")));
+        QVERIFY(write("out/crate.done.slt", lod0Text("Crate", "crate.tga")));
         m_script->choose(m_dir->path());
         control<QAbstractButton>(m_window.get(), "btnOpenFolder")->click();
         QCOMPARE(m_script->requests.back().initDir, m_dir->path());
         QVERIFY(QTest::qWaitFor([this] { return !m_window->scanning() && model()->count() > 0; }, BuildTimeout));
         QCOMPARE(cell(rowOf("rock.slt"), ObjectTableModel::Output), QDir::toNativeSeparators("out/rock.done.slt"));
+        QCOMPARE(rowOf("crate.done.slt"), -1);
     }
 
     // Cancelled while a row is being read: no row is left half published, the rows not done say
