@@ -143,14 +143,20 @@ void ObjectTableModel::setManifest(const slt::Manifest &manifest)
 
 void ObjectTableModel::clear() { reset({}); }
 
-slt::Request ObjectTableModel::request(int i) const
+namespace {
+
+// What a row asks for: its values set, each row's own for the rest.
+slt::Request requestOf(const ObjectTableModel::Row &r)
 {
-    const Row &r = row(i);
     slt::Request request = r.given;
     request.lod1 = r.lod1.value_or(r.suggestedLOD1);
     request.output = r.output.value_or(r.ownOutput);
     return request;
 }
+
+} // namespace
+
+slt::Request ObjectTableModel::request(int i) const { return requestOf(row(i)); }
 
 QString ObjectTableModel::shownPath(const QString &path) const
 {
@@ -212,10 +218,7 @@ std::optional<QString> ObjectTableModel::apply(Row &r, Value which, const std::o
         r.output = value && !value->isEmpty() ? std::optional<QString>(absolutePath(*value)) : std::nullopt;
         break;
     }
-    slt::Request candidate = r.given;
-    candidate.lod1 = r.lod1.value_or(r.suggestedLOD1);
-    candidate.output = r.output.value_or(r.ownOutput);
-    return slt::requestProblem(candidate);
+    return slt::requestProblem(requestOf(r));
 }
 
 std::optional<QString> ObjectTableModel::setValue(const QList<int> &rows, Value which,
