@@ -602,18 +602,10 @@ bool ObjectsWindow::saveManifest(const QString &path)
     const QByteArray text = slt::manifestText(rows, slt::manifestFormat(target, QByteArrayView()),
                                               QFileInfo(target).absolutePath());
     // As a save writes: the old file stays as it was until the new one is whole on disk.
-    const mw::Report written = mw::trapErrors(
-        "SaveManifest",
-        [&](mw::Report &report) {
-            slt::checkTargetFolder(target);
-            mw::DurableFile file(target);
-            file.open();
-            file.write(text.constData(), text.size());
-            file.commit();
-            if (const auto &unflushed = file.folderSyncError())
-                report.add(slt::folderNotFlushed(target, *unflushed));
-        },
-        target);
+    const mw::Report written = slt::saveWith(target, "SaveManifest", [&](mw::DurableFile &file) {
+        file.write(text.constData(), text.size());
+        return true;
+    });
     if (!written.isEmpty())
         showReport(this, written, target);
     return written.ok();
