@@ -709,8 +709,7 @@ void ObjectsWindow::showEyedropper()
         refuse(tr("Select the row whose texture to pick the colour from."));
         return;
     }
-    m_eyedropperRow = m_filter->mapToSource(current).row();
-    const ObjectTableModel::Row &row = m_model->row(m_eyedropperRow);
+    const ObjectTableModel::Row &row = m_model->row(m_filter->mapToSource(current).row());
     if (!m_eyedropper) {
         m_eyedropper = new TextureView(this);
         connect(m_eyedropper, &TextureView::texelPicked, this, [this](int r, int g, int b) {
