@@ -49,6 +49,8 @@ ObjectFacts inspectObject(const Request &request, TextureCache &cache)
         if (lookup->found()) {
             facts.texturePath = lookup->path;
             const std::shared_ptr<const TextureCache::Entry> entry = cache.get(lookup->path);
+            if (entry->load.ok())
+                facts.texture = entry;
             std::optional<ColorKeyCounts> counts;
             if (entry->load.ok() && model.colorKeyState() > 0)
                 counts = cache.counts(lookup->path, model.channel(0).value(), model.channel(1).value(),
