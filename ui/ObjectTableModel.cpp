@@ -309,12 +309,13 @@ void ObjectTableModel::schedule(int i)
     m_queue.push_back(i);
 }
 
-void ObjectTableModel::prefer(int first, int last)
+void ObjectTableModel::prefer(QList<int> rows)
 {
     // Moved to the front, in their order; those already under way or done stay as they are.
+    std::sort(rows.begin(), rows.end());
     std::vector<int> front;
-    for (int i = std::max(0, first); i <= last && i < count(); ++i)
-        if (m_queued[std::size_t(i)])
+    for (int i : rows)
+        if (i >= 0 && i < count() && m_queued[std::size_t(i)] && (front.empty() || front.back() != i))
             front.push_back(i);
     if (front.empty())
         return;

@@ -91,8 +91,8 @@ public:
 
     // Rows whose inspection has not arrived yet.
     int pending() const { return m_pendingCount; }
-    // Inspects these first (the rows the view shows).
-    void prefer(int first, int last);
+    // Inspects these rows first (those the view shows, wherever its order and filter put them).
+    void prefer(QList<int> rows);
 
     static Value valueOf(int column, bool *ok = nullptr);
     // The text of a path as the table shows it: relative to the folder where it lies below it.

@@ -799,9 +799,7 @@ void ObjectsWindow::keepVisibleRowsFirst()
     QList<int> rows;
     for (int v = first; v <= last; ++v)
         rows << sourceRow(v);
-    std::sort(rows.begin(), rows.end());
-    if (!rows.isEmpty())
-        m_model->prefer(rows.first(), rows.last());
+    m_model->prefer(rows);
 }
 
 // --- Build ---------------------------------------------------------------------------------------
