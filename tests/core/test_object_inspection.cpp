@@ -242,7 +242,7 @@ TEST(TextureCache, LookupsFollowTheFolder)
     makeOld(dir.path(QString()));
     slt::TextureCache cache;
     const auto same = [&](const char *name) {
-        const slt::TextureLookup got = cache.find(name, lod0);
+        const slt::TextureLookup got = cache.lookups().find(name, lod0);
         const slt::TextureLookup want = slt::findTexture(name, lod0);
         EXPECT_EQ(got.path, want.path) << name;
         EXPECT_EQ(got.fileName, want.fileName) << name;
