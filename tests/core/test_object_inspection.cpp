@@ -175,6 +175,9 @@ TEST_F(Inspection, WhatTheRowShows)
     EXPECT_EQ(two.colorKey, QStringLiteral("255,0,255"));
     EXPECT_EQ(two.autoLOD, QStringLiteral("0.500,0.100")); // as the fields hold them
     EXPECT_EQ(QFileInfo(two.texturePath).fileName(), QStringLiteral("old_crate.tga"));
+    // The thumbnail is the cache's own entry, which every row naming the file shares.
+    ASSERT_TRUE(two.texture);
+    EXPECT_EQ(two.texture, cache.get(two.texturePath));
 
     Request one = request();
     one.noColorKey = true;
@@ -185,6 +188,7 @@ TEST_F(Inspection, WhatTheRowShows)
     EXPECT_TRUE(single.colorKey.isEmpty());
     EXPECT_TRUE(single.autoLOD.isEmpty());
     EXPECT_TRUE(single.texturePath.isEmpty());
+    EXPECT_FALSE(single.texture);
 }
 
 // Refused as the command line refuses them: a value before anything is read, a source when read.
@@ -238,7 +242,7 @@ TEST(TextureCache, LookupsFollowTheFolder)
     makeOld(dir.path(QString()));
     slt::TextureCache cache;
     const auto same = [&](const char *name) {
-        const slt::TextureLookup got = cache.find(name, lod0);
+        const slt::TextureLookup got = cache.lookups().find(name, lod0);
         const slt::TextureLookup want = slt::findTexture(name, lod0);
         EXPECT_EQ(got.path, want.path) << name;
         EXPECT_EQ(got.fileName, want.fileName) << name;
