@@ -418,18 +418,18 @@ private slots:
         table()->clearSelection();
         QVERIFY(m_window->build());
         QVERIFY(m_held.tryAcquire(1, BuildTimeout));
-        // With more than one worker, the others publish rows meanwhile. Seen in the rows, not by
-        // reading the outputs: on Windows a reader holds the file it reads, so a reader racing a
-        // publish fails that row (and under wine may find no file for a moment, or leave the
-        // replaced file behind under a temporary name).
-        const auto someWritten = [&] {
-            for (int i = 0; i < model()->count(); ++i)
-                if (model()->row(i).state == State::Written)
-                    return true;
-            return false;
-        };
-        if (QThread::idealThreadCount() > 1)
-            QVERIFY(QTest::qWaitFor(someWritten, BuildTimeout));
+        // With more than one worker, the others run every other row meanwhile and put what they
+        // can in place. Told by the batch's progress, not by the rows shown: rows are reported in
+        // their order, so a row the held worker staged before it took obj12 keeps every later one
+        // from being shown; nor by reading the outputs: on Windows a reader holds the file it
+        // reads, so a reader racing a publish fails that row.
+        if (QThread::idealThreadCount() > 1) {
+            qint64 processed = 0;
+            const auto counting = connect(m_window->findChild<slt::BatchRun *>(), &slt::BatchRun::progress, this,
+                                          [&](const slt::BatchProgress &p) { processed = p.processed; });
+            QVERIFY(QTest::qWaitFor([&] { return processed >= model()->count() - 1; }, BuildTimeout));
+            disconnect(counting);
+        }
         QSignalSpy finished(m_window.get(), &ObjectsWindow::buildFinished);
         control<QAbstractButton>(m_window.get(), "btnCancel")->click();
         // The progress that comes while the held row keeps its worker says no rate or time left.
