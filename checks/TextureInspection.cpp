@@ -2,12 +2,9 @@
 
 #include "object/ObjectModel.h"
 #include "platform/FileIO.h"
-#include "texture/TextureCache.h"
 #include "texture/TextureLookups.h"
 
 #include <QDir>
-
-#include <functional>
 
 namespace slt {
 
@@ -25,29 +22,12 @@ QString lookedIn(const TextureLookup &lookup)
 
 } // namespace
 
-namespace {
-
-std::optional<TextureLookup> lookUp(const ObjectModel &model,
-                                    const std::function<TextureLookup(const QByteArray &, const QString &)> &find)
+std::optional<TextureLookup> lookUpTexture(const ObjectModel &model, TextureLookups *lookups)
 {
     const QString lod0 = model.lod0Source().path;
     if (lod0.isEmpty() || isStandardStream(lod0) || model.textureMap().isEmpty())
         return std::nullopt;
-    return find(model.textureMap(), lod0);
-}
-
-} // namespace
-
-std::optional<TextureLookup> lookUpTexture(const ObjectModel &model, TextureLookups *lookups)
-{
-    return lookUp(model, [lookups](const QByteArray &name, const QString &lod0) {
-        return lookups ? lookups->find(name, lod0) : findTexture(name, lod0);
-    });
-}
-
-std::optional<TextureLookup> lookUpTexture(const ObjectModel &model, TextureCache &cache)
-{
-    return lookUp(model, [&](const QByteArray &name, const QString &lod0) { return cache.find(name, lod0); });
+    return lookups ? lookups->find(model.textureMap(), lod0) : findTexture(model.textureMap(), lod0);
 }
 
 QString textureLookupPath(const ObjectModel &model)

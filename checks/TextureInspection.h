@@ -11,14 +11,11 @@
 namespace slt {
 
 class ObjectModel;
-class TextureCache;
 class TextureLookups;
 
 // Where the model's texture is looked for; nullopt when there is none to look for (no LOD 0
 // source, standard input, no name). Through lookups, when given, that many objects of one run share.
 std::optional<TextureLookup> lookUpTexture(const ObjectModel &model, TextureLookups *lookups = nullptr);
-// The same through a cache that many objects share (TextureCache::find).
-std::optional<TextureLookup> lookUpTexture(const ObjectModel &model, TextureCache &cache);
 
 // What the lookup found and, once the file was read, what load gives; load may be null for a
 // file not found or not read yet.

@@ -45,10 +45,12 @@ ObjectFacts inspectObject(const Request &request, TextureCache &cache)
     // The texture as the checks would read it, from the cache: one decode for every row that
     // names the file, counts only where a colour key is written.
     std::optional<TextureFindings> texture;
-    if (const std::optional<TextureLookup> lookup = lookUpTexture(model, cache)) {
+    if (const std::optional<TextureLookup> lookup = lookUpTexture(model, &cache.lookups())) {
         if (lookup->found()) {
             facts.texturePath = lookup->path;
             const std::shared_ptr<const TextureCache::Entry> entry = cache.get(lookup->path);
+            if (entry->load.ok())
+                facts.texture = entry;
             std::optional<ColorKeyCounts> counts;
             if (entry->load.ok() && model.colorKeyState() > 0)
                 counts = cache.counts(lookup->path, model.channel(0).value(), model.channel(1).value(),

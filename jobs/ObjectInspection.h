@@ -6,14 +6,15 @@
 #include "base/Outcome.h"
 #include "checks/Checks.h"
 #include "object/Request.h"
+#include "texture/TextureCache.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
-namespace slt {
+#include <memory>
 
-class TextureCache;
+namespace slt {
 
 struct ObjectFacts {
     mw::Report report;       // what preparing said; failed when refused
@@ -24,6 +25,9 @@ struct ObjectFacts {
     QString colorKey;        // "R,G,B" as it would be written; "" none
     QString autoLOD;         // "A0,A1" when two levels; ""
     QString texturePath;     // the texture file found; "" when not found
+    // The texture as the cache decoded it (its thumbnail), shared by every row naming the file;
+    // null when not found or not decoded.
+    std::shared_ptr<const TextureCache::Entry> texture;
     QList<Warning> warnings; // as check lists them
 };
 

@@ -206,9 +206,6 @@ std::optional<ColorKeyCounts> TextureCache::counts(const QString &path, int r, i
 
 void TextureCache::releaseTexels() { m_state->release(); }
 
-TextureLookup TextureCache::find(QByteArrayView textureMap, const QString &lod0SourcePath)
-{
-    return m_state->lookups.find(textureMap, lod0SourcePath);
-}
+TextureLookups &TextureCache::lookups() { return m_state->lookups; }
 
 } // namespace slt

@@ -14,6 +14,8 @@
 
 namespace slt {
 
+class TextureLookups;
+
 class TextureCache {
 public:
     explicit TextureCache(int thumbnailSide = 64);
@@ -35,9 +37,9 @@ public:
     // Lets every full texture go once the counts wanted now are made: a count for another key
     // decodes its file again. Thumbnails and counts made stay.
     void releaseTexels();
-    // findTexture(textureMap, lod0SourcePath) through the cache's TextureLookups: rows beside each
-    // other share one listing of their folder until it changes.
-    TextureLookup find(QByteArrayView textureMap, const QString &lod0SourcePath);
+    // The texture lookups of the rows that share the cache: rows beside each other share one
+    // listing of their folder until it changes.
+    TextureLookups &lookups();
 
     int thumbnailSide() const { return m_side; }
 

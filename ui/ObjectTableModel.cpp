@@ -143,14 +143,20 @@ void ObjectTableModel::setManifest(const slt::Manifest &manifest)
 
 void ObjectTableModel::clear() { reset({}); }
 
-slt::Request ObjectTableModel::request(int i) const
+namespace {
+
+// What a row asks for: its values set, each row's own for the rest.
+slt::Request requestOf(const ObjectTableModel::Row &r)
 {
-    const Row &r = row(i);
     slt::Request request = r.given;
     request.lod1 = r.lod1.value_or(r.suggestedLOD1);
     request.output = r.output.value_or(r.ownOutput);
     return request;
 }
+
+} // namespace
+
+slt::Request ObjectTableModel::request(int i) const { return requestOf(row(i)); }
 
 QString ObjectTableModel::shownPath(const QString &path) const
 {
@@ -212,10 +218,7 @@ std::optional<QString> ObjectTableModel::apply(Row &r, Value which, const std::o
         r.output = value && !value->isEmpty() ? std::optional<QString>(absolutePath(*value)) : std::nullopt;
         break;
     }
-    slt::Request candidate = r.given;
-    candidate.lod1 = r.lod1.value_or(r.suggestedLOD1);
-    candidate.output = r.output.value_or(r.ownOutput);
-    return slt::requestProblem(candidate);
+    return slt::requestProblem(requestOf(r));
 }
 
 std::optional<QString> ObjectTableModel::setValue(const QList<int> &rows, Value which,
@@ -294,7 +297,6 @@ void ObjectTableModel::changedRow(int i)
     // Values set in the window make the row what they say; a manifest's own fault no longer stands.
     r.problem.clear();
     r.facts.reset();
-    r.texture.reset();
     schedule(i);
     emit dataChanged(index(i, 0), index(i, ColumnCount - 1));
 }
@@ -307,12 +309,13 @@ void ObjectTableModel::schedule(int i)
     m_queue.push_back(i);
 }
 
-void ObjectTableModel::prefer(int first, int last)
+void ObjectTableModel::prefer(QList<int> rows)
 {
     // Moved to the front, in their order; those already under way or done stay as they are.
+    std::sort(rows.begin(), rows.end());
     std::vector<int> front;
-    for (int i = std::max(0, first); i <= last && i < count(); ++i)
-        if (m_queued[std::size_t(i)])
+    for (int i : rows)
+        if (i >= 0 && i < count() && m_queued[std::size_t(i)] && (front.empty() || front.back() != i))
             front.push_back(i);
     if (front.empty())
         return;
@@ -355,16 +358,9 @@ void ObjectTableModel::startInspections()
         ++m_running;
         watcher->setFuture(QtConcurrent::run([ids, requests, cache] {
             std::vector<Result> out;
-            for (std::size_t k = 0; k < ids.size(); ++k) {
-                auto facts = std::make_shared<slt::ObjectFacts>(slt::inspectObject(requests[k], *cache));
-                std::shared_ptr<const slt::TextureCache::Entry> texture;
-                if (!facts->texturePath.isEmpty()) {
-                    texture = cache->get(facts->texturePath);
-                    if (texture && !texture->load.ok())
-                        texture.reset();
-                }
-                out.push_back({ids[k].first, ids[k].second, std::move(facts), std::move(texture)});
-            }
+            for (std::size_t k = 0; k < ids.size(); ++k)
+                out.push_back({ids[k].first, ids[k].second,
+                               std::make_shared<slt::ObjectFacts>(slt::inspectObject(requests[k], *cache))});
             return out;
         }));
     }
@@ -388,7 +384,6 @@ void ObjectTableModel::deliver(const std::vector<Result> &results, quint64 listi
         if (!r.facts)
             --m_pendingCount;
         r.facts = result.facts;
-        r.texture = result.texture;
         // One change for each run of neighbouring rows.
         if (first >= 0 && result.row != last + 1)
             flush();
@@ -458,15 +453,16 @@ QString ObjectTableModel::displayText(const Row &r, int column) const
 
 QImage ObjectTableModel::thumbnail(const Row &r) const
 {
-    if (!r.texture || !r.facts || r.facts->refused)
+    if (!r.facts || r.facts->refused || !r.facts->texture)
         return QImage();
+    const std::shared_ptr<const slt::TextureCache::Entry> &texture = r.facts->texture;
     const std::optional<QRgb> key = keyOf(r.facts->colorKey);
-    const std::pair<const void *, qint64> id{r.texture.get(), key ? qint64(*key) : -1};
+    const std::pair<const void *, qint64> id{texture.get(), key ? qint64(*key) : -1};
     if (const Keyed *keyed = m_keyed.object(id))
         return keyed->image;
     // A thumbnail is small: keyed here in a few microseconds, its texture decoded long before.
-    auto *keyed = new Keyed{r.texture, keyedTexture(*r.texture->load.image, key.has_value(), key.value_or(0),
-                                                    slt::DefaultColorKeyTolerance)};
+    auto *keyed = new Keyed{texture, keyedTexture(*texture->load.image, key.has_value(), key.value_or(0),
+                                                  slt::DefaultColorKeyTolerance)};
     const QImage image = keyed->image;
     m_keyed.insert(id, keyed);
     return image;

@@ -49,10 +49,9 @@ public:
         bool ticked = false;
 
         quint64 generation = 0;        // of the values; older inspections are dropped
-        std::shared_ptr<const slt::ObjectFacts> facts; // of the current values; null while inspecting
-        // The texture's thumbnail as the cache decoded it, shared by every row naming the file;
-        // null when none. Keyed only when painted.
-        std::shared_ptr<const slt::TextureCache::Entry> texture;
+        // Of the current values, with the texture's thumbnail (keyed only when painted); null
+        // while inspecting.
+        std::shared_ptr<const slt::ObjectFacts> facts;
 
         BuildState state = BuildState::None;
         QString reason;
@@ -92,8 +91,8 @@ public:
 
     // Rows whose inspection has not arrived yet.
     int pending() const { return m_pendingCount; }
-    // Inspects these first (the rows the view shows).
-    void prefer(int first, int last);
+    // Inspects these rows first (those the view shows, wherever its order and filter put them).
+    void prefer(QList<int> rows);
 
     static Value valueOf(int column, bool *ok = nullptr);
     // The text of a path as the table shows it: relative to the folder where it lies below it.
@@ -125,7 +124,6 @@ private:
         int row;
         quint64 generation;
         std::shared_ptr<const slt::ObjectFacts> facts;
-        std::shared_ptr<const slt::TextureCache::Entry> texture;
     };
     // A thumbnail keyed for the rows being painted: by texture and key, so rows with the same
     // ones share it. It holds its texture so that the entry's address names no other meanwhile.

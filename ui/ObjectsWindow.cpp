@@ -527,6 +527,7 @@ void ObjectsWindow::rescan()
     options.subFolders = chkSubFolders->isChecked();
     options.lod1Patterns = lod1Patterns();
     options.outputPattern = m_outputPattern;
+    options.outputFolder = m_outputFolder;
     const QString folder = m_listedFolder;
     const std::shared_ptr<std::atomic<bool>> stop = m_scanStop;
     setWindowTitle(tr("Objects - %1").arg(QDir::toNativeSeparators(folder)));
@@ -601,18 +602,10 @@ bool ObjectsWindow::saveManifest(const QString &path)
     const QByteArray text = slt::manifestText(rows, slt::manifestFormat(target, QByteArrayView()),
                                               QFileInfo(target).absolutePath());
     // As a save writes: the old file stays as it was until the new one is whole on disk.
-    const mw::Report written = mw::trapErrors(
-        "SaveManifest",
-        [&](mw::Report &report) {
-            slt::checkTargetFolder(target);
-            mw::DurableFile file(target);
-            file.open();
-            file.write(text.constData(), text.size());
-            file.commit();
-            if (const auto &unflushed = file.folderSyncError())
-                report.add(slt::folderNotFlushed(target, *unflushed));
-        },
-        target);
+    const mw::Report written = slt::saveWith(target, "SaveManifest", [&](mw::DurableFile &file) {
+        file.write(text.constData(), text.size());
+        return true;
+    });
     if (!written.isEmpty())
         showReport(this, written, target);
     return written.ok();
@@ -716,8 +709,7 @@ void ObjectsWindow::showEyedropper()
         refuse(tr("Select the row whose texture to pick the colour from."));
         return;
     }
-    m_eyedropperRow = m_filter->mapToSource(current).row();
-    const ObjectTableModel::Row &row = m_model->row(m_eyedropperRow);
+    const ObjectTableModel::Row &row = m_model->row(m_filter->mapToSource(current).row());
     if (!m_eyedropper) {
         m_eyedropper = new TextureView(this);
         connect(m_eyedropper, &TextureView::texelPicked, this, [this](int r, int g, int b) {
@@ -807,9 +799,7 @@ void ObjectsWindow::keepVisibleRowsFirst()
     QList<int> rows;
     for (int v = first; v <= last; ++v)
         rows << sourceRow(v);
-    std::sort(rows.begin(), rows.end());
-    if (!rows.isEmpty())
-        m_model->prefer(rows.first(), rows.last());
+    m_model->prefer(rows);
 }
 
 // --- Build ---------------------------------------------------------------------------------------

@@ -117,7 +117,6 @@ private:
     std::vector<int> m_building; // a build's manifest rows, by number less one: the table's rows
     bool m_stopping = false;     // Cancel was pressed; the build has not ended yet
     QPointer<TextureView> m_eyedropper;
-    int m_eyedropperRow = -1;
 
     QString m_listedFolder; // the folder listed; "" for a manifest
     QString m_lastFolder;   // the folder last opened, where Open Folder starts
@@ -128,7 +127,6 @@ private:
     std::shared_ptr<std::atomic<bool>> m_scanStop;
     bool m_listingPending = false; // a folder's listing asked for has not come in yet
     BesidePlacement m_placement;
-    bool m_placed = false;
 
     QPushButton *btnOpenFolder = nullptr;
     QPushButton *btnOpenManifest = nullptr;

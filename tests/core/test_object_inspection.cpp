@@ -176,6 +176,9 @@ TEST_F(Inspection, WhatTheRowShows)
     EXPECT_EQ(two.colorKey, QStringLiteral("255,0,255"));
     EXPECT_EQ(two.autoLOD, QStringLiteral("0.500,0.100")); // as the fields hold them
     EXPECT_EQ(QFileInfo(two.texturePath).fileName(), QStringLiteral("old_crate.tga"));
+    // The thumbnail is the cache's own entry, which every row naming the file shares.
+    ASSERT_TRUE(two.texture);
+    EXPECT_EQ(two.texture, cache.get(two.texturePath));
 
     Request one = request();
     one.noColorKey = true;
@@ -186,6 +189,7 @@ TEST_F(Inspection, WhatTheRowShows)
     EXPECT_TRUE(single.colorKey.isEmpty());
     EXPECT_TRUE(single.autoLOD.isEmpty());
     EXPECT_TRUE(single.texturePath.isEmpty());
+    EXPECT_FALSE(single.texture);
 }
 
 // Refused as the command line refuses them: a value before anything is read, a source when read.
@@ -248,7 +252,7 @@ TEST(TextureCache, LookupsFollowTheFolder)
     dir.write(QStringLiteral("Old.TGA"), keyedTexture());
     makeOld(dir.path(QString()));
     slt::TextureCache cache;
-    const auto same = [&](const char *name) { return foundAsFindTexture(cache.find(name, lod0), name, lod0); };
+    const auto same = [&](const char *name) { return foundAsFindTexture(cache.lookups().find(name, lod0), name, lod0); };
     EXPECT_TRUE(same("old.tga"));
     EXPECT_TRUE(same("old.tga"));
     EXPECT_FALSE(same("new.tga"));

@@ -29,9 +29,11 @@
 #include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <atomic>
@@ -386,11 +388,15 @@ private slots:
         QCOMPARE(QDir::fromNativeSeparators(control<QLineEdit>(m_window.get(), "txtOutputFolder")->text()),
                  QDir::cleanPath(path("out")));
         QCOMPARE(table()->columnWidth(ObjectTableModel::Findings), 333);
+        // An earlier build's output in that folder, below the one listed, is no object of its own.
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("out")));
+        QVERIFY(write("out/crate.done.slt", lod0Text("Crate", "crate.tga")));
         m_script->choose(m_dir->path());
         control<QAbstractButton>(m_window.get(), "btnOpenFolder")->click();
         QCOMPARE(m_script->requests.back().initDir, m_dir->path());
         QVERIFY(QTest::qWaitFor([this] { return !m_window->scanning() && model()->count() > 0; }, BuildTimeout));
         QCOMPARE(cell(rowOf("rock.slt"), ObjectTableModel::Output), QDir::toNativeSeparators("out/rock.done.slt"));
+        QCOMPARE(rowOf("crate.done.slt"), -1);
     }
 
     // Cancelled while a row is being read: no row is left half published, the rows not done say
@@ -412,18 +418,18 @@ private slots:
         table()->clearSelection();
         QVERIFY(m_window->build());
         QVERIFY(m_held.tryAcquire(1, BuildTimeout));
-        // With more than one worker, the others publish rows meanwhile. Seen in the rows, not by
-        // reading the outputs: on Windows a reader holds the file it reads, so a reader racing a
-        // publish fails that row (and under wine may find no file for a moment, or leave the
-        // replaced file behind under a temporary name).
-        const auto someWritten = [&] {
-            for (int i = 0; i < model()->count(); ++i)
-                if (model()->row(i).state == State::Written)
-                    return true;
-            return false;
-        };
-        if (QThread::idealThreadCount() > 1)
-            QVERIFY(QTest::qWaitFor(someWritten, BuildTimeout));
+        // With more than one worker, the others run every other row meanwhile and put what they
+        // can in place. Told by the batch's progress, not by the rows shown: rows are reported in
+        // their order, so a row the held worker staged before it took obj12 keeps every later one
+        // from being shown; nor by reading the outputs: on Windows a reader holds the file it
+        // reads, so a reader racing a publish fails that row.
+        if (QThread::idealThreadCount() > 1) {
+            qint64 processed = 0;
+            const auto counting = connect(m_window->findChild<slt::BatchRun *>(), &slt::BatchRun::progress, this,
+                                          [&](const slt::BatchProgress &p) { processed = p.processed; });
+            QVERIFY(QTest::qWaitFor([&] { return processed >= model()->count() - 1; }, BuildTimeout));
+            disconnect(counting);
+        }
         QSignalSpy finished(m_window.get(), &ObjectsWindow::buildFinished);
         control<QAbstractButton>(m_window.get(), "btnCancel")->click();
         // The progress that comes while the held row keeps its worker says no rate or time left.
@@ -720,6 +726,49 @@ private slots:
 
         press(Qt::Key_Escape);
         QVERIFY(!m_window->isVisible());
+    }
+
+    // The rows in sight are checked before the others, also where the view's order or filter
+    // scatters them over the listing.
+    void rowsInSightAreCheckedFirst()
+    {
+        // One thread, held at first: the rows' batches wait in the pool's queue and run in turn.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore go;
+        pool->start([&go] { go.acquire(); });
+        const auto restore = qScopeGuard([&] {
+            go.release();
+            pool->waitForDone();
+            pool->setMaxThreadCount(threads);
+        });
+        ObjectTableModel objects;
+        QList<int> order;
+        connect(&objects, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &from, const QModelIndex &to) {
+            for (int r = from.row(); r <= to.row(); ++r)
+                if (objects.row(r).facts)
+                    order << r;
+        });
+        // Rows that are refused at once: no file is there.
+        std::vector<slt::FoundObject> found;
+        const int rows = 4000;
+        for (int i = 0; i < rows; ++i)
+            found.push_back({path(QStringLiteral("none/o%1.slt").arg(i, 4, 10, QLatin1Char('0'))), QString()});
+        objects.setObjects(found, QString(), QString::fromLatin1(slt::DefaultOutputPattern));
+        // In sight, as a view sorted another way shows them: every tenth row near the end.
+        QList<int> inSight;
+        for (int k = 0; k < 8; ++k)
+            inSight << rows - 1 - 10 * k;
+        objects.prefer(inSight);
+        go.release();
+        QVERIFY(QTest::qWaitFor([&] { return objects.pending() == 0; }, BuildTimeout));
+        QCOMPARE(order.size(), rows);
+        // Each comes before the rows between them and before those listed ahead of them.
+        for (int r : inSight) {
+            QVERIFY2(order.indexOf(r) < order.indexOf(rows - 70), qPrintable(QString::number(r)));
+            QVERIFY2(order.indexOf(r) < order.indexOf(rows - 200), qPrintable(QString::number(r)));
+        }
     }
 
 private:
