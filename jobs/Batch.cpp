@@ -663,7 +663,9 @@ private:
                                          QStringLiteral("its folder was moved or replaced while the batch ran")));
             } else {
                 try {
-                    r.staged->publish();
+                    // Beside the rows' own files, their outputs are no change to the listing
+                    // their textures are looked up in.
+                    m_textures.ownChange(r.outcome.output, [&] { r.staged->publish(); });
                     folders.insert(r.folder, std::nullopt);
                     if (std::shared_ptr<mw::Folder> f = r.staged->folder())
                         open.insert(r.folder, std::move(f));

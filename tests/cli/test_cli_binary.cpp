@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -1075,6 +1076,39 @@ TEST_F(TracedTest, ManyFilesInOneFolderListItOnce)
     check.insert(check.end(), files.begin(), files.end());
     EXPECT_EQ(listings(check, 3), 1);
     EXPECT_EQ(listings({"batch", manifest, "--check", "--dry-run"}, 0), 1);
+
+    // A batch that writes its outputs into the folder, a few rows at a time (what `ulimit -n`
+    // leaves one job lets four wait for their flush), between the rows that look for textures.
+    // Its own outputs do not make the folder be listed again for each row; a listing kept through
+    // them lasts a few seconds at most, so a slow run lists it a few times more.
+    MW_SKIP_WITHOUT(OpenFileLimit);
+    QByteArray beside = "lod0,output\n";
+    for (int i = 0; i < 12; ++i)
+        beside += "objs/a" + QByteArray::number(i) + ".slt,objs/a" + QByteArray::number(i) + "_final.slt\n";
+    const QByteArray inPlace = write("beside.csv", beside);
+    QTemporaryDir logDir;
+    const QByteArray log = QFile::encodeName(logDir.filePath(QStringLiteral("strace.log")));
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome r = spawn({"/bin/sh", "-c", "ulimit -n 24 && exec \"$0\" \"$@\"", strace, "-f", "-o", log, "-e",
+                             "trace=open,openat,rename,renameat,renameat2,linkat,stat,lstat,newfstatat,statx", Program, "batch", inPlace, "--check",
+                             "--jobs", "1"});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    int lists = 0, renames = 0, lookedAfter = 0;
+    for (const QByteArray &line : readAll(log).split('\n')) {
+        // opendir's flags: the folder opened to be read, not to be flushed or saved into.
+        if (line.contains('"' + objs + '"') && line.contains("O_DIRECTORY") && line.contains("O_NONBLOCK"))
+            ++lists;
+        if ((line.contains("rename") || line.contains("linkat")) && line.contains("_final.slt"))
+            ++renames;
+        if (renames > 0 && line.contains(objs + "/Tex"))
+            ++lookedAfter;
+    }
+    EXPECT_EQ(renames, 12);
+    EXPECT_GT(lookedAfter, 0) << "no row looked for its texture after an output was put in place";
+    EXPECT_GE(lists, 1);
+    EXPECT_LE(lists, 1 + clock.elapsed() / 3000);
+    EXPECT_EQ(r.err.count("TEXTURE_NOT_FOUND"), 6) << r.err.constData();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <filesystem>
+#include <stdexcept>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -54,8 +55,8 @@ QByteArray keyedTexture()
     return tgatest::writeTga(t);
 }
 
-// A folder's modification time of yesterday.
-void makeOld(const QString &folder)
+// A folder's modification time put back by a day, or by ms.
+void makeOld(const QString &folder, qint64 ms = qint64(24) * 3600 * 1000)
 {
 #ifdef Q_OS_WIN
     // The C library's times are for files only; a folder takes them through its handle.
@@ -68,7 +69,7 @@ void makeOld(const QString &folder)
     ULARGE_INTEGER t;
     t.LowPart = now.dwLowDateTime;
     t.HighPart = now.dwHighDateTime;
-    t.QuadPart -= 24ULL * 3600 * 10000000; // in 100 ns
+    t.QuadPart -= quint64(ms) * 10000; // in 100 ns
     FILETIME old{t.LowPart, t.HighPart};
     const bool set = ::SetFileTime(h, nullptr, nullptr, &old);
     ::CloseHandle(h);
@@ -76,7 +77,7 @@ void makeOld(const QString &folder)
 #else
     std::error_code error;
     const std::filesystem::path path(folder.toStdString());
-    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(24), error);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::milliseconds(ms), error);
     ASSERT_FALSE(error) << error.message();
 #endif
 }
@@ -233,6 +234,16 @@ TEST_F(Inspection, ATextureIsDecodedOnceForEveryRow)
     EXPECT_EQ(counted.value(lod1), 1);
 }
 
+// Whether got, as findTexture finds name beside lod0 (a failure where not), was found.
+bool foundAsFindTexture(const slt::TextureLookup &got, const char *name, const QString &lod0)
+{
+    const slt::TextureLookup want = slt::findTexture(name, lod0);
+    EXPECT_EQ(got.path, want.path) << name;
+    EXPECT_EQ(got.fileName, want.fileName) << name;
+    EXPECT_EQ(got.searched, want.searched) << name;
+    return got.found();
+}
+
 // Looked up as findTexture looks, and again once the folder changed.
 TEST(TextureCache, LookupsFollowTheFolder)
 {
@@ -241,14 +252,7 @@ TEST(TextureCache, LookupsFollowTheFolder)
     dir.write(QStringLiteral("Old.TGA"), keyedTexture());
     makeOld(dir.path(QString()));
     slt::TextureCache cache;
-    const auto same = [&](const char *name) {
-        const slt::TextureLookup got = cache.lookups().find(name, lod0);
-        const slt::TextureLookup want = slt::findTexture(name, lod0);
-        EXPECT_EQ(got.path, want.path) << name;
-        EXPECT_EQ(got.fileName, want.fileName) << name;
-        EXPECT_EQ(got.searched, want.searched) << name;
-        return got.found();
-    };
+    const auto same = [&](const char *name) { return foundAsFindTexture(cache.lookups().find(name, lod0), name, lod0); };
     EXPECT_TRUE(same("old.tga"));
     EXPECT_TRUE(same("old.tga"));
     EXPECT_FALSE(same("new.tga"));
@@ -256,6 +260,53 @@ TEST(TextureCache, LookupsFollowTheFolder)
     dir.write(QStringLiteral("new.tga"), keyedTexture());
     EXPECT_TRUE(same("new.tga"));
     ASSERT_TRUE(QFile::remove(dir.path(QStringLiteral("Old.TGA"))));
+    EXPECT_FALSE(same("old.tga"));
+}
+
+// A run's own outputs put into the folder keep what is known of it, and are found by the names
+// that name them; a file someone else makes, before or after one of them, is found too: the
+// folder's time then is none that the run's own change left.
+TEST(TextureLookups, RunsOwnFilesKeepTheFolderOthersAreFound)
+{
+    const mwtest::TempFolder dir;
+    const QString folder = dir.path(QString());
+    const QString lod0 = dir.write(QStringLiteral("a.slt"), "[Object]\r\n");
+    dir.write(QStringLiteral("Old.TGA"), keyedTexture());
+    makeOld(folder);
+    slt::TextureLookups lookups;
+    const auto same = [&](const char *name) { return foundAsFindTexture(lookups.find(name, lod0), name, lod0); };
+    const auto own = [&](const QString &name) {
+        lookups.ownChange(dir.path(name), [&] { dir.write(name, "[Object]\r\n"); });
+    };
+    EXPECT_TRUE(same("old.tga"));
+    EXPECT_FALSE(same("A_FINAL.SLT"));
+    own(QStringLiteral("a_final.slt"));
+    EXPECT_TRUE(same("A_FINAL.SLT"));
+    EXPECT_TRUE(same("old.tga"));
+    // After one of the run's own: the folder's time moves on to one the run did not leave.
+    dir.write(QStringLiteral("Late.tga"), keyedTexture());
+    makeOld(folder, 1000);
+    EXPECT_TRUE(same("LATE.TGA"));
+    // Before one: what was kept is dropped, and listed again at the time the run's change left.
+    own(QStringLiteral("b_final.slt"));
+    EXPECT_FALSE(same("EARLY.TGA"));
+    dir.write(QStringLiteral("Early.tga"), keyedTexture());
+    makeOld(folder, 1500);
+    own(QStringLiteral("c_final.slt"));
+    EXPECT_TRUE(same("EARLY.TGA"));
+    EXPECT_TRUE(same("C_FINAL.SLT"));
+    // A change that fails drops what is kept; what it did is found.
+    EXPECT_FALSE(same("THROWN.TGA"));
+    EXPECT_THROW(lookups.ownChange(dir.path(QStringLiteral("d_final.slt")),
+                                   [&] {
+                                       dir.write(QStringLiteral("Thrown.tga"), keyedTexture());
+                                       throw std::runtime_error("failed");
+                                   }),
+                 std::runtime_error);
+    EXPECT_TRUE(same("THROWN.TGA"));
+    // Settled again at a time of someone else's.
+    ASSERT_TRUE(QFile::remove(dir.path(QStringLiteral("Old.TGA"))));
+    makeOld(folder);
     EXPECT_FALSE(same("old.tga"));
 }
 
