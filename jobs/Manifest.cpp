@@ -396,10 +396,22 @@ void parseJsonLines(const QString &text, const QString &folder, Manifest &manife
 
 } // namespace
 
-Manifest::Format manifestFormat(const QString &path, QByteArrayView text)
+namespace {
+bool namesJsonLines(const QString &suffix)
+{
+    return suffix == QLatin1String("jsonl") || suffix == QLatin1String("ndjson");
+}
+} // namespace
+
+bool hasManifestName(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("jsonl") || suffix == QLatin1String("ndjson"))
+    return suffix == QLatin1String("csv") || namesJsonLines(suffix);
+}
+
+Manifest::Format manifestFormat(const QString &path, QByteArrayView text)
+{
+    if (namesJsonLines(QFileInfo(path).suffix().toLower()))
         return Manifest::Format::JsonLines;
     for (const char c : text) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n')

@@ -39,6 +39,9 @@ std::vector<ManifestColumn> manifestColumns();
 
 // .jsonl and .ndjson, or a first non-blank character "{": JSON lines; otherwise CSV.
 Manifest::Format manifestFormat(const QString &path, QByteArrayView text);
+// Whether the name ends as a manifest's does (.csv, .jsonl, .ndjson; any letter case), so that a
+// front end takes the file as one of its own accord.
+bool hasManifestName(const QString &path);
 
 // Reads the manifest ("-": standard input). The report's refusal says why it cannot be read, or
 // why its shape is wrong (a CSV header or quoting fault); a bad row is no reason, it gets a

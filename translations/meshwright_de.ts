@@ -572,8 +572,8 @@
 <context>
     <name>mwui::ObjectsWindow</name>
     <message>
-        <source>Manifest (*.csv *.jsonl)|*.csv;*.jsonl|All Files (*.*) |*.*</source>
-        <translation>Manifest (*.csv *.jsonl)|*.csv;*.jsonl|Alle Dateien (*.*) |*.*</translation>
+        <source>Manifest (*.csv *.jsonl *.ndjson)|*.csv;*.jsonl;*.ndjson|All Files (*.*) |*.*</source>
+        <translation>Manifest (*.csv *.jsonl *.ndjson)|*.csv;*.jsonl;*.ndjson|Alle Dateien (*.*) |*.*</translation>
     </message>
     <message>
         <source>Objects</source>

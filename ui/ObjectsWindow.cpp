@@ -45,7 +45,7 @@ namespace mwui {
 namespace {
 
 inline const char ManifestFilter[] =
-    QT_TRANSLATE_NOOP("mwui::ObjectsWindow", "Manifest (*.csv *.jsonl)|*.csv;*.jsonl|All Files (*.*) |*.*");
+    QT_TRANSLATE_NOOP("mwui::ObjectsWindow", "Manifest (*.csv *.jsonl *.ndjson)|*.csv;*.jsonl;*.ndjson|All Files (*.*) |*.*");
 // The patterns as one line: "; " between them.
 const QString PatternSeparator = QStringLiteral("; ");
 

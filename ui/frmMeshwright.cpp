@@ -1,4 +1,5 @@
 #include "ui/frmMeshwright.h"
+#include "jobs/Manifest.h"
 
 #include "ui/AboutBox.h"
 #include "ui/Accessibility.h"
@@ -919,15 +920,8 @@ void frmMeshwright::useTextureFile(const QString &path)
 
 namespace {
 
-// The names `meshwright-cli batch` reads as a manifest of its own accord.
-bool isManifestName(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("csv") || suffix == QLatin1String("jsonl") || suffix == QLatin1String("ndjson");
-}
-
 // What lists in the Objects window rather than opening here.
-bool listsAsObjects(const QString &path) { return QFileInfo(path).isDir() || isManifestName(path); }
+bool listsAsObjects(const QString &path) { return QFileInfo(path).isDir() || slt::hasManifestName(path); }
 
 enum class DropKind { None, Slt, Tga, Objects };
 
