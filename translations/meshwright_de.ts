@@ -1085,6 +1085,10 @@
         <source>Shows every row again</source>
         <translation>Zeigt wieder alle Zeilen</translation>
     </message>
+    <message>
+        <source>The rows are being built; open another list once the build is over or cancelled.</source>
+        <translation>Die Zeilen werden gerade erstellt; öffnen Sie eine andere Liste, wenn die Erstellung beendet oder abgebrochen ist.</translation>
+    </message>
 </context>
 <context>
     <name>mwui::TextureView</name>

@@ -500,7 +500,7 @@ void ObjectsWindow::chooseFolder()
 
 void ObjectsWindow::openFolder(const QString &folder)
 {
-    if (m_run->running())
+    if (refusedWhileBuilding())
         return;
     const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     if (!QFileInfo(path).isDir()) {
@@ -563,7 +563,7 @@ void ObjectsWindow::chooseManifest()
 
 void ObjectsWindow::openManifest(const QString &path)
 {
-    if (m_run->running())
+    if (refusedWhileBuilding())
         return;
     slt::Manifest manifest;
     const mw::Report read = slt::readManifest(path, manifest);
@@ -626,6 +626,14 @@ QList<int> ObjectsWindow::targetRows() const
 }
 
 void ObjectsWindow::refuse(const QString &message) { MessageBox::show(this, translatedMessage(message)); }
+
+bool ObjectsWindow::refusedWhileBuilding()
+{
+    if (!m_run->running())
+        return false;
+    refuse(tr("The rows are being built; open another list once the build is over or cancelled."));
+    return true;
+}
 
 QList<int> ObjectsWindow::rowsToSet()
 {

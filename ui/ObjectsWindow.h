@@ -99,6 +99,8 @@ private:
     void showEyedropper();
     void openRow(const QModelIndex &viewIndex);
     void refuse(const QString &message);
+    // A folder or manifest to list while the rows are built: said why not; true when refused.
+    bool refusedWhileBuilding();
     void rowFinished(const slt::RowOutcome &outcome);
     void progressed(const slt::BatchProgress &progress);
     void showBuildProgress(qint64 processed, qint64 rows);

@@ -430,6 +430,13 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return processed >= model()->count() - 1; }, BuildTimeout));
             disconnect(counting);
         }
+        // Another list while the rows are built is refused with the reason; the rows stay.
+        const int rows = model()->count();
+        m_window->openFolder(m_dir->path());
+        m_window->openManifest(path("any.csv"));
+        const QString busy = QStringLiteral("The rows are being built; open another list once the build is over or cancelled.");
+        QCOMPARE(m_script->takeMessages(), QStringList({busy, busy}));
+        QCOMPARE(model()->count(), rows);
         QSignalSpy finished(m_window.get(), &ObjectsWindow::buildFinished);
         control<QAbstractButton>(m_window.get(), "btnCancel")->click();
         // The progress that comes while the held row keeps its worker says no rate or time left.
