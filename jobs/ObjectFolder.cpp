@@ -20,6 +20,9 @@ bool isSltName(const QString &name) { return name.endsWith(QLatin1String(".slt")
 // The LOD 0 source's base name: its file name without its last suffix (".slt").
 QString baseName(const QString &lod0) { return QFileInfo(lod0).completeBaseName(); }
 
+// The same for a name a listing gave, already known to end in ".slt": no QFileInfo per name.
+QString listedBaseName(const QString &sltName) { return sltName.chopped(4); }
+
 QString named(const QString &pattern, const QString &base)
 {
     QString out = pattern;
@@ -33,6 +36,8 @@ public:
     explicit SltNames(std::vector<QString> names) : m_names(std::move(names))
     {
         std::sort(m_names.begin(), m_names.end());
+        m_exact.reserve(qsizetype(m_names.size()));
+        m_folded.reserve(qsizetype(m_names.size()));
         for (int i = 0; i < int(m_names.size()); ++i) {
             m_exact.insert(m_names[size_t(i)], i);
             const QString folded = m_names[size_t(i)].toCaseFolded();
@@ -54,13 +59,21 @@ private:
     QHash<QString, int> m_folded;
 };
 
-// The LOD 1 source the patterns give for the file at index, among names; -1 none.
-int lod1Index(const SltNames &names, int index, const QStringList &patterns)
+// The patterns that can be used, asked once for a folder rather than once a name.
+QStringList usablePatterns(const QStringList &patterns)
 {
-    const QString base = baseName(names.names()[size_t(index)]);
-    for (const QString &pattern : patterns) {
-        if (namePatternProblem(pattern))
-            continue;
+    QStringList out;
+    for (const QString &pattern : patterns)
+        if (!namePatternProblem(pattern))
+            out << pattern;
+    return out;
+}
+
+// The LOD 1 source the usable patterns give for the file at index, among names; -1 none.
+int lod1Index(const SltNames &names, int index, const QStringList &usable)
+{
+    const QString base = listedBaseName(names.names()[size_t(index)]);
+    for (const QString &pattern : usable) {
         const int found = names.find(named(pattern, base));
         if (found >= 0 && found != index)
             return found;
@@ -104,17 +117,18 @@ void scanOne(const QString &folder, const FolderScanOptions &options, std::vecto
     std::vector<Place> place(size_t(n), Unsettled);
     std::vector<int> lod1(size_t(n), -1);
     const bool outputUsable = !namePatternProblem(options.outputPattern);
+    const QStringList patterns = usablePatterns(options.lod1Patterns);
     for (const int i : order) {
         if (place[size_t(i)] != Unsettled)
             continue;
         place[size_t(i)] = Row;
-        const int low = lod1Index(names, i, options.lod1Patterns);
+        const int low = lod1Index(names, i, patterns);
         if (low >= 0 && place[size_t(low)] == Unsettled) {
             place[size_t(low)] = Lod1;
             lod1[size_t(i)] = low;
         }
         if (outputUsable && options.outputFolder.isEmpty()) {
-            const int output = names.find(named(options.outputPattern, baseName(names.names()[size_t(i)])));
+            const int output = names.find(named(options.outputPattern, listedBaseName(names.names()[size_t(i)])));
             if (output >= 0 && place[size_t(output)] == Unsettled)
                 place[size_t(output)] = Output;
         }
@@ -183,7 +197,10 @@ std::vector<FoundObject> scanFolder(const QString &folder, const FolderScanOptio
         out.erase(std::remove_if(out.begin(), out.end(), [&](const FoundObject &o) { return outputs.contains(key(o.lod0)); }),
                   out.end());
     }
-    std::sort(out.begin(), out.end(), [](const FoundObject &a, const FoundObject &b) { return a.lod0 < b.lod0; });
+    // One folder's rows come in path order already; only sub-folders can leave them out of it.
+    const auto byPath = [](const FoundObject &a, const FoundObject &b) { return a.lod0 < b.lod0; };
+    if (!std::is_sorted(out.begin(), out.end(), byPath))
+        std::sort(out.begin(), out.end(), byPath);
     return out;
 }
 
@@ -201,7 +218,7 @@ QString suggestedLOD1(const QString &lod0, const QStringList &patterns)
     const int self = names.find(info.fileName());
     if (self < 0)
         return QString();
-    const int low = lod1Index(names, self, patterns);
+    const int low = lod1Index(names, self, usablePatterns(patterns));
     return low >= 0 ? QDir(info.path()).filePath(names.names()[size_t(low)]) : QString();
 }
 
