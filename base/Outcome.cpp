@@ -78,12 +78,12 @@ Report &Report::because(const QString &reason)
     return *this;
 }
 
-bool Report::failed() const
+const Outcome *Report::firstFailure() const
 {
     for (const Outcome &o : m_outcomes)
         if (o.failed())
-            return true;
-    return false;
+            return &o;
+    return nullptr;
 }
 
 QStringList Report::texts() const

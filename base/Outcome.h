@@ -92,7 +92,9 @@ public:
     Report &because(const QString &reason);
 
     bool ok() const { return !failed(); }
-    bool failed() const;
+    bool failed() const { return firstFailure() != nullptr; }
+    // The first outcome that failed; nullptr when none did.
+    const Outcome *firstFailure() const;
     bool isEmpty() const { return m_outcomes.isEmpty(); }
     const QList<Outcome> &outcomes() const { return m_outcomes; }
     auto begin() const { return m_outcomes.begin(); }

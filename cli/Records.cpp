@@ -44,14 +44,14 @@ QJsonArray noteRecords(const mw::Report &report)
 
 QJsonValue errorRecord(const mw::Report &report)
 {
-    for (const mw::Outcome &o : report)
-        if (o.failed())
-            return QJsonObject{
-                {QStringLiteral("kind"), o.refusesInput() ? QStringLiteral("refused") : QStringLiteral("failed")},
-                {QStringLiteral("file"), fileValue(o.file)},
-                {QStringLiteral("line"), lineValue(o.line)},
-                {QStringLiteral("reason"), plainReason(o)}};
-    return QJsonValue();
+    const mw::Outcome *o = report.firstFailure();
+    if (!o)
+        return QJsonValue();
+    return QJsonObject{
+        {QStringLiteral("kind"), o->refusesInput() ? QStringLiteral("refused") : QStringLiteral("failed")},
+        {QStringLiteral("file"), fileValue(o->file)},
+        {QStringLiteral("line"), lineValue(o->line)},
+        {QStringLiteral("reason"), plainReason(*o)}};
 }
 
 QJsonObject usageErrorRecord(const QString &reason)

@@ -12,11 +12,8 @@ ObjectFacts refused(mw::Report report)
 {
     ObjectFacts facts;
     facts.refused = true;
-    for (const mw::Outcome &o : report)
-        if (o.failed()) {
-            facts.problem = o.text;
-            break;
-        }
+    if (const mw::Outcome *failure = report.firstFailure())
+        facts.problem = failure->text;
     facts.report = std::move(report);
     return facts;
 }

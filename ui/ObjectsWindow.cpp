@@ -868,14 +868,12 @@ void ObjectsWindow::rowFinished(const slt::RowOutcome &outcome)
     // The reason: the first failure the row met, as the command line words it.
     QString reason;
     bool byInput = true;
-    for (const mw::Outcome &o : outcome.report)
-        if (o.failed()) {
-            reason = messageFor(o).text;
-            if (!o.reason.isEmpty() && !reason.contains(o.reason))
-                reason += QStringLiteral(": ") + o.reason;
-            byInput = o.refusesInput();
-            break;
-        }
+    if (const mw::Outcome *o = outcome.report.firstFailure()) {
+        reason = messageFor(*o).text;
+        if (!o->reason.isEmpty() && !reason.contains(o->reason))
+            reason += QStringLiteral(": ") + o->reason;
+        byInput = o->refusesInput();
+    }
     using State = ObjectTableModel::BuildState;
     switch (outcome.status) {
     case slt::RowOutcome::Written:
