@@ -34,8 +34,11 @@ ObjectFacts inspectObject(const Request &request, TextureCache &cache)
     const ObjectModel &model = job.model();
     facts.levels = model.lod1State() > 0 ? 2 : 1;
     facts.textureMap = model.textureMap();
-    if (model.colorKeyState() > 0)
+    if (model.colorKeyState() > 0) {
         facts.colorKey = QString::fromLatin1(model.colorKeyText());
+        for (int i = 0; i < 3; ++i)
+            facts.channels[i] = model.channel(i).value();
+    }
     if (facts.levels == 2)
         facts.autoLOD = QString::fromLatin1(model.autoLOD(0) + ',' + model.autoLOD(1));
 
@@ -50,8 +53,8 @@ ObjectFacts inspectObject(const Request &request, TextureCache &cache)
                 facts.texture = entry;
             std::optional<ColorKeyCounts> counts;
             if (entry->load.ok() && model.colorKeyState() > 0)
-                counts = cache.counts(lookup->path, model.channel(0).value(), model.channel(1).value(),
-                                      model.channel(2).value(), TextureFindings().tolerance);
+                counts = cache.counts(lookup->path, facts.channels[0], facts.channels[1], facts.channels[2],
+                                      TextureFindings().tolerance);
             texture = textureFindings(*lookup, &entry->load, counts ? &*counts : nullptr);
         } else {
             texture = textureFindings(model, *lookup, nullptr);

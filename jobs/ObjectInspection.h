@@ -23,6 +23,7 @@ struct ObjectFacts {
     int levels = 0;          // levels of detail of the output: 1 or 2 (0 refused)
     QByteArray textureMap;   // as it would be written
     QString colorKey;        // "R,G,B" as it would be written; "" none
+    int channels[3] = {};    // ... and its channels' values, when there is one
     QString autoLOD;         // "A0,A1" when two levels; ""
     QString texturePath;     // the texture file found; "" when not found
     // The texture as the cache decoded it (its thumbnail), shared by every row naming the file;

@@ -34,19 +34,11 @@ constexpr int KeyedThumbnails = 256;
 
 const QByteArray TextureKey = QByteArray(slt::TextureMapKeyword);
 
-std::optional<QRgb> keyOf(const QString &colorKey)
+std::optional<QRgb> keyOf(const slt::ObjectFacts &facts)
 {
-    const QStringList c = colorKey.split(QLatin1Char(','));
-    if (c.size() != 3)
+    if (facts.colorKey.isEmpty())
         return std::nullopt;
-    int v[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        v[i] = std::clamp(c.at(i).trimmed().toInt(&ok), 0, 255);
-        if (!ok)
-            return std::nullopt;
-    }
-    return qRgb(v[0], v[1], v[2]);
+    return qRgb(facts.channels[0], facts.channels[1], facts.channels[2]);
 }
 
 QString textOfBytes(const QByteArray &bytes)
@@ -456,7 +448,7 @@ QImage ObjectTableModel::thumbnail(const Row &r) const
     if (!r.facts || r.facts->refused || !r.facts->texture)
         return QImage();
     const std::shared_ptr<const slt::TextureCache::Entry> &texture = r.facts->texture;
-    const std::optional<QRgb> key = keyOf(r.facts->colorKey);
+    const std::optional<QRgb> key = keyOf(*r.facts);
     const std::pair<const void *, qint64> id{texture.get(), key ? qint64(*key) : -1};
     if (const Keyed *keyed = m_keyed.object(id))
         return keyed->image;
@@ -527,7 +519,7 @@ QVariant ObjectTableModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::DecorationRole:
         if (column == ColorKey && r.facts && !r.facts->refused)
-            if (const std::optional<QRgb> key = keyOf(r.facts->colorKey))
+            if (const std::optional<QRgb> key = keyOf(*r.facts))
                 return QColor(*key);
         return {};
     case Qt::FontRole: {

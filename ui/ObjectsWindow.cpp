@@ -730,9 +730,8 @@ void ObjectsWindow::showEyedropper()
                                       : row.given.plain.value(QByteArray(slt::TextureMapKeyword)).toLatin1();
     m_eyedropper->setTexture(name, row.given.lod0, QString());
     if (row.facts && !row.facts->colorKey.isEmpty()) {
-        const QStringList c = row.facts->colorKey.split(QLatin1Char(','));
-        if (c.size() == 3)
-            m_eyedropper->setColorKey(true, c[0].toInt(), c[1].toInt(), c[2].toInt());
+        const int *c = row.facts->channels;
+        m_eyedropper->setColorKey(true, c[0], c[1], c[2]);
     } else {
         m_eyedropper->setColorKey(false, 0, 0, 0);
     }
