@@ -477,10 +477,10 @@ QString manifestPath(const QString &path, const QString &folder)
     return relative;
 }
 
-// The cells of a request, by column, "" for a value not given.
-QStringList cellsOf(const Request &r, const QString &folder)
+// The cells of a request, by column (columns of them), "" for a value not given.
+QStringList cellsOf(const Request &r, const QString &folder, qsizetype columns)
 {
-    QStringList cells(columnNames().size(), QString());
+    QStringList cells(columns, QString());
     cells[Lod0] = manifestPath(r.lod0, folder);
     cells[Lod1] = manifestPath(r.lod1, folder);
     cells[Output()] = manifestPath(r.output, folder);
@@ -562,14 +562,14 @@ QByteArray manifestText(const std::vector<Request> &rows, Manifest::Format forma
         out += names.join(QLatin1Char(',')).toUtf8() + '\n';
         for (const Request &r : rows) {
             QStringList fields;
-            for (const QString &cell : cellsOf(r, folder))
+            for (const QString &cell : cellsOf(r, folder, names.size()))
                 fields << csvField(cell);
             out += fields.join(QLatin1Char(',')).toUtf8() + '\n';
         }
         return out;
     }
     for (const Request &r : rows) {
-        const QStringList cells = cellsOf(r, folder);
+        const QStringList cells = cellsOf(r, folder, names.size());
         QByteArray line = "{";
         for (int c = 0; c < cells.size(); ++c) {
             if (cells[c].isEmpty())
